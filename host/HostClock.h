@@ -1,0 +1,5 @@
+#pragma once
+// Monotonic clock of the host, in microseconds since an arbitrary start.
+#include <cstdint>
+
+int64_t Host_MonotonicMicroseconds();

@@ -1,0 +1,124 @@
+#pragma once
+// The garbage-collected base of every object scripts can hold: structs, instances,
+// method values, weak references, the object side of arrays and engine objects.
+#include <cstdint>
+
+#include "Files/Code/RValue.h"
+
+class CWeakRef;
+class CSlotMap;  // variable id -> value slot (Platform/HashMap.h)
+struct GCDeferredList;
+
+enum OBJECT_KIND : int32_t {
+  OBJECT_KIND_STRUCT = 0,
+  OBJECT_KIND_INSTANCE = 1,
+  OBJECT_KIND_ACCESSOR = 2,
+  OBJECT_KIND_SCRIPTREF = 3,
+  OBJECT_KIND_PROPERTY = 4,
+  OBJECT_KIND_ARRAY = 5,
+  OBJECT_KIND_WEAKREF = 6,
+  OBJECT_KIND_CONTAINER = 7,
+  OBJECT_KIND_SEQUENCE = 8,
+  OBJECT_KIND_SEQUENCEINSTANCE = 9,
+  OBJECT_KIND_SEQUENCETRACK = 10,
+  OBJECT_KIND_ANIMCURVE = 11,
+  OBJECT_KIND_ANIMCURVECHANNEL = 12,
+  OBJECT_KIND_ANIMCURVEPOINT = 13,
+  OBJECT_KIND_KEYFRAMESTORE = 14,
+  OBJECT_KIND_KEYFRAME = 15,
+  OBJECT_KIND_TRACKKEY = 16,
+  OBJECT_KIND_NINESLICE = 20,
+  OBJECT_KIND_FILTERHOST = 21,
+  OBJECT_KIND_EFFECTINSTANCE = 22,
+  OBJECT_KIND_SKELETONSKIN = 23,
+  OBJECT_KIND_AUDIOBUS = 26,
+  OBJECT_KIND_AUDIOEFFECT = 27,
+  OBJECT_KIND_ZIPFILE = 28,
+  OBJECT_KIND_COUNT = 29,
+};
+
+// Object flags.
+constexpr uint32_t OBJFLAG_MEMBERS_WRITABLE = 0x1;
+constexpr uint32_t OBJFLAG_DISPOSED = 0x2;
+constexpr uint32_t OBJFLAG_METHOD_NEGATIVE_INDEX = 0x4;
+constexpr uint32_t OBJFLAG_QUEUED = 0x10;
+constexpr uint32_t OBJFLAG_REMEMBERED = 0x20;
+
+// Default slot count of structs made by the runtime.
+constexpr uint32_t DEFAULT_SLOT_COUNT = 4;
+
+// Property hooks: get and delete (object, out value, member name).
+typedef void (*PropertyGetHook)(QXObjectBase* obj, RValue* out, const char* name);
+typedef bool (*PropertyDeleteHook)(QXObjectBase* obj, RValue* out, const char* name);
+typedef void (*PropertyPutHook)(QXObjectBase* obj, RValue* value, const char* name);
+
+class CInstanceBase {
+ public:
+  RValue* m_pDense = nullptr;  // dense slot array, indexed by variable id (unused by default)
+
+  virtual ~CInstanceBase() {}
+  virtual RValue* GetVarRef(int id) = 0;
+  virtual RValue* GetVarRefForWrite(int id) = 0;
+};
+
+class QXObjectBase : public CInstanceBase {
+ public:
+  QXObjectBase* m_pPoolNext = nullptr;
+  QXObjectBase* m_pPoolPrev = nullptr;
+  QXObjectBase* m_pPrototype = nullptr;
+  const char* m_pClassName = nullptr;
+  PropertyGetHook m_getHook = nullptr;
+  PropertyDeleteHook m_deleteHook = nullptr;
+  PropertyPutHook m_putHook = nullptr;
+  CSlotMap* m_pSlotMap = nullptr;
+  CWeakRef** m_pWeakRefs = nullptr;
+  uint32_t m_numWeakRefs = 0;
+  uint32_t m_slotCount;
+  uint32_t m_flags = OBJFLAG_MEMBERS_WRITABLE;
+  uint32_t m_denseCapacity;
+  uint32_t m_markStamp = 0;
+  int32_t m_generation = 0;
+  uint32_t m_creationStamp = 0;
+  int32_t m_gcIndex = -1;
+  int32_t m_kind = OBJECT_KIND_STRUCT;
+  int32_t m_defaultSlotKind;
+
+  QXObjectBase(uint32_t slotCount, int32_t defaultSlotKind);
+  ~QXObjectBase() override;
+
+  RValue* GetVarRef(int id) override;
+  RValue* GetVarRefForWrite(int id) override;
+
+  // Collector operations; derived classes add their children or own teardown.
+  virtual bool Mark(uint32_t* bitset, int bitsetSize);
+  virtual bool MarkBit(uint32_t* bitset, int bitsetSize);
+  virtual void MarkChildren(uint32_t* bitset, int bitsetSize);
+  virtual void Free(bool keepSmallMap);
+  virtual void FreeFromGCThread(bool keepSmallMap, GCDeferredList* deferred);
+  virtual void ClearWeakRefs();
+  virtual RValue* GetDisposeSlot();
+
+  RValue* GetOrCreateSlot(int id);
+  RValue* FindSlot(int id);
+  RValue* FindMember(const char* name);
+  RValue* GetMemberForWrite(const char* name);
+  bool HasMember(const char* name);
+  void SetMemberReal(const char* name, double value, uint32_t flags);
+  void SetMemberPointer(const char* name, void* value, uint32_t flags);
+  void SetMemberObject(const char* name, QXObjectBase* value, uint32_t flags);
+  void SetMemberInt64(const char* name, int64_t value, uint32_t flags);
+  void SetMemberBool(const char* name, bool value, uint32_t flags);
+  bool IsMembersWritable() const { return (m_flags & OBJFLAG_MEMBERS_WRITABLE) != 0; }
+  void AddWeakRef(CWeakRef* ref);
+  void SetPrototype(QXObjectBase* prototype);
+  void FreeSlots(bool keepSmallMap, GCDeferredList* deferred);
+
+  // Registers a freshly constructed object with the collector (table index,
+  // creation generation and stamp) and sets its kind.
+  void RegisterWithCollector(int32_t kind);
+};
+
+// Allocator of plain objects, accessor pairs and properties (reused per kind).
+QXObjectBase* QXObjectBase_AllocPooled(uint32_t slotCount, int32_t defaultSlotKind, int32_t kind, bool dense);
+// Deletes every object still waiting on the per-kind free lists.
+void ObjectPool_FreeAll();

@@ -1,0 +1,60 @@
+#pragma once
+// The one allocator of the runtime. Small blocks come from pooled size classes
+// (8..512 bytes and exactly 16384 bytes); everything else from the C heap behind a
+// 32-byte header with guard words. Built with KW_MEMORY_PASSTHROUGH the pools are
+// never enabled, so every block is its own C heap block and the sanitizers see it.
+#include <cstddef>
+#include <cstdint>
+
+// Enables the pools (once). Until it runs, every allocation takes the heap path.
+// Does nothing in a pass-through build.
+void MemoryManager_Init();
+bool MemoryManager_PoolsEnabled();
+
+void* MemoryManager_Alloc(size_t size, const char* file, int line, bool zero);
+void* MemoryManager_AllocBlock(size_t size, const char* file, int line, bool zero);
+void* MemoryManager_AllocAligned(size_t size, size_t alignment, const char* file, int line, bool zero);
+void* MemoryManager_Realloc(void* p, size_t size, const char* file, int line);
+void* MemoryManager_ReallocAndStore(void** pp, size_t size, const char* file, int line);
+void MemoryManager_Free(void* p);
+void* MemoryManager_Calloc(size_t count, size_t size);
+char* MemoryManager_StrDup(const char* text);
+bool MemoryManager_IsValidBlock(void* p);
+
+// Statistics callback receives ("totalUsed" | "free" | "peakUsage", value).
+typedef void (*MemoryStatsCallback)(void* user, const char* name, int64_t value);
+void MemoryManager_ReportStats(MemoryStatsCallback cb, void* user, bool quiet);
+int64_t MemoryManager_CountPoolBlocks();
+
+// Heap-path statistics (bytes in use, live blocks, peak bytes).
+struct MemoryManagerHeapStats {
+  int64_t bytesInUse;
+  int64_t liveBlocks;
+  int64_t peakBytes;
+};
+MemoryManagerHeapStats MemoryManager_HeapStats();
+
+// Installed by the runner's start-up; called with the failure report text and 1.
+typedef void (*MemoryFailureHandler)(const char* text, int value);
+void MemoryManager_SetFailureHandler(MemoryFailureHandler handler);
+void Memory_AllocFailureHook(const char* text, int value);
+
+// Where the runtime's log lines go (stdout until the consoles exist).
+typedef void (*MemoryLogFunc)(const char* text);
+void MemoryManager_SetLogFunc(MemoryLogFunc fn);
+
+// The pool of 16-byte value slots used for object members. The game thread keeps a
+// private free list; other threads give slots back through their own chain.
+void* ObjectSlotPool_Alloc();
+void ObjectSlotPool_Free(void* slot);
+int64_t ObjectSlotPool_FreeBytes();
+
+// The pool of 32 KiB interpreter stacks. Free answers false when the block is not
+// one of the pool's own (the caller then frees it through MemoryManager_Free).
+void* InterpreterStackPool_Alloc();
+bool InterpreterStackPool_Free(void* block);
+
+#define MemAlloc_CodeMain(size) MemoryManager_Alloc((size), __FILE__, __LINE__, false)
+#define MemAllocZero_CodeMain(size) MemoryManager_Alloc((size), __FILE__, __LINE__, true)
+#define MemRealloc_CodeMain(block, size) MemoryManager_Realloc((block), (size), __FILE__, __LINE__)
+#define MemFree(block) MemoryManager_Free(block)
