@@ -7,9 +7,13 @@
 #include <cstdint>
 
 // Enables the pools (once). Until it runs, every allocation takes the heap path.
-// Does nothing in a pass-through build.
+// The first thread to call it is the game thread from then on. In a pass-through
+// build the pools stay off.
 void MemoryManager_Init();
 bool MemoryManager_PoolsEnabled();
+// MemoryManager_Init that enables the pools even in a pass-through build, so the
+// memory manager's own tests exercise them while the rest of the program does not.
+void MemoryManager_InitForTests();
 
 void* MemoryManager_Alloc(size_t size, const char* file, int line, bool zero);
 void* MemoryManager_AllocBlock(size_t size, const char* file, int line, bool zero);
@@ -20,6 +24,15 @@ void MemoryManager_Free(void* p);
 void* MemoryManager_Calloc(size_t count, size_t size);
 char* MemoryManager_StrDup(const char* text);
 bool MemoryManager_IsValidBlock(void* p);
+
+// "MemoryManagerMutex" for callers that free under it (string releases). Recursive:
+// a thread that holds it may allocate and free.
+void MemoryManager_LockMutex();
+void MemoryManager_UnlockMutex();
+
+// Walks every pool's free list; an element that is not one of the pool's own means
+// the heap was written after a free, and the process stops with a report.
+void MemoryManager_CheckFreeLists();
 
 // Statistics callback receives ("totalUsed" | "free" | "peakUsage", value).
 typedef void (*MemoryStatsCallback)(void* user, const char* name, int64_t value);
@@ -38,6 +51,9 @@ MemoryManagerHeapStats MemoryManager_HeapStats();
 typedef void (*MemoryFailureHandler)(const char* text, int value);
 void MemoryManager_SetFailureHandler(MemoryFailureHandler handler);
 void Memory_AllocFailureHook(const char* text, int value);
+// What the hook raises the text with, on the game thread only (a script error cannot
+// be thrown on a worker). Null until the runtime-error module sets it.
+extern void (*g_pfnMemoryFailureRaise)(const char* text);
 
 // Where the runtime's log lines go (stdout until the consoles exist).
 typedef void (*MemoryLogFunc)(const char* text);
@@ -47,6 +63,9 @@ void MemoryManager_SetLogFunc(MemoryLogFunc fn);
 // private free list; other threads give slots back through their own chain.
 void* ObjectSlotPool_Alloc();
 void ObjectSlotPool_Free(void* slot);
+// Puts a chain of freed slots, linked through their first word, in front of the game
+// thread's free list (the collector's deferred slots). Game thread.
+void ObjectSlotPool_FreeChain(void* head);
 int64_t ObjectSlotPool_FreeBytes();
 
 // The pool of 32 KiB interpreter stacks. Free answers false when the block is not
