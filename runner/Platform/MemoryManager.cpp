@@ -163,7 +163,7 @@ void Log(const char* text) {
 // A pointer that is neither a pool element nor an intact heap or aligned block must
 // never reach the C heap's free: freeing at a guessed address turns one bad write
 // into silent heap corruption far away. Stop here, where the culprit is still near.
-[[noreturn]] void StopOnBadFree(const void* p) {
+[[noreturn, gnu::cold, gnu::noinline]] void StopOnBadFree(const void* p) {
   char line[192];
   std::snprintf(line, sizeof line,
                 "MemoryManager_Free: %p is not a block of the memory manager (damaged guard "
@@ -240,47 +240,88 @@ void HeapPathFree(uintptr_t user) {
 
 // ---------------------------------------------------------------------------
 // Range table: the blocks of the size-class buckets, sorted by address.
+//
+// Every free looks a pointer up here, so lookups take no lock: the table is a
+// sequence lock whose writers (new blocks, rare) hold "MemoryManagerMutex" and whose
+// readers retry when a write overlapped them. Growing moves the table to a fresh
+// array half as large again; the old array is kept, since a reader may still be
+// bisecting it (the sum of all old arrays stays below twice the current one).
 
 struct PoolRange {
   uintptr_t first;
   uintptr_t last;
 };
+
+constinit std::atomic<uint32_t> g_rangeSequence{0};
+constinit std::atomic<PoolRange*> g_ranges{nullptr};
+constinit std::atomic<size_t> g_rangeCount{0};
 // Guarded by g_managerMutex.
-PoolRange* g_ranges = nullptr;
-size_t g_rangeCount = 0;
 size_t g_rangeCapacity = 0;
+PoolRange* g_retiredRanges[64];
+size_t g_retiredCount = 0;
+
+// Entries are written with release and read with acquire, which orders them after
+// the odd sequence number on the writer's side and before the second sequence read
+// on the reader's (plain moves on x86, and visible to ThreadSanitizer, unlike fences).
+uintptr_t LoadWord(const uintptr_t& word) { return __atomic_load_n(&word, __ATOMIC_ACQUIRE); }
+void StoreWord(uintptr_t& word, uintptr_t value) { __atomic_store_n(&word, value, __ATOMIC_RELEASE); }
 
 bool RangeTable_Add(uintptr_t first, size_t bytes) {
   Guard lock(g_managerMutex);
-  if (g_rangeCount == g_rangeCapacity) {
+  PoolRange* table = g_ranges.load(std::memory_order_relaxed);
+  const size_t count = g_rangeCount.load(std::memory_order_relaxed);
+  size_t at = 0;
+  while (at < count && table[at].first < first) ++at;
+
+  if (count == g_rangeCapacity) {
+    if (g_retiredCount == std::size(g_retiredRanges)) return false;
     const size_t capacity = g_rangeCapacity ? g_rangeCapacity + g_rangeCapacity / 2 : 16;
-    auto* grown = static_cast<PoolRange*>(std::realloc(g_ranges, capacity * sizeof(PoolRange)));
+    auto* grown = static_cast<PoolRange*>(std::malloc(capacity * sizeof(PoolRange)));
     if (!grown) return false;
-    g_ranges = grown;
+    // Built whole before it is published, so readers never see it half written.
+    if (at) std::memcpy(grown, table, at * sizeof(PoolRange));
+    grown[at] = {first, first + bytes - 1};
+    if (count > at) std::memcpy(grown + at + 1, table + at, (count - at) * sizeof(PoolRange));
+    const uint32_t sequence = g_rangeSequence.load(std::memory_order_relaxed);
+    g_rangeSequence.store(sequence + 1, std::memory_order_relaxed);
+    // Table before count: a reader that sees the new count sees an array that holds it.
+    g_ranges.store(grown, std::memory_order_release);
+    g_rangeCount.store(count + 1, std::memory_order_release);
+    g_rangeSequence.store(sequence + 2, std::memory_order_release);
+    if (table) g_retiredRanges[g_retiredCount++] = table;
     g_rangeCapacity = capacity;
+    return true;
   }
-  size_t at = std::upper_bound(g_ranges, g_ranges + g_rangeCount, first,
-                               [](uintptr_t a, const PoolRange& r) { return a < r.first; }) -
-              g_ranges;
-  std::memmove(g_ranges + at + 1, g_ranges + at, (g_rangeCount - at) * sizeof(PoolRange));
-  g_ranges[at] = {first, first + bytes - 1};
-  ++g_rangeCount;
+
+  const uint32_t sequence = g_rangeSequence.load(std::memory_order_relaxed);
+  g_rangeSequence.store(sequence + 1, std::memory_order_relaxed);
+  for (size_t i = count; i > at; --i) {
+    StoreWord(table[i].first, LoadWord(table[i - 1].first));
+    StoreWord(table[i].last, LoadWord(table[i - 1].last));
+  }
+  StoreWord(table[at].first, first);
+  StoreWord(table[at].last, first + bytes - 1);
+  g_rangeCount.store(count + 1, std::memory_order_release);
+  g_rangeSequence.store(sequence + 2, std::memory_order_release);
   return true;
 }
 
 // The block of the range table that holds p, or 0.
-uintptr_t RangeTable_Find(uintptr_t p) {
-  Guard lock(g_managerMutex);
-  size_t lo = 0, hi = g_rangeCount;
-  while (lo < hi) {
-    const size_t mid = (lo + hi) / 2;
-    if (g_ranges[mid].first <= p)
-      lo = mid + 1;
-    else
-      hi = mid;
+[[gnu::always_inline]] inline uintptr_t RangeTable_Find(uintptr_t p) {
+  for (;;) {
+    const uint32_t sequence = g_rangeSequence.load(std::memory_order_acquire);
+    size_t lo = 0, hi = g_rangeCount.load(std::memory_order_acquire);
+    const PoolRange* table = g_ranges.load(std::memory_order_acquire);
+    while (lo < hi) {
+      const size_t mid = (lo + hi) / 2;
+      if (LoadWord(table[mid].first) <= p)
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    const uintptr_t block = (lo && p <= LoadWord(table[lo - 1].last)) ? LoadWord(table[lo - 1].first) : 0;
+    if (!(sequence & 1) && g_rangeSequence.load(std::memory_order_relaxed) == sequence) return block;
   }
-  if (lo == 0 || p > g_ranges[lo - 1].last) return 0;
-  return g_ranges[lo - 1].first;
 }
 
 // ---------------------------------------------------------------------------
@@ -288,15 +329,28 @@ uintptr_t RangeTable_Find(uintptr_t p) {
 
 // One pool of equal elements carved from big blocks. A block's first word links
 // the bucket's previous block, its second names the bucket.
+//
+// Besides the shared free list under "BucketMutex", a bucket may keep a first-level
+// free list for the game thread, which makes nearly all of the runtime's small
+// allocations, taken and given back without any lock (the object slot pool has
+// always worked this way). It is refilled from the shared list a batch at a time
+// and, for the size classes, gives half back once it holds more than its limit, so
+// memory the game thread frees stays available to the other threads.
 class CBucketBase {
  public:
-  constexpr CBucketBase(uint32_t elementSize, uint32_t poolBytes, bool inRangeTable)
-      : m_elementSize(elementSize), m_poolBytes(poolBytes), m_inRangeTable(inRangeTable) {}
+  constexpr CBucketBase(uint32_t elementSize, uint32_t poolBytes, bool inRangeTable, uint32_t gameBatch,
+                        uint32_t gameLimit)
+      : m_elementSize(elementSize),
+        m_poolBytes(poolBytes),
+        m_elementsPerBlock(poolBytes / elementSize - 1),
+        m_inRangeTable(inRangeTable),
+        m_gameBatch(gameBatch),
+        m_gameLimit(gameLimit) {}
   CBucketBase(const CBucketBase&) = delete;
   CBucketBase& operator=(const CBucketBase&) = delete;
 
   size_t ElementSize() const { return m_elementSize; }
-  size_t ElementsPerBlock() const { return m_poolBytes / m_elementSize - 1; }
+  size_t ElementsPerBlock() const { return m_elementsPerBlock; }
   size_t BlockBytes() const { return size_t(m_poolBytes) + m_elementSize + 16; }
   uintptr_t FirstElement(uintptr_t block) const {
     return (block + 16 + m_elementSize - 1) & ~uintptr_t(m_elementSize - 1);
@@ -306,31 +360,44 @@ class CBucketBase {
     return p >= first && p < first + ElementsPerBlock() * m_elementSize &&
            (p & (m_elementSize - 1)) == 0;
   }
-  int64_t FreeCount() const { return m_freeCount.load(std::memory_order_relaxed); }
+  // Elements on the shared list and on the game thread's list.
+  int64_t FreeCount() const {
+    return m_freeCount.load(std::memory_order_relaxed) + m_gameCount.load(std::memory_order_relaxed);
+  }
+  int64_t GameCount() const { return m_gameCount.load(std::memory_order_relaxed); }
 
   // Null only when no new block could be had.
   void* Take() {
-    for (;;) {
-      {
-        Guard lock(m_mutex);
-        if (void* e = m_freeList) {
-          m_freeList = *static_cast<void**>(e);
-          Add(m_freeCount, -1);
-          Add(m_takenCount, 1);
-          return e;
-        }
+    if (m_gameBatch && IsGameThread()) {
+      if (void* e = m_gameList) {
+        m_gameList = *static_cast<void**>(e);
+        Add(m_gameCount, -1);
+        return e;
       }
-      if (!AddBlock()) return nullptr;
+      return RefillGameListAndTake();
     }
+    return TakeShared();
   }
 
   // For elements already known to be this bucket's (the range table said so).
   void Give(void* e) {
+    if (m_gameBatch && IsGameThread()) {
+      GiveOnGameThread(e);
+      return;
+    }
     Guard lock(m_mutex);
     *static_cast<void**>(e) = m_freeList;
     m_freeList = e;
     Add(m_freeCount, 1);
     Add(m_takenCount, -1);
+  }
+
+  // Give, when the caller is known to be the game thread (size classes only).
+  void GiveOnGameThread(void* e) {
+    *static_cast<void**>(e) = m_gameList;
+    m_gameList = e;
+    Add(m_gameCount, 1);
+    if (m_gameLimit && GameCount() > int64_t(m_gameLimit)) ReturnHalfOfGameList();
   }
 
   // The checking free of the runtime pools: false, and nothing done, for anything
@@ -345,22 +412,28 @@ class CBucketBase {
     return true;
   }
 
-  // A free list that leaves the bucket's elements, loops, or disagrees with the free
+  // Puts a chain of this bucket's elements in front of the game thread's list.
+  void GiveChainToGameList(void* head, void* tail, int64_t count) {
+    *static_cast<void**>(tail) = m_gameList;
+    m_gameList = head;
+    Add(m_gameCount, count);
+  }
+
+  // A free list that leaves the bucket's elements, loops, or disagrees with its
   // count was written after a free. Returns the offending element (or the list head
-  // for a count mismatch), null when the list is sound.
+  // for a count mismatch), null when the lists are sound. The game thread's list is
+  // walked only on the game thread, which owns it.
   const void* FindFreeListFault() {
     Guard lock(m_mutex);
-    int64_t walked = 0;
-    const int64_t expected = FreeCount();
-    for (void* e = m_freeList; e; e = *static_cast<void**>(e)) {
-      if (!OwnsLocked(reinterpret_cast<uintptr_t>(e)) || ++walked > expected) return e;
-    }
-    return walked == expected ? nullptr : (m_freeList ? m_freeList : this);
+    if (const void* bad = WalkLocked(m_freeList, m_freeCount.load(std::memory_order_relaxed))) return bad;
+    if (IsGameThread()) return WalkLocked(m_gameList, GameCount());
+    return nullptr;
   }
 
  private:
   static void Add(std::atomic<int64_t>& counter, int64_t delta) {
-    // Written under the bucket lock only; atomic so the statistics may read it.
+    // One writer at a time (the lock holder, or the game thread for its own list);
+    // atomic so the statistics may read it from anywhere.
     counter.store(counter.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
   }
 
@@ -371,10 +444,80 @@ class CBucketBase {
     return false;
   }
 
+  const void* WalkLocked(void* head, int64_t expected) const {
+    int64_t walked = 0;
+    for (void* e = head; e; e = *static_cast<void**>(e)) {
+      if (!OwnsLocked(reinterpret_cast<uintptr_t>(e)) || ++walked > expected) return e;
+    }
+    return walked == expected ? nullptr : (head ? head : this);
+  }
+
+  [[gnu::noinline]] void* TakeShared() {
+    for (;;) {
+      {
+        Guard lock(m_mutex);
+        if (void* e = m_freeList) {
+          m_freeList = *static_cast<void**>(e);
+          Add(m_freeCount, -1);
+          Add(m_takenCount, 1);
+          return e;
+        }
+      }
+      if (!AddBlock()) return nullptr;
+    }
+  }
+
+  // The game thread's list is empty: move up to a batch from the shared list and
+  // hand out the first.
+  [[gnu::noinline]] void* RefillGameListAndTake() {
+    for (;;) {
+      {
+        Guard lock(m_mutex);
+        if (void* head = m_freeList) {
+          void* tail = head;
+          int64_t count = 1;
+          while (count < m_gameBatch && *static_cast<void**>(tail)) {
+            tail = *static_cast<void**>(tail);
+            ++count;
+          }
+          m_freeList = *static_cast<void**>(tail);
+          Add(m_freeCount, -count);
+          Add(m_takenCount, count);
+          *static_cast<void**>(tail) = nullptr;
+          m_gameList = *static_cast<void**>(head);
+          Add(m_gameCount, count - 1);
+          return head;
+        }
+      }
+      if (!AddBlock()) return nullptr;
+    }
+  }
+
+  // Keeps the most recently freed half (warm in the cache), returns the rest.
+  [[gnu::noinline]] void ReturnHalfOfGameList() {
+    const int64_t keep = m_gameLimit / 2;
+    void* lastKept = m_gameList;
+    for (int64_t i = 1; i < keep; ++i) lastKept = *static_cast<void**>(lastKept);
+    void* head = *static_cast<void**>(lastKept);
+    void* tail = head;
+    int64_t count = 1;
+    while (*static_cast<void**>(tail)) {
+      tail = *static_cast<void**>(tail);
+      ++count;
+    }
+    *static_cast<void**>(lastKept) = nullptr;
+    Add(m_gameCount, -count);
+    Guard lock(m_mutex);
+    *static_cast<void**>(tail) = m_freeList;
+    m_freeList = head;
+    Add(m_freeCount, count);
+    Add(m_takenCount, -count);
+  }
+
   // Carves a new block outside the bucket lock, so this lock never has
   // "MemoryManagerMutex" taken under it; two threads that find the list empty at once
   // may both carve, which only costs a block.
-  bool AddBlock() {
+  [[gnu::noinline]] bool AddBlock() {
     const size_t bytes = BlockBytes();
     auto* block = static_cast<uintptr_t*>(HeapPathAlloc(bytes, false));
     if (!block) return false;
@@ -404,21 +547,34 @@ class CBucketBase {
   uintptr_t m_lastBlock = 0;
   void* m_freeList = nullptr;
   std::atomic<int64_t> m_freeCount{0};
-  std::atomic<int64_t> m_takenCount{0};
+  std::atomic<int64_t> m_takenCount{0};  // handed out of the shared list
+  void* m_gameList = nullptr;            // game thread only
+  std::atomic<int64_t> m_gameCount{0};
   const uint32_t m_elementSize;
   const uint32_t m_poolBytes;
+  const uint32_t m_elementsPerBlock;  // kept, not divided out on every free
   // The size classes are found through the range table; the two runtime pools are
   // not in it and check their own blocks on every free instead.
   const bool m_inRangeTable;
+  const uint32_t m_gameBatch;  // 0: no game-thread list
+  const uint32_t m_gameLimit;  // 0: the list may grow without bound
 };
 
-template <uint32_t kElementSize, uint32_t kPoolBytes, bool kInRangeTable>
+// Game-thread batches of about 16 KiB, between 2 and 64 elements.
+constexpr uint32_t SizeClassBatch(uint32_t elementSize) {
+  return std::clamp<uint32_t>(16384 / elementSize, 2, 64);
+}
+
+template <uint32_t kElementSize, uint32_t kPoolBytes, bool kInRangeTable,
+          uint32_t kGameBatch = kInRangeTable ? SizeClassBatch(kElementSize) : 0,
+          uint32_t kGameLimit = 4 * kGameBatch>
 class CBucket final : public CBucketBase {
   static_assert(std::has_single_bit(kElementSize) && kElementSize >= 8);
   static_assert(kPoolBytes % kElementSize == 0 && kPoolBytes / kElementSize >= 2);
+  static_assert(kGameLimit == 0 || kGameLimit >= 2);
 
  public:
-  constexpr CBucket() : CBucketBase(kElementSize, kPoolBytes, kInRangeTable) {}
+  constexpr CBucket() : CBucketBase(kElementSize, kPoolBytes, kInRangeTable, kGameBatch, kGameLimit) {}
 };
 
 constinit CBucket<8, 0x20000, true> g_bucket8;
@@ -429,7 +585,9 @@ constinit CBucket<128, 0x80000, true> g_bucket128;
 constinit CBucket<256, 0x100000, true> g_bucket256;
 constinit CBucket<512, 0x200000, true> g_bucket512;
 constinit CBucket<16384, 0x40000, true> g_bucket16384;
-constinit CBucket<16, 0x100000, false> g_slotPool;
+// The slot pool's game-thread list takes one slot at a time from the pool and keeps
+// every slot the game thread frees; the stack pool has no such list.
+constinit CBucket<16, 0x100000, false, 1, 0> g_slotPool;
 constinit CBucket<32768, 0x100000, false> g_stackPool;
 
 CBucketBase* const g_sizeClasses[8] = {&g_bucket8,   &g_bucket16,  &g_bucket32,  &g_bucket64,
@@ -438,15 +596,16 @@ CBucketBase* const g_allBuckets[10] = {&g_bucket8,   &g_bucket16,  &g_bucket32, 
                                        &g_bucket128, &g_bucket256, &g_bucket512,   &g_bucket16384,
                                        &g_slotPool,  &g_stackPool};
 
+// The second word of every pool block names its bucket.
+CBucketBase* BucketOfBlock(uintptr_t block) {
+  return reinterpret_cast<CBucketBase*>(reinterpret_cast<const uintptr_t*>(block)[1]);
+}
+
 CBucketBase* SizeClassFor(size_t size) {
   if (size <= 512) return g_sizeClasses[size <= 8 ? 0 : std::bit_width(size - 1) - 3];
   if (size == 16384) return g_sizeClasses[7];
   return nullptr;
 }
-
-// The game thread's own slot free list, taken and given back without a lock.
-void* g_gameSlots = nullptr;
-constinit std::atomic<int64_t> g_gameSlotCount{0};
 
 // ---------------------------------------------------------------------------
 // What a pointer handed to Free or Realloc is.
@@ -467,7 +626,7 @@ BlockInfo ClassifyPoolOrHeap(uintptr_t p, bool* inPoolBlock) {
   BlockInfo info;
   if (uintptr_t block = RangeTable_Find(p)) {
     *inPoolBlock = true;
-    auto* bucket = reinterpret_cast<CBucketBase*>(reinterpret_cast<const uintptr_t*>(block)[1]);
+    CBucketBase* bucket = BucketOfBlock(block);
     if (bucket->IsElementOf(block, p)) info = {BlockKind::Pool, p, bucket, bucket->ElementSize()};
     return info;
   }
@@ -531,7 +690,7 @@ void PrintFigures(const Figures& f) {
 
 // Called with no lock of ours held: the handler may allocate, or raise a script
 // error that unwinds through the caller.
-void ReportAllocFailure(size_t size) {
+[[gnu::cold, gnu::noinline]] void ReportAllocFailure(size_t size) {
   MemoryFailureHandler handler = g_failureHandler.load(std::memory_order_acquire);
   if (!handler) return;
   PrintFigures(GatherFigures());
@@ -568,6 +727,19 @@ void* ReallocImpl(void* p, size_t size, const char* file, int line, bool* freed)
   if (foreign) Log("Why are we reallocing a block that we didn't alloc?!\n");
   if (failed) ReportAllocFailure(size);
   return result;
+}
+
+// Free of anything but a pool element on the game thread.
+[[gnu::noinline]] void FreeLocked(void* p) {
+  {
+    ReallocLock lock(p);
+    const BlockInfo info = Classify(p);
+    if (info.kind != BlockKind::Foreign) {
+      GiveBack(info);
+      return;
+    }
+  }
+  StopOnBadFree(p);
 }
 
 void RecordGameThread() {
@@ -654,15 +826,20 @@ void* MemoryManager_ReallocAndStore(void** pp, size_t size, const char* file, in
 
 void MemoryManager_Free(void* p) {
   if (!p) return;
-  {
-    ReallocLock lock(p);
-    const BlockInfo info = Classify(p);
-    if (info.kind != BlockKind::Foreign) {
-      GiveBack(info);
+  // The hot path: a pool element freed on the game thread goes onto that thread's
+  // own list with no lock at all. Even the pointer's realloc lock is left out: it
+  // only orders a free against a reallocation of the same pointer on another
+  // thread, which would already be a double free.
+  if (IsGameThread()) {
+    const uintptr_t a = reinterpret_cast<uintptr_t>(p);
+    if (const uintptr_t block = RangeTable_Find(a)) {
+      CBucketBase* bucket = BucketOfBlock(block);
+      if (!bucket->IsElementOf(block, a)) StopOnBadFree(p);
+      bucket->GiveOnGameThread(p);
       return;
     }
   }
-  StopOnBadFree(p);
+  FreeLocked(p);
 }
 
 void* MemoryManager_Calloc(size_t count, size_t size) {
@@ -750,12 +927,6 @@ void MemoryManager_SetLogFunc(MemoryLogFunc fn) { g_logFunc.store(fn, std::memor
 void* ObjectSlotPool_Alloc() {
   if (!g_poolsEnabled.load(std::memory_order_relaxed))
     return MemoryManager_Alloc(16, __FILE__, __LINE__, false);
-  if (IsGameThread() && g_gameSlots) {
-    void* slot = g_gameSlots;
-    g_gameSlots = *static_cast<void**>(slot);
-    g_gameSlotCount.store(g_gameSlotCount.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
-    return slot;
-  }
   void* slot = g_slotPool.Take();
   if (!slot) ReportAllocFailure(16);
   return slot;
@@ -766,9 +937,7 @@ void ObjectSlotPool_Free(void* slot) {
   if (!g_poolsEnabled.load(std::memory_order_relaxed)) {
     MemoryManager_Free(slot);
   } else if (IsGameThread()) {
-    *static_cast<void**>(slot) = g_gameSlots;
-    g_gameSlots = slot;
-    g_gameSlotCount.store(g_gameSlotCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    g_slotPool.Give(slot);
   } else if (!g_slotPool.GiveIfOwned(slot)) {
     // A slot handed out before the pools were on is a heap block of its own.
     MemoryManager_Free(slot);
@@ -786,19 +955,15 @@ void ObjectSlotPool_FreeChain(void* head) {
     return;
   }
   int64_t count = 1;
-  void** tail = static_cast<void**>(head);
-  while (*tail) {
-    tail = static_cast<void**>(*tail);
+  void* tail = head;
+  while (*static_cast<void**>(tail)) {
+    tail = *static_cast<void**>(tail);
     ++count;
   }
-  *tail = g_gameSlots;
-  g_gameSlots = head;
-  g_gameSlotCount.store(g_gameSlotCount.load(std::memory_order_relaxed) + count, std::memory_order_relaxed);
+  g_slotPool.GiveChainToGameList(head, tail, count);
 }
 
-int64_t ObjectSlotPool_FreeBytes() {
-  return (g_slotPool.FreeCount() + g_gameSlotCount.load(std::memory_order_relaxed)) * 16;
-}
+int64_t ObjectSlotPool_FreeBytes() { return g_slotPool.FreeCount() * 16; }
 
 void* InterpreterStackPool_Alloc() {
   if (!g_poolsEnabled.load(std::memory_order_relaxed))

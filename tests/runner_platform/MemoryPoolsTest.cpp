@@ -126,6 +126,28 @@ TEST(MemoryManagerPools, SizeClassBlockHoldsElementsAndFreeBytesFollow) {
   EXPECT_EQ(MemoryManager_CountPoolBlocks(), freeBytes + 2 * 4095 * 256);
 }
 
+TEST(MemoryManagerPools, WhatTheGameThreadFreesServesOtherThreads) {
+  // The 64-byte class holds 8191 elements per block.
+  constexpr size_t kPerBlock = 8191;
+  auto take = [] { return MemoryManager_Alloc(64, __FILE__, __LINE__, false); };
+  std::vector<void*> mine, theirs;
+  mine.reserve(2 * kPerBlock);
+  theirs.reserve(kPerBlock);
+  // Empty the class: take until a block is carved, then the rest of that block.
+  int64_t heap = HeapBytes();
+  do mine.push_back(take());
+  while (HeapBytes() == heap);
+  for (size_t i = 1; i < kPerBlock; ++i) mine.push_back(take());
+  heap = HeapBytes();
+
+  for (void* p : mine) MemoryManager_Free(p);
+  std::thread([&] {
+    for (size_t i = 0; i < mine.size() / 2; ++i) theirs.push_back(take());
+  }).join();
+  EXPECT_EQ(HeapBytes(), heap) << "the worker had to carve a block";
+  for (void* p : theirs) MemoryManager_Free(p);
+}
+
 TEST(MemoryManagerThreads, ConcurrentUseKeepsBlocksApart) {
   constexpr int kThreads = 4;
   constexpr int kSteps = 20000;
