@@ -866,8 +866,8 @@ bool MemoryManager_IsValidBlock(void* p) {
   return info.kind == BlockKind::Heap || (info.kind == BlockKind::Aligned && !info.bucket);
 }
 
-void MemoryManager_LockMutex() { g_managerMutex.lock(); }
-void MemoryManager_UnlockMutex() { g_managerMutex.unlock(); }
+void MemoryManager_Lock() { g_managerMutex.lock(); }
+void MemoryManager_Unlock() { g_managerMutex.unlock(); }
 
 void MemoryManager_CheckFreeLists() {
   for (CBucketBase* bucket : g_allBuckets) {

@@ -25,11 +25,6 @@ void* MemoryManager_Calloc(size_t count, size_t size);
 char* MemoryManager_StrDup(const char* text);
 bool MemoryManager_IsValidBlock(void* p);
 
-// "MemoryManagerMutex" for callers that free under it (string releases). Recursive:
-// a thread that holds it may allocate and free.
-void MemoryManager_LockMutex();
-void MemoryManager_UnlockMutex();
-
 // Walks every pool's free list; an element that is not one of the pool's own means
 // the heap was written after a free, and the process stops with a report.
 void MemoryManager_CheckFreeLists();
@@ -46,6 +41,11 @@ struct MemoryManagerHeapStats {
   int64_t peakBytes;
 };
 MemoryManagerHeapStats MemoryManager_HeapStats();
+
+// "MemoryManagerMutex": heap bookkeeping, statistics and string releases. Recursive:
+// its holder may allocate and free (a string release frees its text under it).
+void MemoryManager_Lock();
+void MemoryManager_Unlock();
 
 // Installed by the runner's start-up; called with the failure report text and 1.
 typedef void (*MemoryFailureHandler)(const char* text, int value);

@@ -479,14 +479,14 @@ TEST(MemoryManagerOperatorNew, AllocatesZeroedBlocksThroughTheMemoryManager) {
 }
 
 TEST(MemoryManagerMutex, HolderMayAllocateAndFree) {
-  MemoryManager_LockMutex();
-  MemoryManager_LockMutex();
+  MemoryManager_Lock();
+  MemoryManager_Lock();
   void* pooled = Alloc(48);
   void* heap = Alloc(5000);
   MemoryManager_Free(heap);
   MemoryManager_Free(Realloc(pooled, 200));
-  MemoryManager_UnlockMutex();
-  MemoryManager_UnlockMutex();
+  MemoryManager_Unlock();
+  MemoryManager_Unlock();
 }
 
 void LogToStderr(const char* text) { std::fputs(text, stderr); }

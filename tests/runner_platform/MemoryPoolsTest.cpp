@@ -222,9 +222,9 @@ TEST(MemoryManagerThreads, ConcurrentUseKeepsBlocksApart) {
         }
         case 3:
           // The way string releases free: under the manager's mutex.
-          MemoryManager_LockMutex();
+          MemoryManager_Lock();
           MemoryManager_Free(b.p);
-          MemoryManager_UnlockMutex();
+          MemoryManager_Unlock();
           b.p = nullptr;
           break;
         default:
