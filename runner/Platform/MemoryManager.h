@@ -34,6 +34,10 @@ struct MemoryManagerHeapStats {
 };
 MemoryManagerHeapStats MemoryManager_HeapStats();
 
+// "MemoryManagerMutex": heap bookkeeping, statistics and string releases. Recursive.
+void MemoryManager_Lock();
+void MemoryManager_Unlock();
+
 // Installed by the runner's start-up; called with the failure report text and 1.
 typedef void (*MemoryFailureHandler)(const char* text, int value);
 void MemoryManager_SetFailureHandler(MemoryFailureHandler handler);
