@@ -118,6 +118,9 @@ class QXObjectBase : public CInstanceBase {
   void RegisterWithCollector(int32_t kind);
 };
 
+// The global-variables object (the global struct), once the game data is loaded.
+extern QXObjectBase* g_pGlobal;
+
 // Allocator of plain objects, accessor pairs and properties (reused per kind).
 QXObjectBase* QXObjectBase_AllocPooled(uint32_t slotCount, int32_t defaultSlotKind, int32_t kind, bool dense);
 // Deletes every object still waiting on the per-kind free lists.

@@ -100,7 +100,7 @@ void RValue_DestroyNoThrow(RValue* v) noexcept;
 // Releases and leaves the value undefined (payload 0, flags 0): what holders do
 // so that a second release cannot drop a second count.
 inline void RValue_Clear(RValue* v) {
-  if (RValue_KindIsCounted(v->kind) || (v->flags & RVALUE_FLAG_OWNS_POINTER)) RValue_Free(v);
+  if (RValue_KindIsCounted(v->kind)) RValue_Free(v);
   v->v64 = 0;
   v->flags = 0;
   v->kind = VALUE_UNDEFINED;

@@ -1,0 +1,58 @@
+#pragma once
+// Script arrays: reference-counted, collector-owned vectors of values with an owner
+// for the copy-on-write rule.
+#include <cstdint>
+
+#include "Files/Code/QXObjectBase.h"
+
+constexpr uint8_t ARRAY_FLAG_IMMUTABLE = 0x1;
+// Array index meaning "no index" in variable and property writes.
+constexpr int32_t ARRAY_INDEX_NO_INDEX = (int32_t)0x80000000;
+
+struct RefDynamicArrayOfRValue : public QXObjectBase {
+  int32_t m_refCount = 0;
+  uint8_t m_arrayFlags = 0;
+  RValue* m_pElements = nullptr;
+  QXObjectBase* m_pOwner = nullptr;
+  int32_t m_length = 0;
+
+  RefDynamicArrayOfRValue();
+  ~RefDynamicArrayOfRValue() override;
+
+  // Releases every element and frees the storage.
+  void ReleaseElements();
+};
+
+// Copy-on-write switch: on at start, set from the options chunk at load.
+extern bool g_fArrayCopyOnWrite;
+
+// State left by a write at a negative index, read by the variable-access error path.
+struct ArrayOutOfRangeState {
+  bool set;
+  int32_t index;
+  int32_t length;
+};
+extern ArrayOutOfRangeState g_ArrayOutOfRange;
+
+RefDynamicArrayOfRValue* RefArray_New();
+inline void RefArray_IncRef(RefDynamicArrayOfRValue* a) { ++a->m_refCount; }
+inline void RefArray_DecRef(RefDynamicArrayOfRValue* a) { --a->m_refCount; }
+void RefArray_SetOwnerIfNone(RefDynamicArrayOfRValue* a);
+inline RValue* RefArray_Element(RefDynamicArrayOfRValue* a, int i) { return &a->m_pElements[i]; }
+inline int32_t RefArray_Length(const RefDynamicArrayOfRValue* a) { return a->m_length; }
+// Grows the storage to exactly n elements; new elements are real 0.
+void RefArray_Resize(RefDynamicArrayOfRValue* a, int32_t n);
+
+RValue* RValue_ArrayElementRead(RValue* value, int i);
+RValue* RValue_ArrayElementOrNull(RValue* value, int i);
+RValue* RefArray_ElementForWrite(RValue* value, int i);
+RValue* RefArray_ElementForWriteRooted(RValue* value, int i);
+int32_t RefArray_SetElement(RValue* target, const RValue* source, QXObjectBase* self, int index);
+int32_t RefArray_SetElementRaw(RValue* arrayValue, const RValue* source, QXObjectBase* self, int index);
+void RValue_SetWithProperty(RValue* dst, const RValue* src, QXObjectBase* self, int index);
+RefDynamicArrayOfRValue* RefArray_Copy(RefDynamicArrayOfRValue* source, QXObjectBase* owner, int start, int count);
+
+// Native property accessors (object kind 4): getters receive the index in args[0],
+// setters the value in args[0] and the index in args[1].
+typedef void (*PFUNC_NativeProperty)(QXObjectBase* target, QXObjectBase* self, RValue* result, int argc,
+                                     RValue* args);

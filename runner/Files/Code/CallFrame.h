@@ -1,0 +1,84 @@
+#pragma once
+// The calling discipline shared by compiled game functions and the runtime:
+// stack-trace records, the current self, calls of built-ins by table index and
+// argument packs.
+#include <cstdint>
+
+#include "Files/Code/RValue.h"
+
+class QXObjectBase;
+
+// Built-in function shape: result, self, other, argument count, contiguous arguments.
+typedef void (*TRoutine)(RValue& result, QXObjectBase* self, QXObjectBase* other, int argc, RValue* args);
+// Compiled script and global-script functions.
+typedef RValue* (*PFUNC_KTS)(QXObjectBase* self, QXObjectBase* other, RValue* result, int argc, RValue** args);
+// Compiled event functions.
+typedef void (*PFUNC_KTS_EVENT)(QXObjectBase* self, QXObjectBase* other);
+
+struct StackTraceEntry {
+  StackTraceEntry* next;
+  const char* name;
+  int32_t line;
+};
+
+struct BuiltinFunctionEntry;
+
+extern StackTraceEntry* g_pStackTraceHead;
+extern QXObjectBase* g_pCurrentSelf;
+extern BuiltinFunctionEntry* g_pCurrentBuiltin;
+
+inline QXObjectBase* Script_SaveSelf() { return g_pCurrentSelf; }
+inline void Script_RestoreSelf(QXObjectBase* self) { g_pCurrentSelf = self; }
+inline void StackTrace_Push(StackTraceEntry* e, const char* name, int line) {
+  e->name = name;
+  e->line = line;
+  e->next = g_pStackTraceHead;
+  g_pStackTraceHead = e;
+}
+inline void StackTrace_Pop(StackTraceEntry* e) { g_pStackTraceHead = e->next; }
+
+// The frame every compiled function opens: it pushes the stack-trace record and
+// makes self current, and undoes both on every exit, also when an exception passes.
+// Locals declared after it are released before it closes.
+struct KTSFrame {
+  StackTraceEntry entry;
+  QXObjectBase* savedSelf;
+  KTSFrame(const char* name, int line, QXObjectBase* self) : savedSelf(Script_SaveSelf()) {
+    StackTrace_Push(&entry, name, line);
+    g_pCurrentSelf = self;
+  }
+  ~KTSFrame() {
+    StackTrace_Pop(&entry);
+    Script_RestoreSelf(savedSelf);
+  }
+  KTSFrame(const KTSFrame&) = delete;
+  KTSFrame& operator=(const KTSFrame&) = delete;
+  void Line(int line) { entry.line = line; }
+};
+
+// Calls the built-in at a table position. Arguments are borrowed: copied byte for
+// byte, no references taken. The result is preset to undefined.
+void Builtin_CallByIndex(QXObjectBase* self, QXObjectBase* other, RValue* result, int argc, int index,
+                         RValue** args);
+
+// The built-in that does nothing, and the names registered on it on this platform.
+void F_NoOp(RValue& result, QXObjectBase* self, QXObjectBase* other, int argc, RValue* args);
+extern const char* const g_NoOpBuiltinNames[];
+extern const int g_NoOpBuiltinCount;
+
+struct ArgPack {
+  int32_t size;
+  RValue** list;  // size pointers followed by the size values they point to
+};
+void ArgPack_Init(ArgPack* pack, int givenCount, int declaredCount, RValue** args);
+void ArgPack_Free(ArgPack* pack);
+
+// Scoped pack for a compiled function that reads its arguments by position.
+struct ArgPackScope {
+  ArgPack pack;
+  ArgPackScope(int givenCount, int declaredCount, RValue** args) { ArgPack_Init(&pack, givenCount, declaredCount, args); }
+  ~ArgPackScope() { ArgPack_Free(&pack); }
+  ArgPackScope(const ArgPackScope&) = delete;
+  ArgPackScope& operator=(const ArgPackScope&) = delete;
+  RValue** list() { return pack.list; }
+};

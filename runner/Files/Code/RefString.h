@@ -1,0 +1,59 @@
+#pragma once
+// Immutable, reference-counted UTF-8 text shared by every string value holding it.
+#include <cstdint>
+
+struct RValue;
+
+struct RefString {
+  char* m_pText;
+  int32_t m_refCount;
+  int32_t m_length;  // sign bit set: the record does not own the text
+
+  explicit RefString(const char* text);  // owning copy, count 1
+  static RefString* MakeStatic(const char* text);  // borrowed text, count 1
+
+  const char* Text() const { return m_pText ? m_pText : ""; }
+  int32_t Length() const { return m_length & 0x7FFFFFFF; }
+  bool OwnsText() const { return m_length >= 0; }
+
+  void IncRef() { ++m_refCount; }
+  // Drops one count; at zero frees the owned text and the record.
+  void DecRef();
+
+  static bool ParseNumber(const char* text, double* out);
+};
+
+// Text of a string value, the empty text for a null record or text.
+const char* RefString_Text(const RefString* s);
+
+extern const char* const EmptyString;
+
+char* QXStrDup(const char* text);
+char* String_Concat(const char* a, const char* b);
+int StrNLen(const char* text, int n);
+
+bool String_ParseBool(const char* text, bool* out);
+bool String_ToBool(const char* text, bool report, bool* failed);
+double String_ToReal(const char* text, bool report, bool* failed);
+int64_t String_ToInt64(const char* text, bool report, bool* failed);
+bool String_ParseInt32(const char* text, int32_t* out);
+bool String_ParseInt64(const char* text, int64_t* out);
+
+// Growable text, grown by half each time it runs out.
+struct StringBuilder {
+  char* text = nullptr;
+  int32_t capacity = 0;
+  int32_t length = 0;
+};
+void StringBuilder_Reserve(StringBuilder* sb, int n);
+void StringBuilder_Append(StringBuilder* sb, const char* text);
+void StringBuilder_AppendN(StringBuilder* sb, const char* text, int n);
+[[gnu::format(printf, 2, 3)]] void StringBuilder_Printf(StringBuilder* sb, const char* format, ...);
+void StringBuilder_Free(StringBuilder* sb);
+inline const char* StringBuilder_Text(const StringBuilder* sb) { return sb->text ? sb->text : ""; }
+
+// Per-frame scratch memory: valid until the next StringPool_FreeAll.
+void* StringPool_Reserve(int n);
+char* StringPool_Dup(const char* text);
+void StringPool_FreeAll();
+int StringPool_Capacity();

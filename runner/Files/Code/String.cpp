@@ -1,0 +1,315 @@
+// String records, string values, text parsing, the text builder and the per-frame
+// scratch pool.
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "Files/Code/Error.h"
+#include "Files/Code/RValue.h"
+#include "Files/Code/RefString.h"
+#include "Platform/MemoryManager.h"
+
+const char* const EmptyString = "";
+
+// --- records -------------------------------------------------------------------
+
+RefString::RefString(const char* text) {
+  m_refCount = 1;
+  if (text == nullptr) {
+    m_pText = nullptr;
+    m_length = 0;
+    return;
+  }
+  size_t len = std::strlen(text);
+  m_pText = (char*)MemAlloc_CodeMain(len + 1);
+  std::memcpy(m_pText, text, len + 1);
+  m_length = (int32_t)len;
+}
+
+RefString* RefString::MakeStatic(const char* text) {
+  RefString* s = new RefString(nullptr);
+  s->m_pText = const_cast<char*>(text);
+  s->m_length = text ? (int32_t)(std::strlen(text) | 0x80000000u) : 0;
+  return s;
+}
+
+void RefString::DecRef() {
+  MemoryManager_Lock();
+  if (--m_refCount == 0) {
+    if (m_length >= 0 && m_pText) MemFree(m_pText);
+    m_pText = nullptr;
+    m_length = 0;
+    delete this;
+  }
+  MemoryManager_Unlock();
+}
+
+const char* RefString_Text(const RefString* s) {
+  return (s && s->m_pText) ? s->m_pText : EmptyString;
+}
+
+// --- string values ---------------------------------------------------------------
+
+void RValue_InitString(RValue* v, const char* text) {
+  v->pRefString = new RefString(text);
+  v->flags = 0;
+  v->kind = VALUE_STRING;
+}
+
+RefString* RValue_SetStringCopy(RValue* v, const char* text) {
+  RValue_FreeIfCounted(v);
+  v->v64 = 0;
+  v->kind = VALUE_UNDEFINED;
+  RefString* s = new RefString(text);
+  v->pRefString = s;
+  v->kind = VALUE_STRING;
+  return s;
+}
+
+void RValue_SetStringRecord(RValue* v, RefString* record) {
+  if (record) record->IncRef();
+  RValue_FreeIfCounted(v);
+  v->pRefString = record;
+  v->kind = VALUE_STRING;
+}
+
+void RValue_SetStaticString(RValue* v, const char* text) {
+  v->pRefString = RefString::MakeStatic(text);
+  v->kind = VALUE_STRING;
+}
+
+// --- text utilities ------------------------------------------------------------------
+
+char* QXStrDup(const char* text) {
+  if (!text) return nullptr;
+  size_t len = std::strlen(text);
+  char* copy = (char*)MemAlloc_CodeMain(len + 1);
+  std::memcpy(copy, text, len + 1);
+  return copy;
+}
+
+char* String_Concat(const char* a, const char* b) {
+  if (!a) return QXStrDup(b);
+  if (!b) return QXStrDup(a);
+  size_t la = std::strlen(a), lb = std::strlen(b);
+  char* out = (char*)MemAlloc_CodeMain(la + lb + 1);
+  std::memcpy(out, a, la);
+  std::memcpy(out + la, b, lb + 1);
+  return out;
+}
+
+int StrNLen(const char* text, int n) {
+  const void* z = std::memchr(text, 0, (size_t)n);
+  return z ? (int)((const char*)z - text) : n;
+}
+
+// --- parsing -------------------------------------------------------------------------
+
+bool RefString::ParseNumber(const char* text, double* out) {
+  if (!text) return false;
+  if (text[0] == '0' && text[1] == 'b') {
+    char* end = nullptr;
+    unsigned long long bits = std::strtoull(text + 2, &end, 2);
+    if (end != text + 2) {
+      *out = (double)(int64_t)bits;
+      return true;
+    }
+  }
+  char* end = nullptr;
+  double d = std::strtod(text, &end);
+  if (end != text) {
+    *out = d;
+    return true;
+  }
+  if (std::strncmp(text, "ref ", 4) == 0) {
+    d = std::strtod(text + 4, &end);
+    if (end != text + 4) {
+      *out = d;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool String_ParseBool(const char* text, bool* out) {
+  double d;
+  if (RefString::ParseNumber(text, &d)) {
+    *out = d > 0.5;
+    return true;
+  }
+  if (!text) return false;
+  if (strcasecmp(text, "true") == 0) {
+    *out = true;
+    return true;
+  }
+  if (strcasecmp(text, "false") == 0) {
+    *out = false;
+    return true;
+  }
+  return false;
+}
+
+bool String_ToBool(const char* text, bool report, bool* failed) {
+  bool b = false;
+  if (String_ParseBool(text, &b)) return b;
+  *failed = true;
+  if (report) ReportRuntimeError("unable to convert string \"%s\" to bool", text ? text : "");
+  return false;
+}
+
+double String_ToReal(const char* text, bool report, bool* failed) {
+  double d = 0.0;
+  if (RefString::ParseNumber(text, &d)) return d;
+  *failed = true;
+  if (report) ReportRuntimeError("unable to convert string \"%s\" to float", text ? text : "");
+  return 0.0;
+}
+
+// Decimal, or base 2 after a leading "0b"; true when any digit was read.
+static bool ParseInteger(const char* text, int64_t* out) {
+  if (!text) return false;
+  char* end = nullptr;
+  const char* start = text;
+  int base = 10;
+  if (text[0] == '0' && text[1] == 'b') {
+    start = text + 2;
+    base = 2;
+  }
+  errno = 0;
+  long long v = std::strtoll(start, &end, base);
+  if (end == start) return false;
+  *out = (int64_t)v;
+  return true;
+}
+
+int64_t String_ToInt64(const char* text, bool report, bool* failed) {
+  int64_t v = 0;
+  if (ParseInteger(text, &v)) return v;
+  *failed = true;
+  if (report) ReportRuntimeError("unable to convert string \"%s\" to int64", text ? text : "");
+  return 0;
+}
+
+bool String_ParseInt32(const char* text, int32_t* out) {
+  int64_t v;
+  if (!ParseInteger(text, &v)) return false;
+  *out = (int32_t)(uint32_t)(uint64_t)v;
+  return true;
+}
+
+bool String_ParseInt64(const char* text, int64_t* out) { return ParseInteger(text, out); }
+
+// --- builder -------------------------------------------------------------------------
+
+void StringBuilder_Reserve(StringBuilder* sb, int n) {
+  if (sb->capacity - sb->length - 1 >= n) return;
+  int cap = (sb->capacity != 0 ? sb->capacity : n) * 3 / 2;
+  if (cap < (sb->length + n) * 3 / 2) cap = (sb->length + n) * 3 / 2;
+  if (cap < sb->length + n + 1) cap = sb->length + n + 1;
+  char* block = (char*)MemAlloc_CodeMain((size_t)cap);
+  if (sb->text) {
+    std::memcpy(block, sb->text, (size_t)sb->length + 1);
+    MemFree(sb->text);
+  } else {
+    block[0] = 0;
+  }
+  sb->text = block;
+  sb->capacity = cap;
+}
+
+void StringBuilder_AppendN(StringBuilder* sb, const char* text, int n) {
+  StringBuilder_Reserve(sb, n);
+  std::memcpy(sb->text + sb->length, text, (size_t)n);
+  sb->length += n;
+  sb->text[sb->length] = 0;
+}
+
+void StringBuilder_Append(StringBuilder* sb, const char* text) {
+  if (!text) return;
+  StringBuilder_AppendN(sb, text, (int)std::strlen(text));
+}
+
+void StringBuilder_Printf(StringBuilder* sb, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list copy;
+  va_copy(copy, args);
+  int n = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  if (n > 0) {
+    StringBuilder_Reserve(sb, n);
+    std::vsnprintf(sb->text + sb->length, (size_t)n + 1, format, args);
+    sb->length += n;
+  }
+  va_end(args);
+}
+
+void StringBuilder_Free(StringBuilder* sb) {
+  MemFree(sb->text);
+  sb->text = nullptr;
+  sb->capacity = 0;
+  sb->length = 0;
+}
+
+// --- scratch pool ----------------------------------------------------------------------
+// Text handed out here lives until the end of the frame. The pool grows by overflow
+// blocks during a frame and, at the frame's end, folds them into one main block of
+// the largest capacity needed so that the next frame fits in it.
+
+namespace {
+struct PoolBlock {
+  PoolBlock* next;
+};
+char* s_poolMain = nullptr;
+int s_poolMainSize = 0;
+char* s_poolCursor = nullptr;
+int s_poolRemaining = 0;
+int s_poolCapacity = 0;
+PoolBlock* s_poolOverflow = nullptr;
+}  // namespace
+
+void* StringPool_Reserve(int n) {
+  // Keep every reservation 8-byte aligned: values are stored in the pool too.
+  n = (n + 7) & ~7;
+  if (s_poolRemaining < n) {
+    s_poolCapacity = s_poolCapacity * 3 / 2;
+    if (s_poolCapacity < n) s_poolCapacity = n * 3 / 2;
+    PoolBlock* block = (PoolBlock*)MemAlloc_CodeMain((size_t)s_poolCapacity + 8);
+    block->next = s_poolOverflow;
+    s_poolOverflow = block;
+    s_poolCursor = (char*)block + 8;
+    s_poolRemaining = s_poolCapacity;
+  }
+  char* p = s_poolCursor;
+  s_poolCursor += n;
+  s_poolRemaining -= n;
+  return p;
+}
+
+char* StringPool_Dup(const char* text) {
+  if (!text) text = "";
+  size_t len = std::strlen(text);
+  char* p = (char*)StringPool_Reserve((int)len + 1);
+  std::memcpy(p, text, len + 1);
+  return p;
+}
+
+void StringPool_FreeAll() {
+  while (s_poolOverflow) {
+    PoolBlock* next = s_poolOverflow->next;
+    MemFree(s_poolOverflow);
+    s_poolOverflow = next;
+  }
+  if (s_poolCapacity != s_poolMainSize) {
+    MemFree(s_poolMain);
+    s_poolMain = s_poolCapacity ? (char*)MemAlloc_CodeMain((size_t)s_poolCapacity) : nullptr;
+    s_poolMainSize = s_poolCapacity;
+  }
+  s_poolCursor = s_poolMain;
+  s_poolRemaining = s_poolMainSize;
+}
+
+int StringPool_Capacity() { return s_poolCapacity; }

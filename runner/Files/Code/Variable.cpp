@@ -1,0 +1,227 @@
+// Variable identifiers, the built-in variable table and the name tables.
+#include "Files/Code/Variable.h"
+
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+#include "Files/Code/Console.h"
+#include "Files/Code/RefString.h"
+#include "Platform/MemoryManager.h"
+
+BuiltinVariableEntry g_BuiltinVariables[VARIABLE_MAX_BUILTINS];
+int g_BuiltinVariableCount = 0;
+int g_InstanceBuiltinVariableCount = 0;
+int g_VariableByteCodeVersion = 17;
+
+namespace {
+typedef std::unordered_map<std::string, int> NameMap;
+
+NameMap* s_builtinNames = nullptr;
+NameMap* s_scriptNames = nullptr;
+
+// A growable list of owned name copies; null entries are free slots.
+struct NameList {
+  char** items = nullptr;
+  int count = 0;
+  int capacity = 0;
+
+  void Reserve(int n) {
+    if (n <= capacity) return;
+    items = (char**)MemRealloc_CodeMain(items, sizeof(char*) * (size_t)n);
+    for (int i = capacity; i < n; ++i) items[i] = nullptr;
+    capacity = n;
+  }
+  void Free() {
+    for (int i = 0; i < capacity; ++i) MemFree(items[i]);
+    MemFree(items);
+    items = nullptr;
+    count = capacity = 0;
+  }
+  int Append(const char* name) {
+    if (count == capacity) Reserve(capacity + 8);
+    items[count] = QXStrDup(name);
+    return count++;
+  }
+  void SetAt(int n, const char* name) {
+    if (n >= capacity) Reserve(n + 8);
+    MemFree(items[n]);
+    items[n] = QXStrDup(name);
+    if (count < n + 1) count = n + 1;
+  }
+  int IndexOf(const char* name) const {
+    for (int i = 0; i < count; ++i) {
+      if (items[i] && std::strcmp(items[i], name) == 0) return i;
+    }
+    return -1;
+  }
+};
+
+NameList s_nameTable;      // script variable n = entry n
+NameList s_globalNames;    // globals in link order
+NameList s_compiledNames;  // name source of old byte-code versions
+
+int MapFind(NameMap* map, const char* name) {
+  if (!map || !name) return -1;
+  auto it = map->find(name);
+  return it == map->end() ? -1 : it->second;
+}
+}  // namespace
+
+// --- built-in variables ------------------------------------------------------------------
+
+void Variable_RegisterBuiltIn(const char* name, TGetVarRoutine getter, TSetVarRoutine setter, bool) {
+  if (g_BuiltinVariableCount >= VARIABLE_MAX_BUILTINS) {
+    Console_ReleasePrintf("%s\n", "INTERNAL ERROR: Adding too many variables");
+    return;
+  }
+  if (!s_builtinNames) s_builtinNames = new NameMap(128);
+  BuiltinVariableEntry& e = g_BuiltinVariables[g_BuiltinVariableCount];
+  MemFree(e.name);
+  e.name = QXStrDup(name);
+  e.getter = getter;
+  e.setter = setter;
+  e.settable = setter != nullptr;
+  (*s_builtinNames)[name] = g_BuiltinVariableCount;
+  ++g_BuiltinVariableCount;
+}
+
+void Variable_BeginGlobalBuiltIns() { g_InstanceBuiltinVariableCount = g_BuiltinVariableCount; }
+
+int Variable_FindBuiltInIndex(const char* name) { return MapFind(s_builtinNames, name); }
+
+const char* Variable_GetBuiltInName(int index) {
+  if (index >= 0 && index < g_BuiltinVariableCount) return g_BuiltinVariables[index].name;
+  return "<unknown built-in variable>";
+}
+
+bool Variable_GetBuiltInByIndex(QXObjectBase* self, int index, int arrayIndex, RValue* out) {
+  out->kind = VALUE_UNSET;
+  if (index < 0 || index >= g_BuiltinVariableCount || !g_BuiltinVariables[index].getter) return false;
+  return g_BuiltinVariables[index].getter(self, arrayIndex, out);
+}
+
+bool Variable_SetBuiltInByIndex(QXObjectBase* self, int index, int arrayIndex, RValue* value) {
+  if (index < 0 || index >= g_BuiltinVariableCount || !g_BuiltinVariables[index].setter) return false;
+  return g_BuiltinVariables[index].setter(self, arrayIndex, value);
+}
+
+void Variable_FreeBuiltIns() {
+  for (BuiltinVariableEntry& e : g_BuiltinVariables) {
+    MemFree(e.name);
+    e = BuiltinVariableEntry{};
+  }
+  g_BuiltinVariableCount = 0;
+  g_InstanceBuiltinVariableCount = 0;
+  delete s_builtinNames;
+  s_builtinNames = nullptr;
+}
+
+// --- script variable names -------------------------------------------------------------
+
+void Variable_InitNames(int globalCount, int nameCapacity) {
+  s_globalNames.Free();
+  s_nameTable.Free();
+  s_globalNames.Reserve(globalCount > 0 ? globalCount : 0);
+  s_nameTable.Reserve(nameCapacity > 0 ? nameCapacity : 0);
+  delete s_scriptNames;
+  s_scriptNames = new NameMap(128);
+}
+
+bool Variable_NamesExist() { return s_scriptNames != nullptr; }
+
+int Variable_IdForName(const char* name) {
+  int g = s_globalNames.IndexOf(name);
+  if (g >= 0) return g;
+  int id = MapFind(s_scriptNames, name);
+  if (id >= 0) return id;
+  id = Variable_FindBuiltInIndex(name);
+  if (id >= 0) return id;
+  if (!s_scriptNames) s_scriptNames = new NameMap(128);
+  // The table grows when the loader's estimate was short rather than writing past it.
+  int n = s_nameTable.Append(name);
+  (*s_scriptNames)[name] = VARIABLE_SCRIPT_BASE + n;
+  return VARIABLE_SCRIPT_BASE + n;
+}
+
+void Variable_AppendGlobalName(const char* name) { s_globalNames.Append(name); }
+
+int Variable_GetOrAddId(const char* name) {
+  int id = MapFind(s_scriptNames, name);
+  if (id >= 0) return id;
+  id = Variable_FindBuiltInIndex(name);
+  if (id >= 0) return id;
+  if (!s_scriptNames) s_scriptNames = new NameMap(128);
+  int n = -1;
+  for (int i = 0; i < s_nameTable.count; ++i) {
+    if (s_nameTable.items[i] == nullptr) {
+      n = i;
+      break;
+    }
+  }
+  if (n >= 0) {
+    s_nameTable.items[n] = QXStrDup(name);
+  } else {
+    n = s_nameTable.Append(name);
+  }
+  (*s_scriptNames)[name] = VARIABLE_SCRIPT_BASE + n;
+  return VARIABLE_SCRIPT_BASE + n;
+}
+
+int Variable_FindAnyId(const char* name) {
+  int id = Variable_FindBuiltInIndex(name);
+  if (id >= 0) return id;
+  int i = s_compiledNames.IndexOf(name);
+  if (i >= 0) return VARIABLE_SCRIPT_BASE + i;
+  return VARIABLE_SCRIPT_BASE + s_compiledNames.Append(name);
+}
+
+int Variable_FindIdByName(const char* name) { return MapFind(s_scriptNames, name); }
+int Variable_FindId(void*, const char* name) { return MapFind(s_scriptNames, name); }
+
+void Variable_AddName(const char* name, int id) {
+  if (!s_scriptNames) s_scriptNames = new NameMap(128);
+  (*s_scriptNames)[name] = id;
+}
+
+int Variable_FindIdOfKind(const char* name, int kind) {
+  int id = Variable_FindBuiltInIndex(name);
+  if (id >= 0) return id;
+  if (kind == 0 || kind == 1 || kind == 2 || kind == 4) return MapFind(s_scriptNames, name);
+  return -1;
+}
+
+const char* Variable_GetName(void*, int id) {
+  if (id < VARIABLE_SCRIPT_BASE) return Variable_GetBuiltInName(id);
+  int n = id - VARIABLE_SCRIPT_BASE;
+  if (g_VariableByteCodeVersion >= 15) {
+    if (n < s_nameTable.count && s_nameTable.items[n]) return s_nameTable.items[n];
+    if (s_scriptNames) {
+      for (const auto& entry : *s_scriptNames) {
+        if (entry.second == id) return entry.first.c_str();
+      }
+    }
+    return "<unknown variable>";
+  }
+  if (n < s_compiledNames.count && s_compiledNames.items[n]) return s_compiledNames.items[n];
+  return "<unknown variable>";
+}
+
+int Variable_NameTableCount() { return s_nameTable.count; }
+
+void Variable_SetNameAt(int n, const char* name) { s_nameTable.SetAt(n, name); }
+
+void Variable_InitCompiledList(int count) {
+  s_compiledNames.Free();
+  s_compiledNames.Reserve(count > 0 ? count : 0);
+}
+
+void Variable_SetCompiledNameAt(int n, const char* name) { s_compiledNames.SetAt(n, name); }
+
+void Variable_FreeNames() {
+  s_nameTable.Free();
+  s_globalNames.Free();
+  s_compiledNames.Free();
+  delete s_scriptNames;
+  s_scriptNames = nullptr;
+}
