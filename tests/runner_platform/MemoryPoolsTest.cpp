@@ -18,11 +18,13 @@ int64_t HeapBytes() { return MemoryManager_HeapStats().bytesInUse; }
 
 // Takes items until one of them makes the pool carve a block (seen as the heap
 // growing), checks that block's size, then that the block yields exactly
-// perBlock items before the next carve. Returns everything taken.
+// perBlock items before the next carve. mostFree bounds the items the pool holds
+// now. Everything taken is returned; the vector's room is reserved up front, since
+// a vector that grew would allocate from the heap and pass for a carve.
 template <class Take>
-std::vector<void*> TakeThroughTwoCarves(Take take, int64_t blockBytes, size_t perBlock) {
+std::vector<void*> TakeThroughTwoCarves(Take take, int64_t blockBytes, size_t perBlock, size_t mostFree) {
   std::vector<void*> taken;
-  taken.reserve(2 * perBlock + 16);
+  taken.reserve(mostFree + 2 * perBlock + 16);
   int64_t heap = HeapBytes();
   for (;;) {
     taken.push_back(take());
@@ -32,7 +34,7 @@ std::vector<void*> TakeThroughTwoCarves(Take take, int64_t blockBytes, size_t pe
       heap = now;
       break;
     }
-    if (taken.size() > perBlock + 1) {
+    if (taken.size() > mostFree) {
       ADD_FAILURE() << "no block was carved";
       return taken;
     }
@@ -43,6 +45,9 @@ std::vector<void*> TakeThroughTwoCarves(Take take, int64_t blockBytes, size_t pe
   EXPECT_EQ(HeapBytes(), heap + blockBytes);
   return taken;
 }
+
+// At least the number of free elements of the given size, across every pool.
+size_t MostFree(size_t elementSize) { return size_t(MemoryManager_CountPoolBlocks()) / elementSize; }
 
 TEST(ObjectSlotPool, GameThreadListIsLastInFirstOut) {
   void* a = ObjectSlotPool_Alloc();
@@ -61,7 +66,8 @@ TEST(ObjectSlotPool, GameThreadListIsLastInFirstOut) {
 }
 
 TEST(ObjectSlotPool, BlocksOfOneMebibyteHold65535Slots) {
-  std::vector<void*> slots = TakeThroughTwoCarves(ObjectSlotPool_Alloc, 0x100000 + 16 + 16, 65535);
+  std::vector<void*> slots = TakeThroughTwoCarves(ObjectSlotPool_Alloc, 0x100000 + 16 + 16, 65535,
+                                                   size_t(ObjectSlotPool_FreeBytes()) / 16);
   std::sort(slots.begin(), slots.end());
   EXPECT_EQ(std::adjacent_find(slots.begin(), slots.end()), slots.end());
   for (void* s : slots) ObjectSlotPool_Free(s);
@@ -111,7 +117,7 @@ TEST(InterpreterStackPool, FreeAnswersWhetherTheBlockIsItsOwn) {
 }
 
 TEST(InterpreterStackPool, BlocksOfOneMebibyteHold31Stacks) {
-  std::vector<void*> stacks = TakeThroughTwoCarves(InterpreterStackPool_Alloc, 0x100000 + 32768 + 16, 31);
+  std::vector<void*> stacks = TakeThroughTwoCarves(InterpreterStackPool_Alloc, 0x100000 + 32768 + 16, 31, MostFree(32768));
   for (void* s : stacks) EXPECT_TRUE(InterpreterStackPool_Free(s));
 }
 
@@ -119,7 +125,7 @@ TEST(MemoryManagerPools, SizeClassBlockHoldsElementsAndFreeBytesFollow) {
   // The 256-byte class: 1 MiB per block, 4095 elements.
   auto take = [] { return MemoryManager_Alloc(200, __FILE__, __LINE__, false); };
   const int64_t freeBytes = MemoryManager_CountPoolBlocks();
-  std::vector<void*> taken = TakeThroughTwoCarves(take, 0x100000 + 256 + 16, 4095);
+  std::vector<void*> taken = TakeThroughTwoCarves(take, 0x100000 + 256 + 16, 4095, MostFree(256));
   // Two carves put 2 x 4095 elements in; all but the ones handed out are free.
   EXPECT_EQ(MemoryManager_CountPoolBlocks(), freeBytes + (2 * 4095 - int64_t(taken.size())) * 256);
   for (void* p : taken) MemoryManager_Free(p);
@@ -131,12 +137,14 @@ TEST(MemoryManagerPools, WhatTheGameThreadFreesServesOtherThreads) {
   constexpr size_t kPerBlock = 8191;
   auto take = [] { return MemoryManager_Alloc(64, __FILE__, __LINE__, false); };
   std::vector<void*> mine, theirs;
-  mine.reserve(2 * kPerBlock);
-  theirs.reserve(kPerBlock);
+  const size_t mostFree = MostFree(64);
+  mine.reserve(mostFree + 2 * kPerBlock);
+  theirs.reserve(mostFree + 2 * kPerBlock);
   // Empty the class: take until a block is carved, then the rest of that block.
   int64_t heap = HeapBytes();
   do mine.push_back(take());
-  while (HeapBytes() == heap);
+  while (HeapBytes() == heap && mine.size() <= mostFree);
+  ASSERT_NE(HeapBytes(), heap) << "no block was carved";
   for (size_t i = 1; i < kPerBlock; ++i) mine.push_back(take());
   heap = HeapBytes();
 
