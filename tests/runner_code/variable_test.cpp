@@ -74,7 +74,8 @@ TEST_F(VariableTest, GetOrAddIdFillsAHoleLeftByTheLoad) {
   Variable_InitNames(0, 8);
   for (int i = 0; i < 5; ++i) {
     if (i == 3) continue;
-    std::string n = "v" + std::to_string(i);
+    std::string n = "v";
+    n += std::to_string(i);
     Variable_SetNameAt(i, n.c_str());
     Variable_AddName(n.c_str(), 100000 + i);
   }
@@ -136,7 +137,7 @@ struct LocalsImage {
   uint32_t blockAt = 0;
   uint32_t Name(const char* text) {
     uint32_t at = (uint32_t)bytes.size();
-    bytes.insert(bytes.end(), text, text + std::strlen(text) + 1);
+    for (size_t k = 0; k <= std::strlen(text); ++k) bytes.push_back((uint8_t)text[k]);
     return at;
   }
   void Word(uint32_t v) {
