@@ -10,6 +10,7 @@
 #include "Files/Code/Error.h"
 #include "Files/Code/QXObjectBase.h"
 #include "Files/Code/RefString.h"
+#include "Files/Code/Variable.h"
 
 namespace {
 // Arrays belong to the collector; these tests own theirs and delete them at the end.
@@ -25,6 +26,7 @@ class ArrayTest : public ::testing::Test {
     savedSelf = g_pCurrentSelf;
     g_pCurrentSelf = &selfA;
     g_fArrayCopyOnWrite = true;
+    Variable_InitNames(0, 8);  // runtime errors are thrown once the name map exists
   }
   void Keep(RefDynamicArrayOfRValue* a) {
     for (auto* x : extra) if (x == a) return;
@@ -38,6 +40,7 @@ class ArrayTest : public ::testing::Test {
     for (auto* a : extra) delete a;
     g_pCurrentSelf = savedSelf;
     g_fArrayCopyOnWrite = true;
+    Variable_FreeNames();
   }
   // A value slot that lives until the end of the test.
   RValue* V() {

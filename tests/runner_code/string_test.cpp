@@ -8,6 +8,7 @@
 #include "Files/Code/Error.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RefString.h"
+#include "Files/Code/Variable.h"
 #include "Platform/MemoryManager.h"
 
 TEST(StringTest, CopiesShareOneRecordUntilTheLastRelease) {
@@ -116,6 +117,7 @@ TEST(StringTest, ReportingParsersRaiseTheirMessages) {
   const Case cases[] = {{0, "unable to convert string \"zz\" to bool"},
                         {1, "unable to convert string \"zz\" to float"},
                         {2, "unable to convert string \"zz\" to int64"}};
+  Variable_InitNames(0, 8);  // runtime errors are thrown once the name map exists
   for (const Case& c : cases) {
     bool failed = false;
     try {
@@ -132,6 +134,7 @@ TEST(StringTest, ReportingParsersRaiseTheirMessages) {
   bool failed = false;
   EXPECT_EQ(String_ToReal("zz", false, &failed), 0.0);
   EXPECT_TRUE(failed);
+  Variable_FreeNames();
 }
 
 TEST(StringTest, ConcatAndDup) {

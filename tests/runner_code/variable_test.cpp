@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "Files/Code/Variable.h"
 
@@ -10,6 +13,8 @@ bool GetOne(QXObjectBase*, int, RValue* out) {
   return true;
 }
 bool SetOne(QXObjectBase*, int, RValue*) { return true; }
+std::vector<std::string> g_boxes;
+void MessageBox(const char* text) { g_boxes.push_back(text); }
 
 class VariableTest : public ::testing::Test {
  protected:
@@ -20,16 +25,23 @@ class VariableTest : public ::testing::Test {
   void TearDown() override {
     Variable_FreeBuiltIns();
     Variable_FreeNames();
+    Variable_SetMessageBoxHook(nullptr);
+    Code_FreeLocalNames();
   }
 };
 }  // namespace
 
 TEST_F(VariableTest, BuiltInTableHoldsFiveHundred) {
   static std::string names[501];
+  g_boxes.clear();
+  Variable_SetMessageBoxHook(MessageBox);
+  testing::internal::CaptureStdout();
   for (int i = 0; i < 501; ++i) {
     names[i] = "bv" + std::to_string(i);
     Variable_RegisterBuiltIn(names[i].c_str(), GetOne, i % 2 ? SetOne : nullptr, false);
   }
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "INTERNAL ERROR: Adding too many variables\n");
+  EXPECT_EQ(g_boxes, (std::vector<std::string>{"INTERNAL ERROR: Adding too many variables"}));
   EXPECT_EQ(g_BuiltinVariableCount, 500);
   EXPECT_EQ(Variable_FindBuiltInIndex("bv500"), -1);
   EXPECT_EQ(Variable_FindBuiltInIndex("bv499"), 499);
@@ -62,7 +74,8 @@ TEST_F(VariableTest, GetOrAddIdFillsAHoleLeftByTheLoad) {
   Variable_InitNames(0, 8);
   for (int i = 0; i < 5; ++i) {
     if (i == 3) continue;
-    std::string n = "v" + std::to_string(i);
+    std::string n = "v";
+    n += std::to_string(i);
     Variable_SetNameAt(i, n.c_str());
     Variable_AddName(n.c_str(), 100000 + i);
   }
@@ -71,4 +84,146 @@ TEST_F(VariableTest, GetOrAddIdFillsAHoleLeftByTheLoad) {
   // An id past the table that the map still holds is named from the map.
   Variable_AddName("mapped", 100040);
   EXPECT_STREQ(Variable_GetName(nullptr, 100040), "mapped");
+}
+
+TEST_F(VariableTest, IdForNameGrowsPastTheLoadersEstimate) {
+  Variable_InitNames(0, 2);
+  std::vector<std::string> names;
+  for (int i = 0; i < 100; ++i) names.push_back("name" + std::to_string(i));
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(Variable_IdForName(names[i].c_str()), 100000 + i);
+  for (int i = 0; i < 100; ++i) {
+    EXPECT_STREQ(Variable_GetName(nullptr, 100000 + i), names[i].c_str());
+    EXPECT_EQ(Variable_FindIdByName(names[i].c_str()), 100000 + i);
+  }
+  EXPECT_EQ(Variable_NameTableCount(), 100);
+}
+
+TEST_F(VariableTest, NamesPlacedByIdStayInsideTheSizedTables) {
+  Variable_InitNames(0, 8);
+  Variable_InitCompiledList(4);
+  struct Case {
+    int n;
+    bool inNameTable;
+    bool inCompiledList;
+  };
+  const Case cases[] = {{0, true, true},       {3, true, true},       {4, true, false},
+                        {7, true, false},      {8, false, false},     {-1, false, false},
+                        {INT_MAX, false, false}, {INT_MIN, false, false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(Variable_SetNameAt(c.n, "v"), c.inNameTable) << c.n;
+    EXPECT_EQ(Variable_SetCompiledNameAt(c.n, "c"), c.inCompiledList) << c.n;
+  }
+  EXPECT_EQ(Variable_NameTableCount(), 8);
+  EXPECT_STREQ(Variable_GetName(nullptr, 100007), "v");
+  g_VariableByteCodeVersion = 14;  // older files name variables from the compiled list
+  EXPECT_STREQ(Variable_GetName(nullptr, 100003), "c");
+  EXPECT_STREQ(Variable_GetName(nullptr, 100004), "<unknown variable>");
+  g_VariableByteCodeVersion = 17;
+}
+
+TEST_F(VariableTest, GlobalMarksStartClearAndIgnoreIdsOutsideThem) {
+  const int ids[] = {100000, 109999, 110000, 99999, 0, -1, INT_MIN, INT_MAX};
+  for (int id : ids) EXPECT_EQ(Variable_IsGlobalMarked(id), 0) << "before init " << id;
+  Variable_Global_Init();
+  for (int id : ids) EXPECT_EQ(Variable_IsGlobalMarked(id), 0) << id;
+  Variable_FreeBuiltIns();  // frees the marks too
+  EXPECT_EQ(Variable_IsGlobalMarked(100000), 0);
+}
+
+namespace {
+// A file image: "FORM" header, the names, then the locals block.
+struct LocalsImage {
+  std::vector<uint8_t> bytes;
+  uint32_t blockAt = 0;
+  uint32_t Name(const char* text) {
+    uint32_t at = (uint32_t)bytes.size();
+    for (size_t k = 0; k <= std::strlen(text); ++k) bytes.push_back((uint8_t)text[k]);
+    return at;
+  }
+  void Word(uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes.push_back((uint8_t)(v >> (8 * i)));
+  }
+  void Put(uint32_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = (uint8_t)(v >> (8 * i));
+  }
+  uint32_t BlockSize() const { return (uint32_t)bytes.size() - blockAt; }
+  bool Load(uint32_t blockSize) {
+    return Code_LoadLocalNames(bytes.data() + blockAt, blockSize, bytes.data(), (uint32_t)bytes.size());
+  }
+};
+
+// Two code entries: "kts_Object_a_Create_0" with locals i and j, and one with no
+// name and no locals. Offsets of interesting words are returned for damaging.
+LocalsImage MakeLocals(uint32_t* countAt, uint32_t* localCountAt, uint32_t* localNameAt) {
+  LocalsImage img;
+  img.bytes = {'F', 'O', 'R', 'M', 0, 0, 0, 0};
+  uint32_t code = img.Name("kts_Object_a_Create_0");
+  uint32_t i = img.Name("i");
+  uint32_t j = img.Name("j");
+  img.blockAt = (uint32_t)img.bytes.size();
+  *countAt = img.blockAt;
+  img.Word(2);
+  *localCountAt = (uint32_t)img.bytes.size();
+  img.Word(2);
+  img.Word(code);
+  img.Word(0);
+  img.Word(i);
+  img.Word(1);
+  *localNameAt = (uint32_t)img.bytes.size();
+  img.Word(j);
+  img.Word(0);
+  img.Word(0);
+  return img;
+}
+}  // namespace
+
+TEST_F(VariableTest, LocalNamesOfTheCodeEntries) {
+  uint32_t countAt, localCountAt, localNameAt;
+  LocalsImage img = MakeLocals(&countAt, &localCountAt, &localNameAt);
+  ASSERT_TRUE(img.Load(img.BlockSize()));
+  ASSERT_EQ(Code_LocalsCount(), 2);
+  const CodeLocalsEntry* a = Code_GetLocals(0);
+  EXPECT_STREQ(a->codeName, "kts_Object_a_Create_0");
+  ASSERT_EQ(a->localCount, 2u);
+  EXPECT_STREQ(a->localNames[0], "i");
+  EXPECT_STREQ(a->localNames[1], "j");
+  const CodeLocalsEntry* b = Code_GetLocals(1);
+  EXPECT_EQ(b->codeName, nullptr);
+  EXPECT_EQ(b->localCount, 0u);
+  EXPECT_EQ(Code_GetLocals(2), nullptr);
+  EXPECT_EQ(Code_GetLocals(-1), nullptr);
+}
+
+TEST_F(VariableTest, DamagedLocalsBlocksAreRefused) {
+  struct Case {
+    const char* what;
+    int word;  // 0 count, 1 first local count, 2 a local's name offset, 3 none
+    uint32_t value;
+    int cut;   // bytes cut off the block's end
+    bool unterminated;
+  };
+  const Case cases[] = {
+      {"more entries than the block holds", 0, 3, 0, false},
+      {"an entry count that would overflow", 0, 0xFFFFFFFFu, 0, false},
+      {"more locals than the block holds", 1, 0x20000000u, 0, false},
+      {"a name past the image", 2, 0xFFFFFF00u, 0, false},
+      {"a block cut short", 3, 0, 4, false},
+      {"a name without its terminator", 2, 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    uint32_t at[3];
+    LocalsImage img = MakeLocals(&at[0], &at[1], &at[2]);
+    uint32_t blockSize = img.BlockSize() - (uint32_t)c.cut;
+    if (c.unterminated) {
+      uint32_t tail = (uint32_t)img.bytes.size();
+      img.bytes.push_back('z');  // runs to the end of the image
+      img.Put(at[2], tail);
+    } else if (c.word < 3) {
+      img.Put(at[c.word], c.value);
+    }
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(img.Load(blockSize)) << c.what;
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Code_LocalsCount(), 0) << c.what;
+  }
 }

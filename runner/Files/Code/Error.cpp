@@ -1,13 +1,111 @@
-// Raising runtime errors.
+// Raising runtime errors: the message, the context text by the running event, the
+// stack strings and the exception struct.
 #include "Files/Code/Error.h"
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
+#include "Files/Code/Array.h"
+#include "Files/Code/CallFrame.h"
+#include "Files/Code/Console.h"
+#include "Files/Code/GC.h"
+#include "Files/Code/QXObjectBase.h"
 #include "Files/Code/RefString.h"
+#include "Files/Code/Variable.h"
+#include "Files/Run/RoomChange.h"
+#include "Platform/MemoryManager.h"
+
+// Weak so that this file links before the collector's object pools exist; the
+// address is null until they are part of the program.
+extern QXObjectBase* QXObjectBase_AllocPooled(uint32_t slotCount, int32_t defaultSlotKind, int32_t kind, bool dense)
+    __attribute__((weak));
 
 bool g_fSuppressErrors = false;
 bool g_fErrorSuppressed = false;
+
+int g_CurrentEventType = 0;
+int g_CurrentEventSubtype = 0;
+int g_CurrentEventObjectIndex = 0;
+bool g_fShaderFragmentStage = false;
+
+bool g_fErrorAborting = false;
+bool g_fErrorOccurred = false;
+
+namespace {
+constexpr int kMessageSize = 1024;
+constexpr int kContextSize = 32768;
+
+const char* UndefinedName() { return "<undefined>"; }
+const char* UndefinedIndexName(int) { return "<undefined>"; }
+const char* UndefinedEventName(int, int) { return "<undefined>"; }
+
+ErrorObjectAllocator s_allocator = nullptr;
+RefString* s_lastError = nullptr;
+
+ErrorObjectAllocator CurrentAllocator() { return s_allocator ? s_allocator : &QXObjectBase_AllocPooled; }
+
+const char* Or(const char* text, const char* fallback) { return text ? text : fallback; }
+
+[[gnu::format(printf, 1, 2)]] char* FormatAlloc(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list copy;
+  va_copy(copy, args);
+  int n = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  if (n < 0) n = 0;
+  char* text = (char*)MemAlloc_CodeMain((size_t)n + 1);
+  std::vsnprintf(text, (size_t)n + 1, format, args);
+  va_end(args);
+  return text;
+}
+
+void FreeStackStrings(char** strings, int count) {
+  for (int i = 0; i < count; ++i) MemFree(strings[i]);
+  MemFree(strings);
+}
+
+RValue* MemberForWrite(QXObjectBase* obj, const char* name) { return obj->GetVarRefForWrite(Variable_GetOrAddId(name)); }
+
+// The context text names where the error happened, by the kind of code running.
+void FormatContext(char* out, const char* message, int actionNumber) {
+  const ErrorContextLookups& names = g_ErrorContextLookups;
+  switch (g_CurrentEventType) {
+    case EVENT_CONTEXT_ROOM_CREATION:
+      std::snprintf(out, kContextSize, "%sFATAL ERROR in Room Creation Code for room %s\n\n\n%s\n", "",
+                    Or(names.roomName(), ""), message);
+      break;
+    case EVENT_CONTEXT_SHADER: {
+      const char* prefix = g_fShaderFragmentStage ? "FATAL ERROR in Fragment Shader compilation\n\nShaderName: "
+                                                  : "FATAL ERROR in Vertex Shader compilation\n\nShaderName: ";
+      std::snprintf(out, kContextSize, "%s%s\n\n\n%s\n", prefix, Or(names.shaderName(), ""), message);
+      break;
+    }
+    case EVENT_CONTEXT_TIMELINE:
+      std::snprintf(out, kContextSize, "%sERROR in\naction number %d\nat time step%d\nof time line %s:\n\n\n%s", "",
+                    actionNumber, g_CurrentEventSubtype, Or(names.timeLineName(g_CurrentEventObjectIndex), ""),
+                    message);
+      break;
+    default:
+      std::snprintf(out, kContextSize, "%sERROR in\naction number %d\nof %s\nfor object %s:\n\n\n%s", "", actionNumber,
+                    Or(names.eventName(g_CurrentEventType, g_CurrentEventSubtype), ""),
+                    Or(names.objectName(g_CurrentEventObjectIndex), ""), message);
+      break;
+  }
+}
+}  // namespace
+
+ErrorContextLookups g_ErrorContextLookups = {UndefinedName, UndefinedIndexName, UndefinedIndexName, UndefinedEventName,
+                                             UndefinedName};
+
+void Error_ResetContextLookups() {
+  g_ErrorContextLookups = {UndefinedName, UndefinedIndexName, UndefinedIndexName, UndefinedEventName, UndefinedName};
+}
+
+void Error_SetObjectAllocator(ErrorObjectAllocator allocator) { s_allocator = allocator; }
+
+// --- the exception value -------------------------------------------------------------
 
 QXKTSException::QXKTSException() { RValue_InitUndefined(&value); }
 QXKTSException::QXKTSException(const QXKTSException& other) { RValue_CopyInit(&value, &other.value); }
@@ -17,17 +115,71 @@ QXKTSException& QXKTSException::operator=(const QXKTSException& other) {
 }
 QXKTSException::~QXKTSException() { RValue_DestroyNoThrow(&value); }
 
+const RValue* QXKTSException::Member(const char* name) const {
+  if ((value.kind & KIND_MASK) != VALUE_OBJECT || !value.pObj) return nullptr;
+  int id = Variable_FindIdByName(name);
+  if (id < 0) id = Variable_FindBuiltInIndex(name);
+  return id < 0 ? nullptr : value.pObj->FindSlot(id);
+}
+
 const char* QXKTSException::Message() const {
   if ((value.kind & KIND_MASK) == VALUE_STRING) return RefString_Text(value.pRefString);
+  const RValue* m = Member("message");
+  if (m && (m->kind & KIND_MASK) == VALUE_STRING) return RefString_Text(m->pRefString);
   return "";
 }
+
+void QXKTSException::Create(RValue* result, const char* message, const char* longMessage, const char* script,
+                            int line, char** stackStrings, int count) {
+  ErrorObjectAllocator allocate = CurrentAllocator();
+  RValue_FreeIfCounted(result);
+  if (!allocate) {
+    RValue_InitString(result, Or(message, ""));
+    FreeStackStrings(stackStrings, count);
+    return;
+  }
+
+  // Each exception gets its own prototype, so a script that changes one cannot
+  // change the next.
+  QXObjectBase* proto = allocate(DEFAULT_SLOT_COUNT, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+  proto->m_pClassName = "[[QXKTSException]]";
+  proto->m_pPrototype = nullptr;
+  proto->m_flags |= OBJFLAG_MEMBERS_WRITABLE;
+
+  QXObjectBase* obj = allocate(DEFAULT_SLOT_COUNT, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+  obj->m_pClassName = "QXKTSException";
+  obj->SetPrototype(proto);
+
+  RValue_SetStringCopy(MemberForWrite(obj, "message"), Or(message, ""));
+  RValue_SetStringCopy(MemberForWrite(obj, "longMessage"), Or(longMessage, ""));
+  RValue_SetStringCopy(MemberForWrite(obj, "script"), Or(script, ""));
+  RValue_SetReal(MemberForWrite(obj, "line"), (double)line);
+
+  RefDynamicArrayOfRValue* stack = RefArray_New();  // count 1: the member's
+  stack->m_pOwner = obj;
+  RefArray_Resize(stack, count);
+  for (int i = 0; i < count; ++i) RValue_SetStringCopy(RefArray_Element(stack, i), stackStrings[i]);
+  RValue* slot = MemberForWrite(obj, "stacktrace");
+  RValue_FreeIfCounted(slot);
+  slot->pArray = stack;
+  slot->flags = 0;
+  slot->kind = VALUE_ARRAY;
+  GC_WriteBarrier(obj, stack);
+  FreeStackStrings(stackStrings, count);
+
+  result->pObj = obj;
+  result->flags = 0;
+  result->kind = VALUE_OBJECT;
+}
+
+// --- raising ---------------------------------------------------------------------
 
 void ReportRuntimeError(const char* format, ...) {
   if (g_fSuppressErrors) {
     g_fErrorSuppressed = true;
     return;
   }
-  char message[1024];
+  char message[kMessageSize];
   va_list args;
   va_start(args, format);
   std::vsnprintf(message, sizeof(message), format, args);
@@ -41,11 +193,61 @@ void ReportRuntimeErrorText(const char* text) {
     g_fErrorSuppressed = true;
     return;
   }
-  Error_Raise(text);
+  char message[kMessageSize];
+  std::snprintf(message, sizeof(message), "%s", Or(text, ""));
+  Error_Raise(message);
 }
 
 void Error_Raise(const char* message) {
-  QXKTSException e;
-  RValue_InitString(&e.value, message ? message : "");
-  throw e;
+  if (!message) message = "";
+  // The interpreter would supply the action number, the source line and its own
+  // frame lines; compiled code has none of them.
+  const int actionNumber = 1;
+  const int line = 0;
+  const char* scriptName = g_pStackTraceHead ? g_pStackTraceHead->name : nullptr;
+
+  int count = 0;
+  for (StackTraceEntry* e = g_pStackTraceHead; e; e = e->next) ++count;
+  char** stack = count ? (char**)MemAlloc_CodeMain(sizeof(char*) * (size_t)count) : nullptr;
+  int i = 0;
+  for (StackTraceEntry* e = g_pStackTraceHead; e; e = e->next, ++i) {
+    stack[i] = e->line >= 0 ? FormatAlloc("%s (line %d)", Or(e->name, ""), e->line) : QXStrDup(Or(e->name, ""));
+  }
+
+  TErrStreamConsole longMessage;
+  {
+    char* context = (char*)MemAlloc_CodeMain(kContextSize);
+    FormatContext(context, message, actionNumber);
+    longMessage.Output("%s\n", context);
+    MemFree(context);
+  }
+
+  if (Variable_NamesExist()) {
+    QXKTSException e;
+    QXKTSException::Create(&e.value, message, longMessage.Text(), Or(scriptName, "unknown"), line, stack, count);
+    throw e;
+  }
+  // Too early for scripts to catch anything: the error ends the game at once.
+  Error_Show(longMessage.Text());
+  FreeStackStrings(stack, count);
+}
+
+// --- showing ------------------------------------------------------------------------
+
+void Error_Show(const char* text) {
+  if (g_fErrorAborting) return;
+  // The error dialog, the input reset and the window's quit message belong to
+  // the host layer; headless runs show nothing either.
+  Error_SetLastText(text);
+  if (!g_fSuppressErrors) Console_ReleasePrintf("ERROR!!! :: %s\n", Or(text, ""));
+  g_fErrorOccurred = true;
+  g_fErrorAborting = true;
+  g_RoomChangeRequest = ROOM_CHANGE_ABORT;
+}
+
+const char* Error_GetLastText() { return RefString_Text(s_lastError); }
+
+void Error_SetLastText(const char* text) {
+  if (s_lastError) s_lastError->DecRef();
+  s_lastError = text ? new RefString(text) : nullptr;
 }

@@ -1,7 +1,13 @@
 #pragma once
 // Runtime errors: every error of the runtime is raised through ReportRuntimeError,
-// which throws QXKTSException unless errors are suppressed.
+// which throws QXKTSException unless errors are suppressed. The thrown value is the
+// script-visible exception struct (members message, longMessage, script, line and
+// stacktrace); script try/catch and the unhandled-error report catch it.
+#include <cstdint>
+
 #include "Files/Code/RValue.h"
+
+class QXObjectBase;
 
 // The engine-level exception: its payload is the script-visible exception value.
 struct QXKTSException {
@@ -12,6 +18,14 @@ struct QXKTSException {
   ~QXKTSException();
   // The message member of the exception struct (or the text, for a plain value).
   const char* Message() const;
+  // A member of the exception struct; null for a payload that is not a struct.
+  const RValue* Member(const char* name) const;
+
+  // Fills result with a new exception struct. Takes ownership of the stack strings
+  // (each string and the array, from the memory manager) and frees them. Until the
+  // collector's pooled objects are linked in, the payload is the message as text.
+  static void Create(RValue* result, const char* message, const char* longMessage, const char* script, int line,
+                     char** stackStrings, int count);
 };
 
 // Set by compiled code around an access whose failure it tolerates.
@@ -19,6 +33,41 @@ extern bool g_fSuppressErrors;
 // Set when an error was raised while suppressed; cleared by each code-object run.
 extern bool g_fErrorSuppressed;
 
+// --- the current event context, kept by event dispatch and the loaders ---------------
+constexpr int EVENT_CONTEXT_ROOM_CREATION = -2;
+constexpr int EVENT_CONTEXT_SHADER = -1;
+constexpr int EVENT_CONTEXT_TIMELINE = 100000;
+extern int g_CurrentEventType;
+extern int g_CurrentEventSubtype;      // for a time line: the moment's time step
+extern int g_CurrentEventObjectIndex;  // for a time line: the time line's index
+extern bool g_fShaderFragmentStage;    // set by the shader compiler for the fragment stage
+
+// Names the error texts need from subsystems that own them. Each answers
+// "<undefined>" until its owner installs its own lookup.
+struct ErrorContextLookups {
+  const char* (*roomName)();  // the current room
+  const char* (*objectName)(int objectIndex);
+  const char* (*timeLineName)(int timeLineIndex);
+  const char* (*eventName)(int type, int subtype);
+  const char* (*shaderName)();  // the shader being compiled
+};
+extern ErrorContextLookups g_ErrorContextLookups;
+void Error_ResetContextLookups();
+
+// How the exception struct and its prototype are made. Null selects the
+// collector's pooled allocation when it is linked in.
+typedef QXObjectBase* (*ErrorObjectAllocator)(uint32_t slotCount, int32_t defaultSlotKind, int32_t kind, bool dense);
+void Error_SetObjectAllocator(ErrorObjectAllocator allocator);
+
 [[gnu::format(printf, 1, 2)]] void ReportRuntimeError(const char* format, ...);
 void ReportRuntimeErrorText(const char* text);
+// Builds the error texts; throws once the script-variable name map exists, else
+// shows the error (fatal) and returns.
 void Error_Raise(const char* message);
+
+// --- showing an error: every error shown ends the game ------------------------------
+extern bool g_fErrorAborting;  // set once an error was shown; later ones are not shown
+extern bool g_fErrorOccurred;  // read and written by error_occurred
+void Error_Show(const char* text);
+const char* Error_GetLastText();  // read by error_last; "" when none
+void Error_SetLastText(const char* text);

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "Files/Script/Script.h"
 #include "Platform/MemoryManager.h"
 
 BuiltinFunctionEntry* g_pBuiltinFunctions = nullptr;
@@ -47,6 +48,13 @@ bool Function_GetInfo(int index, const char** name, TRoutine* fn, int* argc) {
 bool Function_ResolveName(const char* name, int* index) {
   *index = -1;
   if (!name || !*name) return false;
+  // Scripts come first, so a script named like a built-in replaces it; extension
+  // functions (500000 + n) would be next.
+  int scriptId = Script_GetIdByName(name);
+  if (scriptId >= 0) {
+    *index = scriptId;
+    return true;
+  }
   *index = Function_FindBuiltin(name);
   return *index >= 0;
 }

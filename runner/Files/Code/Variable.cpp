@@ -43,11 +43,13 @@ struct NameList {
     items[count] = QXStrDup(name);
     return count++;
   }
-  void SetAt(int n, const char* name) {
-    if (n >= capacity) Reserve(n + 8);
+  // Stores within the sized table only: n comes from the game data file.
+  bool SetAt(int n, const char* name) {
+    if (n < 0 || n >= capacity) return false;
     MemFree(items[n]);
     items[n] = QXStrDup(name);
     if (count < n + 1) count = n + 1;
+    return true;
   }
   int IndexOf(const char* name) const {
     for (int i = 0; i < count; ++i) {
@@ -61,6 +63,20 @@ NameList s_nameTable;      // script variable n = entry n
 NameList s_globalNames;    // globals in link order
 NameList s_compiledNames;  // name source of old byte-code versions
 
+uint8_t* s_globalMarks = nullptr;
+int s_globalMarkCount = 0;
+
+VariableMessageBoxHook s_messageBoxHook = nullptr;
+
+void FreeGlobalMarks() {
+  MemFree(s_globalMarks);
+  s_globalMarks = nullptr;
+  s_globalMarkCount = 0;
+}
+
+CodeLocalsEntry* s_locals = nullptr;
+int s_localsCount = 0;
+
 int MapFind(NameMap* map, const char* name) {
   if (!map || !name) return -1;
   auto it = map->find(name);
@@ -72,7 +88,9 @@ int MapFind(NameMap* map, const char* name) {
 
 void Variable_RegisterBuiltIn(const char* name, TGetVarRoutine getter, TSetVarRoutine setter, bool) {
   if (g_BuiltinVariableCount >= VARIABLE_MAX_BUILTINS) {
-    Console_ReleasePrintf("%s\n", "INTERNAL ERROR: Adding too many variables");
+    static const char kText[] = "INTERNAL ERROR: Adding too many variables";
+    Console_ReleasePrintf("%s\n", kText);
+    if (s_messageBoxHook) s_messageBoxHook(kText);
     return;
   }
   if (!s_builtinNames) s_builtinNames = new NameMap(128);
@@ -85,6 +103,8 @@ void Variable_RegisterBuiltIn(const char* name, TGetVarRoutine getter, TSetVarRo
   (*s_builtinNames)[name] = g_BuiltinVariableCount;
   ++g_BuiltinVariableCount;
 }
+
+void Variable_SetMessageBoxHook(VariableMessageBoxHook hook) { s_messageBoxHook = hook; }
 
 void Variable_BeginGlobalBuiltIns() { g_InstanceBuiltinVariableCount = g_BuiltinVariableCount; }
 
@@ -115,6 +135,7 @@ void Variable_FreeBuiltIns() {
   g_InstanceBuiltinVariableCount = 0;
   delete s_builtinNames;
   s_builtinNames = nullptr;
+  FreeGlobalMarks();
 }
 
 // --- script variable names -------------------------------------------------------------
@@ -209,14 +230,14 @@ const char* Variable_GetName(void*, int id) {
 
 int Variable_NameTableCount() { return s_nameTable.count; }
 
-void Variable_SetNameAt(int n, const char* name) { s_nameTable.SetAt(n, name); }
+bool Variable_SetNameAt(int n, const char* name) { return s_nameTable.SetAt(n, name); }
 
 void Variable_InitCompiledList(int count) {
   s_compiledNames.Free();
   s_compiledNames.Reserve(count > 0 ? count : 0);
 }
 
-void Variable_SetCompiledNameAt(int n, const char* name) { s_compiledNames.SetAt(n, name); }
+bool Variable_SetCompiledNameAt(int n, const char* name) { return s_compiledNames.SetAt(n, name); }
 
 void Variable_FreeNames() {
   s_nameTable.Free();
@@ -224,4 +245,105 @@ void Variable_FreeNames() {
   s_compiledNames.Free();
   delete s_scriptNames;
   s_scriptNames = nullptr;
+}
+
+// --- global-variable marks ----------------------------------------------------------
+
+void Variable_Global_Init() {
+  FreeGlobalMarks();
+  s_globalMarks = (uint8_t*)MemAllocZero_CodeMain(VARIABLE_GLOBAL_MARK_COUNT);
+  s_globalMarkCount = VARIABLE_GLOBAL_MARK_COUNT;
+}
+
+int Variable_IsGlobalMarked(int id) {
+  // Widened: id - 100000 must not wrap for the most negative ids.
+  int64_t n = (int64_t)id - VARIABLE_SCRIPT_BASE;
+  if (n < 0 || n >= s_globalMarkCount) return 0;
+  return s_globalMarks[n];
+}
+
+// --- local-variable names ----------------------------------------------------------------
+
+namespace {
+// Reads little-endian words inside [begin, end) and zero-terminated texts inside
+// the file image; nothing outside either is ever touched.
+struct LocalsReader {
+  const uint8_t* pos;
+  const uint8_t* end;
+  const uint8_t* image;
+  uint32_t imageSize;
+
+  uint64_t Remaining() const { return (uint64_t)(end - pos); }
+  bool U32(uint32_t* out) {
+    if (Remaining() < 4) return false;
+    *out = (uint32_t)pos[0] | ((uint32_t)pos[1] << 8) | ((uint32_t)pos[2] << 16) | ((uint32_t)pos[3] << 24);
+    pos += 4;
+    return true;
+  }
+  // A name offset of 0 names nothing (out stays null).
+  bool Name(char** out) {
+    uint32_t offset;
+    if (!U32(&offset)) return false;
+    *out = nullptr;
+    if (offset == 0) return true;
+    if (offset >= imageSize || !std::memchr(image + offset, 0, imageSize - offset)) return false;
+    *out = QXStrDup((const char*)image + offset);
+    return true;
+  }
+};
+}  // namespace
+
+void Code_FreeLocalNames() {
+  for (int i = 0; i < s_localsCount; ++i) {
+    CodeLocalsEntry& e = s_locals[i];
+    MemFree(e.codeName);
+    if (e.localNames) {
+      for (uint32_t j = 0; j < e.localCount; ++j) MemFree(e.localNames[j]);
+      MemFree(e.localNames);
+    }
+  }
+  MemFree(s_locals);
+  s_locals = nullptr;
+  s_localsCount = 0;
+}
+
+bool Code_LoadLocalNames(const uint8_t* block, uint32_t blockSize, const uint8_t* image, uint32_t imageSize) {
+  Code_FreeLocalNames();
+  if (!block || !image) return false;
+  LocalsReader r{block, block + blockSize, image, imageSize};
+  uint32_t count;
+  // Every entry takes at least 8 bytes: a count larger than the block can hold is
+  // refused before anything is allocated for it.
+  if (!r.U32(&count) || (uint64_t)count * 8 > r.Remaining()) {
+    Console_ReleasePrintf("Code_LoadLocalNames: the locals block is damaged\n");
+    return false;
+  }
+  if (count > 0) s_locals = (CodeLocalsEntry*)MemAllocZero_CodeMain(sizeof(CodeLocalsEntry) * (size_t)count);
+  for (uint32_t i = 0; i < count; ++i) {
+    CodeLocalsEntry& e = s_locals[i];
+    s_localsCount = (int)i + 1;  // so that a failure frees what this entry holds
+    uint32_t localCount;
+    bool ok = r.U32(&localCount) && r.Name(&e.codeName) && (uint64_t)localCount * 8 <= r.Remaining();
+    if (ok && localCount > 0) {
+      e.localNames = (char**)MemAllocZero_CodeMain(sizeof(char*) * (size_t)localCount);
+      e.localCount = localCount;
+      for (uint32_t j = 0; ok && j < localCount; ++j) {
+        uint32_t unusedIndex;
+        ok = r.U32(&unusedIndex) && r.Name(&e.localNames[j]);
+      }
+    }
+    if (!ok) {
+      Console_ReleasePrintf("Code_LoadLocalNames: code entry %u of the locals block is damaged\n", i);
+      Code_FreeLocalNames();
+      return false;
+    }
+  }
+  return true;
+}
+
+int Code_LocalsCount() { return s_localsCount; }
+
+const CodeLocalsEntry* Code_GetLocals(int index) {
+  if (index < 0 || index >= s_localsCount) return nullptr;
+  return &s_locals[index];
 }

@@ -32,6 +32,10 @@ const char* Variable_GetBuiltInName(int index);
 bool Variable_GetBuiltInByIndex(QXObjectBase* self, int index, int arrayIndex, RValue* out);
 bool Variable_SetBuiltInByIndex(QXObjectBase* self, int index, int arrayIndex, RValue* value);
 void Variable_FreeBuiltIns();
+// Shows the text of a refused registration (the 501st built-in). The host's message
+// box installs itself here; without it the text is only logged.
+typedef void (*VariableMessageBoxHook)(const char* text);
+void Variable_SetMessageBoxHook(VariableMessageBoxHook hook);
 // Marks the end of the per-instance group: every variable registered so far is per instance.
 void Variable_BeginGlobalBuiltIns();
 
@@ -50,10 +54,33 @@ int Variable_FindIdOfKind(const char* name, int kind);
 const char* Variable_GetName(void* context, int id);
 int Variable_NameTableCount();
 // Puts a name at entry n of the name table (the used count rises to at least n + 1).
-void Variable_SetNameAt(int n, const char* name);
+// False, and nothing stored, when n is outside the table the loader sized.
+bool Variable_SetNameAt(int n, const char* name);
 // Sizes the compiled-variable list (the name source of old byte-code versions).
 void Variable_InitCompiledList(int count);
-void Variable_SetCompiledNameAt(int n, const char* name);
+// False, and nothing stored, when n is outside the list's size.
+bool Variable_SetCompiledNameAt(int n, const char* name);
 // Byte-code version of the loaded game data file; selects the name source.
 extern int g_VariableByteCodeVersion;
 void Variable_FreeNames();
+
+// --- global-variable marks ------------------------------------------------------------
+constexpr int VARIABLE_GLOBAL_MARK_COUNT = 10000;
+// Makes the marks, all clear (once the game data is loaded).
+void Variable_Global_Init();
+// The mark of a script variable id; 0 for any id outside the marks.
+int Variable_IsGlobalMarked(int id);
+
+// --- local-variable names of the code entries ----------------------------------------------
+struct CodeLocalsEntry {
+  char* codeName;  // null when the file names none
+  uint32_t localCount;
+  char** localNames;  // localCount names; an entry is null when the file names none
+};
+// Builds the table from the locals block of the code-function chunk. Name offsets
+// count from the start of the file image. False (and an empty table) when the block
+// or a name lies outside the image.
+bool Code_LoadLocalNames(const uint8_t* block, uint32_t blockSize, const uint8_t* image, uint32_t imageSize);
+int Code_LocalsCount();
+const CodeLocalsEntry* Code_GetLocals(int index);
+void Code_FreeLocalNames();

@@ -1,0 +1,63 @@
+#pragma once
+// The game window of the host: one SDL2 window with an OpenGL 3.3 core context,
+// the event pump that feeds the runner's window procedure handlers (Window.h),
+// and the display, cursor and quit services around it. Game thread only.
+#include <cstdint>
+
+struct HostWindowDesc {
+  int x = 0, y = 0;           // client-area position on the desktop
+  int width = 0, height = 0;  // client-area size
+  const char* title = "";
+  bool resizable = false;
+  bool borderless = false;
+  bool fullscreen = false;    // covers the display at the desktop's mode
+  bool hidden = true;         // made visible later by Host_ShowWindow
+};
+
+// Starts the video and event services once; false (with a log line) when there
+// is no video driver. Safe to call again.
+bool Host_VideoInit();
+void Host_VideoQuit();
+
+// Primary display size in pixels; false when unknown.
+bool Host_GetDisplaySize(int* width, int* height);
+// Refresh rate of the current mode of the window's display (the primary one
+// without a window), 0 when unknown.
+int Host_GetDisplayRefreshRate();
+// Height the system adds above and below a decorated window's client area
+// (caption and frame); 0 when the video driver draws no decorations.
+int Host_WindowFrameHeight();
+
+// Creates the one game window and its GL context; false (with a log line) on
+// failure, leaving no window. A GL context that cannot be had leaves the window
+// without one (Host_HasGLContext) rather than failing.
+bool Host_CreateWindow(const HostWindowDesc& desc);
+void Host_DestroyWindow();
+bool Host_HasWindow();
+bool Host_HasGLContext();
+
+void Host_SetWindowTitle(const char* utf8);
+const char* Host_GetWindowTitle();
+void Host_ShowWindow();
+// Shows the window, raises it and gives it the input focus, passing through
+// always-on-top so that it ends in front without staying there.
+void Host_BringWindowToFront();
+void Host_GetWindowClientSize(int* width, int* height);
+
+void Host_ShowCursor(bool show);
+void Host_CaptureMouse(bool capture);
+bool Host_IsMouseCaptured();
+// Cursor position on the desktop.
+void Host_GetGlobalMousePosition(int* x, int* y);
+
+// Posts the quit message; the pump that sees it returns true.
+void Host_PostQuit();
+// Handles every waiting event, handing each to the runner's window procedure
+// handlers. True when the quit message was among them.
+bool Host_PumpEvents();
+
+// Clears the back buffer to a colour (components 0..1) and presents it.
+void Host_Clear(float r, float g, float b, float a);
+void Host_Present();
+// Reads RGBA8 pixels of the back buffer; row 0 of `out` is the top row.
+bool Host_ReadPixels(int x, int y, int width, int height, uint8_t* out);

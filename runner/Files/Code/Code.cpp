@@ -1,0 +1,186 @@
+// Code objects, the link registry of the compiled code and the code table.
+#include "Files/Code/Code.h"
+
+#include <cstring>
+
+#include "Files/Code/Console.h"
+#include "Files/Code/Error.h"
+#include "Platform/MemoryManager.h"
+
+bool g_fNewExecution = true;
+
+namespace {
+// Each entry is its own block so that code objects may keep pointers to entries
+// while more units are registered.
+CodeLinkEntry** s_links = nullptr;
+int s_linkCount = 0;
+int s_linkCapacity = 0;
+
+CCode* s_firstLive = nullptr;
+int s_liveCount = 0;
+
+CCode** s_table = nullptr;
+int s_tableCount = 0;
+int s_tableCapacity = 0;
+
+StaticStructMaker s_staticStructMaker = nullptr;
+
+int Register(const char* name, PFUNC_KTS_ANY function, CodeLinkRef* link) {
+  if (s_linkCount == s_linkCapacity) {
+    s_linkCapacity = s_linkCapacity ? s_linkCapacity * 2 : 256;
+    s_links = (CodeLinkEntry**)MemRealloc_CodeMain(s_links, sizeof(CodeLinkEntry*) * (size_t)s_linkCapacity);
+  }
+  CodeLinkEntry* e = (CodeLinkEntry*)MemAlloc_CodeMain(sizeof(CodeLinkEntry));
+  e->name = name;
+  e->function = function;
+  e->link = link;
+  s_links[s_linkCount] = e;
+  return s_linkCount++;
+}
+
+bool IsScriptShaped(const char* name) {
+  return name && (std::strncmp(name, "kts_Script", 10) == 0 || std::strncmp(name, "kts_GlobalScript", 16) == 0);
+}
+}  // namespace
+
+// --- link registry --------------------------------------------------------------------
+
+int CodeLink_Register(const char* name, PFUNC_KTS function, CodeLinkRef* link) {
+  return Register(name, reinterpret_cast<PFUNC_KTS_ANY>(function), link);
+}
+
+int CodeLink_Register(const char* name, PFUNC_KTS_EVENT function, CodeLinkRef* link) {
+  return Register(name, reinterpret_cast<PFUNC_KTS_ANY>(function), link);
+}
+
+int CodeLink_Count() { return s_linkCount; }
+
+CodeLinkEntry* CodeLink_Get(int codeIndex) {
+  if (codeIndex < 0 || codeIndex >= s_linkCount) return nullptr;
+  return s_links[codeIndex];
+}
+
+void CodeLink_Clear() {
+  for (int i = 0; i < s_linkCount; ++i) MemFree(s_links[i]);
+  MemFree(s_links);
+  s_links = nullptr;
+  s_linkCount = s_linkCapacity = 0;
+}
+
+// --- byte code ---------------------------------------------------------------------------
+
+VMBuffer::~VMBuffer() {
+  if (m_ownsBuffer) MemFree(m_pBuffer);
+  m_pBuffer = nullptr;
+}
+
+// --- code objects ----------------------------------------------------------------------
+
+CCode::CCode(int codeIndex, int kind) {
+  m_codeIndex = codeIndex & 0x7FFFFFFF;
+  m_pText = "";
+  // Native code only: the byte-code form of a unit is never read by this runner.
+  m_pFunction = CodeLink_Get(m_codeIndex);
+  if (m_pFunction) {
+    m_pName = m_pFunction->name;
+    m_shape = IsScriptShaped(m_pName) ? CODE_SHAPE_SCRIPT : CODE_SHAPE_EVENT;
+  }
+  m_kind = kind + 1;
+  if (codeIndex >= 0) {
+    m_pNext = s_firstLive;
+    s_firstLive = this;
+    ++s_liveCount;
+  }
+}
+
+CCode::~CCode() {
+  if (!m_detached) {
+    for (CCode** p = &s_firstLive; *p; p = &(*p)->m_pNext) {
+      if (*p == this) {
+        *p = m_pNext;
+        --s_liveCount;
+        break;
+      }
+    }
+  }
+  delete m_pVM;
+  delete m_pVMDebugInfo;
+}
+
+QXObjectBase* CCode::GetStaticStruct() {
+  if (!m_pStaticStruct && s_staticStructMaker) m_pStaticStruct = s_staticStructMaker();
+  return m_pStaticStruct;
+}
+
+CCode* Code_FirstLive() { return s_firstLive; }
+int Code_LiveCount() { return s_liveCount; }
+
+void Code_SetStaticStructMaker(StaticStructMaker maker) { s_staticStructMaker = maker; }
+StaticStructMaker Code_GetStaticStructMaker() { return s_staticStructMaker; }
+
+// --- code table ----------------------------------------------------------------------------
+
+int Code_Add(int codeIndex, int kind) {
+  // The index comes from the game data file: one the compiled code lacks is refused
+  // here rather than run later.
+  if (codeIndex != -1 && !CodeLink_Get(codeIndex & 0x7FFFFFFF)) {
+    Console_ReleasePrintf("Code_Add: code index %d is outside the compiled code table (%d entries)\n", codeIndex,
+                          CodeLink_Count());
+    return -1;
+  }
+  if (s_tableCount + 1 > s_tableCapacity) {
+    int capacity = (3 * s_tableCapacity + 1) / 2;
+    if (capacity == 0) capacity = CodeLink_Count();
+    // Growth from an empty table must still make room for this entry.
+    if (capacity < s_tableCount + 1) capacity = s_tableCount + 1;
+    CCode** grown = (CCode**)MemRealloc_CodeMain(s_table, sizeof(CCode*) * (size_t)capacity);
+    if (!grown) return 0;
+    s_table = grown;
+    s_tableCapacity = capacity;
+  }
+  s_table[s_tableCount] = codeIndex != -1 ? new CCode(codeIndex, kind) : nullptr;
+  return s_tableCount++;
+}
+
+CCode* Code_GetByIndex(int position) {
+  if (position < 0 || position >= s_tableCount) return nullptr;
+  return s_table[position];
+}
+
+int Code_TableCount() { return s_tableCount; }
+
+void Code_FreeTable() {
+  for (int i = 0; i < s_tableCount; ++i) delete s_table[i];
+  MemFree(s_table);
+  s_table = nullptr;
+  s_tableCount = s_tableCapacity = 0;
+}
+
+// --- running -------------------------------------------------------------------------------
+
+bool Code_Run(QXObjectBase* self, QXObjectBase* other, CCode* code, RValue* result) {
+  if (!g_fNewExecution) return true;
+  g_fErrorSuppressed = false;
+  // An empty table entry (a room without creation code) runs nothing.
+  if (!code || code->m_kind != 1) return true;
+  if (code->m_pFunction && code->m_pFunction->function) {
+    if (code->m_shape == CODE_SHAPE_SCRIPT) {
+      reinterpret_cast<PFUNC_KTS>(code->m_pFunction->function)(self, other, result, 0, nullptr);
+    } else {
+      reinterpret_cast<PFUNC_KTS_EVENT>(code->m_pFunction->function)(self, other);
+    }
+  }
+  // Byte code would go to the interpreter here; native runs never carry any.
+  return true;
+}
+
+bool Code_Execute(QXObjectBase* self, QXObjectBase* other, CCode* code, RValue* result) {
+  return Code_Run(self, other, code, result);
+}
+
+void Code_RunOrError(QXObjectBase* self, QXObjectBase* other, CCode* code, RValue* result, int) {
+  if (!Code_Run(self, other, code, result)) {
+    RValue_FreeIfCounted(result);
+    RValue_InitString(result, "ERROR");
+  }
+}

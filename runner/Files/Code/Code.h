@@ -1,0 +1,119 @@
+#pragma once
+// Code objects: units of game code the runner runs by itself (a script asset's
+// top-level code, an object event, a time-line moment, a room's or an instance's
+// creation code, a global-initialisation code), known by their code index.
+//
+// Every unit is a native function compiled ahead of time. The compiled code
+// registers its units in the link registry, whose position is the code index.
+#include <cstdint>
+
+#include "Files/Code/CallFrame.h"
+
+class QXObjectBase;
+
+// --- the link registry of the compiled code -------------------------------------------
+
+// The place through which game code learns a unit's function id.
+struct CodeLinkRef {
+  const char* name;
+  int32_t id;
+};
+
+typedef void (*PFUNC_KTS_ANY)();
+
+struct CodeLinkEntry {
+  const char* name;        // constant text of the compiled code
+  PFUNC_KTS_ANY function;  // a PFUNC_KTS or a PFUNC_KTS_EVENT, chosen by the name
+  CodeLinkRef* link;       // may be null
+};
+
+// Registers a unit and returns its code index. Names starting "kts_Script" or
+// "kts_GlobalScript" are called with the script shape, every other with the event
+// shape. Entries keep their address for the life of the registry.
+int CodeLink_Register(const char* name, PFUNC_KTS function, CodeLinkRef* link = nullptr);
+int CodeLink_Register(const char* name, PFUNC_KTS_EVENT function, CodeLinkRef* link = nullptr);
+int CodeLink_Count();
+// Null for an index outside the registry.
+CodeLinkEntry* CodeLink_Get(int codeIndex);
+void CodeLink_Clear();
+
+// --- byte code --------------------------------------------------------------------------
+
+// The byte code of a unit in the older form of the game. This runner always runs
+// native code, so no code object holds one; the interpreter would own m_pPrepared.
+class VMBuffer {
+ public:
+  VMBuffer() {}
+  virtual ~VMBuffer();
+  VMBuffer(const VMBuffer&) = delete;
+  VMBuffer& operator=(const VMBuffer&) = delete;
+  int32_t m_size = 0;
+  int32_t m_numLocals = 0;
+  int32_t m_argWord = 0;
+  uint8_t* m_pBuffer = nullptr;
+  void* m_pPrepared = nullptr;
+  bool m_ownsBuffer = false;  // false when the code lies inside the loaded game data file
+};
+
+// --- code objects ----------------------------------------------------------------------
+
+constexpr int CODE_SHAPE_EVENT = 0;
+constexpr int CODE_SHAPE_SCRIPT = 1;
+
+class CCode {
+ public:
+  // The loaders pass kind 0 and get kind 1 (code).
+  CCode(int codeIndex, int kind);
+  ~CCode();
+  CCode(const CCode&) = delete;
+  CCode& operator=(const CCode&) = delete;
+
+  // The static-variables struct of the unit, made on first request.
+  QXObjectBase* GetStaticStruct();
+
+  CCode* m_pNext = nullptr;
+  int32_t m_kind = 0;
+  const char* m_pText = nullptr;
+  VMBuffer* m_pVM = nullptr;
+  VMBuffer* m_pVMDebugInfo = nullptr;
+  const char* m_pName = nullptr;
+  int32_t m_codeIndex = 0;
+  CodeLinkEntry* m_pFunction = nullptr;
+  bool m_detached = false;  // a detached object is not in the list of live code objects
+  int32_t m_shape = 0;      // CODE_SHAPE_*
+  int32_t m_numLocals = 0;
+  int32_t m_argCount = 0;
+  int32_t m_flags = 0;
+  QXObjectBase* m_pStaticStruct = nullptr;
+};
+
+// The list of live code objects, newest first.
+CCode* Code_FirstLive();
+int Code_LiveCount();
+
+// Makes the static-variables structs of scripts and code objects. The object layer
+// installs its maker; until then no static struct is made.
+typedef QXObjectBase* (*StaticStructMaker)();
+void Code_SetStaticStructMaker(StaticStructMaker maker);
+StaticStructMaker Code_GetStaticStructMaker();
+
+// --- the code table (room and instance creation codes) --------------------------------
+
+// Appends a code object for the code index (null for -1) and returns its position;
+// -1, and nothing added, for any other index outside the link registry.
+int Code_Add(int codeIndex, int kind);
+// Null for a position outside 0 .. count - 1.
+CCode* Code_GetByIndex(int position);
+int Code_TableCount();
+// Destroys every code object of the table (game end).
+void Code_FreeTable();
+
+// "-oldexec" clears it: then no code object runs.
+extern bool g_fNewExecution;
+
+// Runs a code object with self and other; script-shaped units get no arguments and
+// leave their result in result. Always reports success.
+bool Code_Run(QXObjectBase* self, QXObjectBase* other, CCode* code, RValue* result);
+bool Code_Execute(QXObjectBase* self, QXObjectBase* other, CCode* code, RValue* result);
+// Runs the code object; when that fails the result becomes the string "ERROR".
+void Code_RunOrError(QXObjectBase* self, QXObjectBase* other, CCode* code, RValue* result, int argument);

@@ -1,0 +1,318 @@
+// Keyboard and mouse state: the handlers the window procedure calls, the
+// per-frame snapshot and the readers of the current copy.
+#include "Files/IO/IO.h"
+
+#include <cstring>
+
+#include "Window.h"
+#include "host/HostWindow.h"
+
+IOCurrentState g_IOCurrent;
+IOPendingState g_IOPending;
+int32_t g_IOTextLength;
+VirtualKey g_VirtualKeys[IO_VIRTUAL_KEY_COUNT];
+
+namespace {
+int32_t s_keyMap[IO_KEY_COUNT];
+
+bool ValidKey(int key) { return key >= 0 && key < IO_KEY_COUNT; }
+bool ValidButton(int button) { return button >= 1 && button <= IO_BUTTON_COUNT; }
+bool ValidDevice(int device) { return device >= 0 && device < IO_DEVICE_COUNT; }
+int ButtonIndex(int button, int device) { return device * IO_BUTTON_COUNT + button - 1; }
+
+void ClearKeyTables() {
+  std::memset(g_IOCurrent.keyDown, 0, sizeof g_IOCurrent.keyDown);
+  std::memset(g_IOCurrent.keyPressed, 0, sizeof g_IOCurrent.keyPressed);
+  std::memset(g_IOCurrent.keyReleased, 0, sizeof g_IOCurrent.keyReleased);
+  std::memset(g_IOPending.keyDown, 0, sizeof g_IOPending.keyDown);
+  std::memset(g_IOPending.keyPressed, 0, sizeof g_IOPending.keyPressed);
+  std::memset(g_IOPending.keyReleased, 0, sizeof g_IOPending.keyReleased);
+}
+
+// Left and right Shift are not reported by the window procedure; they are taken
+// from the system key state at the snapshot, and only while Shift itself is down.
+void DeriveShiftSide(int code) {
+  const bool phys = Window_IsKeyHeld(code);
+  const bool prev = g_IOCurrent.keyDown[code] != 0;
+  if (phys && g_IOPending.keyDown[16]) {
+    g_IOPending.keyDown[code] = 1;
+    g_IOPending.keyReleased[code] = 0;
+    g_IOPending.keyPressed[code] = phys != prev;
+  } else {
+    g_IOPending.keyDown[code] = 0;
+    g_IOPending.keyPressed[code] = 0;
+    g_IOPending.keyReleased[code] = phys != prev;
+  }
+}
+}  // namespace
+
+void IO_Init() {
+  std::memset(&g_IOCurrent, 0, sizeof g_IOCurrent);
+  std::memset(&g_IOPending, 0, sizeof g_IOPending);
+  g_IOTextLength = 0;
+  for (int i = 0; i < IO_KEY_COUNT; ++i) s_keyMap[i] = i;
+  std::memset(g_VirtualKeys, 0, sizeof g_VirtualKeys);
+  for (int i = 0; i < IO_VIRTUAL_KEY_COUNT; ++i) g_VirtualKeys[i].slot = int16_t(i);
+}
+
+void IO_Update() {
+  std::memset(g_IOCurrent.keyPressed, 0, sizeof g_IOCurrent.keyPressed);
+  std::memset(g_IOCurrent.keyReleased, 0, sizeof g_IOCurrent.keyReleased);
+  std::memset(g_IOCurrent.buttonPressed, 0, sizeof g_IOCurrent.buttonPressed);
+  std::memset(g_IOCurrent.buttonReleased, 0, sizeof g_IOCurrent.buttonReleased);
+  std::memset(g_IOCurrent.wheelUp, 0, sizeof g_IOCurrent.wheelUp);
+  std::memset(g_IOCurrent.wheelDown, 0, sizeof g_IOCurrent.wheelDown);
+  // Input playback, the gamepad poll, the virtual-key pass and recording join
+  // this step with their subsystems.
+  IO_StartFrame();
+}
+
+void IO_StartFrame() {
+  IOCurrentState& c = g_IOCurrent;
+  IOPendingState& p = g_IOPending;
+
+  Host_GetGlobalMousePosition(&c.screenCursorX, &c.screenCursorY);
+  c.x[0] = c.windowMouseX = p.mouseX;
+  c.y[0] = c.windowMouseY = p.mouseY;
+  g_TouchPointers[0].x = p.mouseX;
+  g_TouchPointers[0].y = p.mouseY;
+
+  DeriveShiftSide(160);
+  DeriveShiftSide(161);
+
+  c.lastChar = p.lastChar;
+  std::memcpy(c.text, p.text, sizeof c.text);
+  c.lastKey = p.lastKey;
+  c.currentKey = p.currentKey;
+  std::memcpy(c.keyDown, p.keyDown, sizeof c.keyDown);
+  for (int k = 0; k < IO_KEY_COUNT; ++k) {
+    c.keyPressed[k] |= p.keyPressed[k];
+    c.keyReleased[k] |= p.keyReleased[k];
+  }
+
+  c.button[0] = p.button;
+  c.lastButton[0] = p.lastButton;
+  for (int b = 0; b < IO_BUTTON_COUNT; ++b) {
+    c.buttonDown[b] = p.buttonDown[b];
+    c.buttonPressed[b] |= p.buttonPressed[b];
+    c.buttonReleased[b] |= p.buttonReleased[b];
+  }
+  c.wheelUp[0] = p.wheelUp;
+  c.wheelDown[0] = p.wheelDown;
+
+  // Touch contacts of slots 1-9 drive button 1 of their device.
+  for (int d = 1; d < IO_DEVICE_COUNT; ++d) {
+    const int32_t f = p.pointerFlags[d];
+    const int i = ButtonIndex(1, d);
+    c.buttonDown[i] = f != 0;
+    if (f != p.previousPointerFlags[d]) {
+      if (f == 1) c.buttonPressed[i] = 1;
+      else if (f == 0) c.buttonReleased[i] = 1;
+    }
+    p.previousPointerFlags[d] = f;
+  }
+
+  std::memset(p.keyPressed, 0, sizeof p.keyPressed);
+  std::memset(p.keyReleased, 0, sizeof p.keyReleased);
+  std::memset(p.buttonPressed, 0, sizeof p.buttonPressed);
+  std::memset(p.buttonReleased, 0, sizeof p.buttonReleased);
+  p.wheelUp = p.wheelDown = 0;
+}
+
+void IO_OnKeyDown(int key, int /*modifiers*/, bool repeat) {
+  const int k = IO_GetKeyMap(key);
+  if (!ValidKey(k)) return;
+  IOPendingState& p = g_IOPending;
+  p.previousKey = p.currentKey;
+  p.currentKey = k;
+  p.lastKey = k;
+  // Auto-repeat never presses again.
+  if (!p.keyDown[k] && !repeat) p.keyPressed[k] = 1;
+  p.keyDown[k] = 1;
+}
+
+void IO_OnKeyUp(int key, int /*modifiers*/) {
+  const int k = IO_GetKeyMap(key);
+  if (!ValidKey(k)) return;
+  IOPendingState& p = g_IOPending;
+  if (k == p.currentKey) {
+    // Releasing the newest of two held keys hands "current" back to the older.
+    if (ValidKey(p.previousKey) && p.keyDown[p.previousKey])
+      p.currentKey = p.previousKey == k ? 0 : p.previousKey;
+    else
+      p.currentKey = 0;
+  }
+  p.keyDown[k] = 0;
+  // Pressed stays: a key down and up between two snapshots is seen as both.
+  p.keyReleased[k] = 1;
+}
+
+void IO_OnChar(uint32_t unit) {
+  IOPendingState& p = g_IOPending;
+  p.lastChar = int32_t(unit);
+  if (g_IOTextLength >= IO_TEXT_TYPED_MAX) {
+    // A full text starts over from its first element rather than refusing input.
+    g_IOTextLength = 1;
+    std::memset(p.text + 1, 0, sizeof p.text - sizeof p.text[0]);
+  }
+  if (unit == 8) {
+    if (g_IOTextLength > 0) --g_IOTextLength;
+  } else if (unit >= 32) {
+    p.text[g_IOTextLength++] = unit;
+  }
+  p.text[g_IOTextLength] = 0;
+}
+
+void IO_OnMouseDown(int button, int x, int y) {
+  if (!ValidButton(button)) return;
+  IOPendingState& p = g_IOPending;
+  p.lastButton = button;
+  p.button = button;
+  if (!p.buttonDown[button - 1]) p.buttonPressed[button - 1] = 1;
+  p.buttonDown[button - 1] = 1;
+  if (button == 1) g_TouchPointers[0] = {TOUCH_POINTER_DOWN, x, y, 0, 0};
+}
+
+void IO_OnMouseUp(int button, int x, int y) {
+  if (!ValidButton(button)) return;
+  IOPendingState& p = g_IOPending;
+  p.button = 0;
+  p.buttonDown[button - 1] = 0;
+  // Unlike keys, a click between two snapshots is seen only as released.
+  p.buttonPressed[button - 1] = 0;
+  p.buttonReleased[button - 1] = 1;
+  if (button == 1) g_TouchPointers[0] = {0, x, y, 0, 0};
+}
+
+void IO_OnMouseMove(int x, int y) {
+  g_IOPending.mouseX = int16_t(x);
+  g_IOPending.mouseY = int16_t(y);
+}
+
+void IO_OnWheelUp(bool* handled) {
+  g_IOPending.wheelUp = 1;
+  if (handled) *handled = true;
+}
+
+void IO_OnWheelDown(bool* handled) {
+  g_IOPending.wheelDown = 1;
+  if (handled) *handled = true;
+}
+
+void IO_OnPointer(int device, int x, int y, bool down) {
+  if (!ValidDevice(device)) return;
+  g_IOCurrent.x[device] = x;
+  g_IOCurrent.y[device] = y;
+  g_IOPending.pointerFlags[device] = down ? 1 : 0;
+}
+
+void IO_Clear() {
+  IOCurrentState& c = g_IOCurrent;
+  IOPendingState& p = g_IOPending;
+  std::memset(c.text, 0, sizeof c.text);
+  std::memset(p.text, 0, sizeof p.text);
+  g_IOTextLength = 0;
+  c.lastKey = c.currentKey = c.lastChar = 0;
+  c.anyKeyDown = c.anyKeyPressed = c.anyKeyReleased = 0;
+  p.lastKey = p.currentKey = p.lastChar = 0;
+  ClearKeyTables();
+  c.button[0] = c.lastButton[0] = 0;
+  p.button = p.lastButton = 0;
+  for (int b = 0; b < IO_BUTTON_COUNT; ++b) {
+    c.buttonDown[b] = c.buttonPressed[b] = c.buttonReleased[b] = 0;
+    p.buttonDown[b] = p.buttonPressed[b] = p.buttonReleased[b] = 0;
+  }
+  c.wheelUp[0] = c.wheelDown[0] = 0;
+  p.wheelUp = p.wheelDown = 0;
+}
+
+void IO_ClearOnDeactivate() {
+  IOCurrentState& c = g_IOCurrent;
+  IOPendingState& p = g_IOPending;
+  c.lastKey = c.currentKey = c.lastChar = 0;
+  c.anyKeyDown = c.anyKeyPressed = c.anyKeyReleased = 0;
+  p.lastKey = p.currentKey = p.lastChar = 0;
+  ClearKeyTables();
+}
+
+void IO_Mouse_ClearDevice(int device) {
+  if (!ValidDevice(device)) return;
+  IOCurrentState& c = g_IOCurrent;
+  c.button[device] = c.lastButton[device] = 0;
+  for (int b = 1; b <= IO_BUTTON_COUNT; ++b) {
+    const int i = ButtonIndex(b, device);
+    c.buttonDown[i] = c.buttonPressed[i] = c.buttonReleased[i] = 0;
+  }
+  c.wheelUp[device] = c.wheelDown[device] = 0;
+  if (device == 0) {
+    IOPendingState& p = g_IOPending;
+    p.button = p.lastButton = 0;
+    for (int b = 0; b < IO_BUTTON_COUNT; ++b) p.buttonDown[b] = p.buttonPressed[b] = p.buttonReleased[b] = 0;
+    p.wheelUp = p.wheelDown = 0;
+  }
+}
+
+void IO_Mouse_Clear_Button(int button, int device) {
+  if (!ValidButton(button) || !ValidDevice(device)) return;
+  const int i = ButtonIndex(button, device);
+  g_IOCurrent.buttonDown[i] = g_IOCurrent.buttonPressed[i] = g_IOCurrent.buttonReleased[i] = 0;
+  if (device == 0) {
+    IOPendingState& p = g_IOPending;
+    p.buttonDown[button - 1] = p.buttonPressed[button - 1] = p.buttonReleased[button - 1] = 0;
+  }
+}
+
+int IO_GetKeyMap(int key) { return ValidKey(key) ? s_keyMap[key] : key; }
+
+void IO_SetKeyMap(int key, int mapped) {
+  if (ValidKey(key)) s_keyMap[key] = mapped;
+}
+
+bool IO_KeyDown(int key) { return ValidKey(key) && g_IOCurrent.keyDown[key]; }
+bool IO_KeyPressed(int key) { return ValidKey(key) && g_IOCurrent.keyPressed[key]; }
+bool IO_KeyReleased(int key) { return ValidKey(key) && g_IOCurrent.keyReleased[key]; }
+int IO_GetKeyboardKey() { return g_IOCurrent.currentKey; }
+int IO_GetLastKey() { return g_IOCurrent.lastKey; }
+
+bool IO_Mouse_Button_Down(int button, int device) {
+  return ValidButton(button) && ValidDevice(device) && g_IOCurrent.buttonDown[ButtonIndex(button, device)];
+}
+bool IO_Mouse_Button_Pressed(int button, int device) {
+  return ValidButton(button) && ValidDevice(device) && g_IOCurrent.buttonPressed[ButtonIndex(button, device)];
+}
+bool IO_Mouse_Button_Released(int button, int device) {
+  return ValidButton(button) && ValidDevice(device) && g_IOCurrent.buttonReleased[ButtonIndex(button, device)];
+}
+bool IO_MouseWheelUp(int device) { return ValidDevice(device) && g_IOCurrent.wheelUp[device]; }
+bool IO_MouseWheelDown(int device) { return ValidDevice(device) && g_IOCurrent.wheelDown[device]; }
+int IO_Mouse_GetButton(int device) { return ValidDevice(device) ? g_IOCurrent.button[device] : 0; }
+int IO_Mouse_GetLastButton(int device) { return ValidDevice(device) ? g_IOCurrent.lastButton[device] : 0; }
+
+void IO_Mouse_SetButton(int button, int device) {
+  if (ValidButton(button) && ValidDevice(device)) g_IOCurrent.button[device] = button;
+}
+void IO_Mouse_SetLastButton(int button, int device) {
+  if (ValidButton(button) && ValidDevice(device)) g_IOCurrent.lastButton[device] = button;
+}
+
+int IO_Keyboard_GetLastChar() { return g_IOCurrent.lastChar; }
+
+void IO_Keyboard_SetLastChar(int c) {
+  const int32_t v = int8_t(uint8_t(c & 0xFF));
+  g_IOCurrent.lastChar = v;
+  g_IOPending.lastChar = v;
+}
+
+VirtualKey* IO_VirtualKey_Alloc() {
+  for (VirtualKey& k : g_VirtualKeys)
+    if (k.flags == 0) return &k;
+  return nullptr;
+}
+
+void IO_VirtualKey_Delete(int slot) {
+  if (slot >= 0 && slot < IO_VIRTUAL_KEY_COUNT) g_VirtualKeys[slot].flags = 0;
+}
+
+void IO_VirtualKey_ClearAll() {
+  for (VirtualKey& k : g_VirtualKeys) k.flags = 0;
+}

@@ -1,0 +1,314 @@
+// The script table, its lookups, calls by index and the preparation step.
+#include "Files/Script/Script.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "Files/Code/Code.h"
+#include "Files/Code/Console.h"
+#include "Files/Code/Error.h"
+#include "Files/Code/QXObjectBase.h"
+#include "Files/Code/RefString.h"
+#include "Files/Run/RoomChange.h"
+#include "Platform/HashMap.h"
+#include "Platform/MemoryManager.h"
+
+RValue* g_pCurrentArguments = nullptr;
+int g_CurrentArgumentCount = 0;
+
+namespace {
+CScript** s_items = nullptr;
+char** s_names = nullptr;  // the table's own copies, parallel to s_items
+int s_count = 0;
+
+int32_t* s_globalInitIndices = nullptr;
+CCode** s_globalInitCodes = nullptr;
+int s_globalInitCount = 0;
+
+uint32_t HashFunctionPointer(void* p) { return (uint32_t)(((uintptr_t)p >> 8) + 1); }
+typedef CHashMap<void*, CScript*, HashFunctionPointer> FunctionCache;
+typedef CHashMap<int32_t, CScript*, HashMap_HashInt> CodeIndexCache;
+typedef CHashMap<int32_t, QXObjectBase*, HashMap_HashInt> StaticStructCache;
+FunctionCache* s_byFunction = nullptr;
+CodeIndexCache* s_byCodeIndex = nullptr;
+StaticStructCache* s_staticStructs = nullptr;
+
+constexpr int kNameBufferSize = 1024;
+constexpr int kInlineArgs = 16;
+
+// Answers point at records: they go when the records go, or a reload would find
+// freed ones.
+void ForgetCaches() {
+  delete s_byFunction;
+  delete s_byCodeIndex;
+  delete s_staticStructs;
+  s_byFunction = nullptr;
+  s_byCodeIndex = nullptr;
+  s_staticStructs = nullptr;
+}
+
+void FreeTable() {
+  for (int i = 0; i < s_count; ++i) {
+    delete s_items[i];
+    MemFree(s_names[i]);
+  }
+  MemFree(s_items);
+  MemFree(s_names);
+  s_items = nullptr;
+  s_names = nullptr;
+  s_count = 0;
+  ForgetCaches();
+}
+
+void FreeGlobalInit() {
+  if (s_globalInitCodes) {
+    for (int i = 0; i < s_globalInitCount; ++i) delete s_globalInitCodes[i];
+  }
+  MemFree(s_globalInitCodes);
+  MemFree(s_globalInitIndices);
+  s_globalInitCodes = nullptr;
+  s_globalInitIndices = nullptr;
+  s_globalInitCount = 0;
+}
+
+int IndexOfId(int id) { return id >= SCRIPT_ID_BASE ? id - SCRIPT_ID_BASE : id; }
+
+// Words of the chunk payload and texts of the file image, read only after their
+// bounds are checked.
+struct ChunkReader {
+  const uint8_t* image;
+  uint32_t imageSize;
+
+  static uint32_t Word(const uint8_t* p) {
+    return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
+  }
+  bool WordAt(uint32_t offset, uint32_t* out) const {
+    if ((uint64_t)offset + 4 > imageSize) return false;
+    *out = Word(image + offset);
+    return true;
+  }
+  const char* TextAt(uint32_t offset) const {
+    if (offset >= imageSize || !std::memchr(image + offset, 0, imageSize - offset)) return nullptr;
+    return (const char*)image + offset;
+  }
+};
+
+bool LoadFailed(int index, const char* reason) {
+  Console_ReleasePrintf("Script_Load: script %d: %s\n", index, reason);
+  FreeTable();
+  return false;
+}
+}  // namespace
+
+CScript::~CScript() { delete m_pCode; }
+
+void Script_Init() {
+  if (!s_items) return;
+  Console_ReleasePrintf("Script_Init called with Script_Main_number %d\n", s_count);
+  FreeTable();
+}
+
+bool Script_Load(const uint8_t* payload, uint32_t payloadSize, const uint8_t* image, uint32_t imageSize) {
+  FreeTable();
+  if (!payload || !image || payloadSize < 4) return LoadFailed(-1, "the chunk is too short");
+  uint32_t n = ChunkReader::Word(payload);
+  if ((uint64_t)n * 4 > payloadSize - 4) return LoadFailed(-1, "the script count does not fit the chunk");
+  ChunkReader r{image, imageSize};
+
+  s_items = (CScript**)MemAllocZero_CodeMain(sizeof(CScript*) * ((size_t)n + 1));
+  s_names = (char**)MemAllocZero_CodeMain(sizeof(char*) * ((size_t)n + 1));
+  s_count = (int)n;
+  for (uint32_t i = 0; i < n; ++i) {
+    uint32_t entry = ChunkReader::Word(payload + 4 + 4 * (size_t)i);
+    if (entry == 0) continue;  // a hole: the index exists without a script
+    uint32_t nameOffset, codeIndex;
+    if (!r.WordAt(entry, &nameOffset) || !r.WordAt(entry + 4, &codeIndex)) {
+      return LoadFailed((int)i, "the entry lies outside the game data file");
+    }
+    const char* name = r.TextAt(nameOffset);
+    if (!name) return LoadFailed((int)i, "the name lies outside the game data file");
+    CScript* s = new CScript();
+    s->m_pName = name;
+    s->m_index = (int32_t)codeIndex;
+    s_items[i] = s;
+    s_names[i] = QXStrDup(name);
+  }
+  return true;
+}
+
+void Script_SetGlobalInitCodes(const int32_t* codeIndices, int count) {
+  FreeGlobalInit();
+  if (count <= 0 || !codeIndices) return;
+  s_globalInitIndices = (int32_t*)MemAlloc_CodeMain(sizeof(int32_t) * (size_t)count);
+  std::memcpy(s_globalInitIndices, codeIndices, sizeof(int32_t) * (size_t)count);
+  s_globalInitCount = count;
+}
+
+bool Script_Prepare() {
+  // The shared method prototype is made by the object layer.
+  for (int i = 0; i < s_count; ++i) {
+    CScript* s = s_items[i];
+    if (!s) continue;
+    // Only native code is run here: a record binds to its compiled function.
+    CodeLinkEntry* entry = CodeLink_Get(s->m_index & 0x7FFFFFFF);
+    if (!entry) {
+      char text[kNameBufferSize];
+      std::snprintf(text, sizeof(text),
+                    "COMPILATION ERROR in Script: %s\ncode index %d is outside the compiled code table (%d entries)",
+                    s->m_pName, s->m_index & 0x7FFFFFFF, CodeLink_Count());
+      ReportRuntimeErrorText(text);
+      return false;
+    }
+    s->m_pFunction = entry;
+  }
+
+  // Every index is checked before any code runs, so a bad list runs nothing.
+  for (int i = 0; i < s_globalInitCount; ++i) {
+    if (!CodeLink_Get(s_globalInitIndices[i] & 0x7FFFFFFF)) {
+      ReportRuntimeError("Global initialisation code %d is outside the compiled code table (%d entries)",
+                         s_globalInitIndices[i], CodeLink_Count());
+      return false;
+    }
+  }
+  if (s_globalInitCodes) {
+    for (int i = 0; i < s_globalInitCount; ++i) delete s_globalInitCodes[i];
+    MemFree(s_globalInitCodes);
+    s_globalInitCodes = nullptr;
+  }
+  if (s_globalInitCount > 0) {
+    s_globalInitCodes = (CCode**)MemAllocZero_CodeMain(sizeof(CCode*) * (size_t)s_globalInitCount);
+  }
+  for (int i = 0; i < s_globalInitCount && g_RoomChangeRequest != ROOM_CHANGE_END_GAME; ++i) {
+    s_globalInitCodes[i] = new CCode(s_globalInitIndices[i], 0);
+    RValueHolder scratch;
+    Code_Execute(g_pGlobal, g_pGlobal, s_globalInitCodes[i], scratch.get());
+  }
+  return true;
+}
+
+void Script_Free() {
+  Console_ReleasePrintf("Script_Free called with %d and global %d\n", s_count, s_globalInitCount);
+  FreeTable();
+  FreeGlobalInit();
+}
+
+int Script_Count() { return s_count; }
+
+CScript* Script_GetByIndex(int index) {
+  if (index < 0 || index >= s_count) return nullptr;
+  return s_items[index];
+}
+
+bool Script_Exists(int id) { return Script_GetByIndex(IndexOfId(id)) != nullptr; }
+
+int Script_FindIndexByName(const char* name) {
+  if (!name) return -1;
+  for (int i = s_count - 1; i >= 0; --i) {
+    if (s_names[i] && std::strcmp(s_names[i], name) == 0) return i;
+  }
+  return -1;
+}
+
+int Script_GetIdByName(const char* name) {
+  if (!name) return -1;
+  char prefixed[kNameBufferSize];
+  std::snprintf(prefixed, sizeof(prefixed), "kts_Script_%s", name);
+  for (int i = s_count - 1; i >= 0; --i) {
+    if (s_names[i] && (std::strcmp(s_names[i], prefixed) == 0 || std::strcmp(s_names[i], name) == 0)) {
+      return i + SCRIPT_ID_BASE;
+    }
+  }
+  return -1;
+}
+
+const char* Script_GetName(int id) {
+  CScript* s = Script_GetByIndex(IndexOfId(id));
+  if (!s) return "<undefined>";
+  const char* name = s_names[IndexOfId(id)];
+  if (std::strncmp(name, "kts_Script_", 11) == 0) return name + 11;
+  return name;
+}
+
+CScript* Script_FindByFunction(PFUNC_KTS function) {
+  void* key = reinterpret_cast<void*>(function);
+  if (!s_byFunction) s_byFunction = new FunctionCache(8);
+  if (CScript** hit = s_byFunction->Find(key)) return *hit;
+  CScript* found = nullptr;
+  for (int i = 0; i < s_count && !found; ++i) {
+    CScript* s = s_items[i];
+    if (s && s->m_pFunction && reinterpret_cast<void*>(s->m_pFunction->function) == key) found = s;
+  }
+  s_byFunction->Insert(key, found);
+  return found;
+}
+
+CScript* Script_FindById(int codeIndex) {
+  if (!s_byCodeIndex) s_byCodeIndex = new CodeIndexCache(8);
+  if (CScript** hit = s_byCodeIndex->Find(codeIndex)) return *hit;
+  CScript* found = nullptr;
+  for (int i = 0; i < s_count && !found; ++i) {
+    CScript* s = s_items[i];
+    if (s && s->m_pCode && s->m_pCode->m_codeIndex == codeIndex) found = s;
+  }
+  s_byCodeIndex->Insert(codeIndex, found);
+  return found;
+}
+
+bool Script_CallByIndex(int id, QXObjectBase* self, QXObjectBase* other, int argc, RValue* result,
+                        ScriptArgBlock* args) {
+  CScript* s = Script_GetByIndex(IndexOfId(id));
+  if (!s) return false;
+  // Byte-code records are the interpreter's; native runs never make them.
+  if (s->m_pCode) return true;
+  // A record that preparation did not bind has nothing to call.
+  if (!s->m_pFunction || !s->m_pFunction->function) return false;
+
+  // Never hand out more arguments than the block holds.
+  int available = args ? args->count : 0;
+  if (argc > available) argc = available;
+  if (argc < 0) argc = 0;
+
+  struct ArgumentScope {
+    RValue* savedArgs = g_pCurrentArguments;
+    int savedCount = g_CurrentArgumentCount;
+    RValue* inlinePointers[kInlineArgs];
+    RValue** pointers = inlinePointers;
+    ~ArgumentScope() {
+      g_pCurrentArguments = savedArgs;
+      g_CurrentArgumentCount = savedCount;
+      if (pointers != inlinePointers) MemFree(pointers);
+    }
+  } scope;
+  g_pCurrentArguments = args ? args->values : nullptr;
+  g_CurrentArgumentCount = argc;
+  if (argc > kInlineArgs) scope.pointers = (RValue**)MemAlloc_CodeMain(sizeof(RValue*) * (size_t)argc);
+  for (int i = 0; i < argc; ++i) scope.pointers[i] = &args->values[i];
+
+  reinterpret_cast<PFUNC_KTS>(s->m_pFunction->function)(self, other, result, argc, scope.pointers);
+  return true;
+}
+
+QXObjectBase* Script_GetStaticStruct(int functionId) {
+  if (functionId < SCRIPT_ID_BASE) return nullptr;
+  int index = functionId - SCRIPT_ID_BASE;
+  if (!s_staticStructs) s_staticStructs = new StaticStructCache(8);
+  if (QXObjectBase** hit = s_staticStructs->Find(index)) return *hit;
+
+  StaticStructMaker maker = Code_GetStaticStructMaker();
+  QXObjectBase* found = nullptr;
+  if (CScript* s = Script_GetByIndex(index)) {
+    if (!s->m_pStaticStruct && maker) s->m_pStaticStruct = maker();
+    found = s->m_pStaticStruct;
+    if (!found) return nullptr;  // nothing can make one yet: ask again later
+  } else {
+    for (CCode* c = Code_FirstLive(); c; c = c->m_pNext) {
+      if (c->m_codeIndex == index) {
+        found = c->GetStaticStruct();
+        if (!found) return nullptr;
+        break;
+      }
+    }
+  }
+  s_staticStructs->Insert(index, found);
+  return found;
+}
