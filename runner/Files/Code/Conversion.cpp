@@ -1,11 +1,23 @@
-// Conversions of values to machine types.
+// Conversions of values to machine types, kind names and the text form of values.
 #include "Files/Code/Conversion.h"
 
+#include <cinttypes>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
+#include "Files/Code/Array.h"
+#include "Files/Code/Console.h"
 #include "Files/Code/Error.h"
 #include "Files/Code/QXObjectBase.h"
 #include "Files/Code/RefString.h"
+#include "Files/Function/CRC32.h"
+#include "Platform/MemoryManager.h"
+
+PFN_ObjectToNumber g_pfnObjectToNumber = nullptr;
+PFN_ObjectToString g_pfnObjectToString = nullptr;
+PFN_MethodName g_pfnMethodName = nullptr;
 
 static const char* const s_kindNames[16] = {"number", "string", "array",  "ptr",     "vec3", "undefined",
                                             "struct", "int32",  "vec4",   "vec44",   "int64", "accessor",
@@ -17,6 +29,28 @@ const char* RValue_KindName(const RValue* v) {
   return k < 16 ? s_kindNames[k] : "unknown";
 }
 
+bool RValue_ObjectToNumber(const RValue* object, RValue* out, bool wantInt64) {
+  RValue_InitUndefined(out);
+  if (!g_pfnObjectToNumber || (object->kind & KIND_MASK) != VALUE_OBJECT || !object->pObj) return false;
+  if (g_pfnObjectToNumber(out, object, wantInt64) == 0 && RValue_IsNumber(*out)) return true;
+  // Anything but a number (or a failed conversion) counts as no number; a second
+  // object must not send the caller round again.
+  RValue_Clear(out);
+  return false;
+}
+
+namespace {
+// The number an object converts to, held for one conversion.
+struct ObjectNumber {
+  RValue v;
+  bool ok;
+  ObjectNumber(const RValue* object, bool wantInt64) { ok = RValue_ObjectToNumber(object, &v, wantInt64); }
+  ~ObjectNumber() { RValue_DestroyNoThrow(&v); }
+  ObjectNumber(const ObjectNumber&) = delete;
+  ObjectNumber& operator=(const ObjectNumber&) = delete;
+};
+}  // namespace
+
 double RValue_ToReal(const RValue* v) {
   switch (v->kind & KIND_MASK) {
     case VALUE_REAL:
@@ -27,6 +61,12 @@ double RValue_ToReal(const RValue* v) {
       double d;
       if (RefString::ParseNumber(v->pRefString->m_pText, &d)) return d;
       ReportRuntimeError("unable to convert string \"%s\" to number", v->pRefString->m_pText);
+      return 0.0;
+    }
+    case VALUE_OBJECT: {
+      ObjectNumber n(v, false);
+      if (n.ok) return RValue_ToReal(&n.v);
+      ReportRuntimeError("REAL argument incorrect type %s", RValue_KindName(v));
       return 0.0;
     }
     case VALUE_INT32:
@@ -43,16 +83,11 @@ double RValue_ToReal(const RValue* v) {
   }
 }
 
-static int32_t RealToInt32(double d) {
-  if (std::isnan(d) || d >= 2147483648.0 || d <= -2147483649.0) return INT32_MIN;
-  return (int32_t)d;
-}
-
 int32_t RValue_ToInt32(const RValue* v) {
   switch (v->kind & KIND_MASK) {
     case VALUE_REAL:
     case VALUE_BOOL:
-      return RealToInt32(v->val);
+      return Real_TruncInt32(v->val);
     case VALUE_STRING: {
       if (!v->pRefString || !v->pRefString->m_pText) return 0;
       int32_t i;
@@ -71,6 +106,12 @@ int32_t RValue_ToInt32(const RValue* v) {
     case VALUE_UNDEFINED:
       ReportRuntimeError("I32 argument is undefined");
       return 0;
+    case VALUE_OBJECT: {
+      ObjectNumber n(v, false);
+      if (n.ok) return RValue_ToInt32(&n.v);
+      ReportRuntimeError("I32 argument incorrect type %d", (int)VALUE_OBJECT);
+      return 0;
+    }
     case VALUE_UNSET:
       ReportRuntimeError("I32 argument is unset");
       return 0;
@@ -83,8 +124,7 @@ int32_t RValue_ToInt32(const RValue* v) {
 static int64_t RealToInt64(double d) {
   if (std::isnan(d)) return 0;
   if (std::isinf(d)) return d > 0 ? INT64_MAX : INT64_MIN;
-  if (d >= 9223372036854775808.0 || d < -9223372036854775808.0) return INT64_MIN;
-  return (int64_t)d;
+  return Real_TruncInt64(d);
 }
 
 int64_t RValue_ToInt64(const RValue* v) {
@@ -111,6 +151,12 @@ int64_t RValue_ToInt64(const RValue* v) {
     case VALUE_UNDEFINED:
       ReportRuntimeError("I64 argument is undefined");
       return 0;
+    case VALUE_OBJECT: {
+      ObjectNumber n(v, true);
+      if (n.ok) return RValue_ToInt64(&n.v);
+      ReportRuntimeError("I64 argument incorrect type %d", (int)VALUE_OBJECT);
+      return 0;
+    }
     case VALUE_UNSET:
       ReportRuntimeError("I64 argument is unset");
       return 0;
@@ -154,7 +200,303 @@ bool RValue_ToBool(const RValue* v) {
   }
 }
 
+intptr_t RValue_ToPointer(const RValue* v) {
+  switch (v->kind & KIND_MASK) {
+    case VALUE_REAL:
+    case VALUE_BOOL:
+      return (intptr_t)Real_TruncInt64(v->val);
+    case VALUE_STRING:
+      if (!v->pRefString || !v->pRefString->m_pText) return 0;
+      // strtoull takes the optional "0x" prefix itself in base 16.
+      return (intptr_t)std::strtoull(v->pRefString->m_pText, nullptr, 16);
+    case VALUE_ARRAY:
+    case VALUE_PTR:
+    case VALUE_OBJECT:
+    case VALUE_INT64:
+      return (intptr_t)v->v64;
+    case VALUE_INT32:
+    case VALUE_REF:
+      return (intptr_t)v->v32;
+    case VALUE_UNDEFINED:
+      ReportRuntimeError("PTR argument is undefined");
+      return 0;
+    case VALUE_UNSET:
+      ReportRuntimeError("PTR argument is unset");
+      return 0;
+    default:
+      ReportRuntimeError("PTR argument incorrect type %d", (int)(v->kind & KIND_MASK));
+      return 0;
+  }
+}
+
+uint32_t RValue_ToHash(const RValue* v) {
+  switch (v->kind & KIND_MASK) {
+    case VALUE_REAL:
+      return (uint32_t)Real_TruncInt32(v->val);
+    case VALUE_STRING:
+      return v->pRefString ? CalcCRC32String(v->pRefString->m_pText) : 0;
+    case VALUE_ARRAY:
+      return v->pArray ? (uint32_t)(uintptr_t)v->pArray->m_pElements : 0;
+    case VALUE_UNDEFINED:
+      return 1;
+    case VALUE_UNSET:
+      ReportRuntimeError("HASH argument is unset");
+      return (uint32_t)v->v64;
+    default:
+      return (uint32_t)v->v64;
+  }
+}
+
 double RValue_AsRealSlow(const RValue* v) { return RValue_ToReal(v); }
 int32_t RValue_AsInt32(const RValue* v) { return RValue_ToInt32(v); }
 int64_t RValue_AsInt64(const RValue* v) { return RValue_ToInt64(v); }
 bool RValue_AsBool(const RValue* v) { return RValue_ToBool(v); }
+
+void Method_ToText(RValue* result, QXObjectBase* method) {
+  const char* name = (g_pfnMethodName && method) ? g_pfnMethodName(method) : nullptr;
+  if (!name || !*name) {
+    RValue_SetStringCopy(result, "function");
+    return;
+  }
+  StringBuilder sb;
+  StringBuilder_Append(&sb, "function ");
+  StringBuilder_Append(&sb, name);
+  struct Free {
+    StringBuilder* sb;
+    ~Free() { StringBuilder_Free(sb); }
+  } free{&sb};
+  RValue_SetStringCopy(result, StringBuilder_Text(&sb));
+}
+
+// --- value text ---------------------------------------------------------------------
+
+void AppendText_Grow(char** pos, char** start, int* capacity, const char* text) {
+  if (!text) text = "";
+  int len = (int)std::strlen(text);
+  int used = *start ? (int)(*pos - *start) : 0;
+  int needed = used + len;
+  if (!*start || needed + 1 > *capacity) {
+    int cap = *capacity * 2;
+    if (cap < needed + 1) cap = needed + 1;
+    char* block = (char*)MemRealloc_CodeMain(*start, (size_t)cap);
+    if (used == 0) block[0] = 0;
+    *start = block;
+    *capacity = cap;
+  }
+  std::memcpy(*start + used, text, (size_t)len + 1);
+  *pos = *start + needed;
+}
+
+namespace {
+// Where value text goes: the runtime's growable text buffer or a StringBuilder.
+class TextSink {
+ public:
+  virtual void Put(const char* text) = 0;
+
+ protected:
+  ~TextSink() = default;
+};
+
+class BufferSink final : public TextSink {
+ public:
+  BufferSink(char** pos, char** start, int* capacity) : m_pos(pos), m_start(start), m_capacity(capacity) {}
+  void Put(const char* text) override { AppendText_Grow(m_pos, m_start, m_capacity, text); }
+
+ private:
+  char** m_pos;
+  char** m_start;
+  int* m_capacity;
+};
+
+class BuilderSink final : public TextSink {
+ public:
+  explicit BuilderSink(StringBuilder* sb) : m_sb(sb) {}
+  void Put(const char* text) override { StringBuilder_Append(m_sb, text); }
+
+ private:
+  StringBuilder* m_sb;
+};
+
+// The arrays and objects being printed, in ascending address order, so that a
+// structure that contains itself prints a warning instead of recursing forever.
+const void** s_printing = nullptr;
+int s_printingCount = 0;
+int s_printingCapacity = 0;
+int s_textDepth = 0;
+int s_quoteDepth = 0;
+
+// Position of the first entry not below p.
+int Printing_LowerBound(const void* p) {
+  int lo = 0, hi = s_printingCount;
+  while (lo < hi) {
+    int mid = (lo + hi) / 2;
+    if ((uintptr_t)s_printing[mid] < (uintptr_t)p) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  return lo;
+}
+
+bool Printing_Contains(const void* p) {
+  int i = Printing_LowerBound(p);
+  return i < s_printingCount && s_printing[i] == p;
+}
+
+int Printing_Insert(const void* p) {
+  if (s_printingCount == s_printingCapacity) {
+    int cap = s_printingCapacity ? s_printingCapacity + s_printingCapacity / 2 : 10;
+    s_printing = (const void**)MemRealloc_CodeMain(s_printing, sizeof(void*) * (size_t)cap);
+    s_printingCapacity = cap;
+  }
+  int i = Printing_LowerBound(p);
+  std::memmove(&s_printing[i + 1], &s_printing[i], sizeof(void*) * (size_t)(s_printingCount - i));
+  s_printing[i] = p;
+  ++s_printingCount;
+  return i;
+}
+
+void Printing_Remove(const void* p, int i) {
+  if (i < 0 || i >= s_printingCount || s_printing[i] != p) {
+    Console_DebugPrintf("This should not happen\n");
+    return;
+  }
+  std::memmove(&s_printing[i], &s_printing[i + 1], sizeof(void*) * (size_t)(s_printingCount - i - 1));
+  --s_printingCount;
+}
+
+// One array or object being printed: in the guard set, strings inside it quoted.
+struct PrintingScope {
+  const void* p;
+  int pos;
+  explicit PrintingScope(const void* what) : p(what), pos(Printing_Insert(what)) { ++s_quoteDepth; }
+  ~PrintingScope() {
+    --s_quoteDepth;
+    Printing_Remove(p, pos);
+  }
+  PrintingScope(const PrintingScope&) = delete;
+  PrintingScope& operator=(const PrintingScope&) = delete;
+};
+
+struct TextDepthScope {
+  TextDepthScope() {
+    if (s_textDepth++ == 0) s_printingCount = 0;
+  }
+  ~TextDepthScope() { --s_textDepth; }
+  TextDepthScope(const TextDepthScope&) = delete;
+  TextDepthScope& operator=(const TextDepthScope&) = delete;
+};
+
+void PutReal(TextSink& out, double d) {
+  char text[400];
+  if (std::isnan(d)) {
+    out.Put("NaN");
+  } else if (std::isinf(d)) {
+    out.Put(d < 0 ? "-inf" : "inf");
+  } else if (d >= -9223372036854775808.0 && d < 9223372036854775808.0 && (double)(int64_t)d == d) {
+    std::snprintf(text, sizeof(text), "%" PRId64, (int64_t)d);
+    out.Put(text);
+  } else {
+    std::snprintf(text, sizeof(text), "%.2f", d);
+    out.Put(text);
+  }
+}
+
+void AppendValue(TextSink& out, const RValue* v) {
+  TextDepthScope depth;
+  char text[64];
+  switch (v->kind & KIND_MASK) {
+    case VALUE_REAL:
+      PutReal(out, v->val);
+      break;
+    case VALUE_STRING: {
+      const char* s = RefString_Text(v->pRefString);
+      if (s_quoteDepth > 0) {
+        out.Put("\"");
+        out.Put(s);
+        out.Put("\"");
+      } else {
+        out.Put(s);
+      }
+      break;
+    }
+    case VALUE_ARRAY: {
+      RefDynamicArrayOfRValue* a = v->pArray;
+      if (!a || Printing_Contains(a)) {
+        out.Put("\"Warning: recursive array found\"");
+        break;
+      }
+      PrintingScope scope(a);
+      out.Put("[ ");
+      // The length is read each time: a toString called while printing may change it.
+      for (int i = 0; i < a->m_length; ++i) {
+        if (i > 0) out.Put(",");
+        AppendValue(out, &a->m_pElements[i]);
+      }
+      out.Put(" ]");
+      break;
+    }
+    case VALUE_PTR:
+      if (!v->ptr) {
+        out.Put("null");
+      } else {
+        std::snprintf(text, sizeof(text), "%p", v->ptr);
+        out.Put(text);
+      }
+      break;
+    case VALUE_UNDEFINED:
+      out.Put("undefined");
+      break;
+    case VALUE_OBJECT: {
+      QXObjectBase* obj = v->pObj;
+      if (!obj) {
+        out.Put("null");
+        break;
+      }
+      if (Printing_Contains(obj)) {
+        out.Put("\"Warning: recursive struct found\"");
+        break;
+      }
+      PrintingScope scope(obj);
+      if (!g_pfnObjectToString) break;
+      RValueHolder result;
+      g_pfnObjectToString(obj, result.get());
+      if ((result.v.kind & KIND_MASK) == VALUE_STRING) out.Put(RefString_Text(result.v.pRefString));
+      break;
+    }
+    case VALUE_INT32:
+      std::snprintf(text, sizeof(text), "%d", v->v32);
+      out.Put(text);
+      break;
+    case VALUE_INT64:
+      std::snprintf(text, sizeof(text), "%" PRId64, v->v64);
+      out.Put(text);
+      break;
+    case VALUE_BOOL:
+      out.Put(v->val != 0.0 ? "1" : "0");
+      break;
+    case VALUE_REF:
+      std::snprintf(text, sizeof(text), "ref %d", v->v32);
+      out.Put(text);
+      break;
+    case VALUE_UNSET:
+      ReportRuntimeError("STRING argument is unset");
+      break;
+    default:
+      break;
+  }
+}
+}  // namespace
+
+void RValue_AppendText(char** pos, char** start, int* capacity, const RValue* v) {
+  BufferSink sink(pos, start, capacity);
+  // An empty buffer still comes back as a zero-terminated text.
+  if (!*start) sink.Put("");
+  AppendValue(sink, v);
+}
+
+void StringBuilder_AppendValueText(StringBuilder* sb, const RValue* v) {
+  BuilderSink sink(sb);
+  AppendValue(sink, v);
+}

@@ -1,0 +1,37 @@
+#pragma once
+// Reading the arguments of built-in functions as machine types. Errors name the
+// current built-in and the argument; while errors are suppressed the getters return
+// 0, false, -1, the empty text or null instead.
+#include <cstdint>
+
+#include "Files/Code/RValue.h"
+
+struct RefDynamicArrayOfRValue;
+
+bool QXGetArgBool(const RValue* args, int i);
+double QXGetArgReal(const RValue* args, int i);
+float QXGetArgFloat(const RValue* args, int i);
+int32_t QXGetArgInt32(const RValue* args, int i);
+uint32_t QXGetArgUInt32(const RValue* args, int i);
+int64_t QXGetArgInt64(const RValue* args, int i);
+int64_t QXGetArgNumberOrPointer(const RValue* args, int i);
+void* QXGetArgPointer(const RValue* args, int i);
+// Text valid until the end of the frame (the scratch pool) or as long as the string.
+const char* QXGetArgString(const RValue* args, int i);
+QXObjectBase* QXGetArgStruct(const RValue* args, int i);
+RefDynamicArrayOfRValue* QXGetArgArray(const RValue* args, int i, bool refuseImmutable);
+// A method value: the argument itself, or one made from a function number and held
+// in the scratch pool.
+RValue* QXGetArgFunction(RValue* args, int i, QXObjectBase* self, QXObjectBase* other);
+
+// True for a method value and for a number that names a built-in or a script.
+bool RValue_IsFunction(const RValue* v);
+
+// Whether a script record exists at an index of the script table; until scripts are
+// loaded no number of 100000 and above names a function.
+typedef bool (*PFN_ScriptExists)(int scriptIndex);
+extern PFN_ScriptExists g_pfnScriptExists;
+// Makes a method value for a function number into raw storage. The default calls
+// the "method" built-in (undefined, number) and leaves undefined while it is missing.
+typedef void (*PFN_MethodFromNumber)(RValue* out, double function, QXObjectBase* self, QXObjectBase* other);
+extern PFN_MethodFromNumber g_pfnMethodFromNumber;
