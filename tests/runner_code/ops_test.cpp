@@ -271,3 +271,19 @@ TEST(OpsTest, SuppressedErrorsLeaveTheLeftValueAsItWas) {
     EXPECT_TRUE(g_fErrorSuppressed) << c.expected;
   }
 }
+
+TEST(OpsTest, HugeStringRepeatFailsCleanly) {
+  // A repeat whose text would overflow the builder's sizes raises instead of
+  // writing past a short block; the left value is left as it was.
+  RValue left, right;
+  RValue_InitReal(&left, 1e9);
+  RValue_InitString(&right, "ab");
+  try {
+    RValue_MulAssign(&left, &right);
+    ADD_FAILURE() << "no error raised";
+  } catch (const QXKTSException& e) {
+    EXPECT_STREQ(e.Message(), "Memory allocation failed: Attempting to allocate 2000000001 bytes\n");
+  }
+  RValue_FreeIfCounted(&left);
+  RValue_Free(&right);
+}

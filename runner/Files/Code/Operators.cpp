@@ -70,6 +70,12 @@ void Repeat(RValue* left, const RValue* right) {
   const char* text = RefString_Text(right->pRefString);
   int len = (int)std::strlen(text);
   StringBuilder sb;
+  // Check the whole size first so that a huge count fails before any work is done.
+  if (count > 0 && (int64_t)count * len > 0x7FFFFFFF / 3) {
+    ReportRuntimeError("Memory allocation failed: Attempting to allocate %llu bytes\n",
+                       (unsigned long long)((int64_t)count * len + 1));
+    count = 0;
+  }
   for (int32_t i = 0; i < count; ++i) {
     StringBuilder_Reserve(&sb, len + 1);
     StringBuilder_AppendN(&sb, text, len);

@@ -206,6 +206,13 @@ bool String_ParseInt64(const char* text, int64_t* out) { return ParseInteger(tex
 
 void StringBuilder_Reserve(StringBuilder* sb, int n) {
   if (sb->capacity - sb->length - 1 >= n) return;
+  // Sizes are int: refuse a text whose growth step would overflow them (for example
+  // a string repeated a billion times) instead of writing past a short block.
+  int64_t needed = (int64_t)sb->length + (int64_t)n + 1;
+  if (n < 0 || needed > 0x7FFFFFFF / 3) {
+    ReportRuntimeError("Memory allocation failed: Attempting to allocate %llu bytes\n", (unsigned long long)needed);
+    return;
+  }
   int cap = (sb->capacity != 0 ? sb->capacity : n) * 3 / 2;
   if (cap < (sb->length + n) * 3 / 2) cap = (sb->length + n) * 3 / 2;
   if (cap < sb->length + n + 1) cap = sb->length + n + 1;
@@ -222,6 +229,7 @@ void StringBuilder_Reserve(StringBuilder* sb, int n) {
 
 void StringBuilder_AppendN(StringBuilder* sb, const char* text, int n) {
   StringBuilder_Reserve(sb, n);
+  if (sb->capacity - sb->length - 1 < n) return;  // refused while errors are suppressed
   std::memcpy(sb->text + sb->length, text, (size_t)n);
   sb->length += n;
   sb->text[sb->length] = 0;
@@ -241,6 +249,10 @@ void StringBuilder_Printf(StringBuilder* sb, const char* format, ...) {
   va_end(copy);
   if (n > 0) {
     StringBuilder_Reserve(sb, n);
+    if (sb->capacity - sb->length - 1 < n) {
+      va_end(args);
+      return;
+    }
     std::vsnprintf(sb->text + sb->length, (size_t)n + 1, format, args);
     sb->length += n;
   }
