@@ -129,7 +129,15 @@ void JobManager::ReleaseTaskToken(int32_t token) {
   MutexScope lock(&m_lock);
   int32_t* count = m_pTokens->Find(token);
   if (!count) {
-    ReportRuntimeError("JobManager::ReleaseTaskToken() - token %d doesn't exist\n", token);
+    // A token this manager handed out and that has left the map was released once
+    // too often: its count is spent.
+    if (token >= 0 && token < m_tokenCounter) {
+      ReportRuntimeError(
+          "JobManager::ReleaseTaskToken() - token %d has invalid refcount %d - have you missed an acquire?\n", token,
+          -1);
+    } else {
+      ReportRuntimeError("JobManager::ReleaseTaskToken() - token %d doesn't exist\n", token);
+    }
     return;
   }
   if (*count == 1) {

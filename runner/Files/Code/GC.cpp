@@ -309,6 +309,8 @@ int32_t Sweep(int target, bool threaded) {
   int32_t liveAtStart = t.liveCount;
   int32_t visited = 0, freed = 0;
   int32_t low = S.bandLow, high = S.bandHigh;
+  QXObjectBase** methods = nullptr;
+  int32_t methodCount = 0, methodCapacity = 0;
   for (int32_t w = low >> 5; w <= (high - 1) >> 5 && low < high && visited < liveAtStart; ++w) {
     uint32_t word = S.bitset[w];
     if (word == 0xFFFFFFFFu) {
@@ -333,7 +335,17 @@ int32_t Sweep(int target, bool threaded) {
           for (int g = 0; g < target; ++g) S.generations[g].RemoveObject(obj);
           obj->m_flags &= ~OBJFLAG_REMEMBERED;
         }
-        if (threaded) {
+        if (!threaded && obj->m_kind == OBJECT_KIND_SCRIPTREF) {
+          // Method values go last: a struct freed later in this walk may still read
+          // one as its `dispose` member.
+          GCObjectList_Remove(obj);
+          obj->ClearWeakRefs();
+          if (methodCount == methodCapacity) {
+            methodCapacity = methodCapacity ? methodCapacity * 2 : 16;
+            methods = (QXObjectBase**)MemRealloc_CodeMain(methods, sizeof(QXObjectBase*) * (size_t)methodCapacity);
+          }
+          methods[methodCount++] = obj;
+        } else if (threaded) {
           obj->ClearWeakRefs();
           GCObjectList_Remove(obj);
           if (S.handOverCount == S.handOverCapacity) {
@@ -350,6 +362,8 @@ int32_t Sweep(int target, bool threaded) {
       if (visited >= liveAtStart) break;
     }
   }
+  for (int32_t i = 0; i < methodCount; ++i) delete methods[i];
+  MemFree(methods);
   return freed;
 }
 

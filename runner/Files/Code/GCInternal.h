@@ -155,3 +155,5 @@ int ObjectPool_Count(int kind);
 void GC_RegisterObject(QXObjectBase* obj);
 // Drops every reference the collector holds to an object deleted directly.
 void GC_ForgetObject(QXObjectBase* obj);
+// The generation the next automatic collection covers, after one up to t finished.
+int GC_ChooseNextTarget(int t);

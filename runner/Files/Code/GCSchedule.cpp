@@ -253,8 +253,13 @@ void GC_Collect(int g) {
   GC_MarkAndSweep(target, S.collectionCounter, full);
   if (S.markingState) return;
 
-  int t = target;
-  S.lastCollectedGeneration = t;
+  S.lastCollectedGeneration = target;
+  S.nextTarget = GC_ChooseNextTarget(target);
+  ++S.collectionCounter;
+}
+
+int GC_ChooseNextTarget(int t) {
+  GCState& S = g_GC;
   GCGeneration& G = S.generations[t];
   int next = 0;
   if (G.baselineMarked == 0) {
@@ -286,8 +291,7 @@ void GC_Collect(int g) {
       }
     }
   }
-  S.nextTarget = next;
-  ++S.collectionCounter;
+  return next;
 }
 
 void GC_CollectAll() {
