@@ -1,8 +1,11 @@
 // Job workers, the game-thread job queue and task tokens.
 #include "Platform/JobManager.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "Files/Code/Console.h"
 #include "Files/Code/Error.h"
@@ -15,6 +18,13 @@ namespace {
 std::atomic<int64_t> s_nextJobId{0};
 constexpr int kInitialQueueCapacity = 8;
 constexpr int64_t kWorkerIdleWait = 250;
+// An idle worker re-checks its stop flag at least this often.
+constexpr auto kWorkerIdleTimeout = std::chrono::milliseconds(100);
+
+struct WakeSignal {
+  std::mutex m;
+  std::condition_variable cv;
+};
 
 int WorkerThreadMain(ThreadRecord* record) {
   JobWorker* w = static_cast<JobWorker*>(record->m_pData);
@@ -33,7 +43,13 @@ int WorkerThreadMain(ThreadRecord* record) {
       if (ran) continue;
     }
     w->m_state.store(2, std::memory_order_relaxed);
-    Timing_BackgroundWait(kWorkerIdleWait);
+    // An empty queue sleeps until a job arrives, so idle workers cost nothing;
+    // jobs held back by their tokens are polled.
+    if (w->m_count.load(std::memory_order_acquire) == 0) {
+      w->WaitForWork();
+    } else {
+      Timing_BackgroundWait(kWorkerIdleWait);
+    }
   }
   return 0;
 }
@@ -49,7 +65,10 @@ struct JobManager::TokenMap : CHashMap<int32_t, int32_t, HashMap_HashInt> {
 };
 
 JobWorker::JobWorker(JobManager* manager, int index, bool withThread) : m_index(index), m_pManager(manager) {
-  if (withThread) m_pThread = new ThreadRecord();
+  if (withThread) {
+    m_pThread = new ThreadRecord();
+    m_pWake = new WakeSignal();
+  }
   m_capacity = kInitialQueueCapacity;
   m_pQueue = (Job**)MemAllocZero_CodeMain(sizeof(Job*) * (size_t)m_capacity);
   Mutex_InitNamed(&m_lock, "JobWorker");
@@ -57,11 +76,28 @@ JobWorker::JobWorker(JobManager* manager, int index, bool withThread) : m_index(
 
 JobWorker::~JobWorker() {
   delete m_pThread;
+  delete static_cast<WakeSignal*>(m_pWake);
   // Jobs never run are dropped with their records.
   int32_t count = m_count.load();
   for (int32_t i = 0, idx = m_readIndex; i < count; ++i, idx = (idx + 1) % m_capacity) FreeJob(m_pQueue[idx]);
   MemFree(m_pQueue);
   Mutex_Destroy(&m_lock);
+}
+
+void JobWorker::WaitForWork() {
+  WakeSignal* w = static_cast<WakeSignal*>(m_pWake);
+  if (!w) return;
+  std::unique_lock<std::mutex> lock(w->m);
+  w->cv.wait_for(lock, kWorkerIdleTimeout, [this] {
+    return m_count.load(std::memory_order_acquire) > 0 || m_pThread->StopRequested();
+  });
+}
+
+void JobWorker::Wake() {
+  WakeSignal* w = static_cast<WakeSignal*>(m_pWake);
+  if (!w) return;
+  { std::lock_guard<std::mutex> lock(w->m); }
+  w->cv.notify_one();
 }
 
 JobManager::JobManager() {
@@ -99,6 +135,7 @@ void JobManager::StartThreads() {
 void JobManager::StopThreads() {
   for (int i = 0; i < m_numWorkers; ++i) {
     if (m_pWorkers[i]->m_pThread) m_pWorkers[i]->m_pThread->RequestStop();
+    m_pWorkers[i]->Wake();
   }
   for (int i = 0; i < m_numWorkers; ++i) {
     if (m_pWorkers[i]->m_pThread) Thread_Join(m_pWorkers[i]->m_pThread);
@@ -216,6 +253,7 @@ int64_t JobManager::AddJob(JobFunction fn, int64_t value, void* data, int32_t to
   }
   int64_t id = job->id;
   Enqueue(target, job);
+  target->Wake();
   return id;
 }
 

@@ -35,6 +35,11 @@ struct JobWorker {
   std::atomic<int64_t> m_currentJob{-1};
   Mutex m_lock;  // "JobWorker"
   JobManager* m_pManager = nullptr;
+  void* m_pWake = nullptr;  // wakes the idle worker thread when a job arrives
+
+  // Blocks an idle worker until its queue has a job or it is asked to stop.
+  void WaitForWork();
+  void Wake();
 
   JobWorker(JobManager* manager, int index, bool withThread);
   ~JobWorker();
