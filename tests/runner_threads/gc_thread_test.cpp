@@ -52,6 +52,8 @@ TEST_F(GCThreadTest, ReleasesFoundByTheCollectorThreadWaitForTheGameThread) {
   RValue text;
   RValue_InitString(&text, "kept by the test");
   QXObjectBase* s = NewStruct();
+  s->m_pClassName = "Locals";
+  s->m_getHook = g_pDefaultGetHook;
   RValue_Assign(s->GetMemberForWrite("text"), &text);
   ASSERT_EQ(text.pRefString->m_refCount, 2);
   int32_t requested = g_GC.requested.load();
@@ -67,6 +69,11 @@ TEST_F(GCThreadTest, ReleasesFoundByTheCollectorThreadWaitForTheGameThread) {
   EXPECT_EQ(text.pRefString->m_refCount, 1);
   EXPECT_EQ(g_GC.deferred.count, 0);
   EXPECT_EQ(ObjectPool_Count(OBJECT_KIND_STRUCT), 1) << "the struct came back to the game thread's pool";
+  QXObjectBase* reused = NewStruct();
+  ASSERT_EQ(reused, s);
+  EXPECT_EQ(reused->m_pClassName, nullptr) << "a reused struct starts like a new one";
+  EXPECT_EQ(reused->m_getHook, nullptr);
+  EXPECT_FALSE(reused->HasMember("text"));
   RValue_Clear(&text);
 }
 

@@ -174,9 +174,6 @@ void GC_ForgetObject(QXObjectBase* obj) {
       if (g_GC.markStack[i].obj == obj) g_GC.markStack[i].obj = nullptr;
     }
   }
-  for (int32_t i = 0; i < g_GC.handOverCount; ++i) {
-    if (g_GC.handOver[i] == obj) g_GC.handOver[i] = nullptr;
-  }
 }
 
 // --- generations ------------------------------------------------------------------------

@@ -267,6 +267,12 @@ QXObjectBase* QXObjectBase_AllocPooled(uint32_t slotCount, int32_t defaultSlotKi
     obj->m_pPoolNext = nullptr;
     obj->m_pPoolPrev = nullptr;
     obj->m_pPrototype = nullptr;
+    // A reused object starts like a new one: the collector thread frees objects
+    // without clearing their class set-up.
+    obj->m_pClassName = nullptr;
+    obj->m_getHook = nullptr;
+    obj->m_putHook = nullptr;
+    obj->m_deleteHook = nullptr;
     if (obj->m_pDense) {
       for (uint32_t i = 0; i < obj->m_slotCount; ++i) obj->m_pDense[i].kind = (uint32_t)defaultSlotKind;
     }
