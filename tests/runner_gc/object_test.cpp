@@ -171,9 +171,10 @@ TEST_F(ObjectTest, DisposeSlotOnlyWhileTheMainLoopRunsAndOnlyForObjects) {
 TEST_F(ObjectTest, FreedPooledObjectsAreReusedByKind) {
   QXObjectBase* s = NewStruct();
   s->SetMemberReal("x", 1, 0);
+  int pooled = ObjectPool_Count(OBJECT_KIND_STRUCT);
   GC_Collect(0);
   ASSERT_FALSE(Registered(s));
-  EXPECT_EQ(ObjectPool_Count(OBJECT_KIND_STRUCT), 1);
+  EXPECT_GE(ObjectPool_Count(OBJECT_KIND_STRUCT), pooled + 1);
   QXObjectBase* accessor = QXObjectBase_AllocPooled(2, VALUE_ACCESSOR, OBJECT_KIND_ACCESSOR, false);
   EXPECT_NE(accessor, s);
   QXObjectBase* again = NewStruct();

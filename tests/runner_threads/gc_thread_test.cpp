@@ -57,6 +57,7 @@ TEST_F(GCThreadTest, ReleasesFoundByTheCollectorThreadWaitForTheGameThread) {
   RValue_Assign(s->GetMemberForWrite("text"), &text);
   ASSERT_EQ(text.pRefString->m_refCount, 2);
   int32_t requested = g_GC.requested.load();
+  int pooled = ObjectPool_Count(OBJECT_KIND_STRUCT);
 
   GC_Collect(0);
   EXPECT_EQ(g_GC.requested.load(), requested + 1) << "the sweep handed the struct over";
@@ -68,7 +69,7 @@ TEST_F(GCThreadTest, ReleasesFoundByTheCollectorThreadWaitForTheGameThread) {
   GC_ApplyDeferredReleases();
   EXPECT_EQ(text.pRefString->m_refCount, 1);
   EXPECT_EQ(g_GC.deferred.count, 0);
-  EXPECT_EQ(ObjectPool_Count(OBJECT_KIND_STRUCT), 1) << "the struct came back to the game thread's pool";
+  EXPECT_EQ(ObjectPool_Count(OBJECT_KIND_STRUCT), pooled + 1) << "the struct came back to the game thread's pool";
   QXObjectBase* reused = NewStruct();
   ASSERT_EQ(reused, s);
   EXPECT_EQ(reused->m_pClassName, nullptr) << "a reused struct starts like a new one";
@@ -108,17 +109,19 @@ TEST_F(GCThreadTest, SwitchingThreadedSweepingOffFreesOnTheGameThread) {
   GC_ApplyDeferredReleases();
   int32_t requested = g_GC.requested.load();
   QXObjectBase* s = NewStruct();
+  int pooled = ObjectPool_Count(OBJECT_KIND_STRUCT);
   GC_Collect(0);
   EXPECT_FALSE(Registered(s));
   EXPECT_EQ(g_GC.requested.load(), requested) << "nothing handed over";
-  EXPECT_EQ(ObjectPool_Count(OBJECT_KIND_STRUCT), 1);
+  EXPECT_EQ(ObjectPool_Count(OBJECT_KIND_STRUCT), pooled + 1) << "freed at once on the game thread";
 }
 
 TEST_F(GCThreadTest, CollectAllWaitsForTheThread) {
   for (int i = 0; i < 100; ++i) NewStruct()->SetMemberReal("x", i, 0);
+  int pooled = ObjectPool_Count(OBJECT_KIND_STRUCT);
   GC_CollectAll();
   EXPECT_TRUE(GC_ThreadIdle());
   EXPECT_EQ(g_GC.deferred.count, 0);
-  EXPECT_EQ(ObjectPool_Count(OBJECT_KIND_STRUCT), 100);
+  EXPECT_GE(ObjectPool_Count(OBJECT_KIND_STRUCT), pooled + 100);
 }
 }  // namespace

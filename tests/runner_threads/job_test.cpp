@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Files/Code/Error.h"
+#include "Files/Code/Variable.h"
 #include "Platform/JobManager.h"
 #include "Platform/Thread.h"
 #include "fixtures/FrameClock.h"
@@ -117,6 +118,8 @@ TEST(JobManagerTest, AJobWaitsForItsDependencyToken) {
 }
 
 TEST(JobManagerTest, TokenErrors) {
+  // Runtime errors become catchable exceptions once the variable names exist.
+  Variable_GetOrAddId("job_test_name");
   JobManager jm;
   jm.CreateWorkers(4);
   int32_t token = jm.CreateTaskToken();
