@@ -6,6 +6,7 @@
 #include "Files/Code/CallFrame.h"
 #include "Files/Code/Error.h"
 #include "Files/Code/GC.h"
+#include "Files/Code/GCInternal.h"
 #include "Files/Code/SlotMap.h"
 #include "Platform/MemoryManager.h"
 
@@ -25,6 +26,38 @@ void RefDynamicArrayOfRValue::ReleaseElements() {
     m_pElements = nullptr;
   }
   m_length = 0;
+}
+
+bool RefDynamicArrayOfRValue::Mark(uint32_t* bitset, int bitsetSize) {
+  if (!QXObjectBase::Mark(bitset, bitsetSize)) return false;
+  for (int i = 0; i < m_length; ++i) RValue_GCMarkFrom(&m_pElements[i], this);
+  return true;
+}
+
+void RefDynamicArrayOfRValue::Free(bool keepSmallMap) {
+  // Weak references to the array must not outlive it.
+  ClearWeakRefs();
+  FreeSlots(keepSmallMap, nullptr);
+  delete this;
+}
+
+void RefDynamicArrayOfRValue::FreeFromGCThread(bool keepSmallMap, GCDeferredList* deferred) {
+  FreeSlots(keepSmallMap, deferred);
+  for (int i = 0; i < m_length; ++i) {
+    RValue* e = &m_pElements[i];
+    uint32_t k = e->kind & KIND_MASK;
+    if (deferred && (k == VALUE_STRING || k == VALUE_ARRAY)) {
+      deferred->AddValue(e, false);
+    } else {
+      RValue_Clear(e);
+    }
+  }
+  m_length = 0;
+  if (!deferred) {
+    delete this;
+    return;
+  }
+  deferred->AddArray(this);
 }
 
 RefDynamicArrayOfRValue* RefArray_New() {

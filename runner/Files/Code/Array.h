@@ -21,6 +21,13 @@ struct RefDynamicArrayOfRValue : public QXObjectBase {
 
   // Releases every element and frees the storage.
   void ReleaseElements();
+
+  // Collector side: elements are children; freeing on the collector thread queues
+  // string and array elements for the game thread and the array itself for
+  // deletion on the collector thread's next pass.
+  bool Mark(uint32_t* bitset, int bitsetSize) override;
+  void Free(bool keepSmallMap) override;
+  void FreeFromGCThread(bool keepSmallMap, GCDeferredList* deferred) override;
 };
 
 // Copy-on-write switch: on at start, set from the options chunk at load.

@@ -82,3 +82,31 @@ struct ArgPackScope {
   ArgPackScope& operator=(const ArgPackScope&) = delete;
   RValue** list() { return pack.list; }
 };
+
+// --- object-making operations ---------------------------------------------------------
+// Native property accessor (the same type as QXObjectBase.h's and Array.h's).
+typedef void (*PFUNC_NativeProperty)(QXObjectBase* target, QXObjectBase* self, RValue* result, int argc,
+                                     RValue* args);
+// What the script table knows of a compiled function, for Method_Create: the
+// script's index, where its static struct is kept and its name.
+struct MethodScriptInfo {
+  int32_t index;
+  QXObjectBase** staticStruct;
+  const char* name;
+};
+// Looks a compiled function up in the script table; installed by the script table,
+// null until it exists.
+extern bool (*g_pMethodScriptLookup)(PFUNC_KTS fn, MethodScriptInfo* out);
+
+// Stores a new method value (bound to self when given) in result, without releasing
+// what result held.
+void Method_Create(RValue* result, PFUNC_KTS fn, QXObjectBase* boundSelf);
+// Stores a new pooled struct / method object in value, without releasing the old value.
+void RValue_NewStruct(RValue* value);
+void RValue_NewScriptRef(RValue* value);
+// A "[[Method]]" struct with the "Object" prototype, kept alive as a collector root.
+QXObjectBase* Method_NewStaticStruct();
+// A native property (object kind 4): slot 0 bound self, slot 1 getter, slot 2 setter.
+QXObjectBase* Property_Create(QXObjectBase* boundSelf, PFUNC_NativeProperty getter, PFUNC_NativeProperty setter);
+// The locals object of a function run by the byte-code interpreter.
+QXObjectBase* Locals_Create(uint32_t slotCount);

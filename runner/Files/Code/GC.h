@@ -5,6 +5,7 @@
 
 class QXObjectBase;
 struct RValue;
+struct RefDynamicArrayOfRValue;
 
 extern bool g_GCEnabled;
 
@@ -25,3 +26,80 @@ struct GCRootScope {
   GCRootScope(const GCRootScope&) = delete;
   GCRootScope& operator=(const GCRootScope&) = delete;
 };
+
+// --- collector controls --------------------------------------------------------------
+// Automatic per-frame collection (gc_enable); when off, GC_Collect runs only on request.
+extern bool g_GCAutoCollect;
+// One-shot request of a full collection up to the next target (gc_collect).
+extern bool g_GCCollectRequested;
+// Free swept objects on the collector thread ("MultithreadGCOn"/"MultithreadGCOff").
+extern bool g_GCThreadedSweep;
+// Marking time per step of an incremental collection, microseconds (gc_target_frame_time).
+extern int64_t g_GCFrameBudget;
+// Whether freeing a plain struct calls its `dispose` method.
+extern bool g_GCDisposeOnFree;
+// Generation given to new objects; the game-data loader raises it to 4 while loading.
+extern int32_t g_GCCreationGeneration;
+// Set by the runner when started with "-headless": GC_CollectAll then does nothing.
+extern bool g_GCHeadless;
+// Set by the runner while its main loop runs; dispose hooks are found only then.
+extern bool g_GCMainLoopRunning;
+// Game speed in frames per second, read by the collector thread to pace itself.
+// Null: 60. Set by the frame loop once it exists; must be safe to call from any thread.
+extern double (*g_pGCGameSpeed)();
+// Engine-held objects (layer and camera scripts, debugger watches) appended to the
+// target generation's root list at every marking step; null while there are none.
+extern void (*g_pGCAddEngineRoots)(int generation);
+
+// --- collections ------------------------------------------------------------------------
+// -1: the per-frame incremental collection; 0..4: a full collection up to that generation.
+void GC_Collect(int generation);
+// A full collection of every generation, waiting for the collector thread.
+void GC_CollectAll();
+void GC_StartThread();
+// Stops the collector thread (shutdown and tests) after it has finished its work.
+void GC_StopThread();
+// Game-thread pass over what the collector thread left.
+void GC_ApplyDeferredReleases();
+void GC_ReleaseGlobals();
+void GC_Reset();
+
+// Makes the global struct and the root container it holds, both in the oldest
+// generation, and records the global struct in that generation's remembered set.
+void GC_CreateGlobals();
+extern QXObjectBase* g_pRootContainer;
+
+// --- object registration and freeing ---------------------------------------------------
+// Keeps an engine-held object alive until ObjectContainer_Remove.
+void GC_AddRoot(QXObjectBase* obj);
+void ObjectContainer_Remove(QXObjectBase* obj);
+// Called by ObjectContainer_Remove for instances before they leave the root
+// container, so the physics world can destroy an instance's body; null: none.
+extern void (*g_pObjectContainerRemoveHook)(QXObjectBase* obj);
+// Offers a value's object, array or accessor to the marker.
+void RValue_GCMarkFrom(const RValue* value, QXObjectBase* parent);
+// Removes an object from the remembered sets of generations 0 to its own.
+void GC_RemoveObject(QXObjectBase* obj);
+// Frees one unreachable object on the game thread.
+void GC_FreeObject(QXObjectBase* obj, bool keepSmallMap);
+
+// --- statistics ---------------------------------------------------------------------
+struct GCGenerationStats {
+  int32_t lowestIndex, highestIndex;
+  int32_t lastCollection;
+  int32_t lastMarked, lastFreed;
+  int32_t rememberedCount;
+  int64_t timeMicros;
+};
+struct GCStats {
+  int32_t liveObjects;
+  int32_t tableCapacity;
+  int32_t collectionCounter;
+  int32_t lastCollectedGeneration;
+  int32_t nextTarget;
+  int32_t marking;  // 1 while an incremental mark is in progress
+  bool finished;    // the latest marking step finished its collection's mark
+  int64_t threadWorkMicros;
+  GCGenerationStats generations[5];
+};
+void GC_GetStats(GCStats* out);

@@ -1,16 +1,92 @@
-// Base object: slot storage by variable id, prototype chain and teardown.
+// Base object: slot storage by variable id, named members, the prototype chain,
+// class set-up, pooled allocation per kind and teardown.
 #include "Files/Code/QXObjectBase.h"
 
+#include <cstring>
+
+#include "Files/Code/Array.h"
+#include "Files/Code/CallFrame.h"
+#include "Files/Code/Error.h"
 #include "Files/Code/GC.h"
+#include "Files/Code/GCInternal.h"
 #include "Files/Code/SlotMap.h"
+#include "Files/Code/Variable.h"
 #include "Platform/MemoryManager.h"
 
 QXObjectBase* g_pGlobal = nullptr;
+QXObjectBase* g_pObjectPrototype = nullptr;
+QXObjectBase* g_pFunctionPrototype = nullptr;
+QXObjectBase* g_pMethodPrototype = nullptr;
+QXObjectBase* g_pGlobalScopeObject = nullptr;
+int32_t g_GlobalScopeVarId = -1;
+
+PropertyGetHook g_pDefaultGetHook = QXObjectBase_DefaultGet;
+PropertyPutHook g_pDefaultPutHook = nullptr;
+PropertyDeleteHook g_pDefaultDeleteHook = nullptr;
+
+namespace {
+// Free lists of pooled objects, one per kind, doubly linked through the pool links.
+QXObjectBase* s_poolHead[OBJECT_KIND_COUNT] = {};
+
+// Values read through native properties land here; each is released when its
+// entry comes round again, so a property read never leaks a count.
+constexpr int kScratchValues = 64;
+RValue s_scratch[kScratchValues];
+int s_scratchNext = 0;
+bool s_scratchReady = false;
+
+RValue* NextScratch() {
+  if (!s_scratchReady) {
+    for (RValue& v : s_scratch) RValue_InitUndefined(&v);
+    s_scratchReady = true;
+  }
+  RValue* v = &s_scratch[s_scratchNext];
+  s_scratchNext = (s_scratchNext + 1) % kScratchValues;
+  RValue_Clear(v);
+  return v;
+}
+
+RValue* NewSlot(int32_t kind) {
+  RValue* slot = (RValue*)ObjectSlotPool_Alloc();
+  slot->v64 = 0;
+  slot->flags = 0;
+  slot->kind = (uint32_t)kind;
+  return slot;
+}
+
+// Reads a native property (object kind 4) with the given self.
+RValue* ReadProperty(QXObjectBase* prop, QXObjectBase* self) {
+  RValue* boundSlot = prop->FindSlot(0);
+  RValue* getterSlot = prop->FindSlot(1);
+  QXObjectBase* bound = (boundSlot && boundSlot->ptr) ? (QXObjectBase*)boundSlot->ptr : self;
+  PFUNC_NativeProperty getter =
+      (getterSlot && (getterSlot->kind & KIND_MASK) == VALUE_PTR) ? (PFUNC_NativeProperty)getterSlot->ptr : nullptr;
+  RValue* out = NextScratch();
+  if (!getter) {
+    ReportRuntimeError("Unable to get property");
+    return out;
+  }
+  if (!bound) {
+    ReportRuntimeError("Dynamically bound property called with NULL self");
+    return out;
+  }
+  RValue index;
+  RValue_InitInt64(&index, ARRAY_INDEX_NO_INDEX);
+  getter(bound, bound, out, 1, &index);
+  uint32_t k = out->kind & KIND_MASK;
+  if ((k == VALUE_ARRAY || k == VALUE_OBJECT || k == VALUE_ACCESSOR) && out->ptr)
+    GC_WriteBarrier(GCRoots_Top(), (QXObjectBase*)out->ptr);
+  return out;
+}
+}  // namespace
 
 QXObjectBase::QXObjectBase(uint32_t slotCount, int32_t defaultSlotKind)
     : m_slotCount(slotCount), m_denseCapacity(slotCount), m_defaultSlotKind(defaultSlotKind) {}
 
 QXObjectBase::~QXObjectBase() {
+  // Objects normally leave the collector before they are deleted; one deleted
+  // directly must not stay behind in the collector's table, sets or mark stack.
+  if (m_gcIndex >= 0) GC_ForgetObject(this);
   if (m_pSlotMap) {
     m_pSlotMap->ForEach([](int32_t, RValue* slot) {
       RValue_Clear(slot);
@@ -31,14 +107,6 @@ QXObjectBase::~QXObjectBase() {
   m_pPrototype = nullptr;
 }
 
-static RValue* NewSlot(int32_t kind) {
-  RValue* slot = (RValue*)ObjectSlotPool_Alloc();
-  slot->v64 = 0;
-  slot->flags = 0;
-  slot->kind = (uint32_t)kind;
-  return slot;
-}
-
 RValue* QXObjectBase::FindSlot(int id) {
   if (!m_pSlotMap) return nullptr;
   RValue** found = m_pSlotMap->Find(id);
@@ -57,12 +125,15 @@ RValue* QXObjectBase::GetOrCreateSlot(int id) {
 
 RValue* QXObjectBase::GetVarRef(int id) {
   if (!m_pSlotMap) m_pSlotMap = new CSlotMap(8);
-  for (QXObjectBase* o = this; o; o = o->m_pPrototype) {
-    RValue* slot = o->FindSlot(id);
-    if (slot) return slot;
+  RValue* slot = nullptr;
+  for (QXObjectBase* o = this; o && !slot; o = o->m_pPrototype) slot = o->FindSlot(id);
+  if (!slot) {
+    slot = NewSlot(m_defaultSlotKind);
+    m_pSlotMap->Insert(id, slot);
+    return slot;
   }
-  RValue* slot = NewSlot(m_defaultSlotKind);
-  m_pSlotMap->Insert(id, slot);
+  if ((slot->kind & KIND_MASK) == VALUE_OBJECT && slot->pObj && slot->pObj->m_kind == OBJECT_KIND_PROPERTY)
+    return ReadProperty(slot->pObj, this);
   return slot;
 }
 
@@ -75,7 +146,180 @@ RValue* QXObjectBase::GetVarRefForWrite(int id) {
   return slot;
 }
 
+RValue* QXObjectBase::FindMember(const char* name) {
+  int id = Variable_FindIdByName(name);
+  if (id < 0) return nullptr;
+  return GetOrCreateSlot(id);
+}
+
+RValue* QXObjectBase::GetMemberForWrite(const char* name) { return GetOrCreateSlot(Variable_GetOrAddId(name)); }
+
+bool QXObjectBase::HasMember(const char* name) {
+  if (!m_pSlotMap) return false;
+  int id = Variable_FindIdByName(name);
+  if (id < 0) return false;
+  RValue* slot = FindSlot(id);
+  return slot && (slot->kind & KIND_MASK) != VALUE_UNSET;
+}
+
+namespace {
+inline RValue* MemberForSet(QXObjectBase* obj, const char* name, uint32_t flags, uint32_t kind) {
+  RValue* slot = obj->GetMemberForWrite(name);
+  RValue_FreeIfCounted(slot);
+  slot->flags = flags;
+  slot->kind = kind;
+  return slot;
+}
+}  // namespace
+
+void QXObjectBase::SetMemberReal(const char* name, double value, uint32_t flags) {
+  if (!IsMembersWritable()) return;
+  MemberForSet(this, name, flags, VALUE_REAL)->val = value;
+}
+
+void QXObjectBase::SetMemberPointer(const char* name, void* value, uint32_t flags) {
+  if (!IsMembersWritable()) return;
+  MemberForSet(this, name, flags, VALUE_PTR)->ptr = value;
+}
+
+void QXObjectBase::SetMemberObject(const char* name, QXObjectBase* value, uint32_t flags) {
+  if (!IsMembersWritable()) return;
+  MemberForSet(this, name, flags, VALUE_OBJECT)->pObj = value;
+  GC_WriteBarrier(this, value);
+}
+
+void QXObjectBase::SetMemberInt64(const char* name, int64_t value, uint32_t flags) {
+  if (!IsMembersWritable()) return;
+  MemberForSet(this, name, flags, VALUE_INT64)->v64 = value;
+}
+
+void QXObjectBase::SetMemberBool(const char* name, bool value, uint32_t flags) {
+  if (!IsMembersWritable()) return;
+  RValue* slot = MemberForSet(this, name, flags, VALUE_BOOL);
+  slot->v64 = 0;
+  slot->val = (value & 0xFF) ? 1.0 : 0.0;
+}
+
+void QXObjectBase::AddWeakRef(CWeakRef* ref) {
+  m_pWeakRefs = (CWeakRef**)MemRealloc_CodeMain(m_pWeakRefs, sizeof(CWeakRef*) * (m_numWeakRefs + 1));
+  m_pWeakRefs[m_numWeakRefs++] = ref;
+  GC_WriteBarrier(this, (QXObjectBase*)ref);
+}
+
 void QXObjectBase::SetPrototype(QXObjectBase* prototype) {
   m_pPrototype = prototype;
   GC_WriteBarrier(this, prototype);
+}
+
+void QXObjectBase_DefaultGet(QXObjectBase* obj, RValue* out, const char* name) {
+  RValue_InitUnset(out);
+  if (!obj->m_pSlotMap) return;
+  RValue* slot = obj->FindSlot(Variable_GetOrAddId(name));
+  if (slot) std::memcpy(out, slot, sizeof(RValue));
+}
+
+void QXObjectBase::InitClass(QXObjectBase** prototypeHolder, const char* className, const char* prototypeClassName,
+                             const ObjectPropertyEntry* properties, int count) {
+  m_flags |= OBJFLAG_MEMBERS_WRITABLE;
+  m_deleteHook = g_pDefaultDeleteHook;
+  m_putHook = g_pDefaultPutHook;
+  m_getHook = g_pDefaultGetHook;
+  m_pClassName = className;
+  if (!prototypeHolder) return;
+  if (!*prototypeHolder) {
+    QXObjectBase* proto = QXObjectBase_AllocPooled(DEFAULT_SLOT_COUNT, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+    proto->m_flags |= OBJFLAG_MEMBERS_WRITABLE;
+    proto->m_pPrototype = nullptr;
+    proto->m_pClassName = prototypeClassName;
+    proto->m_getHook = g_pDefaultGetHook;
+    for (int i = 0; i < count; ++i) {
+      int id = Variable_FindIdByName(properties[i].name);
+      if (id < 0) id = Variable_GetOrAddId(properties[i].name);
+      RValue* slot = proto->GetOrCreateSlot(id);
+      RValue_SetUndefined(slot);
+      QXObjectBase* prop = Property_Create(nullptr, properties[i].getter, properties[i].setter);
+      slot->pObj = prop;
+      slot->kind = VALUE_OBJECT;
+      GC_WriteBarrier(proto, prop);
+    }
+    GC_AddRoot(proto);
+    *prototypeHolder = proto;
+  }
+  SetPrototype(*prototypeHolder);
+}
+
+QXObjectBase* QXObjectBase_AllocPooled(uint32_t slotCount, int32_t defaultSlotKind, int32_t kind, bool dense) {
+  QXObjectBase* obj = (kind >= 0 && kind < OBJECT_KIND_COUNT) ? s_poolHead[kind] : nullptr;
+  if (obj) {
+    s_poolHead[kind] = obj->m_pPoolNext;
+    if (obj->m_pPoolNext) obj->m_pPoolNext->m_pPoolPrev = nullptr;
+    if (obj->m_denseCapacity < slotCount) {
+      uint32_t old = obj->m_denseCapacity;
+      obj->m_denseCapacity = slotCount;
+      if (dense && obj->m_pDense) {
+        obj->m_pDense = (RValue*)MemRealloc_CodeMain(obj->m_pDense, sizeof(RValue) * slotCount);
+        std::memset(obj->m_pDense + old, 0, sizeof(RValue) * (slotCount - old));
+      }
+    }
+    obj->m_slotCount = slotCount;
+    obj->m_defaultSlotKind = defaultSlotKind;
+    obj->m_kind = kind;
+    obj->m_pPoolNext = nullptr;
+    obj->m_pPoolPrev = nullptr;
+    obj->m_pPrototype = nullptr;
+    // A reused object starts like a new one: the collector thread frees objects
+    // without clearing their class set-up.
+    obj->m_pClassName = nullptr;
+    obj->m_getHook = nullptr;
+    obj->m_putHook = nullptr;
+    obj->m_deleteHook = nullptr;
+    if (obj->m_pDense) {
+      for (uint32_t i = 0; i < obj->m_slotCount; ++i) obj->m_pDense[i].kind = (uint32_t)defaultSlotKind;
+    }
+  } else {
+    obj = new QXObjectBase(slotCount, defaultSlotKind);
+    obj->m_kind = kind;
+  }
+  if (dense && !obj->m_pDense && slotCount > 0) {
+    obj->m_pDense = (RValue*)MemAllocZero_CodeMain(sizeof(RValue) * slotCount);
+    obj->m_denseCapacity = slotCount;
+    for (uint32_t i = 0; i < slotCount; ++i) obj->m_pDense[i].kind = (uint32_t)defaultSlotKind;
+  }
+  GC_RegisterObject(obj);
+  obj->m_flags = OBJFLAG_MEMBERS_WRITABLE;
+  return obj;
+}
+
+void ObjectPool_Push(QXObjectBase* obj) {
+  int kind = obj->m_kind;
+  obj->m_pPoolPrev = nullptr;
+  obj->m_pPoolNext = s_poolHead[kind];
+  if (s_poolHead[kind]) s_poolHead[kind]->m_pPoolPrev = obj;
+  s_poolHead[kind] = obj;
+}
+
+void ObjectPool_PrependChain(int kind, QXObjectBase* head, QXObjectBase* tail) {
+  if (!head) return;
+  tail->m_pPoolNext = s_poolHead[kind];
+  if (s_poolHead[kind]) s_poolHead[kind]->m_pPoolPrev = tail;
+  head->m_pPoolPrev = nullptr;
+  s_poolHead[kind] = head;
+}
+
+int ObjectPool_Count(int kind) {
+  int n = 0;
+  for (QXObjectBase* o = s_poolHead[kind]; o; o = o->m_pPoolNext) ++n;
+  return n;
+}
+
+void ObjectPool_FreeAll() {
+  for (int kind = 0; kind < OBJECT_KIND_COUNT; ++kind) {
+    QXObjectBase* o = s_poolHead[kind];
+    s_poolHead[kind] = nullptr;
+    while (o) {
+      QXObjectBase* next = o->m_pPoolNext;
+      delete o;
+      o = next;
+    }
+  }
 }

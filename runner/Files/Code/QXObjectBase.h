@@ -116,7 +116,40 @@ class QXObjectBase : public CInstanceBase {
   // Registers a freshly constructed object with the collector (table index,
   // creation generation and stamp) and sets its kind.
   void RegisterWithCollector(int32_t kind);
+
+  // Queues an object for marking (not when queued or marked already, nor, unless
+  // forced, when it is older than the generations being collected).
+  static void GCRemember(QXObjectBase* obj, bool forced);
+  // Makes the object class-like; the prototype held at *prototypeHolder is made
+  // once, with one native property per table entry, and kept alive as a root.
+  void InitClass(QXObjectBase** prototypeHolder, const char* className, const char* prototypeClassName,
+                 const struct ObjectPropertyEntry* properties, int count);
 };
+
+// Native property accessors (object kind 4): getters receive the index in args[0],
+// setters the value in args[0] and the index in args[1] (the same type as Array.h's).
+typedef void (*PFUNC_NativeProperty)(QXObjectBase* target, QXObjectBase* self, RValue* result, int argc,
+                                     RValue* args);
+struct ObjectPropertyEntry {
+  const char* name;
+  PFUNC_NativeProperty getter;
+  PFUNC_NativeProperty setter;
+};
+
+// Hooks that class set-up installs. The get hook copies an own member bitwise
+// (unset when absent); put and delete stay null until the property protocol
+// installs its defaults.
+extern PropertyGetHook g_pDefaultGetHook;
+extern PropertyPutHook g_pDefaultPutHook;
+extern PropertyDeleteHook g_pDefaultDeleteHook;
+void QXObjectBase_DefaultGet(QXObjectBase* obj, RValue* out, const char* name);
+
+// Shared prototypes; forgotten by GC_ReleaseGlobals.
+extern QXObjectBase* g_pObjectPrototype;    // "Object"
+extern QXObjectBase* g_pFunctionPrototype;  // functions
+extern QXObjectBase* g_pMethodPrototype;    // "[[Method]]", of every method value
+extern QXObjectBase* g_pGlobalScopeObject;
+extern int32_t g_GlobalScopeVarId;
 
 // The global-variables object (the global struct), once the game data is loaded.
 extern QXObjectBase* g_pGlobal;

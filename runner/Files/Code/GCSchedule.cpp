@@ -1,0 +1,364 @@
+// Collection scheduling (which generations each collection covers), the collector
+// thread that frees what a sweep handed over, and the deferred releases it leaves
+// for the game thread.
+#include <thread>
+
+#include "Files/Code/Array.h"
+#include "Files/Code/Console.h"
+#include "Files/Code/GC.h"
+#include "Files/Code/GCInternal.h"
+#include "Files/Code/ObjectContainer.h"
+#include "Files/Code/QXObjectBase.h"
+#include "Files/Code/RefString.h"
+#include "Platform/MemoryManager.h"
+#include "Platform/Thread.h"
+#include "Platform/Timing.h"
+
+bool g_GCAutoCollect = true;
+bool g_GCCollectRequested = false;
+bool g_GCThreadedSweep = true;
+bool g_GCHeadless = false;
+double (*g_pGCGameSpeed)() = nullptr;
+QXObjectBase* g_pRootContainer = nullptr;
+
+namespace {
+ThreadRecord* s_gcThread = nullptr;
+
+template <typename T>
+void Append(T*& items, int32_t& count, int32_t& capacity, T item) {
+  if (count == capacity) {
+    capacity = capacity ? capacity * 2 : 1;
+    items = (T*)MemRealloc_CodeMain(items, sizeof(T) * (size_t)capacity);
+  }
+  items[count++] = item;
+}
+
+// Rebuilds a sparse remembered set at a smaller power-of-two capacity.
+void ShrinkRemembered(GCGeneration& gen) {
+  GCObjectSet* set = gen.remembered;
+  if (!set) return;
+  int cap = set->Capacity();
+  int count = set->Count();
+  if (cap <= 16 || count * 16 >= cap) return;
+  int want = (int)((float)count * 1.6666666f);
+  if (want < 16) want = 16;
+  int newCap = 1;
+  while (newCap < want) newCap <<= 1;
+  if (newCap <= cap) set->Rebuild(newCap);
+}
+
+void DeleteDeferredArrays() {
+  GCDeferredList& d = g_GC.deferred;
+  for (int32_t i = d.arrayCount - 1; i >= 0; --i) {
+    if (!d.arrays[i]) {
+      Console_DebugPrintf("NULL array found in free list\n");
+      continue;
+    }
+    delete d.arrays[i];
+  }
+  d.arrayCount = 0;
+  for (int32_t i = 0; i < d.blockCount; ++i) MemFree(d.blocks[i]);
+  d.blockCount = 0;
+}
+
+int GC_ThreadMain(ThreadRecord* record) {
+  GCState& S = g_GC;
+  bool firstPass = true;
+  bool sleptBefore = false;
+  double sleep = 0.0;
+  int64_t previousStart = 0;
+  while (!record->StopRequested()) {
+    int64_t now = Timing_Time();
+    bool pending = S.done.load(std::memory_order_acquire) < S.requested.load(std::memory_order_acquire);
+    bool haveDeadline = false;
+    int64_t deadline = 0;
+    if (!firstPass) {
+      double speed = g_pGCGameSpeed ? g_pGCGameSpeed() : 60.0;
+      int fps = (int)speed;
+      int64_t f = 1000000 / (fps > 1 ? fps : 1);
+      int64_t e = pending ? now - previousStart : f;
+      int64_t span = f < e ? f : e;
+      if (span > 40000) span = 40000;
+      deadline = now + span;
+      haveDeadline = true;
+    }
+    if (pending) {
+      DeleteDeferredArrays();
+      for (int32_t i = 0; i < S.handOverCount; ++i) {
+        if (S.handOver[i]) GC_FreeOnThread(S.handOver[i]);
+      }
+      S.done.fetch_add(1, std::memory_order_release);
+    }
+    if (haveDeadline) {
+      int64_t after = Timing_Time();
+      S.threadWorkTime.store(after - now, std::memory_order_relaxed);
+      double remaining = (double)(deadline - after);
+      if (!sleptBefore) {
+        sleep = 0.0;
+        sleptBefore = true;
+      } else {
+        double x = remaining * 0.7;
+        if (sleep > x) {
+          sleep = x;
+        } else {
+          sleep += (remaining - sleep) * 0.02;
+        }
+      }
+      if (sleep < 0.0) sleep = 0.0;
+      Timing_BackgroundWait((int64_t)sleep);
+    }
+    previousStart = now;
+    firstPass = false;
+  }
+  return 0;
+}
+}  // namespace
+
+// --- deferred-release list (filled on the collector thread) -------------------------------
+
+void GCDeferredList::AddValue(RValue* value, bool isPoolSlot) {
+  if (count == capacity) {
+    capacity = capacity ? capacity * 2 : 1;
+    values = (RValue**)MemRealloc_CodeMain(values, sizeof(RValue*) * (size_t)capacity);
+    poolSlot = (uint8_t*)MemRealloc_CodeMain(poolSlot, (size_t)capacity);
+  }
+  values[count] = value;
+  poolSlot[count] = isPoolSlot ? 1 : 0;
+  ++count;
+}
+
+void GCDeferredList::AddFreeSlot(RValue* slot) {
+  *(void**)slot = nullptr;
+  if (freeSlotTail) {
+    *(void**)freeSlotTail = slot;
+  } else {
+    freeSlotHead = slot;
+  }
+  freeSlotTail = slot;
+}
+
+void GCDeferredList::AddArray(RefDynamicArrayOfRValue* array) { Append(arrays, arrayCount, arrayCapacity, array); }
+void GCDeferredList::AddBlock(void* block) { Append(blocks, blockCount, blockCapacity, block); }
+
+void GC_FreeOnThread(QXObjectBase* obj) {
+  GCState& S = g_GC;
+  int kind = obj->m_kind;
+  if (kind == OBJECT_KIND_STRUCT || kind == OBJECT_KIND_ACCESSOR || kind == OBJECT_KIND_PROPERTY) {
+    obj->FreeFromGCThread(true, &S.deferred);
+    obj->m_pPoolPrev = nullptr;
+    obj->m_pPoolNext = S.gcFreeHead[kind];
+    if (S.gcFreeHead[kind]) {
+      S.gcFreeHead[kind]->m_pPoolPrev = obj;
+    } else {
+      S.gcFreeTail[kind] = obj;
+    }
+    S.gcFreeHead[kind] = obj;
+  } else {
+    obj->FreeFromGCThread(false, &S.deferred);
+  }
+}
+
+void GC_ApplyDeferredReleases() {
+  GCState& S = g_GC;
+  GCDeferredList& d = S.deferred;
+  for (int kind = 0; kind < OBJECT_KIND_COUNT; ++kind) {
+    if (!S.gcFreeHead[kind]) continue;
+    ObjectPool_PrependChain(kind, S.gcFreeHead[kind], S.gcFreeTail[kind]);
+    S.gcFreeHead[kind] = S.gcFreeTail[kind] = nullptr;
+  }
+  for (int32_t i = d.count - 1; i >= 0; --i) {
+    RValue* v = d.values[i];
+    switch (v->kind & KIND_MASK) {
+      case VALUE_ARRAY:
+        if (v->pArray) RefArray_DecRef(v->pArray);
+        break;
+      case VALUE_STRING:
+        if (v->pRefString) v->pRefString->DecRef();
+        break;
+      default:
+        Console_DebugPrintf("Invalid rval found in decref list\n");
+        break;
+    }
+    v->v64 = 0;
+    v->kind = VALUE_UNSET;
+    if (d.poolSlot[i]) d.AddFreeSlot(v);
+  }
+  // The slots go back one by one onto the game thread's free list of the pool.
+  void* slot = d.freeSlotHead;
+  while (slot) {
+    void* next = *(void**)slot;
+    ObjectSlotPool_Free(slot);
+    slot = next;
+  }
+  S.handOverCount = 0;
+  d.freeSlotHead = d.freeSlotTail = nullptr;
+  d.count = 0;
+}
+
+bool GC_ThreadRunning() { return s_gcThread != nullptr; }
+
+void GC_WaitForThread() {
+  if (!g_GC.threadedInEffect) return;
+  while (!GC_ThreadIdle()) std::this_thread::yield();
+  GC_ApplyDeferredReleases();
+}
+
+void GC_StartThread() {
+  if (s_gcThread) return;
+  s_gcThread = new ThreadRecord();
+  if (!Thread_Start(s_gcThread, GC_ThreadMain, nullptr, "GC Thread", THREAD_PRIORITY_NORMAL)) {
+    delete s_gcThread;
+    s_gcThread = nullptr;
+  }
+}
+
+void GC_StopThread() {
+  if (!s_gcThread) return;
+  GC_WaitForThread();
+  s_gcThread->RequestStop();
+  Thread_Join(s_gcThread);
+  delete s_gcThread;
+  s_gcThread = nullptr;
+  // The releases pointing into these arrays were applied by the wait above.
+  DeleteDeferredArrays();
+}
+
+// --- scheduling --------------------------------------------------------------------------
+
+void GC_Collect(int g) {
+  GCState& S = g_GC;
+  S.finished = false;
+  if (!g_GCEnabled) return;
+  if (!g_GCAutoCollect && !g_GCCollectRequested) return;
+  bool full = false;
+  if (g_GCCollectRequested || g >= 0) {
+    if (S.markingState) {
+      S.markingState = 0;
+      S.bandLow = S.bandHigh = 0;
+      S.oldestCollected = 5;
+    }
+    full = true;
+  }
+  g_GCCollectRequested = false;
+
+  int target;
+  if (S.markingState == 0) {
+    target = g >= 0 ? g : S.nextTarget;
+    if (target > 4) target = 4;
+    S.nextTarget = target;
+    for (int k = 0; k < target; ++k) ShrinkRemembered(S.generations[k]);
+  } else {
+    target = S.targetGeneration;
+  }
+  GC_MarkAndSweep(target, S.collectionCounter, full);
+  if (S.markingState) return;
+
+  S.lastCollectedGeneration = target;
+  S.nextTarget = GC_ChooseNextTarget(target);
+  ++S.collectionCounter;
+}
+
+int GC_ChooseNextTarget(int t) {
+  GCState& S = g_GC;
+  GCGeneration& G = S.generations[t];
+  int next = 0;
+  if (G.baselineMarked == 0) {
+    next = 0;
+  } else if (G.lastMarked <= 200 && G.time <= 500) {
+    next = 0;
+  } else {
+    bool escalate = false;
+    int32_t d = G.baselineMarked - G.baselineFreed;
+    if (d > 0 && (double)(G.lastMarked - G.lastFreed) / (double)d > 2.0) {
+      escalate = true;
+    } else if (t < 3 && G.lastMarked > 0 && G.freedRatio == 0.0f) {
+      escalate = true;
+    } else {
+      if (t < 3 && G.lastMarked > 0 && G.freedRatio > 0.0f) {
+        float r = (float)G.lastFreed / (float)G.lastMarked;
+        escalate = r < 4.0f && r / G.freedRatio < 0.5f;
+      }
+      G.freedRatio *= 1.1f;
+      if (!escalate && (t == 1 || t == 2) && S.generations[t - 1].time > 0 &&
+          (double)G.time / (double)S.generations[t - 1].time > 2.0)
+        escalate = true;
+    }
+    if (escalate) {
+      next = t + 1;
+      if (next >= 4) {
+        next = 3;
+        S.generations[3].baselineMarked = S.generations[3].lastMarked;
+      }
+    }
+  }
+  return next;
+}
+
+void GC_CollectAll() {
+  if (!g_GCEnabled || g_GCHeadless) return;
+  bool saved = g_GCAutoCollect;
+  g_GCAutoCollect = true;
+  GC_Collect(4);
+  GC_WaitForThread();
+  g_GCAutoCollect = saved;
+}
+
+void GC_ReleaseGlobals() {
+  if (!g_GCEnabled) return;
+  GC_WaitForThread();
+  if (g_pGlobal) {
+    for (int g = 0; g <= g_pGlobal->m_generation && g < GC_NUM_GENERATIONS; ++g)
+      g_GC.generations[g].RemoveObject(g_pGlobal);
+  }
+  g_pGlobal = nullptr;
+  g_pRootContainer = nullptr;
+  g_pFunctionPrototype = nullptr;
+  g_pObjectPrototype = nullptr;
+  g_pMethodPrototype = nullptr;
+  g_pGlobalScopeObject = nullptr;
+  g_GlobalScopeVarId = -1;
+}
+
+void GC_Reset() {
+  if (!g_GCEnabled) return;
+  GC_WaitForThread();
+  g_GC.nextTarget = 0;
+  g_GC.collectionCounter = 0;
+  for (int g = 0; g < GC_NUM_GENERATIONS; ++g) g_GC.generations[g].Clear();
+  // Variable names may be rebuilt after a reset: look the dispose name up again.
+  g_GC.disposeVarId = -1;
+}
+
+void GC_CreateGlobals() {
+  int32_t saved = g_GCCreationGeneration;
+  g_GCCreationGeneration = 4;
+  g_pGlobal = QXObjectBase_AllocPooled(DEFAULT_SLOT_COUNT, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+  if (g_pGlobal->m_gcIndex >= 0) GCGeneration_Add(4, g_pGlobal);
+  GCObjectContainer* root = new GCObjectContainer();
+  g_pRootContainer = root;
+  g_pGlobal->SetMemberObject("ObjectContainer", root, 0);
+  g_GCCreationGeneration = saved;
+}
+
+void GC_GetStats(GCStats* out) {
+  GCState& S = g_GC;
+  out->liveObjects = S.table.liveCount;
+  out->tableCapacity = S.table.capacity;
+  out->collectionCounter = S.collectionCounter;
+  out->lastCollectedGeneration = S.lastCollectedGeneration;
+  out->nextTarget = S.nextTarget;
+  out->marking = S.markingState;
+  out->finished = S.finished;
+  out->threadWorkMicros = S.threadWorkTime.load(std::memory_order_relaxed);
+  for (int g = 0; g < GC_NUM_GENERATIONS; ++g) {
+    const GCGeneration& gen = S.generations[g];
+    GCGenerationStats& o = out->generations[g];
+    o.lowestIndex = gen.lowestIndex;
+    o.highestIndex = gen.highestIndex;
+    o.lastCollection = gen.lastCollection;
+    o.lastMarked = gen.lastMarked;
+    o.lastFreed = gen.lastFreed;
+    o.rememberedCount = gen.remembered ? gen.remembered->Count() : 0;
+    o.timeMicros = gen.time;
+  }
+}

@@ -1,0 +1,93 @@
+// The object-making operations of the calling discipline: method values, structs,
+// static structs, native properties and interpreter locals.
+#include "Files/Code/CallFrame.h"
+#include "Files/Code/GC.h"
+#include "Files/Code/QXObjectBase.h"
+#include "Files/Code/ScriptRef.h"
+
+bool (*g_pMethodScriptLookup)(PFUNC_KTS fn, MethodScriptInfo* out) = nullptr;
+
+namespace {
+inline void StoreObject(RValue* value, QXObjectBase* obj) {
+  value->pObj = obj;
+  value->flags = 0;
+  value->kind = VALUE_OBJECT;
+}
+
+// The shared "Object" prototype, made on first use until the property protocol
+// makes it with its members.
+QXObjectBase* ObjectPrototype() {
+  if (!g_pObjectPrototype) {
+    QXObjectBase* proto = QXObjectBase_AllocPooled(DEFAULT_SLOT_COUNT, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+    proto->m_pClassName = "Object";
+    proto->m_getHook = g_pDefaultGetHook;
+    proto->m_putHook = g_pDefaultPutHook;
+    proto->m_deleteHook = g_pDefaultDeleteHook;
+    GC_AddRoot(proto);
+    g_pObjectPrototype = proto;
+  }
+  return g_pObjectPrototype;
+}
+}  // namespace
+
+void Method_Create(RValue* result, PFUNC_KTS fn, QXObjectBase* boundSelf) {
+  CScriptRef* method = new CScriptRef(DEFAULT_SLOT_COUNT, VALUE_UNSET);
+  StoreObject(result, method);
+  if (boundSelf) {
+    StoreObject(&method->m_boundSelf, boundSelf);
+    GC_WriteBarrier(method, boundSelf);
+  }
+  method->m_pCompiledFunction = fn;
+  MethodScriptInfo info;
+  if (g_pMethodScriptLookup && g_pMethodScriptLookup(fn, &info)) {
+    if (info.index < 0) method->m_flags |= OBJFLAG_METHOD_NEGATIVE_INDEX;
+    if (info.staticStruct) {
+      if (!*info.staticStruct) {
+        *info.staticStruct = Method_NewStaticStruct();
+        (*info.staticStruct)->m_pClassName = info.name;
+      }
+      method->m_pStaticStruct = *info.staticStruct;
+      GC_WriteBarrier(method, method->m_pStaticStruct);
+    }
+  }
+}
+
+void RValue_NewStruct(RValue* value) {
+  StoreObject(value, QXObjectBase_AllocPooled(DEFAULT_SLOT_COUNT, VALUE_UNSET, OBJECT_KIND_STRUCT, false));
+}
+
+void RValue_NewScriptRef(RValue* value) { StoreObject(value, new CScriptRef(DEFAULT_SLOT_COUNT, VALUE_UNSET)); }
+
+QXObjectBase* Method_NewStaticStruct() {
+  QXObjectBase* proto = ObjectPrototype();
+  QXObjectBase* obj = QXObjectBase_AllocPooled(DEFAULT_SLOT_COUNT, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+  obj->m_pClassName = "[[Method]]";
+  obj->m_getHook = g_pDefaultGetHook;
+  obj->SetPrototype(proto);
+  GC_AddRoot(obj);
+  return obj;
+}
+
+QXObjectBase* Property_Create(QXObjectBase* boundSelf, PFUNC_NativeProperty getter, PFUNC_NativeProperty setter) {
+  QXObjectBase* prop = QXObjectBase_AllocPooled(3, VALUE_UNSET, OBJECT_KIND_PROPERTY, false);
+  prop->m_pClassName = "Property";
+  prop->m_pPrototype = nullptr;
+  prop->m_getHook = g_pDefaultGetHook;
+  prop->m_putHook = g_pDefaultPutHook;
+  prop->m_deleteHook = g_pDefaultDeleteHook;
+  void* parts[3] = {boundSelf, (void*)getter, (void*)setter};
+  for (int i = 0; i < 3; ++i) {
+    RValue* slot = prop->GetOrCreateSlot(i);
+    slot->ptr = parts[i];
+    slot->flags = 0;
+    slot->kind = VALUE_PTR;
+  }
+  return prop;
+}
+
+QXObjectBase* Locals_Create(uint32_t slotCount) {
+  QXObjectBase* obj = QXObjectBase_AllocPooled(slotCount, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+  obj->m_pClassName = "Locals";
+  obj->m_pPrototype = nullptr;
+  return obj;
+}

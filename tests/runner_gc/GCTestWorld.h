@@ -1,0 +1,67 @@
+#pragma once
+// A collector world for tests: global struct and root container in the oldest
+// generation, every collector statistic reset, and a teardown that collects
+// everything and checks that nothing was left registered.
+#include <gtest/gtest.h>
+
+#include "Files/Code/GC.h"
+#include "Files/Code/GCInternal.h"
+#include "Files/Code/QXObjectBase.h"
+#include "Files/Code/Variable.h"
+#include "Platform/Timing.h"
+
+class GCWorld : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_GCEnabled = true;
+    g_GCAutoCollect = true;
+    g_GCCollectRequested = false;
+    g_GCHeadless = false;
+    g_GCMainLoopRunning = false;
+    g_GCThreadedSweep = false;
+    g_GCFrameBudget = 100;
+    g_GCCreationGeneration = 0;
+    ResetStatistics();
+    GC_CreateGlobals();
+  }
+
+  void TearDown() override {
+    g_GCMainLoopRunning = false;
+    g_GCFrameBudget = 100;
+    Timing_SetClock(nullptr);
+    GC_ReleaseGlobals();
+    for (int i = 0; i < 3 && g_GC.table.liveCount > 0; ++i) GC_CollectAll();
+    EXPECT_EQ(g_GC.table.liveCount, 0) << "objects left registered after the world was dropped";
+    GC_StopThread();
+    GC_Reset();
+    ObjectPool_FreeAll();
+    g_GCThreadedSweep = true;
+  }
+
+  // Statistics survive GC_Reset by design; tests start from a clean history.
+  // Index ranges are left alone: they are how the collector finds the objects.
+  static void ResetStatistics() {
+    for (int g = 0; g < GC_NUM_GENERATIONS; ++g) {
+      GCGeneration& gen = g_GC.generations[g];
+      gen.lastCollection = -1;
+      gen.time = 0;
+      gen.baselineMarked = gen.baselineFreed = gen.lastMarked = gen.lastFreed = 0;
+      gen.freedRatio = 4096.0f;
+      gen.previousMaxAge = gen.maxAge = 0;
+      gen.recordedGeneration = 0;
+    }
+    g_GC.nextTarget = 0;
+    g_GC.collectionCounter = 0;
+    g_GC.quota = 0.0;
+    g_GC.previousLive = -1;
+    g_GC.threadedInEffect = false;
+  }
+
+  static QXObjectBase* NewStruct() {
+    return QXObjectBase_AllocPooled(DEFAULT_SLOT_COUNT, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+  }
+  // Pooled structs stay in memory on the free list after they are freed, so their
+  // table index tells whether the collector still has them.
+  static bool Registered(QXObjectBase* obj) { return obj->m_gcIndex >= 0; }
+  static void Hold(const char* name, QXObjectBase* obj) { g_pGlobal->SetMemberObject(name, obj, 0); }
+};
