@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "fixtures/NativeCodeRegistry.h"
+
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -228,7 +230,7 @@ void FakeMethodBuiltin(RValue& result, QXObjectBase*, QXObjectBase*, int argc, R
   RValue_SetStringCopy(&result, "a method");
 }
 void Noop(RValue&, QXObjectBase*, QXObjectBase*, int, RValue*) {}
-bool ScriptTwoExists(int index) { return index == 2; }
+RValue* AnyScript(QXObjectBase*, QXObjectBase*, RValue* result, int, RValue**) { return result; }
 }  // namespace
 
 TEST_F(ArgGetTest, FunctionGetterAndIsFunction) {
@@ -246,14 +248,18 @@ TEST_F(ArgGetTest, FunctionGetterAndIsFunction) {
       {R(-1), false},     {I32(100002), true}, {I32(100001), false}, {Obj(&method), true},
       {Obj(&plain), false}, {Obj(nullptr), false}, {S("0"), false}, {U(), false},
   };
-  g_pfnScriptExists = ScriptTwoExists;
-  for (const Case& c : cases) {
-    Held v(c.value);
-    EXPECT_EQ(RValue_IsFunction(&v.v), c.isFunction) << Describe(v.v);
+  {
+    // Scripts 0 and 2 exist, 1 is a hole.
+    kwtest::NativeCodeRegistry registry;
+    const int code = registry.Add("kts_Script_any", AnyScript);
+    ASSERT_TRUE(registry.LoadScripts({{"first", code}, {nullptr, 0}, {"third", code}}));
+    for (const Case& c : cases) {
+      Held v(c.value);
+      EXPECT_EQ(RValue_IsFunction(&v.v), c.isFunction) << Describe(v.v);
+    }
   }
-  g_pfnScriptExists = nullptr;
   Held script(I32(100002));
-  EXPECT_FALSE(RValue_IsFunction(&script.v));
+  EXPECT_FALSE(RValue_IsFunction(&script.v));  // the table is gone
 
   RValue args[2];
   Build(U(), &args[0]);

@@ -152,15 +152,14 @@ TEST_F(CodeTest, LiveListFollowsConstructionAndDestruction) {
   EXPECT_EQ(Code_LiveCount(), before);
 }
 
-TEST_F(CodeTest, StaticStructIsMadeOnceWhenAMakerExists) {
+TEST_F(CodeTest, StaticStructIsMadeOnceOnDemand) {
   const int a = registry.Add("kts_Script_with_statics", ScriptBody);
   CCode code(a, 0);
-  EXPECT_EQ(code.GetStaticStruct(), nullptr);  // nothing can make one yet
-  static QXObjectBase made{0, VALUE_UNSET};
-  Code_SetStaticStructMaker([]() { return &made; });
-  EXPECT_EQ(code.GetStaticStruct(), &made);
-  Code_SetStaticStructMaker(nullptr);
-  EXPECT_EQ(code.GetStaticStruct(), &made);
+  EXPECT_EQ(code.m_pStaticStruct, nullptr);  // not made until asked for
+  QXObjectBase* made = code.GetStaticStruct();
+  ASSERT_NE(made, nullptr);
+  EXPECT_STREQ(made->m_pClassName, "[[Method]]");
+  EXPECT_EQ(code.GetStaticStruct(), made);
 }
 
 TEST_F(CodeTest, RegistryEntriesKeepTheirAddressesAsItGrows) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "Files/Code/GC.h"
+
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -17,23 +19,10 @@
 
 namespace {
 // The exception structs are collector objects; here the test makes and frees them.
-std::vector<QXObjectBase*> g_objects;
-QXObjectBase* TestAllocate(uint32_t slotCount, int32_t defaultSlotKind, int32_t kind, bool) {
-  QXObjectBase* o = new QXObjectBase(slotCount, defaultSlotKind);
-  o->m_kind = kind;
-  g_objects.push_back(o);
-  return o;
-}
-void FreeTestObjects() {
-  std::vector<RefDynamicArrayOfRValue*> arrays;
-  const int id = Variable_FindIdByName("stacktrace");
-  for (QXObjectBase* o : g_objects) {
-    RValue* slot = id >= 0 ? o->FindSlot(id) : nullptr;
-    if (slot && RValue_Kind(*slot) == VALUE_ARRAY) arrays.push_back(slot->pArray);
-  }
-  for (QXObjectBase* o : g_objects) delete o;
-  for (RefDynamicArrayOfRValue* a : arrays) delete a;
-  g_objects.clear();
+int LiveObjects() {
+  GCStats stats;
+  GC_GetStats(&stats);
+  return stats.liveObjects;
 }
 
 const char* RoomName() { return "rm_first"; }
@@ -104,13 +93,10 @@ class ErrorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Variable_InitNames(0, 8);
-    Error_SetObjectAllocator(TestAllocate);
     g_pStackTraceHead = nullptr;
     ResetGlobals();
   }
   void TearDown() override {
-    FreeTestObjects();
-    Error_SetObjectAllocator(nullptr);
     Variable_FreeNames();
     ResetGlobals();
     Error_SetLastText(nullptr);
@@ -214,6 +200,7 @@ TEST_F(ErrorTest, MessagesAreCutTo1023CharactersAndTextIsTakenLiterally) {
 TEST_F(ErrorTest, SuppressedErrorsOnlySetTheMarker) {
   g_fSuppressErrors = true;
   Error_SetLastText("earlier");
+  const int liveBefore = LiveObjects();
   for (int form = 0; form < 2; ++form) {
     g_fErrorSuppressed = false;
     Caught e = RaiseIn({{"kts_Script_quiet", 2}}, [form] {
@@ -223,7 +210,7 @@ TEST_F(ErrorTest, SuppressedErrorsOnlySetTheMarker) {
     EXPECT_FALSE(e.thrown);
     EXPECT_TRUE(g_fErrorSuppressed);
   }
-  EXPECT_TRUE(g_objects.empty());
+  EXPECT_EQ(LiveObjects(), liveBefore);  // no exception struct was made
   EXPECT_STREQ(Error_GetLastText(), "earlier");
   EXPECT_EQ(g_RoomChangeRequest, ROOM_CHANGE_NONE);
   EXPECT_FALSE(g_fErrorOccurred);
@@ -236,6 +223,7 @@ TEST_F(ErrorTest, BeforeTheNameMapExistsTheErrorIsShownAndEndsTheGame) {
   g_CurrentEventObjectIndex = 2;
   const std::string expected = "ERROR in\naction number 1\nof event_0_0\nfor object obj_2:\n\n\nearly 5\n";
 
+  const int liveBefore = LiveObjects();
   testing::internal::CaptureStdout();
   Caught e = RaiseIn({{"kts_Script_boot", 1}}, [] { ReportRuntimeError("early %d", 5); });
   Caught later = RaiseIn({}, [] { ReportRuntimeError("later"); });
@@ -248,7 +236,7 @@ TEST_F(ErrorTest, BeforeTheNameMapExistsTheErrorIsShownAndEndsTheGame) {
   EXPECT_TRUE(g_fErrorOccurred);
   EXPECT_TRUE(g_fErrorAborting);
   EXPECT_EQ(g_RoomChangeRequest, ROOM_CHANGE_ABORT);
-  EXPECT_TRUE(g_objects.empty());
+  EXPECT_EQ(LiveObjects(), liveBefore);
 }
 
 TEST_F(ErrorTest, MessageReadsEitherPayload) {

@@ -8,7 +8,9 @@
 #include "Files/Code/ObjectContainer.h"
 #include "Files/Code/ScriptRef.h"
 #include "Files/Code/SlotMap.h"
+#include "Files/Script/Script.h"
 #include "GCTestWorld.h"
+#include "fixtures/NativeCodeRegistry.h"
 
 namespace {
 using ObjectTest = GCWorld;
@@ -185,21 +187,18 @@ TEST_F(ObjectTest, FreedPooledObjectsAreReusedByKind) {
 }
 
 RValue* CountCall(QXObjectBase*, QXObjectBase*, RValue* result, int, RValue**) { return result; }
-QXObjectBase* s_scriptStatic = nullptr;
-bool LookupScript(PFUNC_KTS fn, MethodScriptInfo* out) {
-  if (fn != CountCall) return false;
-  *out = MethodScriptInfo{-1, &s_scriptStatic, "scr_count"};
-  return true;
-}
 
 TEST_F(ObjectTest, MethodCreateBindsSelfAndSharesTheScriptsStaticStruct) {
-  s_scriptStatic = nullptr;
-  g_pMethodScriptLookup = LookupScript;
+  kwtest::NativeCodeRegistry registry;
+  const int code = registry.Add("kts_Script_scr_count", CountCall);
+  // A negative code index (bit 31 set) is carried into the method's flags.
+  ASSERT_TRUE(registry.LoadScripts({{"scr_count", (int32_t)(0x80000000u | (uint32_t)code)}}));
+  ASSERT_TRUE(Script_Prepare());
   QXObjectBase* self = NewStruct();
   RValue a, b;
   Method_Create(&a, CountCall, self);
   Method_Create(&b, CountCall, nullptr);
-  g_pMethodScriptLookup = nullptr;
+  QXObjectBase* s_scriptStatic = Script_GetByIndex(0)->m_pStaticStruct;
 
   ASSERT_EQ(RValue_Kind(a), VALUE_OBJECT);
   auto* ma = static_cast<CScriptRef*>(a.pObj);

@@ -325,15 +325,6 @@ TEST_F(ScriptTest, DamagedScriptChunksAreRefused) {
 
 TEST_F(ScriptTest, StaticStructsAreMadeOnceAndCached) {
   LoadStandardTable();
-  static std::vector<QXObjectBase*> made;
-  made.clear();
-  // Nothing can make one yet: no answer, and none remembered.
-  EXPECT_EQ(Script_GetStaticStruct(SCRIPT_ID_BASE + 0), nullptr);
-
-  Code_SetStaticStructMaker([]() {
-    made.push_back(new QXObjectBase(0, VALUE_UNSET));
-    return made.back();
-  });
   QXObjectBase* first = Script_GetStaticStruct(SCRIPT_ID_BASE + 0);
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(Script_GetStaticStruct(SCRIPT_ID_BASE + 0), first);
@@ -346,9 +337,6 @@ TEST_F(ScriptTest, StaticStructsAreMadeOnceAndCached) {
   QXObjectBase* ofCode = Script_GetStaticStruct(SCRIPT_ID_BASE + 9);
   ASSERT_NE(ofCode, nullptr);
   EXPECT_EQ(unit.m_pStaticStruct, ofCode);
-  EXPECT_EQ(made.size(), 2u);
-
-  Code_SetStaticStructMaker(nullptr);
+  EXPECT_NE(ofCode, first);
   Script_Free();  // forgets the cache with the records
-  for (QXObjectBase* o : made) delete o;
 }

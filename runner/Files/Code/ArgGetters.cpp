@@ -1,6 +1,8 @@
 // Built-in argument getters.
 #include "Files/Code/ArgGetters.h"
 
+#include "Files/Script/Script.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +20,6 @@ namespace {
 void DefaultMethodFromNumber(RValue* out, double function, QXObjectBase* self, QXObjectBase* other);
 }
 
-PFN_ScriptExists g_pfnScriptExists = nullptr;
 PFN_MethodFromNumber g_pfnMethodFromNumber = DefaultMethodFromNumber;
 
 namespace {
@@ -321,7 +322,7 @@ bool RValue_IsFunction(const RValue* v) {
     case VALUE_BOOL: {
       int32_t n = RValue_ToInt32(v);
       if (n >= 0 && n < g_BuiltinFunctionCount) return true;
-      return n >= FUNCTION_INDEX_SCRIPT_BASE && g_pfnScriptExists && g_pfnScriptExists(n - FUNCTION_INDEX_SCRIPT_BASE);
+      return n >= FUNCTION_INDEX_SCRIPT_BASE && Script_Exists(n);
     }
     default:
       return false;

@@ -27,10 +27,6 @@ RValue* QXGetArgFunction(RValue* args, int i, QXObjectBase* self, QXObjectBase* 
 // True for a method value and for a number that names a built-in or a script.
 bool RValue_IsFunction(const RValue* v);
 
-// Whether a script record exists at an index of the script table; until scripts are
-// loaded no number of 100000 and above names a function.
-typedef bool (*PFN_ScriptExists)(int scriptIndex);
-extern PFN_ScriptExists g_pfnScriptExists;
 // Makes a method value for a function number into raw storage. The default calls
 // the "method" built-in (undefined, number) and leaves undefined while it is missing.
 typedef void (*PFN_MethodFromNumber)(RValue* out, double function, QXObjectBase* self, QXObjectBase* other);

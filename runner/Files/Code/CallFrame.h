@@ -87,16 +87,6 @@ struct ArgPackScope {
 // Native property accessor (the same type as QXObjectBase.h's and Array.h's).
 typedef void (*PFUNC_NativeProperty)(QXObjectBase* target, QXObjectBase* self, RValue* result, int argc,
                                      RValue* args);
-// What the script table knows of a compiled function, for Method_Create: the
-// script's index, where its static struct is kept and its name.
-struct MethodScriptInfo {
-  int32_t index;
-  QXObjectBase** staticStruct;
-  const char* name;
-};
-// Looks a compiled function up in the script table; installed by the script table,
-// null until it exists.
-extern bool (*g_pMethodScriptLookup)(PFUNC_KTS fn, MethodScriptInfo* out);
 
 // Stores a new method value (bound to self when given) in result, without releasing
 // what result held.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Files/Code/Console.h"
+#include "Files/Code/CallFrame.h"
 #include "Files/Code/Error.h"
 #include "Platform/MemoryManager.h"
 
@@ -23,7 +24,6 @@ CCode** s_table = nullptr;
 int s_tableCount = 0;
 int s_tableCapacity = 0;
 
-StaticStructMaker s_staticStructMaker = nullptr;
 
 int Register(const char* name, PFUNC_KTS_ANY function, CodeLinkRef* link) {
   if (s_linkCount == s_linkCapacity) {
@@ -108,15 +108,13 @@ CCode::~CCode() {
 }
 
 QXObjectBase* CCode::GetStaticStruct() {
-  if (!m_pStaticStruct && s_staticStructMaker) m_pStaticStruct = s_staticStructMaker();
+  if (!m_pStaticStruct) m_pStaticStruct = Method_NewStaticStruct();
   return m_pStaticStruct;
 }
 
 CCode* Code_FirstLive() { return s_firstLive; }
 int Code_LiveCount() { return s_liveCount; }
 
-void Code_SetStaticStructMaker(StaticStructMaker maker) { s_staticStructMaker = maker; }
-StaticStructMaker Code_GetStaticStructMaker() { return s_staticStructMaker; }
 
 // --- code table ----------------------------------------------------------------------------
 

@@ -93,9 +93,6 @@ int Code_LiveCount();
 
 // Makes the static-variables structs of scripts and code objects. The object layer
 // installs its maker; until then no static struct is made.
-typedef QXObjectBase* (*StaticStructMaker)();
-void Code_SetStaticStructMaker(StaticStructMaker maker);
-StaticStructMaker Code_GetStaticStructMaker();
 
 // --- the code table (room and instance creation codes) --------------------------------
 

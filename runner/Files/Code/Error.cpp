@@ -16,11 +16,6 @@
 #include "Files/Run/RoomChange.h"
 #include "Platform/MemoryManager.h"
 
-// Weak so that this file links before the collector's object pools exist; the
-// address is null until they are part of the program.
-extern QXObjectBase* QXObjectBase_AllocPooled(uint32_t slotCount, int32_t defaultSlotKind, int32_t kind, bool dense)
-    __attribute__((weak));
-
 bool g_fSuppressErrors = false;
 bool g_fErrorSuppressed = false;
 
@@ -40,10 +35,7 @@ const char* UndefinedName() { return "<undefined>"; }
 const char* UndefinedIndexName(int) { return "<undefined>"; }
 const char* UndefinedEventName(int, int) { return "<undefined>"; }
 
-ErrorObjectAllocator s_allocator = nullptr;
 RefString* s_lastError = nullptr;
-
-ErrorObjectAllocator CurrentAllocator() { return s_allocator ? s_allocator : &QXObjectBase_AllocPooled; }
 
 const char* Or(const char* text, const char* fallback) { return text ? text : fallback; }
 
@@ -103,7 +95,6 @@ void Error_ResetContextLookups() {
   g_ErrorContextLookups = {UndefinedName, UndefinedIndexName, UndefinedIndexName, UndefinedEventName, UndefinedName};
 }
 
-void Error_SetObjectAllocator(ErrorObjectAllocator allocator) { s_allocator = allocator; }
 
 // --- the exception value -------------------------------------------------------------
 
@@ -131,22 +122,15 @@ const char* QXKTSException::Message() const {
 
 void QXKTSException::Create(RValue* result, const char* message, const char* longMessage, const char* script,
                             int line, char** stackStrings, int count) {
-  ErrorObjectAllocator allocate = CurrentAllocator();
   RValue_FreeIfCounted(result);
-  if (!allocate) {
-    RValue_InitString(result, Or(message, ""));
-    FreeStackStrings(stackStrings, count);
-    return;
-  }
-
   // Each exception gets its own prototype, so a script that changes one cannot
   // change the next.
-  QXObjectBase* proto = allocate(DEFAULT_SLOT_COUNT, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+  QXObjectBase* proto = QXObjectBase_AllocPooled(DEFAULT_SLOT_COUNT, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
   proto->m_pClassName = "[[QXKTSException]]";
   proto->m_pPrototype = nullptr;
   proto->m_flags |= OBJFLAG_MEMBERS_WRITABLE;
 
-  QXObjectBase* obj = allocate(DEFAULT_SLOT_COUNT, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+  QXObjectBase* obj = QXObjectBase_AllocPooled(DEFAULT_SLOT_COUNT, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
   obj->m_pClassName = "QXKTSException";
   obj->SetPrototype(proto);
 

@@ -54,10 +54,6 @@ struct ErrorContextLookups {
 extern ErrorContextLookups g_ErrorContextLookups;
 void Error_ResetContextLookups();
 
-// How the exception struct and its prototype are made. Null selects the
-// collector's pooled allocation when it is linked in.
-typedef QXObjectBase* (*ErrorObjectAllocator)(uint32_t slotCount, int32_t defaultSlotKind, int32_t kind, bool dense);
-void Error_SetObjectAllocator(ErrorObjectAllocator allocator);
 
 [[gnu::format(printf, 1, 2)]] void ReportRuntimeError(const char* format, ...);
 void ReportRuntimeErrorText(const char* text);

@@ -183,13 +183,7 @@ void GC_ApplyDeferredReleases() {
     v->kind = VALUE_UNSET;
     if (d.poolSlot[i]) d.AddFreeSlot(v);
   }
-  // The slots go back one by one onto the game thread's free list of the pool.
-  void* slot = d.freeSlotHead;
-  while (slot) {
-    void* next = *(void**)slot;
-    ObjectSlotPool_Free(slot);
-    slot = next;
-  }
+  if (d.freeSlotHead) ObjectSlotPool_FreeChain(d.freeSlotHead);
   S.handOverCount = 0;
   d.freeSlotHead = d.freeSlotTail = nullptr;
   d.count = 0;

@@ -4,8 +4,8 @@
 #include "Files/Code/GC.h"
 #include "Files/Code/QXObjectBase.h"
 #include "Files/Code/ScriptRef.h"
+#include "Files/Script/Script.h"
 
-bool (*g_pMethodScriptLookup)(PFUNC_KTS fn, MethodScriptInfo* out) = nullptr;
 
 namespace {
 inline void StoreObject(RValue* value, QXObjectBase* obj) {
@@ -38,17 +38,14 @@ void Method_Create(RValue* result, PFUNC_KTS fn, QXObjectBase* boundSelf) {
     GC_WriteBarrier(method, boundSelf);
   }
   method->m_pCompiledFunction = fn;
-  MethodScriptInfo info;
-  if (g_pMethodScriptLookup && g_pMethodScriptLookup(fn, &info)) {
-    if (info.index < 0) method->m_flags |= OBJFLAG_METHOD_NEGATIVE_INDEX;
-    if (info.staticStruct) {
-      if (!*info.staticStruct) {
-        *info.staticStruct = Method_NewStaticStruct();
-        (*info.staticStruct)->m_pClassName = info.name;
-      }
-      method->m_pStaticStruct = *info.staticStruct;
-      GC_WriteBarrier(method, method->m_pStaticStruct);
+  if (CScript* script = Script_FindByFunction(fn)) {
+    if (script->m_index < 0) method->m_flags |= OBJFLAG_METHOD_NEGATIVE_INDEX;
+    if (!script->m_pStaticStruct) {
+      script->m_pStaticStruct = Method_NewStaticStruct();
+      script->m_pStaticStruct->m_pClassName = script->m_pName;
     }
+    method->m_pStaticStruct = script->m_pStaticStruct;
+    GC_WriteBarrier(method, method->m_pStaticStruct);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Files/Code/CallFrame.h"
 #include "Files/Code/Code.h"
 #include "Files/Code/Console.h"
 #include "Files/Code/Error.h"
@@ -294,17 +295,14 @@ QXObjectBase* Script_GetStaticStruct(int functionId) {
   if (!s_staticStructs) s_staticStructs = new StaticStructCache(8);
   if (QXObjectBase** hit = s_staticStructs->Find(index)) return *hit;
 
-  StaticStructMaker maker = Code_GetStaticStructMaker();
   QXObjectBase* found = nullptr;
   if (CScript* s = Script_GetByIndex(index)) {
-    if (!s->m_pStaticStruct && maker) s->m_pStaticStruct = maker();
+    if (!s->m_pStaticStruct) s->m_pStaticStruct = Method_NewStaticStruct();
     found = s->m_pStaticStruct;
-    if (!found) return nullptr;  // nothing can make one yet: ask again later
   } else {
     for (CCode* c = Code_FirstLive(); c; c = c->m_pNext) {
       if (c->m_codeIndex == index) {
         found = c->GetStaticStruct();
-        if (!found) return nullptr;
         break;
       }
     }
