@@ -1,6 +1,8 @@
 // Binary buffers: typed little-endian values at an aligned position.
 #include "Files/Buffer/Buffer.h"
 
+#include "Platform/Utilities.h"
+
 #include <cstring>
 
 #include "Files/Code/ArgGetters.h"
@@ -42,57 +44,6 @@ int TypeSize(int type) {
   }
 }
 
-// Single to half precision: dropped mantissa bits round to nearest, ties away from
-// zero; overflow gives infinity, tiny values become subnormals (truncated) or zero.
-uint16_t FloatToHalf(float f) {
-  uint32_t x;
-  std::memcpy(&x, &f, 4);
-  uint16_t sign = (uint16_t)((x >> 16) & 0x8000);
-  uint32_t exponent = (x >> 23) & 0xFF;
-  uint32_t mantissa = x & 0x7FFFFF;
-  if (exponent == 0xFF) return (uint16_t)(sign | (mantissa ? 0x7E00 : 0x7C00));
-  int e = (int)exponent - 127 + 15;
-  if (e >= 31) return (uint16_t)(sign | 0x7C00);
-  if (e <= 0) {
-    int shift = 14 - e;
-    if (exponent == 0 || shift > 24) return sign;
-    return (uint16_t)(sign | ((mantissa | 0x800000) >> shift));
-  }
-  uint32_t m = mantissa >> 13;
-  if ((mantissa & 0x1FFF) >= 0x1000) ++m;
-  if (m == 0x400) {
-    m = 0;
-    ++e;
-    if (e >= 31) return (uint16_t)(sign | 0x7C00);
-  }
-  return (uint16_t)(sign | ((uint32_t)e << 10) | m);
-}
-
-float HalfToFloat(uint16_t h) {
-  uint32_t sign = (uint32_t)(h & 0x8000) << 16;
-  uint32_t exponent = (h >> 10) & 0x1F;
-  uint32_t mantissa = h & 0x3FF;
-  uint32_t bits;
-  if (exponent == 0) {
-    if (mantissa == 0) {
-      bits = sign;
-    } else {
-      int e = 127 - 15 + 1;
-      while (!(mantissa & 0x400)) {
-        mantissa <<= 1;
-        --e;
-      }
-      bits = sign | ((uint32_t)e << 23) | ((mantissa & 0x3FF) << 13);
-    }
-  } else if (exponent == 31) {
-    bits = sign | 0x7F800000 | (mantissa << 13);
-  } else {
-    bits = sign | ((exponent - 15 + 127) << 23) | (mantissa << 13);
-  }
-  float f;
-  std::memcpy(&f, &bits, 4);
-  return f;
-}
 
 void StoreLE(uint8_t* p, uint64_t v, int n) {
   for (int i = 0; i < n; ++i) p[i] = (uint8_t)(v >> (8 * i));

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "Files/Code/RValue.h"
+#include "Files/Code/RefString.h"
+#include "Platform/MemoryManager.h"
+#include "Platform/Utilities.h"
+
+TEST(UtilitiesTest, Murmur3MatchesPublishedVectors) {
+  // Published test vectors of the x86 32-bit variant.
+  struct Case {
+    const char* text;
+    uint32_t seed;
+    uint32_t hash;
+  };
+  const Case cases[] = {{"", 0, 0u},
+                        {"", 1, 0x514E28B7u},
+                        {"", 0xFFFFFFFFu, 0x81F16F39u},
+                        {"a", 0x9747B28Cu, 0x7FA09EA6u},
+                        {"abcd", 0x9747B28Cu, 0xF0478627u},
+                        {"Hello, world!", 0x9747B28Cu, 0x24884CBAu},
+                        {"The quick brown fox jumps over the lazy dog", 0x9747B28Cu, 0x2FA826CDu}};
+  for (const Case& c : cases) EXPECT_EQ(Hash_Murmur3(c.text, (int)std::strlen(c.text), c.seed), c.hash) << c.text;
+}
+
+TEST(UtilitiesTest, PowersOfTwoAndHalfFloats) {
+  EXPECT_EQ(NextPowerOfTwo(1), 1u);
+  EXPECT_EQ(NextPowerOfTwo(33), 64u);
+  EXPECT_EQ(NextPowerOfTwo(64), 64u);
+  EXPECT_EQ(NextPowerOfTwo(0), 0u);
+  EXPECT_EQ(HalfToFloat(0x3C00), 1.0f);
+  EXPECT_EQ(HalfToFloat(0x0001), std::ldexp(1.0f, -24));
+  EXPECT_EQ(HalfToFloat(0x7C00), std::numeric_limits<float>::infinity());
+  EXPECT_EQ(HalfToFloat(0xFC00), -std::numeric_limits<float>::infinity());
+  EXPECT_TRUE(std::isnan(HalfToFloat(0x7E00)));
+  EXPECT_EQ(FloatToHalf(1.0f), 0x3C00);
+}
+
+TEST(UtilitiesTest, PathsAndText) {
+  struct Case {
+    const char* path;
+    bool keep;
+    const char* dir;
+  };
+  const Case cases[] = {{"a/b\\c.txt", false, "a/b"}, {"a\\b/c.txt", true, "a\\b/"}, {"file.txt", false, ""},
+                        {"/root", false, ""},         {"/root", true, "/"}};
+  for (const Case& c : cases) {
+    char* d = Path_GetDirectory(c.path, c.keep);
+    EXPECT_STREQ(d, c.dir) << c.path;
+    MemFree(d);
+  }
+  RValue v;
+  RValue_InitUndefined(&v);
+  Path_AddTrailingSlash(&v, "saves");
+  EXPECT_STREQ(RefString_Text(v.pRefString), "saves\\");
+  Path_AddTrailingSlash(&v, "saves/");
+  EXPECT_STREQ(RefString_Text(v.pRefString), "saves/");
+  RValue_Free(&v);
+  const uint16_t wide[] = {'h', 0x0169, 'i', 0};
+  char* narrow = Common_WideToNarrow(wide);
+  EXPECT_STREQ(narrow, "h\x69i");
+  MemFree(narrow);
+}
+
+TEST(UtilitiesTest, PointerListKeepsOneEntryPerPointer) {
+  PointerList list;
+  int a = 1, b = 2;
+  EXPECT_EQ(PointerList_Append(&list, &a), 0);
+  EXPECT_EQ(PointerList_Append(&list, &b), 1);
+  EXPECT_EQ(PointerList_Append(&list, &a), 0);
+  EXPECT_EQ(list.count, 2);
+  PointerList_Free(&list);
+}
