@@ -287,6 +287,12 @@ bool LoadGameChunks(uint8_t* image, uint32_t size) {
   GameFileState& s = g_GameFile;
   GameFileHooks& h = g_GameFileHooks;
   GameFile_Log("initialise everything! %p, %u\n", (void*)image, size);
+  // What an earlier pass kept pointed into its image; the global struct stays.
+  GameChunkState kept = g_GameChunks;
+  GameChunks_Free();
+  g_GameChunks.globalStruct = kept.globalStruct;
+  g_GameChunks.globalCount = kept.globalCount;
+  g_GameChunks.instanceCount = kept.instanceCount;
   for (int step = 0; step < RESET_CAMERAS; ++step) {
     if (h.resetAssets[step]) h.resetAssets[step]();
   }

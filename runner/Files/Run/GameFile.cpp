@@ -404,7 +404,8 @@ bool RunnerLoadGame() {
     s.inBundle = g_GameFileIO.bundlePath(mapped, sizeof(mapped), s.name) && g_GameFileIO.fileExists(mapped);
     if (!s.inBundle) {
       GameFile_Log("not in bundle\n");
-      if (!g_GameFileIO.saveAreaPath(mapped, sizeof(mapped), s.name)) mapped[0] = 0;
+      // A name the save area refuses stays as given; reading it then fails.
+      if (!g_GameFileIO.saveAreaPath(mapped, sizeof(mapped), s.name)) std::snprintf(mapped, sizeof(mapped), "%s", s.name);
     }
     std::snprintf(name, sizeof(name), "%s", mapped);
     GameFile_Log("RunnerLoadGame() - %s\n", name);
@@ -438,7 +439,7 @@ bool RunnerLoadGame() {
   } else {
     GameFile_LogError("FAILED to load File %s\n", s.fileName);
     char text[1024];
-    std::snprintf(text, sizeof(text), "Unable to find game!!: %s", *s.fileName ? s.fileName : s.name ? s.name : "");
+    std::snprintf(text, sizeof(text), "Unable to find game!!: %s", s.fileName);
     if (g_GameFileHooks.showMessage) g_GameFileHooks.showMessage(text);
     SetFatal(text);
     return false;
