@@ -120,9 +120,7 @@ TagEntry s_tags[MAX_TAGS];
 int s_tagCount = 0;
 
 void AddTag(const char* text, TagAction action, ChunkReader reader) {
-  uint32_t tag = (uint32_t)(uint8_t)text[0] | ((uint32_t)(uint8_t)text[1] << 8) | ((uint32_t)(uint8_t)text[2] << 16) |
-                 ((uint32_t)(uint8_t)text[3] << 24);
-  s_tags[s_tagCount++] = TagEntry{tag, action, reader};
+  s_tags[s_tagCount++] = TagEntry{GameFile_TagFromText(text), action, reader};
 }
 
 void InitTagTable() {
@@ -189,9 +187,7 @@ void ResolveLinks(GameLinkRecord* link) {
 
 bool Chunk_RegisterReader(const char* tag, ChunkReader reader) {
   if (!tag || std::strlen(tag) != 4) return false;
-  uint32_t t = (uint32_t)(uint8_t)tag[0] | ((uint32_t)(uint8_t)tag[1] << 8) | ((uint32_t)(uint8_t)tag[2] << 16) |
-               ((uint32_t)(uint8_t)tag[3] << 24);
-  TagEntry* e = FindTag(t);
+  TagEntry* e = FindTag(GameFile_TagFromText(tag));
   if (!e) {
     if (s_tagCount >= MAX_TAGS) return false;
     AddTag(tag, TAG_PENDING, nullptr);

@@ -127,6 +127,11 @@ uint32_t GameFileCursor::Count(uint32_t recordSize) {
   return n;
 }
 
+uint32_t GameFile_TagFromText(const char* t) {
+  return (uint32_t)(uint8_t)t[0] | ((uint32_t)(uint8_t)t[1] << 8) | ((uint32_t)(uint8_t)t[2] << 16) |
+         ((uint32_t)(uint8_t)t[3] << 24);
+}
+
 void GameFile_TagText(uint32_t tag, char out[5]) {
   for (int i = 0; i < 4; ++i) {
     char c = (char)((tag >> (8 * i)) & 0xFF);

@@ -91,5 +91,7 @@ constexpr uint32_t GameFile_Tag(const char (&t)[5]) {
   return (uint32_t)(uint8_t)t[0] | ((uint32_t)(uint8_t)t[1] << 8) | ((uint32_t)(uint8_t)t[2] << 16) |
          ((uint32_t)(uint8_t)t[3] << 24);
 }
+// The same for a text of at least four characters.
+uint32_t GameFile_TagFromText(const char* text);
 // The tag as text (four bytes and a NUL) for log lines.
 void GameFile_TagText(uint32_t tag, char out[5]);
