@@ -90,10 +90,13 @@ TEST_F(PrePassTest, HeaderRoomOrderAndGameSpeedFollowTheByteCodeVersion) {
     GameFile_Free();
     s_speedCalls = 0;
     g = GameData_Minimal(row.version);
+    // The older header tags are read the same way.
+    g.header.tag = row.version < 8 ? "GEN7" : row.version == 9 ? "GENL" : "GEN8";
     g.header.roomOrder = {3, 1, 2};
     g.header.gameSpeed = 45.0f;
     ASSERT_TRUE(Run());
-    uint32_t header = gamedata::FindChunk(file, "GEN8");
+    uint32_t header = gamedata::FindChunk(file, g.header.tag.c_str());
+    ASSERT_NE(header, 0u);
     EXPECT_EQ(Word(file, header + row.countAt), 3u);
     ASSERT_TRUE(MainPass());
     ASSERT_EQ(g_GameFile.roomOrderCount, 3);
