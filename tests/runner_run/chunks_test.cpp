@@ -1,0 +1,276 @@
+// The main pass: tag dispatch, the chunks this module reads itself, the old byte-code
+// rewrite, textures, the link record, and game preparation.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "Files/Code/Function.h"
+#include "Files/Code/Variable.h"
+#include "fixtures/GameDataFixture.h"
+
+using gamedata::GameData;
+using gamedata::RawChunk;
+
+namespace {
+std::vector<std::string> s_trace;
+
+class ChunksTest : public GameFileFixture {
+ protected:
+  GameData g = GameData_Minimal(17);
+  std::vector<uint8_t> file;
+
+  void SetUp() override {
+    GameFileFixture::SetUp();
+    s_trace.clear();
+  }
+  bool Load() {
+    file = gamedata::Write(g);
+    if (!PrePass(file)) return false;
+    return MainPass();
+  }
+  static RawChunk Raw(const char* tag, std::vector<uint8_t> bytes) { return RawChunk{tag, std::move(bytes), {}}; }
+};
+
+TEST_F(ChunksTest, UnknownTagFailsTheLoadButEveryKnownChunkStillLoads) {
+  g.raw = {Raw("GLOB", GameData_Words({2, 10, 11})), Raw("ZZZZ", GameData_Words({1})),
+           Raw("KWEN", GameData_Words({1, 12}))};
+  EXPECT_FALSE(Load());
+  char expected[64];
+  std::snprintf(expected, sizeof(expected), "unknown Chunk ZZZZ:%d\n", (int)0x5A5A5A5A);
+  EXPECT_TRUE(Logged(expected));
+  EXPECT_EQ(g_GameFile.exitCode, 0);
+  EXPECT_EQ(g_GameChunks.globalInitCount, 2u);
+  EXPECT_EQ(GameChunks_GlobalInitCode(1), 11);
+  EXPECT_EQ(GameChunks_GlobalInitCode(2), -1);
+  EXPECT_EQ(g_GameChunks.gameEndCount, 1);
+  EXPECT_EQ(GameChunks_GameEndCode(0), 12);
+}
+
+TEST_F(ChunksTest, TheTagTableSaysWhichReadersExist) {
+  // Read by this module (the header tags all go to the header reader).
+  for (const char* t : {"GEN8", "GEN7", "GENL", "GLOB", "FUNC", "CODE", "NINE", "TPAG", "KWEN", "TXTR", "FEAT"}) {
+    EXPECT_TRUE(Chunk_HasReader(GameFile_TagFromText(t))) << t;
+  }
+  // Recognised with nothing to do here, and the readers later subsystems register.
+  for (const char* t : {"STRG", "VARI", "DAFL", "EXTN", "HELP", "RASP", "PSPS", "STAT", "BGND", "SOND", "LANG",
+                        "PATH", "EMBI", "PSEM", "ROOM", "TGIN", "TMLN", "SEQN", "OPTN", "AUDO", "AGRP", "SHDR",
+                        "FEDS", "TAGS", "PSYS", "OBJT", "FONT", "SCPT", "SPRT", "ACRV"}) {
+    uint32_t tag = GameFile_TagFromText(t);
+    EXPECT_TRUE(Chunk_IsKnown(tag)) << t;
+    EXPECT_FALSE(Chunk_HasReader(tag)) << t;
+  }
+}
+
+TEST_F(ChunksTest, KnownTagsWithoutAReaderAreSkippedUntilOneIsRegistered) {
+  g.raw = {Raw("SCPT", GameData_Words({0})), Raw("ROOM", GameData_Words({0})), Raw("GLOB", {})};
+  ASSERT_TRUE(Load());  // the empty GLOB is skipped, never read
+  EXPECT_TRUE(Logged("Chunk SCPT: no reader yet, skipped"));
+  EXPECT_TRUE(Logged("Chunk ROOM: no reader yet, skipped"));
+
+  static uint32_t s_size;
+  ASSERT_TRUE(Chunk_RegisterReader("SCPT", [](const GameFileChunk& c) {
+    s_size = c.size;
+    return true;
+  }));
+  s_size = 0;
+  Log().clear();
+  EXPECT_TRUE(MainPass());
+  EXPECT_EQ(s_size, 4u);
+  EXPECT_FALSE(Logged("Chunk SCPT"));
+  Chunk_RegisterReader("SCPT", nullptr);
+  EXPECT_TRUE(Chunk_IsKnown(GameFile_Tag("SCPT")));
+  EXPECT_FALSE(Chunk_HasReader(GameFile_Tag("SCPT")));
+
+  // A new tag becomes known once registered.
+  EXPECT_FALSE(Chunk_IsKnown(GameFile_Tag("QQQQ")));
+  EXPECT_TRUE(Chunk_RegisterReader("QQQQ", nullptr));
+  EXPECT_TRUE(Chunk_IsKnown(GameFile_Tag("QQQQ")));
+  EXPECT_FALSE(Chunk_RegisterReader("TOOLONG", nullptr));
+}
+
+TEST_F(ChunksTest, OldByteCodeIsRewrittenToTheCurrentOpcodes) {
+  const std::vector<uint8_t> before = GameData_Words({
+      0x13000000,              // comparison: opcode 21, kind 3
+      0x41000000, 0x13131313,  // bit 6 and operand type 0: 8 operand bytes follow
+      0x13131313,
+      0x01000000,  // 1 becomes 5
+      0xE8000000,  // 8 becomes 12; bits 29-31 stay
+  });
+  for (int version : {14, 15}) {
+    SCOPED_TRACE(version);
+    GameFile_Free();
+    g = GameData_Minimal(version);
+    g.code = {{"c0", before}};
+    ASSERT_TRUE(Load());
+    std::vector<uint8_t> expected =
+        version >= 15 ? before
+                      : GameData_Words({0x15000300, 0x45000000, 0x13131313, 0x13131313, 0x05000000, 0xEC000000});
+    EXPECT_NE(std::search(file.begin(), file.end(), expected.begin(), expected.end()), file.end());
+  }
+}
+
+TEST_F(ChunksTest, TexturePagesReplacePageNumbersByTextureIds) {
+  static std::vector<TextureChunkEntry> s_made;
+  static std::vector<int> s_groups;
+  s_made.clear();
+  g.textures = {{1, 0, 64, 32, 5, {1, 2, 3, 4}}, {0, 2, 16, 16, 6, {9, 9}}};
+  gamedata::PageItem p0, p1, p2;
+  p0.fields[10] = 1;
+  p1.fields[10] = 0;
+  p2.fields[10] = 7;  // no such page
+  p0.fields[0] = 33;
+  g.pages = {p0, p1, p2};
+
+  // Without textures the chunk is skipped and the items keep their page numbers.
+  ASSERT_TRUE(Load());
+  EXPECT_TRUE(Logged("TXTR: textures are not supported yet"));
+
+  GameFile_Free();
+  g_GameFileHooks.textureCreate = [](const TextureChunkEntry& e, int page) {
+    s_made.push_back(e);
+    return 0x12340 + page;
+  };
+  g_GameFileHooks.textureAssignGroups = [](const int* ids, int n) { s_groups.assign(ids, ids + n); };
+  ASSERT_TRUE(Load());
+  ASSERT_EQ(s_made.size(), 2u);
+  EXPECT_EQ(s_made[0].flags, 1u);
+  EXPECT_EQ(s_made[0].width, 64);
+  EXPECT_EQ(s_made[0].groupIndex, 5u);
+  ASSERT_EQ(s_made[0].blobSize, 4u);
+  EXPECT_EQ(s_made[0].blob[3], 4);
+  EXPECT_EQ(s_made[1].mipCount, 2u);
+  EXPECT_EQ(s_groups, (std::vector<int>{0x12340, 0x12341}));
+
+  uint32_t tpag = gamedata::FindChunk(file, "TPAG");
+  auto page = [&](int i) {
+    uint16_t v;
+    std::memcpy(&v, &file[gamedata::GetU32(file, tpag + 4 + 4 * (uint32_t)i) + 20], 2);
+    return v;
+  };
+  EXPECT_EQ(page(0), 0x2341);
+  EXPECT_EQ(page(1), 0x2340);
+  EXPECT_EQ(page(2), 7);
+  EXPECT_TRUE(Logged("what!!!!"));
+}
+
+TEST_F(ChunksTest, DamagedChunksOfThisPassEndTheLoad) {
+  struct Case {
+    const char* what;
+    RawChunk chunk;
+    const char* message;
+  } cases[] = {
+      {"code id count", Raw("GLOB", GameData_Words({5, 1})), "global-initialisation list"},
+      {"feature name", Raw("FEAT", GameData_Words({1, 0xFFFFFF00})), "feature name"},
+      {"texture entry", Raw("TXTR", GameData_Words({1, 0xFFFFFF00})), "texture 0 lies outside"},
+      {"code entry", Raw("CODE", GameData_Words({1, 0xFFFFFF00})), "code entry 0"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    GameFile_Free();
+    GameChunks_Free();
+    g = GameData_Minimal(14);
+    g.raw = {k.chunk};
+    EXPECT_FALSE(Load());
+    EXPECT_EQ(g_GameFile.exitCode, 1);
+    EXPECT_NE(std::string(g_GameFile.errorText).find(k.message), std::string::npos) << g_GameFile.errorText;
+  }
+}
+
+TEST_F(ChunksTest, TheLinkRecordIsResolvedAroundTheChunks) {
+  AddBuiltinVariables({"x"});
+  AddBuiltinFunctions({"abs", "sqrt"});
+  static GameLinkVariable vars[3];
+  static GameLinkFunction funcs[2];
+  static int32_t codeIndex[2];
+  static GameLinkCode codes[2];
+  static GameLinkRecord record;
+  vars[0] = {"g_one", 0};
+  vars[1] = {"x", 7};
+  vars[2] = {"hp", 100003};
+  funcs[0] = {"sqrt", -1};
+  funcs[1] = {"nope", 5};
+  codeIndex[0] = codeIndex[1] = -9;
+  codes[0] = {"sqrt", &codeIndex[0]};
+  codes[1] = {"abs", &codeIndex[1]};  // index 0 is not stored
+  record = GameLinkRecord{};
+  record.globalCount = 0;  // falls back to the VARI chunk's count
+  record.instanceCount = 8;
+  record.variables = vars;
+  record.variableCount = 3;
+  record.functions = funcs;
+  record.functionCount = 2;
+  record.codes = codes;
+  record.codeCount = 2;
+  g_GameFile.link = &record;
+
+  static int s_slots;
+  g_GameFileHooks.createGlobalStruct = [](int slots) -> void* {
+    s_slots = slots;
+    s_trace.push_back("global struct");
+    return &s_slots;
+  };
+  g_GameFileHooks.resetAssets[RESET_SCRIPTS] = [] { s_trace.push_back("scripts"); };
+  g_GameFileHooks.resetAssets[RESET_SPRITES] = [] { s_trace.push_back("sprites"); };
+  g_GameFileHooks.resetAssets[RESET_CAMERAS] = [] { s_trace.push_back("cameras"); };
+  g_GameFileHooks.afterChunks = [] { s_trace.push_back("after chunks"); };
+
+  g.code = {{"c0", GameData_Words({0, 0})}};
+  g.variGlobals = 1;
+  g.variInstances = 4;
+  g.variables = {{"g_one", -5, 0, {{0, 0}}, false, 0, {}}};
+  file = gamedata::Write(g);
+  ASSERT_TRUE(PrePass(file));
+  g_GameFile.link = &record;
+  ASSERT_TRUE(MainPass());
+
+  EXPECT_EQ(g_GameChunks.globalCount, 1);
+  EXPECT_EQ(g_GameChunks.instanceCount, 8);
+  EXPECT_EQ(s_slots, 8);
+  EXPECT_EQ(s_trace, (std::vector<std::string>{"sprites", "scripts", "cameras", "global struct", "after chunks"}));
+  EXPECT_EQ(vars[0].id, 100000);  // the first global resolves through the name tables
+  EXPECT_EQ(vars[1].id, 0);       // a built-in name gets its built-in index
+  EXPECT_EQ(vars[2].id, 100003);
+  EXPECT_STREQ(Variable_GetName(nullptr, 100003), "hp");
+  EXPECT_EQ(Variable_FindIdByName("hp"), 100003);
+  EXPECT_EQ(funcs[0].index, 1);
+  EXPECT_EQ(funcs[1].index, -1);
+  EXPECT_EQ(codeIndex[0], 1);
+  EXPECT_EQ(codeIndex[1], -9);
+}
+
+TEST_F(ChunksTest, PreparationRunsItsStepsInOrderAndStopsAtAFailure) {
+  static std::string s_message;
+  g_GameFileHooks.showMessage = [](const char* text) { s_message = text; };
+  g_GameFileHooks.setFrameSpeed = [](float fps) { s_trace.push_back("speed " + std::to_string((int)fps)); };
+  g_PrepareHooks.audioInit = [] { s_trace.push_back("audio"); };
+  g_PrepareHooks.resetGameVariables = [] { s_trace.push_back("variables"); };
+  g_PrepareHooks.setTextureFiltering = [](bool linear) { s_trace.push_back(linear ? "linear" : "point"); };
+  g_PrepareHooks.scriptPrepare = [] {
+    s_trace.push_back("scripts");
+    return true;
+  };
+  g_PrepareHooks.objectPrepare = [] {
+    s_trace.push_back("objects");
+    return false;
+  };
+  g_PrepareHooks.sequencePrepare = [] {
+    s_trace.push_back("sequences");
+    return true;
+  };
+  g.header.gameSpeed = 30;
+  g.header.flags = HEADER_FLAG_INTERPOLATE;
+  ASSERT_TRUE(Load());
+  s_trace.clear();
+  EXPECT_FALSE(PrepareGame());
+  EXPECT_EQ(s_message, "Failed to compile the actions in the objects.");
+  EXPECT_EQ(s_trace, (std::vector<std::string>{"audio", "speed 30", "variables", "linear", "scripts", "objects"}));
+
+  g_PrepareHooks.objectPrepare = nullptr;
+  s_trace.clear();
+  EXPECT_TRUE(PrepareGame());
+  EXPECT_EQ(s_trace.back(), "sequences");
+  EXPECT_TRUE(Logged("Finished PrepareGame()"));
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+// The bounds-checked reader every chunk reader goes through.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "Files/Run/GameFileReader.h"
+
+namespace {
+TEST(GameFileReaderTest, NothingOutsideTheImageIsReadOrWritten) {
+  uint8_t bytes[12] = {1, 0, 0, 0, 'a', 'b', 0, 0, 'c', 'd', 'e', 'f'};
+  GameFileReader f(bytes, sizeof(bytes));
+  uint32_t v = 7;
+  EXPECT_TRUE(f.U32(8, &v));
+  EXPECT_FALSE(f.U32(9, &v));
+  EXPECT_FALSE(f.U32(0xFFFFFFFFull, &v));
+  EXPECT_FALSE(f.U32(~0ull - 1, &v));  // offset + width would wrap around
+  EXPECT_FALSE(f.Contains(4, ~0ull));
+  EXPECT_TRUE(f.Contains(12, 0));
+  EXPECT_FALSE(f.PutU32(10, 0));
+  EXPECT_EQ(bytes[10], 'e');
+
+  const char* text = nullptr;
+  EXPECT_TRUE(f.Text(4, &text));
+  EXPECT_STREQ(text, "ab");
+  EXPECT_TRUE(f.Text(0, &text));  // offset 0: no text
+  EXPECT_EQ(text, nullptr);
+  EXPECT_FALSE(f.Text(8, &text));  // runs to the end without a NUL
+  EXPECT_FALSE(f.Text(12, &text));
+}
+
+TEST(GameFileReaderTest, CursorFailureSticksAndCountsMustFit) {
+  uint8_t bytes[16];
+  uint32_t words[4] = {2, 10, 20, 0x40000000};
+  std::memcpy(bytes, words, sizeof(bytes));
+  GameFileReader f(bytes, sizeof(bytes));
+
+  GameFileCursor c(f, 0, 12);
+  EXPECT_EQ(c.Count(4), 2u);
+  EXPECT_EQ(c.U32(), 10u);
+  EXPECT_EQ(c.U32(), 20u);
+  EXPECT_TRUE(c.Ok());
+  EXPECT_EQ(c.U32(), 0u);  // past the range, although inside the file
+  EXPECT_FALSE(c.Ok());
+  c.Seek(0);
+  EXPECT_EQ(c.U32(), 0u);  // still failed
+  EXPECT_EQ(c.Remaining(), 0u);
+
+  GameFileCursor big(f, 12, 16);
+  EXPECT_EQ(big.Count(0x10), 0u);  // 0x40000000 records of 16 bytes do not fit
+  EXPECT_FALSE(big.Ok());
+  GameFileCursor outside(f, 8, 20);
+  EXPECT_FALSE(outside.Ok());
+  GameFileCursor reversed(f, 8, 4);
+  EXPECT_FALSE(reversed.Ok());
+}
+}  // namespace

@@ -1,0 +1,275 @@
+// The game data file writer: its text format, its layout as the runner reads it back,
+// the damage it writes on purpose, and the gamedata command.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "fixtures/GameDataFixture.h"
+#include "tools/gamedata/TextFormat.h"
+
+using gamedata::GameData;
+
+namespace {
+
+const char* kDescription = R"(# A small game: every command of the format once.
+version 16
+header name "Round Trip"
+header config Release
+header display "Round \"Trip\""
+header gameid 0x1234
+header guid 000102030405060708090a0b0c0d0e0f
+header major 2
+header window 800 600
+header flags 0x28
+header features 0x100000004
+header rooms 2 0 1
+header speed 50.5
+header lastinstance 100123
+header lasttile 10000456
+header word 13 0xCAFE
+code main locals=2 args=1 start=0 00000001 a0000000 00000002 a0000000
+code other 00000003 00000000 00000000
+vari 1 3 0
+var hp -1 100000 main@0 main@8
+var x -1 -6 other@0
+func sqrt other@8
+locals main i j
+script "shared" 0
+script -
+script other_script 1
+global 0 1
+texture 1 0 4 4 0 00112233
+page 0 0 4 4 0 0 4 4 4 4 0
+string "shared"
+raw FEAT u32 2 str shared str "feature two"
+raw ZZZZ 0102 u16 3 zero 2 f32 1.5 s32 -1 u8 7
+)";
+
+GameData DescribedInCode() {
+  GameData g;
+  gamedata::Header& h = g.header;
+  h.version = 16;
+  h.gameName = "Round Trip";
+  h.configName = "Release";
+  h.displayName = "Round \"Trip\"";
+  h.gameId = 0x1234;
+  for (int i = 0; i < 16; ++i) h.guid[i] = (uint8_t)i;
+  h.major = 2;
+  h.windowWidth = 800;
+  h.windowHeight = 600;
+  h.flags = 0x28;
+  h.featureMask = 0x100000004ull;
+  h.roomOrder = {2, 0, 1};
+  h.gameSpeed = 50.5f;
+  h.lastInstanceId = 100123;
+  h.lastTileId = 10000456;
+  h.words = {{13, 0xCAFE}};
+  g.code = {{"main", GameData_Words({0x01000000, 0x000000A0, 0x02000000, 0x000000A0}), 2, 1, 0},
+            {"other", GameData_Words({0x03000000, 0, 0})}};
+  g.variGlobals = 1;
+  g.variInstances = 3;
+  g.variables = {{"hp", -1, 100000, {{0, 0}, {0, 8}}, false, 0, {}}, {"x", -1, -6, {{1, 0}}, false, 0, {}}};
+  g.functions = {{"sqrt", -1, -1, {{1, 8}}, false, 0, {}}};
+  g.locals = {{"main", {"i", "j"}}};
+  g.scripts = {{"shared", 0, true}, {"", 0, false}, {"other_script", 1, true}};
+  g.globals = {0, 1};
+  g.textures = {{1, 0, 4, 4, 0, {0x00, 0x11, 0x22, 0x33}}};
+  gamedata::PageItem p;
+  int16_t fields[11] = {0, 0, 4, 4, 0, 0, 4, 4, 4, 4, 0};
+  std::memcpy(p.fields, fields, sizeof(fields));
+  g.pages = {p};
+  g.strings = {"shared"};
+  std::vector<uint8_t> feat = GameData_Words({2, 0, 0});
+  g.raw.push_back({"FEAT", feat, {{4, "shared"}, {8, "feature two"}}});
+  std::vector<uint8_t> zz = {1, 2, 3, 0, 0, 0};
+  float f = 1.5f;
+  zz.insert(zz.end(), (uint8_t*)&f, (uint8_t*)&f + 4);
+  for (int i = 0; i < 4; ++i) zz.push_back(0xFF);
+  zz.push_back(7);
+  g.raw.push_back({"ZZZZ", zz, {}});
+  return g;
+}
+
+GameData Parse(const std::string& text) {
+  GameData g;
+  std::string error;
+  EXPECT_TRUE(gamedata::ParseDescription(text, &g, &error)) << error;
+  return g;
+}
+
+class WriterTest : public GameFileFixture {};
+
+TEST_F(WriterTest, TextDescriptionWritesWhatTheLibraryDescriptionWrites) {
+  EXPECT_EQ(gamedata::Write(Parse(kDescription)), gamedata::Write(DescribedInCode()));
+}
+
+TEST_F(WriterTest, DescriptionErrorsNameTheLine) {
+  struct Case {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"version 17\nbogus 1\n", "line 2: unknown command 'bogus'"},
+      {"var hp -1 0 nowhere@0\n", "line 1: no code entry named 'nowhere'"},
+      {"code c 0a0\n", "line 1: hex bytes '0a0' have an odd number of digits"},
+      {"header name \"unterminated\n", "line 1: unterminated quoted text"},
+      {"raw TOOLONG 00\n", "line 1: chunk tag 'TOOLONG' is not four characters"},
+      {"header gameid 12x\n", "line 1: bad number '12x'"},
+  };
+  for (const Case& c : cases) {
+    GameData g;
+    std::string error;
+    EXPECT_FALSE(gamedata::ParseDescription(c.text, &g, &error)) << c.text;
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+  }
+}
+
+TEST_F(WriterTest, WrittenFilesReadBackThroughTheRunner) {
+  AddBuiltinVariables({"y", "x"});
+  AddBuiltinFunctions({"abs", "sqrt"});
+  static std::vector<std::string> s_locals;
+  g_GameFileHooks.loadLocalNames = [](const GameFileChunk& block) {
+    GameFileCursor c = block.Cursor();
+    for (uint32_t n = c.U32(); n > 0 && c.Ok(); --n) {
+      uint32_t locals = c.U32();
+      s_locals.push_back(c.Text());
+      for (uint32_t i = 0; i < locals; ++i) {
+        c.U32();
+        s_locals.push_back(c.Text());
+      }
+    }
+  };
+  static std::vector<std::string> s_scripts;
+  Chunk_RegisterReader("SCPT", [](const GameFileChunk& chunk) {
+    GameFileCursor c = chunk.Cursor();
+    uint32_t n = c.Count(4);
+    for (uint32_t i = 0; i < n; ++i) {
+      uint32_t entry = c.U32();
+      if (entry == 0) {
+        s_scripts.push_back("<none>");
+        continue;
+      }
+      GameFileCursor e(*chunk.file, entry, chunk.End());
+      const char* name = e.Text();
+      s_scripts.push_back(std::string(name) + ":" + std::to_string(e.U32()));
+    }
+    return c.Ok();
+  });
+  s_locals.clear();
+  s_scripts.clear();
+
+  std::vector<uint8_t> file = gamedata::Write(DescribedInCode());
+  ASSERT_TRUE(PrePass(file));
+  EXPECT_FALSE(MainPass());  // ZZZZ is no chunk of the runner's
+  Chunk_RegisterReader("SCPT", nullptr);
+  EXPECT_TRUE(Logged("unknown Chunk ZZZZ"));
+  EXPECT_EQ(g_GameFile.exitCode, 0);
+
+  const GameFileState& s = g_GameFile;
+  EXPECT_EQ(s.version, 16);
+  EXPECT_STREQ(s.gameName, "Round Trip");
+  EXPECT_STREQ(s.configName, "Release");
+  EXPECT_STREQ(s.caption, "Round \"Trip\"");
+  EXPECT_EQ(s.gameId, 0x1234u);
+  EXPECT_EQ(s.gameGuid[15], 15);
+  EXPECT_EQ(s.windowWidth, 800);
+  EXPECT_EQ(s.featureMask, 0x100000004ull);
+  EXPECT_EQ(s.lastInstanceId, 100123u);
+  EXPECT_EQ(s.lastTileId, 10000456u);
+  EXPECT_EQ(s.gameSpeed, 50.5f);
+  ASSERT_EQ(s.roomOrderCount, 3);
+  EXPECT_EQ(s.roomOrder[0], 2);
+
+  // Every text is written once: the script name, the feature and the extra string share it.
+  const char* shared = nullptr;
+  for (uint32_t i = 0; i < s.stringCount; ++i) {
+    uint32_t entry;
+    std::memcpy(&entry, s.stringList + 4 * i, 4);
+    if (std::strcmp((const char*)s.file.Base() + entry + 4, "shared") == 0) {
+      EXPECT_EQ(shared, nullptr) << "written twice";
+      shared = (const char*)s.file.Base() + entry + 4;
+    }
+  }
+  ASSERT_EQ(g_GameChunks.featureCount, 2u);
+  EXPECT_EQ(g_GameChunks.features[0], shared);
+  EXPECT_STREQ(g_GameChunks.features[1], "feature two");
+
+  EXPECT_EQ(s_scripts, (std::vector<std::string>{"shared:0", "<none>", "other_script:1"}));
+  EXPECT_EQ(s_locals, (std::vector<std::string>{"main", "i", "j"}));
+  EXPECT_EQ(g_GameChunks.globalInitCount, 2u);
+  EXPECT_EQ(GameChunks_GlobalInitCode(1), 1);
+
+  // The chains ran through the code bytes (laid out after the count and two offsets,
+  // each entry's bytes in turn).
+  uint32_t main = gamedata::FindChunk(file, "CODE") + 12;
+  uint32_t other = main + 16;
+  EXPECT_EQ(gamedata::GetU32(file, main + 4), 100000u);
+  EXPECT_EQ(gamedata::GetU32(file, main + 12), 100000u);
+  EXPECT_EQ(gamedata::GetU32(file, other + 4), 1u);  // x, a built-in
+  EXPECT_EQ(gamedata::GetU32(file, other + 8), 1u);  // sqrt
+}
+
+TEST_F(WriterTest, DamageIsWrittenExactlyWhereAsked) {
+  GameData g = GameData_Minimal(17);
+  g.code = {{"c", GameData_Words({0, 0xA0000000, 0, 0xA0000000})}};
+  g.variables = {{"hp", -1, 0, {{0, 0}, {0, 8}}, true, 4, std::nullopt}};
+  g.strings = {"abc"};
+  std::vector<uint8_t> sound = gamedata::Write(g);
+
+  g.damage.formSizeDelta = -1;
+  g.damage.pastEndTag = "STRG";
+  g.damage.pastEndBy = 3;
+  g.damage.patches = {{"VARI", 12, 0xDEADBEEF}};
+  std::vector<uint8_t> bad = gamedata::Write(g);
+  ASSERT_EQ(bad.size(), sound.size());
+  EXPECT_EQ(gamedata::GetU32(bad, 4), (uint32_t)bad.size() - 9);
+  uint32_t strgSize = 0;
+  uint32_t strg = gamedata::FindChunk(sound, "STRG", &strgSize);
+  EXPECT_EQ(gamedata::GetU32(bad, strg - 4), strgSize + 3);
+  EXPECT_EQ(gamedata::GetU32(bad, gamedata::FindChunk(sound, "VARI") + 12), 0xDEADBEEFu);
+
+  // The looping chain: count 2 + 4, the last distance points back at the first.
+  uint32_t vari = gamedata::FindChunk(sound, "VARI");
+  EXPECT_EQ(gamedata::GetU32(sound, vari + 24), 6u);
+  uint32_t first = gamedata::GetU32(sound, vari + 28);
+  EXPECT_EQ(gamedata::GetU32(sound, first + 4), 0xA0000000u | 8u);
+  EXPECT_EQ(gamedata::GetU32(sound, first + 12), 0xA0000000u | (uint32_t)(-8 & 0x0FFFFFFF));
+
+  // What cannot be written is refused.
+  GameData wrong = GameData_Minimal(17);
+  wrong.code = {{"c", GameData_Words({0})}};
+  wrong.variables = {{"hp", -1, 0, {{0, 0}}, false, 0, std::nullopt}};  // operand past the code
+  EXPECT_THROW(gamedata::Write(wrong), std::runtime_error);
+  wrong.variables[0].refs = {{3, 0}};
+  EXPECT_THROW(gamedata::Write(wrong), std::runtime_error);
+  wrong.variables.clear();
+  wrong.order = {"GEN8", "NOPE"};
+  EXPECT_THROW(gamedata::Write(wrong), std::runtime_error);
+}
+
+#ifdef KW_GAMEDATA_EXE
+TEST_F(WriterTest, TheCommandWritesTheDescribedFile) {
+  std::string description = WriteText("game.txt", kDescription);
+  std::string out = Dir() + "/game.win";
+  std::string cmd = std::string(KW_GAMEDATA_EXE) + " " + description + " " + out;
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::ifstream in(out, std::ios::binary);
+  std::vector<uint8_t> written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(written, gamedata::Write(DescribedInCode()));
+
+  std::string bad = WriteText("bad.txt", "version 17\nvar hp -1 0 main@0\n");
+  std::string err = Dir() + "/err.txt";
+  cmd = std::string(KW_GAMEDATA_EXE) + " " + bad + " " + Dir() + "/bad.win 2>" + err;
+  int status = std::system(cmd.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+  std::ifstream errIn(err);
+  std::stringstream text;
+  text << errIn.rdbuf();
+  EXPECT_NE(text.str().find("line 2: no code entry named 'main'"), std::string::npos) << text.str();
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,490 @@
+// The game data file writer.
+#include "tools/gamedata/GameDataWriter.h"
+
+#include <cstring>
+#include <map>
+#include <stdexcept>
+
+namespace gamedata {
+namespace {
+
+struct Fixup {
+  enum Kind { LOCAL, STRING, CODE } kind;
+  uint32_t at;  // position in the payload
+  uint32_t a;   // LOCAL: payload offset; STRING: string index; CODE: code index
+  uint32_t b;   // CODE: offset into the code bytes
+};
+
+struct Piece {
+  std::string tag;
+  std::vector<uint8_t> bytes;
+  std::vector<Fixup> fixups;
+  uint32_t pos = 0;  // file offset of the payload once laid out
+  bool used = false;
+
+  uint32_t Size() const { return (uint32_t)bytes.size(); }
+  void U8(uint8_t v) { bytes.push_back(v); }
+  void U16(uint16_t v) { Raw(&v, 2); }
+  void U32(uint32_t v) { Raw(&v, 4); }
+  void S32(int32_t v) { Raw(&v, 4); }
+  void F32(float v) { Raw(&v, 4); }
+  void Raw(const void* p, size_t n) {
+    const uint8_t* b = (const uint8_t*)p;
+    bytes.insert(bytes.end(), b, b + n);
+  }
+  void Align4() {
+    while (bytes.size() % 4) bytes.push_back(0);
+  }
+  void SetU32(uint32_t at, uint32_t v) { std::memcpy(&bytes[at], &v, 4); }
+  uint32_t GetU32(uint32_t at) const {
+    uint32_t v;
+    std::memcpy(&v, &bytes[at], 4);
+    return v;
+  }
+  // A u32 that will hold the file offset of a place in this payload.
+  void Local(uint32_t offset) {
+    fixups.push_back({Fixup::LOCAL, Size(), offset, 0});
+    U32(0);
+  }
+};
+
+class Builder {
+ public:
+  explicit Builder(const GameData& g) : g_(g) {}
+
+  std::vector<uint8_t> Build();
+
+ private:
+  const GameData& g_;
+  std::vector<std::string> strings_;
+  std::map<std::string, uint32_t> stringIndex_;
+  std::map<std::string, Piece> pieces_;
+  std::vector<Piece> raws_;
+  std::vector<uint32_t> codePos_;  // where each code entry's bytes lie in the CODE payload
+  std::vector<uint32_t> stringEntry_;  // where each string's entry lies in the STRG payload
+  bool newFormat_ = true;
+
+  uint32_t Intern(const std::string& text) {
+    auto it = stringIndex_.find(text);
+    if (it != stringIndex_.end()) return it->second;
+    uint32_t i = (uint32_t)strings_.size();
+    strings_.push_back(text);
+    stringIndex_[text] = i;
+    return i;
+  }
+  void Str(Piece& p, const std::string& text, bool emptyIsNull) {
+    if (emptyIsNull && text.empty()) {
+      p.U32(0);
+      return;
+    }
+    p.fixups.push_back({Fixup::STRING, p.Size(), Intern(text), 0});
+    p.U32(0);
+  }
+  void CodeAddress(Piece& p, const Ref& r) {
+    p.fixups.push_back({Fixup::CODE, p.Size(), (uint32_t)r.code, r.offset});
+    p.U32(0);
+  }
+  const CodeEntry& CodeOf(const Ref& r, const char* what, const std::string& name) const {
+    if (r.code < 0 || (size_t)r.code >= g_.code.size()) {
+      throw std::runtime_error(std::string(what) + " " + name + ": occurrence in a code entry that does not exist");
+    }
+    return g_.code[(size_t)r.code];
+  }
+
+  void BuildHeader();
+  void BuildCode();
+  void BuildChain(const Link& l, bool variable);
+  void BuildVari();
+  void BuildFunc();
+  void BuildScripts();
+  void BuildGlobals();
+  void BuildPages();
+  void BuildTextures();
+  void BuildStrings();
+  void BuildRaw();
+};
+
+void Builder::BuildHeader() {
+  const Header& h = g_.header;
+  Piece& p = pieces_["GEN8"];
+  p.tag = h.tag;
+  const int v = h.version;
+  uint32_t orderWord = v < 8 ? 11 : v < 10 ? 25 : v == 10 ? 26 : v == 11 ? 28 : v == 12 ? 30 : v == 13 ? 31 : 32;
+  std::map<uint32_t, uint32_t> raw(h.words.begin(), h.words.end());
+  for (uint32_t w = 0; w < orderWord; ++w) {
+    if (raw.count(w)) {
+      p.U32(raw[w]);
+      continue;
+    }
+    switch (w) {
+      case 0: p.U32((uint32_t)h.debuggerDisabled | ((uint32_t)h.version << 8)); break;
+      case 2: Str(p, h.configName, true); break;
+      case 3: p.U32(h.lastInstanceId); break;
+      case 4: p.U32(h.lastTileId); break;
+      case 5: p.U32(h.gameId); break;
+      case 6: p.Raw(h.guid, 16); w = 9; break;
+      case 10: Str(p, h.gameName, true); break;
+      case 11: p.U32(h.major); break;
+      case 15: p.U32(h.windowWidth); break;
+      case 16: p.U32(h.windowHeight); break;
+      case 17: p.U32(h.flags); break;
+      case 25: v >= 10 ? Str(p, h.displayName, true) : p.U32(0); break;
+      case 28: p.U32(v >= 12 ? (uint32_t)h.featureMask : 0); break;
+      case 29: p.U32(v >= 12 ? (uint32_t)(h.featureMask >> 32) : 0); break;
+      default: p.U32(0); break;
+    }
+  }
+  p.U32((uint32_t)h.roomOrder.size());
+  for (int32_t r : h.roomOrder) p.S32(r);
+  if (v >= 14) {
+    for (int i = 0; i < 10; ++i) p.U32(0);
+    p.F32(h.gameSpeed);
+  }
+}
+
+void Builder::BuildCode() {
+  Piece& p = pieces_["CODE"];
+  p.tag = "CODE";
+  const size_t n = g_.code.size();
+  p.U32((uint32_t)n);
+  uint32_t table = p.Size();
+  for (size_t i = 0; i < n; ++i) p.U32(0);
+  codePos_.assign(n, 0);
+  if (!newFormat_) {
+    for (size_t i = 0; i < n; ++i) {
+      const CodeEntry& c = g_.code[i];
+      p.Align4();
+      uint32_t entry = p.Size();
+      Str(p, c.name, false);
+      p.U32((uint32_t)c.bytes.size());
+      codePos_[i] = p.Size();
+      p.Raw(c.bytes.data(), c.bytes.size());
+      p.fixups.push_back({Fixup::LOCAL, table + 4 * (uint32_t)i, entry, 0});
+    }
+    return;
+  }
+  // Newer format: the byte code first, then the entries that point back at it.
+  for (size_t i = 0; i < n; ++i) {
+    p.Align4();
+    codePos_[i] = p.Size();
+    p.Raw(g_.code[i].bytes.data(), g_.code[i].bytes.size());
+  }
+  p.Align4();
+  for (size_t i = 0; i < n; ++i) {
+    const CodeEntry& c = g_.code[i];
+    uint32_t entry = p.Size();
+    p.fixups.push_back({Fixup::LOCAL, table + 4 * (uint32_t)i, entry, 0});
+    Str(p, c.name, false);
+    p.U32((uint32_t)c.bytes.size());
+    p.U16(c.locals);
+    p.U16(c.args);
+    p.S32((int32_t)codePos_[i] - (int32_t)p.Size());
+    p.U32(c.start);
+  }
+}
+
+// Writes the distances of a chain into the code bytes it runs through.
+void Builder::BuildChain(const Link& l, bool variable) {
+  const char* what = variable ? "variable" : "function";
+  Piece& code = pieces_["CODE"];
+  // The patched word: the operand after the instruction, except for functions in the
+  // newer format, whose occurrence address is the word itself.
+  const uint32_t wordAt = (!variable && newFormat_) ? 0 : 4;
+  std::vector<int64_t> addr;
+  for (const Ref& r : l.refs) {
+    const CodeEntry& c = CodeOf(r, what, l.name);
+    if ((uint64_t)r.offset + wordAt + 4 > c.bytes.size()) {
+      throw std::runtime_error(std::string(what) + " " + l.name + ": occurrence past the end of " + c.name);
+    }
+    addr.push_back((int64_t)codePos_[(size_t)r.code] + r.offset);
+  }
+  for (size_t i = 0; i < addr.size(); ++i) {
+    int64_t next = i + 1 < addr.size() ? addr[i + 1] : (l.loop ? addr[0] : addr[i]);
+    uint32_t distance = (uint32_t)(next - addr[i]);
+    uint32_t at = (uint32_t)addr[i] + wordAt;
+    uint32_t word = code.GetU32(at);
+    if (!variable) {
+      word = distance;
+    } else if (newFormat_) {
+      word = (word & 0xF0000000u) | (distance & 0x0FFFFFFFu);
+    } else {
+      word = (word & 0xE0000000u) | (distance & 0x1FFFFFFFu);
+    }
+    code.SetU32(at, word);
+  }
+}
+
+void Builder::BuildVari() {
+  Piece& p = pieces_["VARI"];
+  p.tag = "VARI";
+  if (newFormat_) {
+    p.U32(g_.variGlobals);
+    p.U32(g_.variInstances);
+    p.U32(g_.variFlags);
+  }
+  for (const Link& l : g_.variables) {
+    BuildChain(l, true);
+    Str(p, l.name, false);
+    if (newFormat_) {
+      p.S32(l.kind);
+      p.S32(l.id);
+    }
+    p.U32((uint32_t)((int64_t)l.refs.size() + l.extraCount));
+    if (l.firstAddress) {
+      p.U32(*l.firstAddress);
+    } else if (l.refs.empty()) {
+      p.U32(0);
+    } else {
+      CodeAddress(p, l.refs[0]);
+    }
+  }
+}
+
+void Builder::BuildFunc() {
+  Piece& p = pieces_["FUNC"];
+  p.tag = "FUNC";
+  if (newFormat_) p.U32((uint32_t)g_.functions.size());
+  for (const Link& l : g_.functions) {
+    BuildChain(l, false);
+    Str(p, l.name, false);
+    p.U32((uint32_t)((int64_t)l.refs.size() + l.extraCount));
+    if (l.firstAddress) {
+      p.U32(*l.firstAddress);
+    } else if (l.refs.empty()) {
+      p.U32(0);
+    } else {
+      CodeAddress(p, l.refs[0]);
+    }
+  }
+  if (!newFormat_) return;
+  p.U32((uint32_t)g_.locals.size());
+  for (const CodeLocals& c : g_.locals) {
+    p.U32((uint32_t)c.names.size());
+    Str(p, c.code, false);
+    for (size_t i = 0; i < c.names.size(); ++i) {
+      p.U32((uint32_t)i);
+      Str(p, c.names[i], false);
+    }
+  }
+}
+
+void Builder::BuildScripts() {
+  Piece& p = pieces_["SCPT"];
+  p.tag = "SCPT";
+  const size_t n = g_.scripts.size();
+  p.U32((uint32_t)n);
+  uint32_t table = p.Size();
+  for (size_t i = 0; i < n; ++i) p.U32(0);
+  for (size_t i = 0; i < n; ++i) {
+    const Script& s = g_.scripts[i];
+    if (!s.present) continue;
+    p.fixups.push_back({Fixup::LOCAL, table + 4 * (uint32_t)i, p.Size(), 0});
+    Str(p, s.name, false);
+    p.U32(s.codeIndex);
+  }
+}
+
+void Builder::BuildGlobals() {
+  Piece& p = pieces_["GLOB"];
+  p.tag = "GLOB";
+  p.U32((uint32_t)g_.globals.size());
+  for (int32_t id : g_.globals) p.S32(id);
+}
+
+void Builder::BuildPages() {
+  Piece& p = pieces_["TPAG"];
+  p.tag = "TPAG";
+  const size_t n = g_.pages.size();
+  p.U32((uint32_t)n);
+  uint32_t table = p.Size();
+  for (size_t i = 0; i < n; ++i) p.U32(0);
+  for (size_t i = 0; i < n; ++i) {
+    p.fixups.push_back({Fixup::LOCAL, table + 4 * (uint32_t)i, p.Size(), 0});
+    for (int16_t f : g_.pages[i].fields) p.U16((uint16_t)f);
+  }
+}
+
+void Builder::BuildTextures() {
+  Piece& p = pieces_["TXTR"];
+  p.tag = "TXTR";
+  const size_t n = g_.textures.size();
+  p.U32((uint32_t)n);
+  uint32_t table = p.Size();
+  for (size_t i = 0; i < n; ++i) p.U32(0);
+  std::vector<uint32_t> blobField(n);
+  for (size_t i = 0; i < n; ++i) {
+    const Texture& t = g_.textures[i];
+    p.fixups.push_back({Fixup::LOCAL, table + 4 * (uint32_t)i, p.Size(), 0});
+    p.U32(t.flags);
+    p.U32(t.mips);
+    p.U32((uint32_t)t.blob.size());
+    p.U32(t.width);
+    p.U32(t.height);
+    p.U32(t.group);
+    blobField[i] = p.Size();
+    p.U32(0);
+  }
+  for (size_t i = 0; i < n; ++i) {
+    p.Align4();
+    p.fixups.push_back({Fixup::LOCAL, blobField[i], p.Size(), 0});
+    p.Raw(g_.textures[i].blob.data(), g_.textures[i].blob.size());
+  }
+}
+
+void Builder::BuildRaw() {
+  for (const RawChunk& r : g_.raw) {
+    if (r.tag.size() != 4) throw std::runtime_error("raw chunk tag '" + r.tag + "' is not four characters");
+    Piece p;
+    p.tag = r.tag;
+    p.bytes = r.bytes;
+    for (const auto& s : r.strings) {
+      if ((uint64_t)s.first + 4 > p.bytes.size()) throw std::runtime_error("raw chunk " + r.tag + ": string past its end");
+      p.fixups.push_back({Fixup::STRING, s.first, Intern(s.second), 0});
+    }
+    raws_.push_back(std::move(p));
+  }
+}
+
+// Each string: u32 length, the text and a NUL. The list points at the length word; a
+// string field points at the text.
+void Builder::BuildStrings() {
+  for (const std::string& s : g_.strings) Intern(s);
+  Piece& p = pieces_["STRG"];
+  p.tag = "STRG";
+  const size_t n = strings_.size();
+  p.U32((uint32_t)n);
+  uint32_t table = p.Size();
+  for (size_t i = 0; i < n; ++i) p.U32(0);
+  for (size_t i = 0; i < n; ++i) {
+    p.Align4();
+    p.fixups.push_back({Fixup::LOCAL, table + 4 * (uint32_t)i, p.Size(), 0});
+    stringEntry_.push_back(p.Size());
+    p.U32((uint32_t)strings_[i].size());
+    p.Raw(strings_[i].data(), strings_[i].size());
+    p.U8(0);
+  }
+}
+
+std::vector<uint8_t> Builder::Build() {
+  newFormat_ = g_.header.version >= 15;
+  BuildHeader();
+  BuildCode();
+  BuildVari();
+  BuildFunc();
+  BuildScripts();
+  BuildGlobals();
+  BuildPages();
+  BuildTextures();
+  BuildRaw();
+  BuildStrings();  // last: every text is interned by now
+
+  std::vector<std::string> order = g_.order;
+  if (order.empty()) {
+    order.push_back("GEN8");
+    if (!g_.code.empty()) order.push_back("CODE");
+    if (!g_.variables.empty()) order.push_back("VARI");
+    if (!g_.scripts.empty()) order.push_back("SCPT");
+    if (!g_.functions.empty()) order.push_back("FUNC");
+    if (!g_.globals.empty()) order.push_back("GLOB");
+    if (!g_.pages.empty()) order.push_back("TPAG");
+    if (!g_.textures.empty()) order.push_back("TXTR");
+    for (const Piece& r : raws_) order.push_back(r.tag);
+    order.push_back("STRG");
+  }
+
+  // Lay out: the header chunk answers to its own tag as well as to "GEN8".
+  std::vector<Piece*> layout;
+  std::vector<bool> rawUsed(raws_.size(), false);
+  for (const std::string& tag : order) {
+    Piece* p = nullptr;
+    for (size_t i = 0; i < raws_.size() && !p; ++i) {
+      if (!rawUsed[i] && raws_[i].tag == tag) {
+        rawUsed[i] = true;
+        p = &raws_[i];
+      }
+    }
+    if (!p) {
+      auto it = pieces_.find(tag);
+      if (it == pieces_.end() && tag == g_.header.tag) it = pieces_.find("GEN8");
+      if (it == pieces_.end()) throw std::runtime_error("no chunk to write for '" + tag + "' in the order");
+      if (it->second.used) throw std::runtime_error("chunk '" + tag + "' named twice in the order");
+      p = &it->second;
+    }
+    p->used = true;
+    layout.push_back(p);
+  }
+  std::vector<uint8_t> file = {'F', 'O', 'R', 'M', 0, 0, 0, 0};
+  for (Piece* p : layout) {
+    if (p->tag.size() != 4) throw std::runtime_error("chunk tag '" + p->tag + "' is not four characters");
+    file.insert(file.end(), p->tag.begin(), p->tag.end());
+    uint32_t size = p->Size();
+    file.insert(file.end(), (uint8_t*)&size, (uint8_t*)&size + 4);
+    p->pos = (uint32_t)file.size();
+    file.insert(file.end(), p->bytes.begin(), p->bytes.end());
+  }
+
+  const Piece& strg = pieces_["STRG"];
+  const Piece& code = pieces_["CODE"];
+  for (Piece* p : layout) {
+    for (const Fixup& f : p->fixups) {
+      uint32_t value = 0;
+      switch (f.kind) {
+        case Fixup::LOCAL: value = p->pos + f.a; break;
+        case Fixup::STRING:
+          if (!strg.used) throw std::runtime_error("strings are used but STRG is not in the order");
+          value = strg.pos + stringEntry_[f.a] + 4;
+          break;
+        case Fixup::CODE:
+          if (!code.used) throw std::runtime_error("occurrences are used but CODE is not in the order");
+          value = code.pos + codePos_[f.a] + f.b;
+          break;
+      }
+      PutU32(file, p->pos + f.at, value);
+    }
+  }
+
+  uint32_t formSize = (uint32_t)(file.size() - 8) + (uint32_t)g_.damage.formSizeDelta;
+  PutU32(file, 4, formSize);
+  if (!g_.damage.pastEndTag.empty()) {
+    uint32_t size = 0;
+    uint32_t at = FindChunk(file, g_.damage.pastEndTag.c_str(), &size);
+    if (!at) throw std::runtime_error("damage: no chunk " + g_.damage.pastEndTag);
+    PutU32(file, at - 4, size + g_.damage.pastEndBy);
+  }
+  for (const Patch& patch : g_.damage.patches) {
+    uint32_t size = 0;
+    uint32_t at = FindChunk(file, patch.tag.c_str(), &size);
+    if (!at || (uint64_t)patch.offset + 4 > size) throw std::runtime_error("damage: no place " + patch.tag);
+    PutU32(file, at + patch.offset, patch.value);
+  }
+  return file;
+}
+
+}  // namespace
+
+std::vector<uint8_t> Write(const GameData& data) { return Builder(data).Build(); }
+
+uint32_t GetU32(const std::vector<uint8_t>& file, uint32_t at) {
+  uint32_t v = 0;
+  if ((uint64_t)at + 4 <= file.size()) std::memcpy(&v, &file[at], 4);
+  return v;
+}
+
+void PutU32(std::vector<uint8_t>& file, uint32_t at, uint32_t value) {
+  if ((uint64_t)at + 4 <= file.size()) std::memcpy(&file[at], &value, 4);
+}
+
+uint32_t FindChunk(const std::vector<uint8_t>& file, const char* tag, uint32_t* size, int n) {
+  uint64_t pos = 8;
+  while (pos + 8 <= file.size()) {
+    uint32_t length = GetU32(file, (uint32_t)pos + 4);
+    if (std::memcmp(&file[pos], tag, 4) == 0 && n-- == 0) {
+      if (size) *size = length;
+      return (uint32_t)pos + 8;
+    }
+    pos += 8 + (uint64_t)length;
+  }
+  return 0;
+}
+
+}  // namespace gamedata

@@ -1,0 +1,146 @@
+#pragma once
+// Builds game data files from in-memory descriptions: the FORM container, the header
+// at any byte-code version, the string table (strings interned, offsets patched once
+// the layout is known), code entries, variables and functions with their occurrence
+// chains, scripts, the global-initialisation list, textures and texture-page items,
+// and raw chunks for everything else. It can also damage what it writes on purpose.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gamedata {
+
+// The header chunk. Words the runner does not read are 0 unless set in `words`.
+struct Header {
+  std::string tag = "GEN8";
+  uint8_t debuggerDisabled = 1;
+  uint8_t version = 17;  // byte-code version (byte 1 of w0)
+  std::string configName = "Default";  // empty: offset 0
+  uint32_t lastInstanceId = 100000;
+  uint32_t lastTileId = 10000000;
+  uint32_t gameId = 0;
+  uint8_t guid[16] = {};
+  std::string gameName = "game";
+  uint32_t major = 2;
+  uint32_t windowWidth = 640;
+  uint32_t windowHeight = 480;
+  uint32_t flags = 0;
+  std::string displayName;  // empty: offset 0
+  uint64_t featureMask = 0;
+  std::vector<int32_t> roomOrder;
+  float gameSpeed = 60.0f;
+  // Raw values of other words, {index, value}.
+  std::vector<std::pair<uint32_t, uint32_t>> words;
+};
+
+// An occurrence: the instruction at `offset` bytes into code entry `code`.
+struct Ref {
+  int code = 0;
+  uint32_t offset = 0;
+};
+
+struct CodeEntry {
+  std::string name;
+  std::vector<uint8_t> bytes;
+  uint16_t locals = 0;
+  uint16_t args = 0;
+  uint32_t start = 0;
+};
+
+// A variable (VARI) or function (FUNC) with its occurrence chain.
+struct Link {
+  std::string name;
+  int32_t kind = -1;  // VARI, newer format: instance kind
+  int32_t id = -1;    // VARI, newer format: variable id
+  std::vector<Ref> refs;
+  // Damage: the last occurrence points back at the first; the stated count grows by
+  // extraCount; the first address is replaced.
+  bool loop = false;
+  int32_t extraCount = 0;
+  std::optional<uint32_t> firstAddress;
+};
+
+// Local-variable names of one code entry (the block after the FUNC entries).
+struct CodeLocals {
+  std::string code;
+  std::vector<std::string> names;
+};
+
+struct Script {
+  std::string name;
+  uint32_t codeIndex = 0;
+  bool present = true;  // false: offset 0 (no script at this index)
+};
+
+struct Texture {
+  uint32_t flags = 0;
+  uint32_t mips = 0;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  uint32_t group = 0;
+  std::vector<uint8_t> blob;
+};
+
+// Eleven signed 16-bit fields; field 10 is the texture page number.
+struct PageItem {
+  int16_t fields[11] = {};
+};
+
+// A chunk of raw bytes; each {position, text} writes the file offset of an interned
+// string at that position of the payload.
+struct RawChunk {
+  std::string tag;
+  std::vector<uint8_t> bytes;
+  std::vector<std::pair<uint32_t, std::string>> strings;
+};
+
+// A u32 written over the payload of a chunk once everything is laid out.
+struct Patch {
+  std::string tag;
+  uint32_t offset = 0;
+  uint32_t value = 0;
+};
+
+struct Damage {
+  int32_t formSizeDelta = 0;  // added to the FORM size word
+  std::string pastEndTag;     // this chunk's size word claims pastEndBy more bytes
+  uint32_t pastEndBy = 0;
+  std::vector<Patch> patches;
+};
+
+struct GameData {
+  Header header;
+  std::vector<CodeEntry> code;
+  // VARI header (newer format).
+  uint32_t variGlobals = 0;
+  uint32_t variInstances = 0;
+  uint32_t variFlags = 0;
+  std::vector<Link> variables;
+  std::vector<Link> functions;
+  std::vector<CodeLocals> locals;
+  std::vector<Script> scripts;
+  std::vector<int32_t> globals;
+  std::vector<Texture> textures;
+  std::vector<PageItem> pages;
+  std::vector<std::string> strings;  // further texts for the string table
+  std::vector<RawChunk> raw;
+  // Chunk tags in file order. Empty: GEN8, then CODE, VARI, SCPT, FUNC, GLOB, TPAG and
+  // TXTR when they have content, the raw chunks in order, and STRG last. Naming a tag
+  // writes that chunk even when it is empty; a raw chunk's tag names the next raw
+  // chunk of that tag.
+  std::vector<std::string> order;
+  Damage damage;
+};
+
+// The file image; throws std::runtime_error for a description it cannot write (an
+// occurrence outside its code, an unknown chunk in the order, ...).
+std::vector<uint8_t> Write(const GameData& data);
+
+// Helpers over written images (tests damage and inspect them with these).
+// File offset of the payload of the n-th chunk with a tag (0 when there is none).
+uint32_t FindChunk(const std::vector<uint8_t>& file, const char* tag, uint32_t* size = nullptr, int n = 0);
+uint32_t GetU32(const std::vector<uint8_t>& file, uint32_t at);
+void PutU32(std::vector<uint8_t>& file, uint32_t at, uint32_t value);
+
+}  // namespace gamedata

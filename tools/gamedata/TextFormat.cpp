@@ -1,0 +1,333 @@
+// Reading the gamedata description format.
+#include "tools/gamedata/TextFormat.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <stdexcept>
+
+namespace gamedata {
+namespace {
+
+struct Token {
+  std::string text;
+  bool quoted = false;
+};
+
+// Splits a line into tokens: blanks separate, "..." quotes (with \" \\ \n \t), and a
+// '#' at the start of a token comments out the rest of the line.
+std::vector<Token> Tokenize(const std::string& line) {
+  std::vector<Token> out;
+  size_t i = 0;
+  while (i < line.size()) {
+    char c = line[i];
+    if (c == ' ' || c == '\t' || c == '\r') {
+      ++i;
+      continue;
+    }
+    if (c == '#') break;
+    Token t;
+    if (c == '"') {
+      t.quoted = true;
+      ++i;
+      bool closed = false;
+      while (i < line.size()) {
+        char d = line[i++];
+        if (d == '"') {
+          closed = true;
+          break;
+        }
+        if (d == '\\' && i < line.size()) {
+          char e = line[i++];
+          d = e == 'n' ? '\n' : e == 't' ? '\t' : e;
+        }
+        t.text += d;
+      }
+      if (!closed) throw std::runtime_error("unterminated quoted text");
+    } else {
+      while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') t.text += line[i++];
+    }
+    out.push_back(t);
+  }
+  return out;
+}
+
+int64_t Int(const std::string& s) {
+  if (s.empty()) throw std::runtime_error("missing number");
+  const char* p = s.c_str();
+  bool neg = *p == '-';
+  if (neg || *p == '+') ++p;
+  int base = 10;
+  if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+    base = 16;
+    p += 2;
+  }
+  if (!*p) throw std::runtime_error("bad number '" + s + "'");
+  char* end = nullptr;
+  unsigned long long v = std::strtoull(p, &end, base);
+  if (*end) throw std::runtime_error("bad number '" + s + "'");
+  return neg ? -(int64_t)v : (int64_t)v;
+}
+
+uint32_t U32(const std::string& s) { return (uint32_t)Int(s); }
+
+float Float(const std::string& s) {
+  char* end = nullptr;
+  float f = std::strtof(s.c_str(), &end);
+  if (s.empty() || *end) throw std::runtime_error("bad number '" + s + "'");
+  return f;
+}
+
+void AppendHex(const std::string& s, std::vector<uint8_t>* out) {
+  if (s.size() % 2) throw std::runtime_error("hex bytes '" + s + "' have an odd number of digits");
+  for (size_t i = 0; i < s.size(); i += 2) {
+    auto digit = [&](char c) -> int {
+      if (c >= '0' && c <= '9') return c - '0';
+      if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+      if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+      throw std::runtime_error("'" + s + "' is not hex bytes");
+    };
+    out->push_back((uint8_t)(digit(s[i]) * 16 + digit(s[i + 1])));
+  }
+}
+
+void Append(std::vector<uint8_t>* out, const void* p, size_t n) {
+  const uint8_t* b = (const uint8_t*)p;
+  out->insert(out->end(), b, b + n);
+}
+
+bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+class Reader {
+ public:
+  explicit Reader(GameData* data) : g_(*data) {}
+  void Line(const std::vector<Token>& t);
+
+ private:
+  GameData& g_;
+
+  const std::string& Arg(const std::vector<Token>& t, size_t i) const {
+    if (i >= t.size()) throw std::runtime_error("'" + t[0].text + "' needs more values");
+    return t[i].text;
+  }
+  int CodeIndex(const std::string& name) const {
+    if (StartsWith(name, "#")) return (int)Int(name.substr(1));
+    for (size_t i = 0; i < g_.code.size(); ++i) {
+      if (g_.code[i].name == name) return (int)i;
+    }
+    throw std::runtime_error("no code entry named '" + name + "' (define it before using it)");
+  }
+  // name@offset references and the damage options of var and func.
+  void LinkOptions(const std::vector<Token>& t, size_t from, Link* l) const {
+    for (size_t i = from; i < t.size(); ++i) {
+      const std::string& s = t[i].text;
+      if (s == "loop") {
+        l->loop = true;
+      } else if (StartsWith(s, "count+=")) {
+        l->extraCount = (int32_t)Int(s.substr(7));
+      } else if (StartsWith(s, "first=")) {
+        l->firstAddress = U32(s.substr(6));
+      } else {
+        size_t at = s.rfind('@');
+        if (at == std::string::npos) throw std::runtime_error("'" + s + "' is not code@offset");
+        l->refs.push_back(Ref{CodeIndex(s.substr(0, at)), U32(s.substr(at + 1))});
+      }
+    }
+  }
+  void Header(const std::vector<Token>& t);
+  void Raw(const std::vector<Token>& t);
+  void Damage(const std::vector<Token>& t);
+};
+
+void Reader::Header(const std::vector<Token>& t) {
+  gamedata::Header& h = g_.header;
+  const std::string& f = Arg(t, 1);
+  if (f == "tag") {
+    h.tag = Arg(t, 2);
+  } else if (f == "debugger") {
+    h.debuggerDisabled = (uint8_t)Int(Arg(t, 2));
+  } else if (f == "config") {
+    h.configName = Arg(t, 2);
+  } else if (f == "name") {
+    h.gameName = Arg(t, 2);
+  } else if (f == "display") {
+    h.displayName = Arg(t, 2);
+  } else if (f == "lastinstance") {
+    h.lastInstanceId = U32(Arg(t, 2));
+  } else if (f == "lasttile") {
+    h.lastTileId = U32(Arg(t, 2));
+  } else if (f == "gameid") {
+    h.gameId = U32(Arg(t, 2));
+  } else if (f == "guid") {
+    std::vector<uint8_t> bytes;
+    AppendHex(Arg(t, 2), &bytes);
+    if (bytes.size() != 16) throw std::runtime_error("guid needs 16 hex bytes");
+    std::memcpy(h.guid, bytes.data(), 16);
+  } else if (f == "major") {
+    h.major = U32(Arg(t, 2));
+  } else if (f == "window") {
+    h.windowWidth = U32(Arg(t, 2));
+    h.windowHeight = U32(Arg(t, 3));
+  } else if (f == "flags") {
+    h.flags = U32(Arg(t, 2));
+  } else if (f == "features") {
+    h.featureMask = (uint64_t)Int(Arg(t, 2));
+  } else if (f == "rooms") {
+    h.roomOrder.clear();
+    for (size_t i = 2; i < t.size(); ++i) h.roomOrder.push_back((int32_t)Int(t[i].text));
+  } else if (f == "speed") {
+    h.gameSpeed = Float(Arg(t, 2));
+  } else if (f == "word") {
+    h.words.push_back({U32(Arg(t, 2)), U32(Arg(t, 3))});
+  } else {
+    throw std::runtime_error("unknown header field '" + f + "'");
+  }
+}
+
+void Reader::Raw(const std::vector<Token>& t) {
+  RawChunk r;
+  r.tag = Arg(t, 1);
+  if (r.tag.size() != 4) throw std::runtime_error("chunk tag '" + r.tag + "' is not four characters");
+  for (size_t i = 2; i < t.size(); ++i) {
+    const std::string& s = t[i].text;
+    if (s == "u8") {
+      uint8_t v = (uint8_t)Int(Arg(t, ++i));
+      Append(&r.bytes, &v, 1);
+    } else if (s == "u16") {
+      uint16_t v = (uint16_t)Int(Arg(t, ++i));
+      Append(&r.bytes, &v, 2);
+    } else if (s == "u32" || s == "s32") {
+      uint32_t v = (uint32_t)Int(Arg(t, ++i));
+      Append(&r.bytes, &v, 4);
+    } else if (s == "f32") {
+      float v = Float(Arg(t, ++i));
+      Append(&r.bytes, &v, 4);
+    } else if (s == "str") {
+      r.strings.push_back({(uint32_t)r.bytes.size(), Arg(t, ++i)});
+      uint32_t zero = 0;
+      Append(&r.bytes, &zero, 4);
+    } else if (s == "zero") {
+      r.bytes.resize(r.bytes.size() + (size_t)Int(Arg(t, ++i)), 0);
+    } else {
+      AppendHex(s, &r.bytes);
+    }
+  }
+  g_.raw.push_back(r);
+}
+
+void Reader::Damage(const std::vector<Token>& t) {
+  const std::string& kind = Arg(t, 1);
+  if (kind == "formsize") {
+    g_.damage.formSizeDelta = (int32_t)Int(Arg(t, 2));
+  } else if (kind == "pastend") {
+    g_.damage.pastEndTag = Arg(t, 2);
+    g_.damage.pastEndBy = U32(Arg(t, 3));
+  } else if (kind == "patch") {
+    g_.damage.patches.push_back(Patch{Arg(t, 2), U32(Arg(t, 3)), U32(Arg(t, 4))});
+  } else {
+    throw std::runtime_error("unknown damage '" + kind + "'");
+  }
+}
+
+void Reader::Line(const std::vector<Token>& t) {
+  const std::string& cmd = t[0].text;
+  if (cmd == "version") {
+    g_.header.version = (uint8_t)Int(Arg(t, 1));
+  } else if (cmd == "header") {
+    Header(t);
+  } else if (cmd == "code") {
+    CodeEntry c;
+    c.name = Arg(t, 1);
+    for (size_t i = 2; i < t.size(); ++i) {
+      const std::string& s = t[i].text;
+      if (StartsWith(s, "locals=")) {
+        c.locals = (uint16_t)Int(s.substr(7));
+      } else if (StartsWith(s, "args=")) {
+        c.args = (uint16_t)Int(s.substr(5));
+      } else if (StartsWith(s, "start=")) {
+        c.start = U32(s.substr(6));
+      } else {
+        AppendHex(s, &c.bytes);
+      }
+    }
+    g_.code.push_back(c);
+  } else if (cmd == "var") {
+    Link l;
+    l.name = Arg(t, 1);
+    l.kind = (int32_t)Int(Arg(t, 2));
+    l.id = (int32_t)Int(Arg(t, 3));
+    LinkOptions(t, 4, &l);
+    g_.variables.push_back(l);
+  } else if (cmd == "func") {
+    Link l;
+    l.name = Arg(t, 1);
+    LinkOptions(t, 2, &l);
+    g_.functions.push_back(l);
+  } else if (cmd == "vari") {
+    g_.variGlobals = U32(Arg(t, 1));
+    g_.variInstances = U32(Arg(t, 2));
+    g_.variFlags = U32(Arg(t, 3));
+  } else if (cmd == "locals") {
+    CodeLocals c;
+    c.code = Arg(t, 1);
+    for (size_t i = 2; i < t.size(); ++i) c.names.push_back(t[i].text);
+    g_.locals.push_back(c);
+  } else if (cmd == "script") {
+    Script s;
+    if (Arg(t, 1) == "-" && !t[1].quoted) {
+      s.present = false;
+    } else {
+      s.name = Arg(t, 1);
+      s.codeIndex = U32(Arg(t, 2));
+    }
+    g_.scripts.push_back(s);
+  } else if (cmd == "global") {
+    for (size_t i = 1; i < t.size(); ++i) g_.globals.push_back((int32_t)Int(t[i].text));
+  } else if (cmd == "texture") {
+    Texture x;
+    x.flags = U32(Arg(t, 1));
+    x.mips = U32(Arg(t, 2));
+    x.width = U32(Arg(t, 3));
+    x.height = U32(Arg(t, 4));
+    x.group = U32(Arg(t, 5));
+    for (size_t i = 6; i < t.size(); ++i) AppendHex(t[i].text, &x.blob);
+    g_.textures.push_back(x);
+  } else if (cmd == "page") {
+    PageItem p;
+    for (int i = 0; i < 11; ++i) p.fields[i] = (int16_t)Int(Arg(t, 1 + (size_t)i));
+    g_.pages.push_back(p);
+  } else if (cmd == "string") {
+    g_.strings.push_back(Arg(t, 1));
+  } else if (cmd == "raw") {
+    Raw(t);
+  } else if (cmd == "order") {
+    g_.order.clear();
+    for (size_t i = 1; i < t.size(); ++i) g_.order.push_back(t[i].text);
+  } else if (cmd == "damage") {
+    Damage(t);
+  } else {
+    throw std::runtime_error("unknown command '" + cmd + "'");
+  }
+}
+
+}  // namespace
+
+bool ParseDescription(const std::string& text, GameData* data, std::string* error) {
+  Reader reader(data);
+  std::istringstream in(text);
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    try {
+      std::vector<Token> tokens = Tokenize(line);
+      if (!tokens.empty()) reader.Line(tokens);
+    } catch (const std::exception& e) {
+      if (error) *error = "line " + std::to_string(number) + ": " + e.what();
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace gamedata
