@@ -49,13 +49,13 @@ TEST_F(ChunksTest, UnknownTagFailsTheLoadButEveryKnownChunkStillLoads) {
 
 TEST_F(ChunksTest, TheTagTableSaysWhichReadersExist) {
   // Read by this module (the header tags all go to the header reader).
-  for (const char* t : {"GEN8", "GEN7", "GENL", "GLOB", "FUNC", "CODE", "NINE", "TPAG", "KWEN", "TXTR", "FEAT"}) {
+  for (const char* t : {"GEN8", "GEN7", "GENL", "GLOB", "SCPT", "FUNC", "CODE", "NINE", "TPAG", "KWEN", "TXTR", "FEAT"}) {
     EXPECT_TRUE(Chunk_HasReader(GameFile_TagFromText(t))) << t;
   }
   // Recognised with nothing to do here, and the readers later subsystems register.
   for (const char* t : {"STRG", "VARI", "DAFL", "EXTN", "HELP", "RASP", "PSPS", "STAT", "BGND", "SOND", "LANG",
                         "PATH", "EMBI", "PSEM", "ROOM", "TGIN", "TMLN", "SEQN", "OPTN", "AUDO", "AGRP", "SHDR",
-                        "FEDS", "TAGS", "PSYS", "OBJT", "FONT", "SCPT", "SPRT", "ACRV"}) {
+                        "FEDS", "TAGS", "PSYS", "OBJT", "FONT", "SPRT", "ACRV"}) {
     uint32_t tag = GameFile_TagFromText(t);
     EXPECT_TRUE(Chunk_IsKnown(tag)) << t;
     EXPECT_FALSE(Chunk_HasReader(tag)) << t;
@@ -63,13 +63,13 @@ TEST_F(ChunksTest, TheTagTableSaysWhichReadersExist) {
 }
 
 TEST_F(ChunksTest, KnownTagsWithoutAReaderAreSkippedUntilOneIsRegistered) {
-  g.raw = {Raw("SCPT", GameData_Words({0})), Raw("ROOM", GameData_Words({0})), Raw("GLOB", {})};
+  g.raw = {Raw("TMLN", GameData_Words({0})), Raw("ROOM", GameData_Words({0})), Raw("GLOB", {})};
   ASSERT_TRUE(Load());  // the empty GLOB is skipped, never read
-  EXPECT_TRUE(Logged("Chunk SCPT: no reader yet, skipped"));
+  EXPECT_TRUE(Logged("Chunk TMLN: no reader yet, skipped"));
   EXPECT_TRUE(Logged("Chunk ROOM: no reader yet, skipped"));
 
   static uint32_t s_size;
-  ASSERT_TRUE(Chunk_RegisterReader("SCPT", [](const GameFileChunk& c) {
+  ASSERT_TRUE(Chunk_RegisterReader("TMLN", [](const GameFileChunk& c) {
     s_size = c.size;
     return true;
   }));
@@ -77,10 +77,10 @@ TEST_F(ChunksTest, KnownTagsWithoutAReaderAreSkippedUntilOneIsRegistered) {
   Log().clear();
   EXPECT_TRUE(MainPass());
   EXPECT_EQ(s_size, 4u);
-  EXPECT_FALSE(Logged("Chunk SCPT"));
-  Chunk_RegisterReader("SCPT", nullptr);
-  EXPECT_TRUE(Chunk_IsKnown(GameFile_Tag("SCPT")));
-  EXPECT_FALSE(Chunk_HasReader(GameFile_Tag("SCPT")));
+  EXPECT_FALSE(Logged("Chunk TMLN"));
+  Chunk_RegisterReader("TMLN", nullptr);
+  EXPECT_TRUE(Chunk_IsKnown(GameFile_Tag("TMLN")));
+  EXPECT_FALSE(Chunk_HasReader(GameFile_Tag("TMLN")));
 
   // A new tag becomes known once registered.
   EXPECT_FALSE(Chunk_IsKnown(GameFile_Tag("QQQQ")));

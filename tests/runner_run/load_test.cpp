@@ -47,14 +47,13 @@ TEST_F(LoadGameTest, NoGameMeansExitCodeOne) {
 
 TEST_F(LoadGameTest, AnInMemoryImageOfTheLinkRecordIsCopied) {
   static std::vector<uint8_t> image;
-  static GameLinkRecord record;
   image = gamedata::Write(GameData_Minimal(17));
-  record = GameLinkRecord{};
-  record.image = image.data();
-  record.imageSize = (uint32_t)image.size();
-  record.codeCount = 3;
-  g_GameFileHooks.codeLinkInit = [] { return &record; };
+  CodeLink_SetImage(image.data(), (uint32_t)image.size());
+  for (const char* name : {"kts_Object_a_Create_0", "kts_Object_b_Create_0", "kts_Object_c_Create_0"}) {
+    CodeLink_Register(name, (PFUNC_KTS_EVENT) nullptr);
+  }
   ASSERT_TRUE(GameFile_RunStage(RunnerLoadGame));
+  CodeLink_Clear();
   EXPECT_EQ(g_GameFile.codeCount, 3);
   ASSERT_EQ(g_GameFile.size, image.size());
   EXPECT_NE(g_GameFile.image, image.data());  // patched in place, so never the program's copy

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "Files/Code/Variable.h"
 #include "fixtures/GameDataFixture.h"
 #include "tools/gamedata/TextFormat.h"
 
@@ -130,19 +131,8 @@ TEST_F(WriterTest, DescriptionErrorsNameTheLine) {
 TEST_F(WriterTest, WrittenFilesReadBackThroughTheRunner) {
   AddBuiltinVariables({"y", "x"});
   AddBuiltinFunctions({"abs", "sqrt"});
-  static std::vector<std::string> s_locals;
-  g_GameFileHooks.loadLocalNames = [](const GameFileChunk& block) {
-    GameFileCursor c = block.Cursor();
-    for (uint32_t n = c.U32(); n > 0 && c.Ok(); --n) {
-      uint32_t locals = c.U32();
-      s_locals.push_back(c.Text());
-      for (uint32_t i = 0; i < locals; ++i) {
-        c.U32();
-        s_locals.push_back(c.Text());
-      }
-    }
-  };
   static std::vector<std::string> s_scripts;
+  // A reader of the test's own replaces the script table's for this file.
   Chunk_RegisterReader("SCPT", [](const GameFileChunk& chunk) {
     GameFileCursor c = chunk.Cursor();
     uint32_t n = c.Count(4);
@@ -158,13 +148,12 @@ TEST_F(WriterTest, WrittenFilesReadBackThroughTheRunner) {
     }
     return c.Ok();
   });
-  s_locals.clear();
   s_scripts.clear();
 
   std::vector<uint8_t> file = gamedata::Write(DescribedInCode());
   ASSERT_TRUE(PrePass(file));
   EXPECT_FALSE(MainPass());  // ZZZZ is no chunk of the runner's
-  Chunk_RegisterReader("SCPT", nullptr);
+  Chunk_RegisterReader("SCPT", SCPT_Load);
   EXPECT_TRUE(Logged("unknown Chunk ZZZZ"));
   EXPECT_EQ(g_GameFile.exitCode, 0);
 
@@ -198,7 +187,13 @@ TEST_F(WriterTest, WrittenFilesReadBackThroughTheRunner) {
   EXPECT_STREQ(g_GameChunks.features[1], "feature two");
 
   EXPECT_EQ(s_scripts, (std::vector<std::string>{"shared:0", "<none>", "other_script:1"}));
-  EXPECT_EQ(s_locals, (std::vector<std::string>{"main", "i", "j"}));
+  std::vector<std::string> locals;
+  for (int i = 0; i < Code_LocalsCount(); ++i) {
+    const CodeLocalsEntry* e = Code_GetLocals(i);
+    locals.push_back(e->codeName ? e->codeName : "<null>");
+    for (uint32_t k = 0; k < e->localCount; ++k) locals.push_back(e->localNames[k] ? e->localNames[k] : "<null>");
+  }
+  EXPECT_EQ(locals, (std::vector<std::string>{"main", "i", "j"}));
   EXPECT_EQ(g_GameChunks.globalInitCount, 2u);
   EXPECT_EQ(GameChunks_GlobalInitCode(1), 1);
 

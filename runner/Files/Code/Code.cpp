@@ -2,6 +2,7 @@
 #include "Files/Code/Code.h"
 
 #include <cstring>
+#include <vector>
 
 #include "Files/Code/Console.h"
 #include "Files/Code/CallFrame.h"
@@ -60,11 +61,58 @@ CodeLinkEntry* CodeLink_Get(int codeIndex) {
   return s_links[codeIndex];
 }
 
+namespace {
+std::vector<GameLinkVariable> s_linkVariables;
+std::vector<GameLinkFunction> s_linkFunctions;
+std::vector<GameLinkCode> s_linkCodes;
+GameLinkRecord s_linkRecord;
+}  // namespace
+
 void CodeLink_Clear() {
   for (int i = 0; i < s_linkCount; ++i) MemFree(s_links[i]);
   MemFree(s_links);
   s_links = nullptr;
   s_linkCount = s_linkCapacity = 0;
+  std::vector<GameLinkVariable>().swap(s_linkVariables);
+  std::vector<GameLinkFunction>().swap(s_linkFunctions);
+  std::vector<GameLinkCode>().swap(s_linkCodes);
+  s_linkRecord = GameLinkRecord{};
+}
+
+int CodeLink_RegisterVariable(const char* name, int32_t id) {
+  s_linkVariables.push_back(GameLinkVariable{name, id});
+  return (int)s_linkVariables.size() - 1;
+}
+
+int CodeLink_RegisterFunction(const char* name) {
+  s_linkFunctions.push_back(GameLinkFunction{name, -1});
+  return (int)s_linkFunctions.size() - 1;
+}
+
+void CodeLink_SetVariableCounts(int32_t globalCount, int32_t instanceCount) {
+  s_linkRecord.globalCount = globalCount;
+  s_linkRecord.instanceCount = instanceCount;
+}
+
+void CodeLink_SetImage(const uint8_t* image, uint32_t size) {
+  s_linkRecord.image = image;
+  s_linkRecord.imageSize = size;
+}
+
+GameLinkRecord* CodeLink_Record() {
+  s_linkCodes.clear();
+  for (int i = 0; i < s_linkCount; ++i) {
+    CodeLinkEntry* e = s_links[i];
+    s_linkCodes.push_back(GameLinkCode{e->name, e->link ? &e->link->id : nullptr});
+  }
+  GameLinkRecord& r = s_linkRecord;
+  r.codeCount = s_linkCount;
+  r.codes = s_linkCodes.data();
+  r.variables = s_linkVariables.data();
+  r.variableCount = (int32_t)s_linkVariables.size();
+  r.functions = s_linkFunctions.data();
+  r.functionCount = (int32_t)s_linkFunctions.size();
+  return &r;
 }
 
 // --- byte code ---------------------------------------------------------------------------

@@ -37,6 +37,44 @@ int CodeLink_Count();
 CodeLinkEntry* CodeLink_Get(int codeIndex);
 void CodeLink_Clear();
 
+// --- the compiled code's link record ---------------------------------------------------
+// What the load needs of it: the variables and functions the compiled code names
+// (resolved at load), its code units and an optional in-memory game data image.
+// Counts below 1 mean "take the file's counts".
+struct GameLinkVariable {
+  const char* name;
+  int32_t id;
+};
+struct GameLinkFunction {
+  const char* name;
+  int32_t index;
+};
+struct GameLinkCode {
+  const char* name;
+  int32_t* functionIndex;  // receives the unit's function index; null when none
+};
+struct GameLinkRecord {
+  const uint8_t* image;  // an in-memory game data file, or null (read it from disk)
+  uint32_t imageSize;
+  int32_t globalCount;
+  int32_t instanceCount;
+  int32_t codeCount;
+  GameLinkVariable* variables;
+  int32_t variableCount;
+  GameLinkFunction* functions;
+  int32_t functionCount;
+  GameLinkCode* codes;  // codeCount entries
+};
+
+// The record of the registered compiled code; its code entries mirror the registry
+// (the function index of a unit is written into its link).
+GameLinkRecord* CodeLink_Record();
+// Variables and functions the compiled code refers to, in link order.
+int CodeLink_RegisterVariable(const char* name, int32_t id);
+int CodeLink_RegisterFunction(const char* name);
+void CodeLink_SetVariableCounts(int32_t globalCount, int32_t instanceCount);
+void CodeLink_SetImage(const uint8_t* image, uint32_t size);
+
 // --- byte code --------------------------------------------------------------------------
 
 // The byte code of a unit in the older form of the game. This runner always runs

@@ -2,10 +2,12 @@
 #include "Files/Run/ChunkDispatch.h"
 
 #include <cstring>
+#include <vector>
 
 #include "Files/Code/Function.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/Variable.h"
+#include "Files/Script/Script.h"
 #include "Platform/MemoryManager.h"
 
 GameChunkState g_GameChunks;
@@ -33,8 +35,16 @@ bool ReadCodeIds(const GameFileChunk& chunk, uint32_t* count, const uint8_t** li
 }
 
 bool GLOB_Load(const GameFileChunk& chunk) {
-  return ReadCodeIds(chunk, &g_GameChunks.globalInitCount, &g_GameChunks.globalInitCodes, "global-initialisation");
+  if (!ReadCodeIds(chunk, &g_GameChunks.globalInitCount, &g_GameChunks.globalInitCodes, "global-initialisation")) {
+    return false;
+  }
+  // The list in the file may be unaligned: the script table gets its own copy.
+  std::vector<int32_t> codes(g_GameChunks.globalInitCount);
+  for (uint32_t i = 0; i < g_GameChunks.globalInitCount; ++i) codes[i] = GameChunks_GlobalInitCode(i);
+  Script_SetGlobalInitCodes(codes.data(), (int)codes.size());
+  return true;
 }
+
 
 bool KWEN_Load(const GameFileChunk& chunk) {
   uint32_t n = 0;
@@ -130,6 +140,7 @@ void InitTagTable() {
   AddTag("GEN7", TAG_READER, ReadHeaderAgain);
   AddTag("GENL", TAG_READER, ReadHeaderAgain);
   AddTag("GLOB", TAG_READER, GLOB_Load);
+  AddTag("SCPT", TAG_READER, SCPT_Load);
   AddTag("FUNC", TAG_READER, FUNC_Load);
   AddTag("CODE", TAG_READER, CODE_Load);
   AddTag("NINE", TAG_READER, NINE_Load);
@@ -143,7 +154,7 @@ void InitTagTable() {
   // Readers of later subsystems, registered as they arrive.
   static const char* const pending[] = {"BGND", "SOND", "LANG", "PATH", "EMBI", "PSEM", "ROOM", "TGIN",
                                         "TMLN", "SEQN", "OPTN", "AUDO", "AGRP", "SHDR", "FEDS", "TAGS",
-                                        "PSYS", "OBJT", "FONT", "SCPT", "SPRT", "ACRV"};
+                                        "PSYS", "OBJT", "FONT", "SPRT", "ACRV"};
   for (const char* t : pending) AddTag(t, TAG_PENDING, nullptr);
 }
 
@@ -184,6 +195,10 @@ void ResolveLinks(GameLinkRecord* link) {
   }
 }
 }  // namespace
+
+bool SCPT_Load(const GameFileChunk& chunk) {
+  return Script_Load(chunk.Payload(), chunk.size, chunk.file->Base(), chunk.file->Size());
+}
 
 bool Chunk_RegisterReader(const char* tag, ChunkReader reader) {
   if (!tag || std::strlen(tag) != 4) return false;

@@ -45,6 +45,8 @@ extern GameChunkState g_GameChunks;
 
 // Code id i of the GLOB and KWEN lists (-1 outside the list).
 int32_t GameChunks_GlobalInitCode(uint32_t i);
+// The script chunk's reader (the script table).
+bool SCPT_Load(const GameFileChunk& chunk);
 int32_t GameChunks_GameEndCode(int32_t i);
 
 // Frees what the main pass made and clears its state.

@@ -11,8 +11,11 @@
 #include "Files/Code/Console.h"
 #include "Files/Code/Error.h"
 #include "Files/Code/Function.h"
+#include "Files/Code/GC.h"
+#include "Files/Code/QXObjectBase.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/Variable.h"
+#include "Files/Script/Script.h"
 #include "Platform/MemoryManager.h"
 
 GameFileState g_GameFile;
@@ -312,6 +315,11 @@ static GameFileHooks DefaultHooks() {
   GameFileHooks h{};
   h.log = DefaultLog;
   h.showMessage = DefaultShowMessage;
+  h.resetAssets[RESET_SCRIPTS] = Script_Init;
+  h.createGlobalStruct = [](int) -> void* {
+    GC_CreateGlobals();
+    return g_pGlobal;
+  };
   return h;
 }
 GameFileHooks g_GameFileHooks = DefaultHooks();
@@ -391,7 +399,7 @@ void Runner_SetWorkingFolder(const char* name) {
 bool RunnerLoadGame() {
   GameFileState& s = g_GameFile;
   GameFile_Log("RunnerLoadGame: %s\n", s.name ? s.name : "(null)");
-  s.link = g_GameFileHooks.codeLinkInit ? g_GameFileHooks.codeLinkInit() : nullptr;
+  s.link = CodeLink_Record();
   s.codeCount = s.link ? s.link->codeCount : 0;
 
   char name[4096];
@@ -628,9 +636,9 @@ bool FUNC_Load(const GameFileChunk& chunk) {
       at += old;
     }
   }
-  if (newFormat && g_GameFileHooks.loadLocalNames) {
+  if (newFormat) {
     GameFileChunk rest{chunk.tag, c.Pos(), chunk.End() - c.Pos(), &file};
-    g_GameFileHooks.loadLocalNames(rest);
+    Code_LoadLocalNames(rest.Payload(), rest.size, file.Base(), file.Size());
   }
   return true;
 }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Files/Code/Code.h"
 #include "Files/Run/GameFileReader.h"
 
 class IniFile;
@@ -32,33 +33,6 @@ bool GameFile_NextChunk(const GameFileReader& file, uint32_t* pos, GameFileChunk
 // first that does not (damaged file) and returns false.
 bool GameFile_CheckFraming(const GameFileReader& file, char* why, size_t whySize);
 
-// --- the compiled code's link record ---------------------------------------------------
-// A view of what the load needs of it; the code module fills one and hands it over
-// through GameFileHooks::codeLinkInit. Counts below 1 mean "take the file's counts".
-struct GameLinkVariable {
-  const char* name;
-  int32_t id;
-};
-struct GameLinkFunction {
-  const char* name;
-  int32_t index;
-};
-struct GameLinkCode {
-  const char* name;
-  int32_t* functionIndex;  // receives the unit's function index; null when none
-};
-struct GameLinkRecord {
-  const uint8_t* image;  // an in-memory game data file, or null (read it from disk)
-  uint32_t imageSize;
-  int32_t globalCount;
-  int32_t instanceCount;
-  int32_t codeCount;
-  GameLinkVariable* variables;
-  int32_t variableCount;
-  GameLinkFunction* functions;
-  int32_t functionCount;
-  GameLinkCode* codes;  // codeCount entries
-};
 
 // One entry of the texture chunk, checked against the file.
 struct TextureChunkEntry {
@@ -109,7 +83,6 @@ struct GameFileHooks {
   void (*log)(const char* line, bool error);
   // The message box (missing game file).
   void (*showMessage)(const char* text);
-  GameLinkRecord* (*codeLinkInit)();
   // Registers every built-in function; runs at the end of the header reading.
   void (*initKTSFunctions)();
   // Applies the start-up keys of options.ini.
@@ -117,8 +90,6 @@ struct GameFileHooks {
   // Extension declarations of the pre-pass ("EXTN"), then their preparation.
   bool (*extensionLoad)(const GameFileChunk& chunk);
   void (*extensionPrepare)();
-  // The local-variable name block after the FUNC entries (newer format).
-  void (*loadLocalNames)(const GameFileChunk& block);
   // Room module: last ids and the room order of the header.
   void (*roomSetLastIds)(uint32_t lastInstanceId, uint32_t lastTileId);
   void (*roomSetOrder)(const int32_t* rooms, int count);

@@ -1,9 +1,11 @@
 // Game preparation.
 #include "Files/Run/Prepare.h"
 
+#include "Files/Script/Script.h"
+
 #include "Files/Run/GameFile.h"
 
-PrepareHooks g_PrepareHooks;
+PrepareHooks g_PrepareHooks = {.scriptPrepare = Script_Prepare};
 
 namespace {
 bool Run(bool (*step)()) { return step ? step() : true; }
