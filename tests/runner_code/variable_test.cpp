@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/Code/Error.h"
 #include "Files/Code/Variable.h"
 
 namespace {
@@ -226,4 +227,44 @@ TEST_F(VariableTest, DamagedLocalsBlocksAreRefused) {
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(Code_LocalsCount(), 0) << c.what;
   }
+}
+
+#include "Files/Buffer/Buffer.h"
+#include "Files/Code/GC.h"
+#include "Files/Code/QXObjectBase.h"
+#include "Files/Code/RefString.h"
+
+TEST_F(VariableTest, SavedGlobalsRoundTripAndAForeignLayoutChangesNothing) {
+  if (!g_pGlobal) GC_CreateGlobals();
+  Variable_InitNames(2, 8);
+  Variable_Global_Init();
+  RValue_SetReal(g_pGlobal->GetOrCreateSlot(0), 42);
+  RValue_SetStringCopy(g_pGlobal->GetOrCreateSlot(1), "saved");
+  IBuffer save;
+  SaveState_WriteGlobals(&save);
+
+  RValue_SetReal(g_pGlobal->GetOrCreateSlot(0), -1);
+  RValue_SetReal(g_pGlobal->GetOrCreateSlot(1), -1);
+  save.Seek(0, 0);
+  ASSERT_TRUE(SaveState_ReadGlobals(&save));
+  EXPECT_EQ(g_pGlobal->FindSlot(0)->val, 42.0);
+  EXPECT_STREQ(RefString_Text(g_pGlobal->FindSlot(1)->pRefString), "saved");
+
+  // A save written for another global count, or cut short, is refused untouched.
+  Variable_InitNames(3, 8);
+  RValue_SetReal(g_pGlobal->GetOrCreateSlot(0), 7);
+  save.Seek(0, 0);
+  try {
+    SaveState_ReadGlobals(&save);
+    ADD_FAILURE() << "no error";
+  } catch (const QXKTSException& e) {
+    EXPECT_STREQ(e.Message(), "Save game format has changed");
+  }
+  Variable_InitNames(2, 8);
+  IBuffer cut;
+  save.Copy(0, 20, &cut, 0);  // count and part of the first value
+  cut.Seek(0, 0);
+  EXPECT_THROW(SaveState_ReadGlobals(&cut), QXKTSException);
+  EXPECT_EQ(g_pGlobal->FindSlot(0)->val, 7.0);
+  RValue_SetReal(g_pGlobal->GetOrCreateSlot(1), 0);
 }

@@ -2,10 +2,16 @@
 #include "Files/Code/Variable.h"
 
 #include <cstring>
+#include <vector>
 #include <string>
 #include <unordered_map>
 
+#include "Files/Buffer/Buffer.h"
 #include "Files/Code/Console.h"
+#include "Files/Code/Error.h"
+#include "Files/Code/GC.h"
+#include "Files/Code/QXObjectBase.h"
+#include "Files/Code/Serialise.h"
 #include "Files/Code/RefString.h"
 #include "Platform/MemoryManager.h"
 
@@ -13,6 +19,10 @@ BuiltinVariableEntry g_BuiltinVariables[VARIABLE_MAX_BUILTINS];
 int g_BuiltinVariableCount = 0;
 int g_InstanceBuiltinVariableCount = 0;
 int g_VariableByteCodeVersion = 17;
+
+namespace {
+int s_globalCount = 0;
+}  // namespace
 
 namespace {
 typedef std::unordered_map<std::string, int> NameMap;
@@ -141,6 +151,7 @@ void Variable_FreeBuiltIns() {
 // --- script variable names -------------------------------------------------------------
 
 void Variable_InitNames(int globalCount, int nameCapacity) {
+  s_globalCount = globalCount > 0 ? globalCount : 0;
   s_globalNames.Free();
   s_nameTable.Free();
   s_globalNames.Reserve(globalCount > 0 ? globalCount : 0);
@@ -253,6 +264,72 @@ void Variable_Global_Init() {
   FreeGlobalMarks();
   s_globalMarks = (uint8_t*)MemAllocZero_CodeMain(VARIABLE_GLOBAL_MARK_COUNT);
   s_globalMarkCount = VARIABLE_GLOBAL_MARK_COUNT;
+}
+
+int Variable_GlobalCount() { return s_globalCount; }
+
+// --- the globals block of a saved game -----------------------------------------------------
+
+static bool ReadS32(IBuffer* buffer, int* out) {
+  RValue v;
+  RValue_InitUndefined(&v);
+  if (buffer->Read(BUFFER_S32, &v) != 0 || buffer->m_position > buffer->m_usedSize) return false;
+  *out = RValue_AsInt32(&v);
+  return true;
+}
+
+void SaveState_WriteGlobals(IBuffer* buffer) {
+  RValue n;
+  RValue_InitReal(&n, s_globalCount);
+  buffer->Write(BUFFER_S32, &n);
+  for (int i = 0; i < s_globalCount; ++i) {
+    RValue* slot = g_pGlobal ? g_pGlobal->FindSlot(i) : nullptr;
+    RValue undefined;
+    RValue_InitUndefined(&undefined);
+    RValue_WriteToBuffer(slot ? slot : &undefined, buffer);
+  }
+  RValue_InitReal(&n, s_globalMarkCount);
+  buffer->Write(BUFFER_S32, &n);
+  for (int i = 0; i < s_globalMarkCount; ++i) {
+    RValue_InitReal(&n, s_globalMarks[i]);
+    buffer->Write(BUFFER_S32, &n);
+  }
+}
+
+bool SaveState_ReadGlobals(IBuffer* buffer) {
+  int count = -1;
+  if (!ReadS32(buffer, &count) || count != s_globalCount || !g_pGlobal) {
+    ReportRuntimeError("Save game format has changed");
+    return false;
+  }
+  // Everything is read before anything is stored, so a damaged save leaves the
+  // running game's globals as they were.
+  std::vector<RValue> values((size_t)count);
+  bool ok = true;
+  int read = 0;
+  for (; read < count && ok; ++read) ok = RValue_ReadFromBuffer(&values[(size_t)read], buffer);
+  int markCount = -1;
+  ok = ok && ReadS32(buffer, &markCount) && markCount >= 0 && markCount <= buffer->m_usedSize / 4;
+  std::vector<uint8_t> marks;
+  for (int i = 0; ok && i < markCount; ++i) {
+    int m = 0;
+    ok = ReadS32(buffer, &m);
+    marks.push_back(m != 0 ? 1 : 0);
+  }
+  if (ok) {
+    GCRootScope owner(g_pGlobal);
+    for (int i = 0; i < count; ++i) RValue_Assign(g_pGlobal->GetOrCreateSlot(i), &values[(size_t)i]);
+    FreeGlobalMarks();
+    if (markCount > 0) {
+      s_globalMarks = (uint8_t*)MemAllocZero_CodeMain((size_t)markCount);
+      std::memcpy(s_globalMarks, marks.data(), (size_t)markCount);
+      s_globalMarkCount = markCount;
+    }
+  } else {
+    ReportRuntimeError("Save game format has changed");
+  }
+  for (int i = 0; i < read; ++i) RValue_Clear(&values[(size_t)i]);
+  return ok;
 }
 
 int Variable_IsGlobalMarked(int id) {

@@ -70,6 +70,13 @@ constexpr int VARIABLE_GLOBAL_MARK_COUNT = 10000;
 void Variable_Global_Init();
 // The mark of a script variable id; 0 for any id outside the marks.
 int Variable_IsGlobalMarked(int id);
+// The number of global variables of the loaded game (slots 0 .. count-1 of the global struct).
+int Variable_GlobalCount();
+
+// The globals block of a saved game: the global count, each global's value, the marks.
+class IBuffer;
+void SaveState_WriteGlobals(IBuffer* buffer);
+bool SaveState_ReadGlobals(IBuffer* buffer);
 
 // --- local-variable names of the code entries ----------------------------------------------
 struct CodeLocalsEntry {
