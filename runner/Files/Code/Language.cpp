@@ -208,7 +208,9 @@ void F_New(RValue& result, QXObjectBase*, QXObjectBase* other, int argc, RValue*
 }
 
 void F_Delete(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue* args) {
-  if (argc > 0) RValue_Clear(&args[0]);
+  // Arguments are borrowed from the caller, who still releases its own value:
+  // releasing the copy here as well would drop a count twice.
+  if (argc > 0) RValue_InitUndefined(&args[0]);
   RValue_SetUndefined(&result);
 }
 

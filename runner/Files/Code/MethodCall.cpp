@@ -94,42 +94,42 @@ bool Method_IsValidFunctionNumber(int number) {
   return number >= FUNCTION_INDEX_SCRIPT_BASE && Script_Exists(number);
 }
 
+namespace {
+CScriptRef* NewMethod(RValue* out, QXObjectBase* boundStruct) {
+  CScriptRef* m = new CScriptRef(DEFAULT_SLOT_COUNT, VALUE_UNSET);
+  if (boundStruct) {
+    m->m_boundSelf.pObj = boundStruct;
+    m->m_boundSelf.flags = 0;
+    m->m_boundSelf.kind = VALUE_OBJECT;
+    GC_WriteBarrier(m, boundStruct);
+  }
+  RValue_FreeIfCounted(out);
+  out->pObj = m;
+  out->flags = 0;
+  out->kind = VALUE_OBJECT;
+  return m;
+}
+}  // namespace
+
 bool Method_FromNumber(RValue* out, QXObjectBase* boundStruct, int number) {
   if (number < 0) return false;
   if (number < g_BuiltinFunctionCount) {
-    CScriptRef* m = new CScriptRef(DEFAULT_SLOT_COUNT, VALUE_UNSET);
-    m->m_pNativeBuiltin = g_pBuiltinFunctions[number].fn;
-    if (boundStruct) {
-      m->m_boundSelf.pObj = boundStruct;
-      m->m_boundSelf.flags = 0;
-      m->m_boundSelf.kind = VALUE_OBJECT;
-      GC_WriteBarrier(m, boundStruct);
-    }
-    RValue_FreeIfCounted(out);
-    out->pObj = m;
-    out->flags = 0;
-    out->kind = VALUE_OBJECT;
+    NewMethod(out, boundStruct)->m_pNativeBuiltin = g_pBuiltinFunctions[number].fn;
     return true;
   }
   if (number < FUNCTION_INDEX_SCRIPT_BASE) return false;
   CScript* script = Script_GetByIndex(number - FUNCTION_INDEX_SCRIPT_BASE);
   if (!script) return false;
-  PFUNC_KTS fn = (script->m_pFunction && script->m_pFunction->function)
-                     ? reinterpret_cast<PFUNC_KTS>(script->m_pFunction->function)
-                     : nullptr;
-  RValue_FreeIfCounted(out);
-  Method_Create(out, fn, boundStruct);
-  CScriptRef* m = static_cast<CScriptRef*>(out->pObj);
-  if (!m->m_pStaticStruct) {
-    // A record whose function is not bound yet still has its static struct.
-    if (!script->m_pStaticStruct) {
-      script->m_pStaticStruct = Method_NewStaticStruct();
-      script->m_pStaticStruct->m_pClassName = script->m_pName;
-    }
-    m->m_pStaticStruct = script->m_pStaticStruct;
-    GC_WriteBarrier(m, m->m_pStaticStruct);
-    if (script->m_index < 0) m->m_flags |= OBJFLAG_METHOD_NEGATIVE_INDEX;
+  // Made from the record itself: several records may share one compiled function.
+  CScriptRef* m = NewMethod(out, boundStruct);
+  if (script->m_pFunction) m->m_pCompiledFunction = reinterpret_cast<PFUNC_KTS>(script->m_pFunction->function);
+  if (script->m_index < 0) m->m_flags |= OBJFLAG_METHOD_NEGATIVE_INDEX;
+  if (!script->m_pStaticStruct) {
+    script->m_pStaticStruct = Method_NewStaticStruct();
+    script->m_pStaticStruct->m_pClassName = script->m_pName;
   }
+  m->m_pStaticStruct = script->m_pStaticStruct;
+  GC_WriteBarrier(m, m->m_pStaticStruct);
   return true;
 }
 
