@@ -2,6 +2,7 @@
 // stores and struct printing.
 #include <vector>
 
+#include "Files/Code/Array.h"
 #include "Files/Code/Conversion.h"
 #include "Files/Code/ScriptRef.h"
 #include "LangWorld.h"
@@ -259,5 +260,39 @@ TEST_F(PropertyTest, FunctionObjectsAndInstanceTest) {
   EXPECT_EQ(Function_HasInstance(f, &sv), 0);
   s->SetPrototype(p);
   EXPECT_EQ(Function_HasInstance(f, &sv), 1);
+}
+}  // namespace
+
+namespace {
+// A stand-in engine object: its fields as the getters of its class read them.
+const char* SeqName(QXObjectBase*) { return "seq_intro"; }
+double SeqNumber(QXObjectBase*, int field) { return field * 10.0; }
+bool SeqKeyframes(QXObjectBase*, int store, RValue* out) {
+  if (store == 1) return false;  // no moment keyframes
+  RValue_SetReal(out, 5);
+  return true;
+}
+const EngineFieldReader kSeqReader = {SeqName, SeqNumber, SeqKeyframes};
+
+TEST_F(PropertyTest, EngineObjectPropertyGetters) {
+  // Readers are chosen by object kind; a plain struct stands in for a sequence.
+  QXObjectBase* seq = Plain();
+  Property_SetFieldReader(OBJECT_KIND_STRUCT, &kSeqReader);
+  RValue noIndex;
+  RValue_InitInt64(&noIndex, ARRAY_INDEX_NO_INDEX);
+  Held out;
+  Property_GetNameField(seq, seq, &out.v, 1, &noIndex);
+  EXPECT_EQ(TextOf(&out.v), "seq_intro");
+  Property_GetField4(seq, seq, &out.v, 1, &noIndex);
+  EXPECT_EQ(out.v.val, 40.0);
+  Property_GetMessageKeyframes(seq, seq, &out.v, 1, &noIndex);
+  EXPECT_EQ(out.v.val, 5.0);
+  Property_GetMomentKeyframes(seq, seq, &out.v, 1, &noIndex);
+  EXPECT_EQ(out.v.val, -1.0);
+  RValue index;
+  RValue_InitInt64(&index, 2);
+  EXPECT_EQ(Raised([&] { Property_GetField1(seq, seq, &out.v, 1, &index); }),
+            "trying to index a property which is not an array");
+  Property_SetFieldReader(OBJECT_KIND_STRUCT, nullptr);
 }
 }  // namespace
