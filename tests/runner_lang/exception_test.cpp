@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/Code/Conversion.h"
 #include "Files/Code/LanguageValue.h"
 #include "Files/Code/MethodCall.h"
 #include "Files/Code/ScriptRef.h"
@@ -106,6 +107,13 @@ TEST_F(ExceptionTest, TryBlockRestoresTheOwnerStackAndCatchLine) {
   EXPECT_EQ(frame.entry.line, 42);
   ASSERT_EQ(RValue_Kind(caught.v), VALUE_OBJECT);
   EXPECT_STREQ(caught.v.pObj->m_pClassName, "QXKTSException");
+  // The exception struct prints through its prototype's toString.
+  StringBuilder sb;
+  StringBuilder_AppendValueText(&sb, &caught.v);
+  std::string text = StringBuilder_Text(&sb);
+  StringBuilder_Free(&sb);
+  EXPECT_EQ(text.rfind("{ ", 0), 0u) << text;
+  EXPECT_NE(text.find("message : \"boom\""), std::string::npos) << text;
 }
 
 // --- the interpreter's protocol over frames -------------------------------------------------
