@@ -123,12 +123,14 @@ int NumberHook(RValue* out, const RValue*, bool wantInt64) {
 
 TEST_F(ArgGetTest, ObjectsAreConvertedToNumbers) {
   QXObjectBase obj{0, VALUE_UNSET};
+  PFN_ObjectToNumber saved = g_pfnObjectToNumber;
+  g_pfnObjectToNumber = nullptr;  // no language conversion: objects are no numbers
   EXPECT_EQ(Get(Obj(&obj), kReal), "ERR draw_thing argument 3 incorrect type (struct) expecting a Number (QXGR)");
   g_pfnObjectToNumber = NumberHook;
   EXPECT_EQ(Get(Obj(&obj), kReal), "6.5");
   EXPECT_EQ(Get(Obj(&obj), kInt32), "6");
   EXPECT_EQ(Get(Obj(&obj), kInt64), "77");
-  g_pfnObjectToNumber = nullptr;
+  g_pfnObjectToNumber = saved;
 }
 
 TEST_F(ArgGetTest, BoolNumberOrPointerAndPointer) {

@@ -80,13 +80,15 @@ int ObjectToNumber(RValue* out, const RValue*, bool wantInt64) {
   return 0;
 }
 struct HookScope {
+  PFN_ObjectToString savedToString = g_pfnObjectToString;
+  PFN_ObjectToNumber savedToNumber = g_pfnObjectToNumber;
   HookScope() {
     g_pfnObjectToString = ObjectToString;
     g_pfnObjectToNumber = ObjectToNumber;
   }
   ~HookScope() {
-    g_pfnObjectToString = nullptr;
-    g_pfnObjectToNumber = nullptr;
+    g_pfnObjectToString = savedToString;
+    g_pfnObjectToNumber = savedToNumber;
     g_textObject = nullptr;
     g_textOfObject = nullptr;
   }
@@ -267,8 +269,10 @@ TEST(ConversionTest, NumberConversionsByKind) {
 TEST(ConversionTest, ObjectsConvertThroughTheLanguageHook) {
   QXObjectBase obj{0, VALUE_UNSET};
   Held v(Obj(&obj));
-  EXPECT_EQ(Raised([&] { RValue_ToInt32(&v.v); }), "ERR I32 argument incorrect type 6");
   HookScope hooks;
+  g_pfnObjectToNumber = nullptr;  // no language conversion: objects are no numbers
+  EXPECT_EQ(Raised([&] { RValue_ToInt32(&v.v); }), "ERR I32 argument incorrect type 6");
+  g_pfnObjectToNumber = ObjectToNumber;
   EXPECT_DOUBLE_EQ(RValue_ToReal(&v.v), 7.9);
   EXPECT_EQ(RValue_ToInt32(&v.v), 7);
   EXPECT_EQ(RValue_ToInt64(&v.v), 1234567890123);
@@ -319,11 +323,12 @@ TEST(ConversionTest, MethodText) {
   Held out;
   Method_ToText(&out.v, &m);
   EXPECT_EQ(Describe(out.v), "string function");
+  PFN_MethodName saved = g_pfnMethodName;
   g_pfnMethodName = MethodName;
   m.m_pClassName = "spawn_enemy";
   Method_ToText(&out.v, &m);
   EXPECT_EQ(Describe(out.v), "string function spawn_enemy");
-  g_pfnMethodName = nullptr;
+  g_pfnMethodName = saved;
 }
 
 TEST(ConversionTest, AppendTextGrowsToTwiceOrWhatIsNeeded) {

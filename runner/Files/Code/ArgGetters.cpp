@@ -12,15 +12,10 @@
 #include "Files/Code/Conversion.h"
 #include "Files/Code/Error.h"
 #include "Files/Code/Function.h"
+#include "Files/Code/MethodCall.h"
 #include "Files/Code/QXObjectBase.h"
 #include "Files/Code/RefString.h"
 #include "Platform/MemoryManager.h"
-
-namespace {
-void DefaultMethodFromNumber(RValue* out, double function, QXObjectBase* self, QXObjectBase* other);
-}
-
-PFN_MethodFromNumber g_pfnMethodFromNumber = DefaultMethodFromNumber;
 
 namespace {
 inline uint32_t KindOf(const RValue* v) { return v->kind & KIND_MASK; }
@@ -338,19 +333,6 @@ RValue* QXGetArgFunction(RValue* args, int i, QXObjectBase* self, QXObjectBase* 
   if (KindOf(v) == VALUE_OBJECT) return v;
   RValue* method = (RValue*)StringPool_Reserve((int)sizeof(RValue));
   RValue_InitUndefined(method);
-  if (g_pfnMethodFromNumber) g_pfnMethodFromNumber(method, RValue_ToReal(v), self, other);
+  Method_ForNumber(method, RValue_ToInt32(v), self, other);
   return method;
 }
-
-namespace {
-void DefaultMethodFromNumber(RValue* out, double function, QXObjectBase* self, QXObjectBase* other) {
-  RValue_InitUndefined(out);
-  int index = Function_FindBuiltin("method");
-  if (index < 0) return;
-  RValue args[2];
-  RValue_InitUndefined(&args[0]);
-  RValue_InitReal(&args[1], function);
-  RValue* argv[2] = {&args[0], &args[1]};
-  Builtin_CallByIndex(self, other, out, 2, index, argv);
-}
-}  // namespace

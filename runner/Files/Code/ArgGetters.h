@@ -26,8 +26,3 @@ RValue* QXGetArgFunction(RValue* args, int i, QXObjectBase* self, QXObjectBase* 
 
 // True for a method value and for a number that names a built-in or a script.
 bool RValue_IsFunction(const RValue* v);
-
-// Makes a method value for a function number into raw storage. The default calls
-// the "method" built-in (undefined, number) and leaves undefined while it is missing.
-typedef void (*PFN_MethodFromNumber)(RValue* out, double function, QXObjectBase* self, QXObjectBase* other);
-extern PFN_MethodFromNumber g_pfnMethodFromNumber;

@@ -10,14 +10,17 @@
 #include "Files/Code/Array.h"
 #include "Files/Code/Console.h"
 #include "Files/Code/Error.h"
+#include "Files/Code/LanguageValue.h"
+#include "Files/Code/MethodCall.h"
 #include "Files/Code/QXObjectBase.h"
 #include "Files/Code/RefString.h"
 #include "Files/Function/CRC32.h"
 #include "Platform/MemoryManager.h"
 
-PFN_ObjectToNumber g_pfnObjectToNumber = nullptr;
-PFN_ObjectToString g_pfnObjectToString = nullptr;
-PFN_MethodName g_pfnMethodName = nullptr;
+// The script language's own conversions; tests may put stand-ins here.
+PFN_ObjectToNumber g_pfnObjectToNumber = JS_ObjectToNumber;
+PFN_ObjectToString g_pfnObjectToString = Object_CallToString;
+PFN_MethodName g_pfnMethodName = Method_GetName;
 
 static const char* const s_kindNames[16] = {"number", "string", "array",  "ptr",     "vec3", "undefined",
                                             "struct", "int32",  "vec4",   "vec44",   "int64", "accessor",
@@ -488,6 +491,23 @@ void AppendValue(TextSink& out, const RValue* v) {
   }
 }
 }  // namespace
+
+ValueTextObjectScope::ValueTextObjectScope(const void* obj) : m_obj(obj) {
+  if (s_textDepth++ == 0) s_printingCount = 0;
+  if (!Printing_Contains(obj)) {
+    m_pos = Printing_Insert(obj);
+    m_entered = true;
+    ++s_quoteDepth;
+  }
+}
+
+ValueTextObjectScope::~ValueTextObjectScope() {
+  if (m_entered) {
+    --s_quoteDepth;
+    Printing_Remove(m_obj, m_pos);
+  }
+  --s_textDepth;
+}
 
 void RValue_AppendText(char** pos, char** start, int* capacity, const RValue* v) {
   BufferSink sink(pos, start, capacity);

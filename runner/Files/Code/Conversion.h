@@ -21,16 +21,16 @@ inline int32_t Real_TruncInt32(double d) {
 
 // --- hooks into the object model ----------------------------------------------------
 // Number conversion of an object value by the script language's rules. Fills out
-// (raw storage) and returns 0 when it produced a value. Until the property protocol
-// installs it, objects take the error path of each conversion.
+// (raw storage) and returns 0 when it produced a value (JS_ObjectToNumber; null:
+// objects take the error path of each conversion).
 typedef int (*PFN_ObjectToNumber)(RValue* out, const RValue* object, bool wantInt64);
 extern PFN_ObjectToNumber g_pfnObjectToNumber;
 // Reads an object's "toString" member and, when it is a method, calls it with the
-// object as self; fills result (preset to undefined). Until method calls exist,
+// object as self; fills result (preset to undefined). Object_CallToString; null:
 // objects print nothing.
 typedef void (*PFN_ObjectToString)(QXObjectBase* object, RValue* result);
 extern PFN_ObjectToString g_pfnObjectToString;
-// The name of a method value, or null when it has none.
+// The name of a method value, or null when it has none (Method_GetName).
 typedef const char* (*PFN_MethodName)(QXObjectBase* method);
 extern PFN_MethodName g_pfnMethodName;
 
@@ -51,6 +51,22 @@ const char* RValue_KindName(const RValue* v);
 void Method_ToText(RValue* result, QXObjectBase* method);
 
 // --- value text -------------------------------------------------------------------------
+// Counts an object as being printed for the life of the scope (the recursion guard
+// of value text, with strings quoted inside it), so that a printer called directly
+// prints members that refer back to the object as the recursion warning.
+class ValueTextObjectScope {
+ public:
+  explicit ValueTextObjectScope(const void* obj);
+  ~ValueTextObjectScope();
+  ValueTextObjectScope(const ValueTextObjectScope&) = delete;
+  ValueTextObjectScope& operator=(const ValueTextObjectScope&) = delete;
+
+ private:
+  const void* m_obj;
+  int m_pos = -1;
+  bool m_entered = false;
+};
+
 // A growable text buffer is (write position, start, capacity); the memory comes from
 // the memory manager and the text is kept zero-terminated.
 void AppendText_Grow(char** pos, char** start, int* capacity, const char* text);

@@ -10,6 +10,7 @@
 #include "Files/Code/CallFrame.h"
 #include "Files/Code/Console.h"
 #include "Files/Code/GC.h"
+#include "Files/Code/Property.h"
 #include "Files/Code/QXObjectBase.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/Variable.h"
@@ -129,6 +130,9 @@ void QXKTSException::Create(RValue* result, const char* message, const char* lon
   proto->m_pClassName = "[[QXKTSException]]";
   proto->m_pPrototype = nullptr;
   proto->m_flags |= OBJFLAG_MEMBERS_WRITABLE;
+  proto->m_getHook = g_pDefaultGetHook;
+  proto->SetMemberObject("toString", Function_MakeNativeObject(Struct_ToString, 0, false),
+                         PROP_WRITABLE | PROP_CONFIGURABLE);
 
   QXObjectBase* obj = QXObjectBase_AllocPooled(DEFAULT_SLOT_COUNT, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
   obj->m_pClassName = "QXKTSException";

@@ -310,6 +310,7 @@ void GC_ReleaseGlobals() {
   g_pObjectPrototype = nullptr;
   g_pMethodPrototype = nullptr;
   g_pGlobalScopeObject = nullptr;
+  g_pStructPrototype = nullptr;
   g_GlobalScopeVarId = -1;
 }
 

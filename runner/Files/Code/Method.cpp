@@ -2,6 +2,7 @@
 // static structs, native properties and interpreter locals.
 #include "Files/Code/CallFrame.h"
 #include "Files/Code/GC.h"
+#include "Files/Code/Property.h"
 #include "Files/Code/QXObjectBase.h"
 #include "Files/Code/ScriptRef.h"
 #include "Files/Script/Script.h"
@@ -14,20 +15,6 @@ inline void StoreObject(RValue* value, QXObjectBase* obj) {
   value->kind = VALUE_OBJECT;
 }
 
-// The shared "Object" prototype, made on first use until the property protocol
-// makes it with its members.
-QXObjectBase* ObjectPrototype() {
-  if (!g_pObjectPrototype) {
-    QXObjectBase* proto = QXObjectBase_AllocPooled(DEFAULT_SLOT_COUNT, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
-    proto->m_pClassName = "Object";
-    proto->m_getHook = g_pDefaultGetHook;
-    proto->m_putHook = g_pDefaultPutHook;
-    proto->m_deleteHook = g_pDefaultDeleteHook;
-    GC_AddRoot(proto);
-    g_pObjectPrototype = proto;
-  }
-  return g_pObjectPrototype;
-}
 }  // namespace
 
 void Method_Create(RValue* result, PFUNC_KTS fn, QXObjectBase* boundSelf) {
@@ -56,7 +43,7 @@ void RValue_NewStruct(RValue* value) {
 void RValue_NewScriptRef(RValue* value) { StoreObject(value, new CScriptRef(DEFAULT_SLOT_COUNT, VALUE_UNSET)); }
 
 QXObjectBase* Method_NewStaticStruct() {
-  QXObjectBase* proto = ObjectPrototype();
+  QXObjectBase* proto = Init_ObjectAndFunctionPrototypes();
   QXObjectBase* obj = QXObjectBase_AllocPooled(DEFAULT_SLOT_COUNT, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
   obj->m_pClassName = "[[Method]]";
   obj->m_getHook = g_pDefaultGetHook;

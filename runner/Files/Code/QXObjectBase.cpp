@@ -9,6 +9,7 @@
 #include "Files/Code/Error.h"
 #include "Files/Code/GC.h"
 #include "Files/Code/GCInternal.h"
+#include "Files/Code/Property.h"
 #include "Files/Code/SlotMap.h"
 #include "Files/Code/Variable.h"
 #include "Platform/MemoryManager.h"
@@ -18,11 +19,12 @@ QXObjectBase* g_pObjectPrototype = nullptr;
 QXObjectBase* g_pFunctionPrototype = nullptr;
 QXObjectBase* g_pMethodPrototype = nullptr;
 QXObjectBase* g_pGlobalScopeObject = nullptr;
+QXObjectBase* g_pStructPrototype = nullptr;
 int32_t g_GlobalScopeVarId = -1;
 
 PropertyGetHook g_pDefaultGetHook = QXObjectBase_DefaultGet;
-PropertyPutHook g_pDefaultPutHook = nullptr;
-PropertyDeleteHook g_pDefaultDeleteHook = nullptr;
+PropertyPutHook g_pDefaultPutHook = Property_DefaultPut;
+PropertyDeleteHook g_pDefaultDeleteHook = Property_DefaultDelete;
 
 namespace {
 // Free lists of pooled objects, one per kind, doubly linked through the pool links.

@@ -47,10 +47,14 @@ constexpr uint32_t OBJFLAG_REMEMBERED = 0x20;
 // Default slot count of structs made by the runtime.
 constexpr uint32_t DEFAULT_SLOT_COUNT = 4;
 
-// Property hooks: get and delete (object, out value, member name).
+// Property hooks of the name-keyed protocol (Files/Code/Property.h).
+// Get: fills out with a borrowed view of the member, unset when there is none.
 typedef void (*PropertyGetHook)(QXObjectBase* obj, RValue* out, const char* name);
-typedef bool (*PropertyDeleteHook)(QXObjectBase* obj, RValue* out, const char* name);
-typedef void (*PropertyPutHook)(QXObjectBase* obj, RValue* value, const char* name);
+// Delete: out becomes a bool; strict scripts get an error for a fixed member.
+typedef bool (*PropertyDeleteHook)(QXObjectBase* obj, RValue* out, const char* name, bool strict);
+// Put: defines the member with the attribute bits in value->flags; 1 stored,
+// 0 refused quietly, 2 refused with the throw flag set.
+typedef int (*PropertyPutHook)(QXObjectBase* obj, RValue* value, const char* name, bool throwFlag);
 
 class CInstanceBase {
  public:
@@ -109,6 +113,7 @@ class QXObjectBase : public CInstanceBase {
   void SetMemberInt64(const char* name, int64_t value, uint32_t flags);
   void SetMemberBool(const char* name, bool value, uint32_t flags);
   bool IsMembersWritable() const { return (m_flags & OBJFLAG_MEMBERS_WRITABLE) != 0; }
+  bool IsScriptRef() const { return m_kind == OBJECT_KIND_SCRIPTREF; }
   void AddWeakRef(CWeakRef* ref);
   void SetPrototype(QXObjectBase* prototype);
   void FreeSlots(bool keepSmallMap, GCDeferredList* deferred);
@@ -136,9 +141,8 @@ struct ObjectPropertyEntry {
   PFUNC_NativeProperty setter;
 };
 
-// Hooks that class set-up installs. The get hook copies an own member bitwise
-// (unset when absent); put and delete stay null until the property protocol
-// installs its defaults.
+// Hooks that class set-up installs: the property protocol's defaults. The get hook
+// copies an own member bitwise (unset when absent).
 extern PropertyGetHook g_pDefaultGetHook;
 extern PropertyPutHook g_pDefaultPutHook;
 extern PropertyDeleteHook g_pDefaultDeleteHook;
@@ -149,6 +153,7 @@ extern QXObjectBase* g_pObjectPrototype;    // "Object"
 extern QXObjectBase* g_pFunctionPrototype;  // functions
 extern QXObjectBase* g_pMethodPrototype;    // "[[Method]]", of every method value
 extern QXObjectBase* g_pGlobalScopeObject;
+extern QXObjectBase* g_pStructPrototype;    // "[[Object]]", of structs set up by InitGenericObject
 extern int32_t g_GlobalScopeVarId;
 
 // The global-variables object (the global struct), once the game data is loaded.

@@ -1,20 +1,32 @@
 // Method values.
 #include "Files/Code/ScriptRef.h"
 
+#include "Files/Code/Conversion.h"
 #include "Files/Code/GC.h"
 #include "Files/Code/GCInternal.h"
+#include "Files/Code/Property.h"
+
+namespace {
+// The toString of method values.
+void F_MethodToString(RValue& result, QXObjectBase* self, QXObjectBase*, int, RValue*) {
+  Method_ToText(&result, self);
+}
+}  // namespace
 
 CScriptRef::CScriptRef(uint32_t slotCount, int32_t defaultSlotKind) : QXObjectBase(slotCount, defaultSlotKind) {
   RValue_InitUnset(&m_scope);
   RValue_InitUnset(&m_boundSelf);
   RegisterWithCollector(OBJECT_KIND_SCRIPTREF);
-  // The shared prototype is made once the root container can keep it alive.
+  // The shared prototype is made once the root container can keep it alive. It is
+  // published before its toString is made, because that is a method object too.
   if (!g_pMethodPrototype && g_pRootContainer) {
     QXObjectBase* proto = QXObjectBase_AllocPooled(DEFAULT_SLOT_COUNT, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
     proto->m_pClassName = "[[Method]]";
     proto->m_getHook = g_pDefaultGetHook;
     GC_AddRoot(proto);
     g_pMethodPrototype = proto;
+    proto->SetMemberObject("toString", Function_MakeNativeObject(F_MethodToString, 0, false),
+                           PROP_WRITABLE | PROP_CONFIGURABLE);
   }
   if (g_pMethodPrototype) SetPrototype(g_pMethodPrototype);
 }

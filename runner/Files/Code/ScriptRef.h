@@ -5,7 +5,9 @@
 
 struct CScript;
 typedef int (*PFUNC_HasInstance)(QXObjectBase* function, RValue* value);
-typedef void (*PFUNC_Construct)(RValue* out);
+// Construct hook of function objects: (result, the function object, other,
+// argument count, arguments), the built-in shape.
+typedef TRoutine PFUNC_Construct;
 
 class CScriptRef : public QXObjectBase {
  public:
@@ -20,6 +22,11 @@ class CScriptRef : public QXObjectBase {
 
   CScriptRef(uint32_t slotCount, int32_t defaultSlotKind);
   ~CScriptRef() override;
+
+  // Calls the method with self (replaced by the bound self), other and the
+  // arguments. Returns 2 when an interpreter exception is pending afterwards, else 0.
+  static int Call(QXObjectBase* self, QXObjectBase* other, RValue* result, CScriptRef* method, int argc,
+                  RValue* args);
 
   void Free(bool keepSmallMap) override;
   void FreeFromGCThread(bool keepSmallMap, GCDeferredList* deferred) override;
