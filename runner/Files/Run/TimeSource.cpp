@@ -265,11 +265,15 @@ CConfigurableTimeSource* ConfigurableFor(int id) {
   return AsConfigurable(s);
 }
 
-bool StillChild(const CTimeSource* node, const CConfigurableTimeSource* child, int id) {
-  for (uint64_t i = 0; i < node->m_children.Length(); ++i) {
-    if (node->m_children.items[i] == child) return child->m_id == id;
+// Where a child of the copy now is among the node's children, or -1 when it has left.
+// Nothing usually changes during a pass: the expected position is tried first.
+int64_t ChildPosition(const CTimeSource* node, const CConfigurableTimeSource* child, int id, uint64_t expected) {
+  const uint64_t n = node->m_children.Length();
+  if (expected < n && node->m_children.items[expected] == child) return child->m_id == id ? (int64_t)expected : -1;
+  for (uint64_t i = 0; i < n; ++i) {
+    if (node->m_children.items[i] == child) return child->m_id == id ? (int64_t)i : -1;
   }
-  return false;
+  return -1;
 }
 }  // namespace
 
@@ -527,11 +531,15 @@ void TimeSource_CheckAndFire(CTimeSource* node) {
   } copy(n);
   for (uint64_t i = 0; i < n; ++i) copy.entries[i] = Entry{node->m_children.items[i], node->m_children.items[i]->m_id};
 
+  uint64_t expected = 0;
   for (uint64_t i = 0; i < n; ++i) {
     CConfigurableTimeSource* child = copy.entries[i].source;
-    if (!StillChild(node, child, copy.entries[i].id)) continue;
+    int64_t at = ChildPosition(node, child, copy.entries[i].id, expected);
+    if (at < 0) continue;
+    expected = (uint64_t)at + 1;
     if (child->m_destroyPending) {
       node->RemoveChild(child);
+      expected = (uint64_t)at;
       continue;
     }
     if (child->m_state == TIMESOURCE_STATE_ACTIVE) {
@@ -545,7 +553,10 @@ void TimeSource_CheckAndFire(CTimeSource* node) {
       if (due) child->Fire();
     }
     TimeSource_CheckAndFire(child);
-    if (child->m_destroyPending) node->RemoveChild(child);
+    if (child->m_destroyPending) {
+      node->RemoveChild(child);
+      expected = (uint64_t)at;
+    }
   }
 }
 
