@@ -271,6 +271,29 @@ TEST_F(TimeSourceTest, ACallbackThatDestroysItsOwnSourceEndsIt) {
   EXPECT_TRUE(TimeSource_Exists(made));
 }
 
+TEST_F(TimeSourceTest, ACallbackMayRemoveSiblingsBeforeAndAfterItself) {
+  int ids[4];
+  for (int& id : ids) {
+    id = Source(TIMESOURCE_ID_REAL, 1, TIMESOURCE_UNITS_STEPS);
+    TimeSource_Start(id);
+  }
+  // The first call is the first source's; the second source's callback removes the
+  // first (already checked) and the third (not yet): the fourth still fires.
+  s_during = [&] {
+    s_during = [&] {
+      TimeSource_DestroyById(ids[0], false);
+      TimeSource_DestroyById(ids[2], false);
+    };
+  };
+  Frame();
+  EXPECT_EQ(s_calls.size(), 3u);
+  EXPECT_FALSE(TimeSource_Exists(ids[0]));
+  EXPECT_FALSE(TimeSource_Exists(ids[2]));
+  EXPECT_EQ(TimeSource_Count(), 2);
+  Frame();
+  EXPECT_EQ(s_calls.size(), 5u);
+}
+
 TEST_F(TimeSourceTest, DestroyingRespectsChildrenAndTheRoots) {
   int parent = Source(TIMESOURCE_ID_GAME, 1, TIMESOURCE_UNITS_STEPS);
   int child = Source(parent, 1, TIMESOURCE_UNITS_STEPS);
