@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "Files/Base/IniFile.h"
+#include "Files/Run/Options.h"
+#include "Platform/Timing.h"
 #include "fixtures/GameDataFixture.h"
 
 namespace {
@@ -62,24 +64,25 @@ TEST_F(LoadGameTest, AnInMemoryImageOfTheLinkRecordIsCopied) {
 }
 
 TEST_F(LoadGameTest, OptionsFileBesideTheGameIsReadByItsRules) {
-  static IniFile* s_applied;
-  g_GameFileHooks.readOptionsIni = [](IniFile* ini) { s_applied = ini; };
-  s_applied = nullptr;
   WriteText("options.ini",
             "[DEFAULT]\r\nOrientLandscape=True\r\nOrientLandscapeFlipped=False\r\nOrientPortrait=true\r\n"
-            "OrientPortraitFlipped=5\r\nDebug=1\r\nTrace=2\r\n[Windows]\r\nPreGraphicsInitFile=lib\r\n");
+            "OrientPortraitFlipped=5\r\nDebug=1\r\nTrace=2\r\n[Windows]\r\nPreGraphicsInitFile=lib\r\n"
+            "SleepMargin=4\r\n");
   std::string path = WriteGame("game.win");
   GameFile_SetName(path.c_str());
   ASSERT_TRUE(GameFile_RunStage(RunnerLoadGame));
   EXPECT_TRUE(Logged("Checking if INIFile exists at " + Dir() + "/options.ini"));
   ASSERT_NE(g_GameFile.options, nullptr);
-  EXPECT_EQ(s_applied, g_GameFile.options);
+  EXPECT_EQ(Timing_GetSleepMargin(), 4);  // the start-up keys were applied
+  Timing_SetSleepMargin(10);
   EXPECT_STREQ(g_GameFile.options->value("Windows", "PreGraphicsInitFile"), "lib");
   EXPECT_EQ(g_GameFile.orientLandscape, 1);
   EXPECT_EQ(g_GameFile.orientLandscapeFlipped, 0);
   EXPECT_EQ(g_GameFile.orientPortrait, 0);  // "true" is not the text True: its integer value is 0
   EXPECT_EQ(g_GameFile.orientPortraitFlipped, 1);
   EXPECT_TRUE(g_GameFile.debugMode);
+  EXPECT_EQ(g_Options.debugFlags, 0x40000002u);
+  g_Options.debugFlags = 0;
   EXPECT_TRUE(g_GameFile.trace);
 
   // A name without a folder separator reads no options file.

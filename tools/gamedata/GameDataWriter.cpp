@@ -100,6 +100,7 @@ class Builder {
   void BuildGlobals();
   void BuildPages();
   void BuildTextures();
+  void BuildOptions();
   void BuildStrings();
   void BuildRaw();
 };
@@ -331,6 +332,41 @@ void Builder::BuildTextures() {
   }
 }
 
+void Builder::BuildOptions() {
+  if (!g_.options) return;
+  const Options& o = *g_.options;
+  Piece& p = pieces_["OPTN"];
+  p.tag = "OPTN";
+  if (o.older) {
+    std::map<uint32_t, uint32_t> words(o.words.begin(), o.words.end());
+    for (uint32_t w = 0; w < 35; ++w) {
+      if (w == 26) {
+        Str(p, o.text, true);
+      } else {
+        p.U32(words.count(w) ? words[w] : 0);
+      }
+    }
+  } else {
+    p.U32(0x80000000u);
+    p.U32(o.layoutVersion);
+    p.U32((uint32_t)o.flags);
+    p.U32((uint32_t)(o.flags >> 32));
+    p.S32(o.numberA);
+    p.U32(o.windowColour);
+    while (p.Size() < 36) p.U32(0);
+    p.S32(o.numberB);
+    p.S32(o.numberC);
+    while (p.Size() < 52) p.U32(0);
+    Str(p, o.text, true);
+    p.S32(o.flag56);
+  }
+  p.U32((uint32_t)o.constants.size());
+  for (const auto& c : o.constants) {
+    Str(p, c.first, false);
+    Str(p, c.second, false);
+  }
+}
+
 void Builder::BuildRaw() {
   for (const RawChunk& r : g_.raw) {
     if (r.tag.size() != 4) throw std::runtime_error("raw chunk tag '" + r.tag + "' is not four characters");
@@ -375,6 +411,7 @@ std::vector<uint8_t> Builder::Build() {
   BuildGlobals();
   BuildPages();
   BuildTextures();
+  BuildOptions();
   BuildRaw();
   BuildStrings();  // last: every text is interned by now
 
@@ -388,6 +425,7 @@ std::vector<uint8_t> Builder::Build() {
     if (!g_.globals.empty()) order.push_back("GLOB");
     if (!g_.pages.empty()) order.push_back("TPAG");
     if (!g_.textures.empty()) order.push_back("TXTR");
+    if (g_.options) order.push_back("OPTN");
     for (const Piece& r : raws_) order.push_back(r.tag);
     order.push_back("STRG");
   }

@@ -87,6 +87,24 @@ struct PageItem {
   int16_t fields[11] = {};
 };
 
+// The options chunk "OPTN". The current layout: a marker word with the high bit set,
+// the layout version, the 64-bit flags, the numbers, the text and the named constants;
+// the older layout: one word per setting (words 0 to 34), the count at word 35 and the
+// constants after it.
+struct Options {
+  bool older = false;
+  uint32_t layoutVersion = 2;  // current layout
+  uint64_t flags = 0;          // current layout: bit n is flag setting n
+  int32_t numberA = 100;       // current layout: at 16
+  uint32_t windowColour = 0xFFFFFF;  // at 20
+  int32_t numberB = 0;         // at 36
+  int32_t numberC = 0;         // at 40
+  int32_t flag56 = 255;        // at 56
+  std::string text;            // empty: offset 0 (current layout at 52, older at word 26)
+  std::vector<std::pair<uint32_t, uint32_t>> words;  // older layout: {index, value}, others 0
+  std::vector<std::pair<std::string, std::string>> constants;  // {name, value}
+};
+
 // A chunk of raw bytes; each {position, text} writes the file offset of an interned
 // string at that position of the payload.
 struct RawChunk {
@@ -123,10 +141,11 @@ struct GameData {
   std::vector<int32_t> globals;
   std::vector<Texture> textures;
   std::vector<PageItem> pages;
+  std::optional<Options> options;
   std::vector<std::string> strings;  // further texts for the string table
   std::vector<RawChunk> raw;
-  // Chunk tags in file order. Empty: GEN8, then CODE, VARI, SCPT, FUNC, GLOB, TPAG and
-  // TXTR when they have content, the raw chunks in order, and STRG last. Naming a tag
+  // Chunk tags in file order. Empty: GEN8, then CODE, VARI, SCPT, FUNC, GLOB, TPAG,
+  // TXTR and OPTN when they have content, the raw chunks in order, and STRG last. Naming a tag
   // writes that chunk even when it is empty; a raw chunk's tag names the next raw
   // chunk of that tag.
   std::vector<std::string> order;

@@ -137,7 +137,39 @@ class Reader {
   void Header(const std::vector<Token>& t);
   void Raw(const std::vector<Token>& t);
   void Damage(const std::vector<Token>& t);
+  void Option(const std::vector<Token>& t);
 };
+
+void Reader::Option(const std::vector<Token>& t) {
+  if (!g_.options) g_.options.emplace();
+  Options& o = *g_.options;
+  const std::string& f = Arg(t, 1);
+  if (f == "layout") {
+    const std::string& layout = Arg(t, 2);
+    if (layout != "current" && layout != "older") throw std::runtime_error("option layout is current or older");
+    o.older = layout == "older";
+  } else if (f == "version") {
+    o.layoutVersion = U32(Arg(t, 2));
+  } else if (f == "flags") {
+    o.flags = (uint64_t)Int(Arg(t, 2));
+  } else if (f == "numbers") {
+    o.numberA = (int32_t)Int(Arg(t, 2));
+    o.windowColour = U32(Arg(t, 3));
+    o.numberB = (int32_t)Int(Arg(t, 4));
+    o.numberC = (int32_t)Int(Arg(t, 5));
+    o.flag56 = (int32_t)Int(Arg(t, 6));
+  } else if (f == "text") {
+    o.text = Arg(t, 2);
+  } else if (f == "word") {
+    uint32_t index = U32(Arg(t, 2));
+    if (index >= 35 || index == 26) throw std::runtime_error("option word index must be 0 to 34, not 26 (the text)");
+    o.words.push_back({index, U32(Arg(t, 3))});
+  } else if (f == "constant") {
+    o.constants.push_back({Arg(t, 2), Arg(t, 3)});
+  } else {
+    throw std::runtime_error("unknown option field '" + f + "'");
+  }
+}
 
 void Reader::Header(const std::vector<Token>& t) {
   gamedata::Header& h = g_.header;
@@ -305,6 +337,8 @@ void Reader::Line(const std::vector<Token>& t) {
     for (size_t i = 1; i < t.size(); ++i) g_.order.push_back(t[i].text);
   } else if (cmd == "damage") {
     Damage(t);
+  } else if (cmd == "option") {
+    Option(t);
   } else {
     throw std::runtime_error("unknown command '" + cmd + "'");
   }

@@ -19,6 +19,7 @@ char* s_outputFile = nullptr;       // "-output": the release console's file
 char* s_debugOutputFile = nullptr;  // "-debugoutput": the debug console's file
 bool s_outputDebugString = false;
 bool s_newRuntime = false;
+bool s_standardOutput = true;
 ConsoleLogCallback s_logCallback = nullptr;
 ConsoleLogCallback s_debuggerSink = nullptr;
 
@@ -67,7 +68,7 @@ char* tagIConsole::Output(const char* format, ...) {
 
 char* TConsole::OutputV(const char* format, va_list args) {
   if (!format) return nullptr;
-  if (!s_newRuntime) {
+  if (!s_newRuntime && s_standardOutput) {
     // The older runtime writes straight through, whatever the length.
     va_list copy;
     va_copy(copy, args);
@@ -81,8 +82,8 @@ char* TConsole::OutputV(const char* format, va_list args) {
   // s_outputDebugString: no debugger output stream exists on this platform.
   const char* file = m_debug ? s_debugOutputFile : s_outputFile;
   if (file) AppendToFile(file, text);
-  if (s_newRuntime) WriteNormalised(text);
-  std::fflush(stdout);
+  if (s_newRuntime && s_standardOutput) WriteNormalised(text);
+  if (s_standardOutput) std::fflush(stdout);
   return nullptr;
 }
 
@@ -118,6 +119,7 @@ void Console_SetOutputFiles(const char* outputFile, const char* debugOutputFile)
 
 void Console_SetOutputDebugString(bool on) { s_outputDebugString = on; }
 bool Console_GetOutputDebugString() { return s_outputDebugString; }
+void Console_SetStandardOutput(bool on) { s_standardOutput = on; }
 void Console_SetNewRuntime(bool on) { s_newRuntime = on; }
 void Console_SetLogCallback(ConsoleLogCallback callback) { s_logCallback = callback; }
 void Console_SetDebuggerSink(ConsoleLogCallback sink) { s_debuggerSink = sink; }

@@ -57,6 +57,9 @@ void Console_SetOutputFiles(const char* outputFile, const char* debugOutputFile)
 // stream, so the flag changes nothing.
 void Console_SetOutputDebugString(bool on);
 bool Console_GetOutputDebugString();
+// Whether the debug and release consoles print to standard output (on at start;
+// "-headless" turns it off). Files, the log callback and the debugger still get lines.
+void Console_SetStandardOutput(bool on);
 // Newer runtime: output is cut at 4095 characters and line ends are normalised.
 void Console_SetNewRuntime(bool on);
 typedef void (*ConsoleLogCallback)(const char* text);

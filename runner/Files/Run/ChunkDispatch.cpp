@@ -7,6 +7,7 @@
 #include "Files/Code/Function.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/Variable.h"
+#include "Files/Run/Options.h"
 #include "Files/Script/Script.h"
 #include "Platform/MemoryManager.h"
 
@@ -148,12 +149,13 @@ void InitTagTable() {
   AddTag("KWEN", TAG_READER, KWEN_Load);
   AddTag("TXTR", TAG_READER, TXTR_Load);
   AddTag("FEAT", TAG_READER, FEAT_Load);
+  AddTag("OPTN", TAG_READER, OPTN_Load);
   // Read by the pre-pass, or nothing to do in this pass.
   static const char* const recognised[] = {"STRG", "VARI", "DAFL", "EXTN", "HELP", "RASP", "PSPS", "STAT"};
   for (const char* t : recognised) AddTag(t, TAG_RECOGNISED, nullptr);
   // Readers of later subsystems, registered as they arrive.
   static const char* const pending[] = {"BGND", "SOND", "LANG", "PATH", "EMBI", "PSEM", "ROOM", "TGIN",
-                                        "TMLN", "SEQN", "OPTN", "AUDO", "AGRP", "SHDR", "FEDS", "TAGS",
+                                        "TMLN", "SEQN", "AUDO", "AGRP", "SHDR", "FEDS", "TAGS",
                                         "PSYS", "OBJT", "FONT", "SPRT", "ACRV"};
   for (const char* t : pending) AddTag(t, TAG_PENDING, nullptr);
 }
@@ -308,6 +310,7 @@ bool LoadGameChunks(uint8_t* image, uint32_t size) {
     if (h.resetAssets[step]) h.resetAssets[step]();
   }
   if (s.modernRuntime && h.resetAssets[RESET_CAMERAS]) h.resetAssets[RESET_CAMERAS]();
+  Options_Init();
 
   GameLinkRecord* link = s.link;
   if (!g_GameChunks.globalStruct) {

@@ -15,6 +15,7 @@
 #include "Files/Code/QXObjectBase.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/Variable.h"
+#include "Files/Run/Options.h"
 #include "Files/Script/Script.h"
 #include "Platform/MemoryManager.h"
 
@@ -131,7 +132,7 @@ void ReadOptionsFile(const char* gameName) {
     g_GameFile.options = new IniFile(path, (const char*)text, (int)size);
     MemFree(text);
     IniFile* ini = g_GameFile.options;
-    if (g_GameFileHooks.readOptionsIni) g_GameFileHooks.readOptionsIni(ini);
+    ReadOptionsIni(ini);
     struct {
       const char* key;
       int* out;
@@ -143,7 +144,11 @@ void ReadOptionsFile(const char* gameName) {
       if (const char* v = ini->value("DEFAULT", o.key)) *o.out = IniOrientation(v);
     }
     if (const char* v = ini->value("DEFAULT", "Debug")) {
-      if (IniInteger(v) != 0) g_GameFile.debugMode = true;
+      if (IniInteger(v) != 0) {
+        // The same debug mode as "-debug".
+        g_GameFile.debugMode = true;
+        g_Options.debugFlags = RUNNER_DEBUG_OVERLAY_ON | RUNNER_DEBUG_TIMING_WINDOW;
+      }
     }
     if (const char* v = ini->value("DEFAULT", "Trace")) g_GameFile.trace = IniInteger(v) != 0;
   }

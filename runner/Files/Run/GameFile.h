@@ -85,8 +85,6 @@ struct GameFileHooks {
   void (*showMessage)(const char* text);
   // Registers every built-in function; runs at the end of the header reading.
   void (*initKTSFunctions)();
-  // Applies the start-up keys of options.ini.
-  void (*readOptionsIni)(IniFile* ini);
   // Extension declarations of the pre-pass ("EXTN"), then their preparation.
   bool (*extensionLoad)(const GameFileChunk& chunk);
   void (*extensionPrepare)();
