@@ -7,6 +7,7 @@
 #include "Files/Code/Function.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/Variable.h"
+#include "Files/Object/Object.h"
 #include "Files/Script/Script.h"
 #include "Platform/MemoryManager.h"
 
@@ -148,13 +149,14 @@ void InitTagTable() {
   AddTag("KWEN", TAG_READER, KWEN_Load);
   AddTag("TXTR", TAG_READER, TXTR_Load);
   AddTag("FEAT", TAG_READER, FEAT_Load);
+  AddTag("OBJT", TAG_READER, Object_Load);
   // Read by the pre-pass, or nothing to do in this pass.
   static const char* const recognised[] = {"STRG", "VARI", "DAFL", "EXTN", "HELP", "RASP", "PSPS", "STAT"};
   for (const char* t : recognised) AddTag(t, TAG_RECOGNISED, nullptr);
   // Readers of later subsystems, registered as they arrive.
   static const char* const pending[] = {"BGND", "SOND", "LANG", "PATH", "EMBI", "PSEM", "ROOM", "TGIN",
                                         "TMLN", "SEQN", "OPTN", "AUDO", "AGRP", "SHDR", "FEDS", "TAGS",
-                                        "PSYS", "OBJT", "FONT", "SPRT", "ACRV"};
+                                        "PSYS", "FONT", "SPRT", "ACRV"};
   for (const char* t : pending) AddTag(t, TAG_PENDING, nullptr);
 }
 
