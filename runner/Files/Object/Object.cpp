@@ -3,6 +3,7 @@
 // instance lists.
 #include "Files/Object/Object.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -39,6 +40,11 @@ void EnsureCapacity(int n) {
 }
 
 void FreeAllObjects() {
+  // Inherited entries point at handlers of other objects: drop them while every
+  // handler still exists, then each object deletes its own.
+  for (int i = 0; i < s_capacity; ++i) {
+    if (s_objects[i]) s_objects[i]->RemoveInheritedEvents();
+  }
   for (int i = 0; i < s_capacity; ++i) {
     delete s_objects[i];
     s_objects[i] = nullptr;
@@ -94,9 +100,15 @@ CObject::CObject(int index) : m_index(index) {}
 CObject::~CObject() { Reset(); }
 
 void CObject::Reset() {
-  m_events.ForEach([this](int64_t, CEvent* ev) {
-    if (ev && ev->m_ownerIndex == m_index) delete ev;
+  // An own collision handler is also filed under the keys of the other object's
+  // descendants: each handler is deleted once.
+  std::vector<CEvent*> own;
+  m_events.ForEach([&](int64_t, CEvent* ev) {
+    if (ev && ev->m_ownerIndex == m_index) own.push_back(ev);
   });
+  std::sort(own.begin(), own.end());
+  own.erase(std::unique(own.begin(), own.end()), own.end());
+  for (CEvent* ev : own) delete ev;
   m_events.Reset(8);
   m_children.Reset(4);
   m_instances.Clear();
