@@ -20,10 +20,10 @@ int64_t s_handled = 0;
 void StepHandler(QXObjectBase*, QXObjectBase*) { ++s_handled; }
 
 // `objects` objects, the first `handling` of which have a Step handler, with
-// `perObject` instances each.
+// `perHandling` instances each for those and `perOther` for the others.
 struct World {
   CRoom* room;
-  World(int objects, int handling, int perObject) {
+  World(int objects, int handling, int perHandling, int perOther) {
     MemoryManager_Init();
     GC_CreateGlobals();
     Object_Init();
@@ -41,8 +41,11 @@ struct World {
     room = new CRoom();
     g_pCurrentRoom = room;
     // Interleaved, as a game creates them: handling instances are spread over the room.
-    for (int k = 0; k < perObject; ++k) {
-      for (int i = 0; i < objects; ++i) room->CreateInstance((float)k, (float)i, i);
+    const int rounds = perHandling > perOther ? perHandling : perOther;
+    for (int k = 0; k < rounds; ++k) {
+      for (int i = 0; i < objects; ++i) {
+        if (k < (i < handling ? perHandling : perOther)) room->CreateInstance((float)k, (float)i, i);
+      }
     }
   }
   ~World() {
@@ -79,7 +82,7 @@ void StepStage() {
 }
 
 void BM_PerformEvent(benchmark::State& state) {
-  World world(1, 1, 1);
+  World world(1, 1, 1, 0);
   CInstance* inst = world.room->m_active.head;
   s_handled = 0;
   for (auto _ : state) Perform_Event(inst, inst, EVENT_STEP, 0);
@@ -89,32 +92,36 @@ BENCHMARK(BM_PerformEvent);
 
 // A dispatch for an event the object does not handle: the two lookups alone.
 void BM_PerformEventUnhandled(benchmark::State& state) {
-  World world(1, 1, 1);
+  World world(1, 1, 1, 0);
   CInstance* inst = world.room->m_active.head;
   for (auto _ : state) Perform_Event(inst, inst, EVENT_DRAW, 0);
 }
 BENCHMARK(BM_PerformEventUnhandled);
 
-// Args: instances in the room, of which 1,000 (ten objects of 100 objects) handle Step.
+// Args: instances in the room, of which 1,000 (100 of each of ten objects out of 100)
+// handle Step.
+World* MakeRoom(int instances) { return new World(100, 10, 100, (instances - 1000) / 90); }
+
 void BM_StepStage(benchmark::State& state) {
-  const int perObject = (int)state.range(0) / 100;
-  World world(100, 10, perObject);
+  World* room = MakeRoom((int)state.range(0));
+  World& world = *room;
   s_handled = 0;
   for (auto _ : state) StepStage();
   state.counters["handled_per_stage"] = (double)s_handled / (double)state.iterations();
   state.counters["instances"] = (double)world.room->m_active.count;
+  delete room;
 }
 BENCHMARK(BM_StepStage)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // For comparison: the same stage walking every instance of the room.
 void BM_StepStageWalkingEveryInstance(benchmark::State& state) {
-  const int perObject = (int)state.range(0) / 100;
-  World world(100, 10, perObject);
+  World* world = MakeRoom((int)state.range(0));
   for (auto _ : state) {
-    for (CInstance* inst = world.room->m_active.head; inst; inst = inst->m_pRoomNext) {
+    for (CInstance* inst = world->room->m_active.head; inst; inst = inst->m_pRoomNext) {
       Perform_Event(inst, inst, EVENT_STEP, 0);
     }
   }
+  delete world;
 }
 BENCHMARK(BM_StepStageWalkingEveryInstance)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 }  // namespace
