@@ -1,6 +1,7 @@
 // Per-event object lists and collision pairs.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <vector>
 
 #include "Files/Object/ObjectLists.h"
@@ -63,7 +64,11 @@ TEST_F(ListsTest, EachEventListsTheObjectsThatHandleItInheritedOnesIncluded) {
 }
 
 TEST_F(ListsTest, TheCollisionPairOfTwoObjectsIsStoredOnce) {
-  for (int i = 0; i < 8; ++i) world.AddObject(("o" + std::to_string(i)).c_str());
+  for (int i = 0; i < 8; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof(name), "o%d", i);
+    world.AddObject(name);
+  }
   world.Handle(3, EVENT_COLLISION, 7);
   world.Handle(7, EVENT_COLLISION, 3);
   world.Handle(5, EVENT_COLLISION, 42);  // names no object

@@ -2,6 +2,7 @@
 // instance iteration, and the OBJT chunk written by the data file writer.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -286,7 +287,9 @@ TEST_F(ObjtTest, AParentChainThatLoopsFailsTheLoad) {
   for (auto parents : std::vector<std::vector<int>>{{0}, {2, 0, 1}, {-1, 2, 1}}) {
     g.objects.clear();
     for (size_t i = 0; i < parents.size(); ++i) {
-      g.objects.push_back(Obj(("O" + std::to_string(i)).c_str(), parents[i]));
+      char name[32];
+      std::snprintf(name, sizeof(name), "O%d", (int)i);
+      g.objects.push_back(Obj(name, parents[i]));
       g.objects.back().events = {{EVENT_COLLISION, 0, 0}};
     }
     EXPECT_FALSE(Load());
