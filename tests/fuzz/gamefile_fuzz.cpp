@@ -9,6 +9,7 @@
 #include "Files/Code/CallFrame.h"
 #include "Files/Code/Function.h"
 #include "Files/Code/Variable.h"
+#include "Files/Object/Object.h"
 #include "Files/Run/ChunkDispatch.h"
 #include "Files/Run/GameFile.h"
 #include "Platform/MemoryManager.h"
@@ -59,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   DebugInfo_GetEntry(0);
   DebugInfo_GetEntry(1);
+  Object_Init();
   GameChunks_Free();
   GameFile_Free();
   Variable_FreeNames();

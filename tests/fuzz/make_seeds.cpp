@@ -40,6 +40,17 @@ GameData Full(int version) {
   PageItem p;
   p.fields[10] = 0;
   g.pages = {p, p};
+  Object a;
+  a.name = "a";
+  a.points = {{0, 0}, {4, 0}, {4, 4}};
+  a.events = {{3, 0, 0}, {4, 1, 0}, {7, 10, 1}};
+  Object b;
+  b.name = "b";
+  b.parent = 0;
+  b.events = {{0, 0, 1}, {4, 0, 0}};
+  Object hole;
+  hole.present = false;
+  g.objects = {a, b, hole};
   g.raw.push_back({"FEAT", Words({1, 0}), {{4, "feature"}}});
   g.raw.push_back({"KWEN", Words({1, 0}), {}});
   g.raw.push_back({"NINE", Words({0}), {}});
@@ -77,6 +88,9 @@ int main(int argc, char** argv) {
   past.damage.pastEndTag = "TXTR";
   past.damage.pastEndBy = 8;
   Save(dir, "pastend", Write(past));
+  GameData cycle = Full(17);
+  cycle.objects[0].parent = 1;
+  Save(dir, "cycle", Write(cycle));
   GameData unknown = Full(17);
   unknown.raw.push_back({"ZZZZ", Words({1, 2}), {}});
   Save(dir, "unknown", Write(unknown));

@@ -101,6 +101,7 @@ class Builder {
   void BuildPages();
   void BuildTextures();
   void BuildOptions();
+  void BuildObjects();
   void BuildStrings();
   void BuildRaw();
 };
@@ -367,6 +368,82 @@ void Builder::BuildOptions() {
   }
 }
 
+// Object entries, then per object its handler lists, handler entries and action
+// records (each action record is sixteen words; word 8 is the code index).
+void Builder::BuildObjects() {
+  Piece& p = pieces_["OBJT"];
+  p.tag = "OBJT";
+  const int v = g_.header.version;
+  const size_t n = g_.objects.size();
+  p.U32((uint32_t)n);
+  uint32_t table = p.Size();
+  for (size_t i = 0; i < n; ++i) p.U32(0);
+  for (size_t i = 0; i < n; ++i) {
+    const Object& o = g_.objects[i];
+    if (!o.present) continue;
+    p.fixups.push_back({Fixup::LOCAL, table + 4 * (uint32_t)i, p.Size(), 0});
+    Str(p, o.name, false);
+    p.S32(o.sprite);
+    p.U32(o.visible);
+    p.U32(o.managed);
+    p.U32(o.solid);
+    p.S32(o.depth);
+    p.U32(o.persistent);
+    p.S32(o.parent);
+    p.S32(o.mask);
+    if (v >= 6) {
+      p.U32(o.physics);
+      p.U32(o.sensor);
+      p.S32(o.shape);
+      p.F32(o.density);
+      p.F32(o.restitution);
+      p.S32(o.group);
+      p.F32(o.linearDamping);
+      p.F32(o.angularDamping);
+      p.S32((int32_t)o.points.size());
+      if (v >= 9) {
+        p.F32(o.friction);
+        p.U32(o.awake);
+        p.U32(o.kinematic);
+      }
+      for (const auto& pt : o.points) {
+        p.F32(pt.first);
+        p.F32(pt.second);
+      }
+    }
+    int32_t types = 0;
+    for (const ObjectEvent& e : o.events) {
+      if (e.type < 0) throw std::runtime_error("object " + o.name + ": negative event type");
+      if (e.type + 1 > types) types = e.type + 1;
+    }
+    p.U32((uint32_t)types);
+    const uint32_t lists = p.Size();
+    for (int32_t t = 0; t < types; ++t) p.U32(0);
+    for (int32_t t = 0; t < types; ++t) {
+      std::vector<const ObjectEvent*> handlers;
+      for (const ObjectEvent& e : o.events) {
+        if (e.type == t) handlers.push_back(&e);
+      }
+      p.fixups.push_back({Fixup::LOCAL, lists + 4 * (uint32_t)t, p.Size(), 0});
+      p.U32((uint32_t)handlers.size());
+      const uint32_t entries = p.Size();
+      for (size_t h = 0; h < handlers.size(); ++h) p.U32(0);
+      for (size_t h = 0; h < handlers.size(); ++h) {
+        const ObjectEvent& e = *handlers[h];
+        p.fixups.push_back({Fixup::LOCAL, entries + 4 * (uint32_t)h, p.Size(), 0});
+        p.U32(e.subtype);
+        p.U32(e.actions);
+        const uint32_t actionTable = p.Size();
+        for (uint32_t a = 0; a < e.actions; ++a) p.U32(0);
+        for (uint32_t a = 0; a < e.actions; ++a) {
+          p.fixups.push_back({Fixup::LOCAL, actionTable + 4 * a, p.Size(), 0});
+          for (int w = 0; w < 16; ++w) p.S32(w == 8 ? e.code : 0);
+        }
+      }
+    }
+  }
+}
+
 void Builder::BuildRaw() {
   for (const RawChunk& r : g_.raw) {
     if (r.tag.size() != 4) throw std::runtime_error("raw chunk tag '" + r.tag + "' is not four characters");
@@ -412,6 +489,7 @@ std::vector<uint8_t> Builder::Build() {
   BuildPages();
   BuildTextures();
   BuildOptions();
+  BuildObjects();
   BuildRaw();
   BuildStrings();  // last: every text is interned by now
 
@@ -426,6 +504,7 @@ std::vector<uint8_t> Builder::Build() {
     if (!g_.pages.empty()) order.push_back("TPAG");
     if (!g_.textures.empty()) order.push_back("TXTR");
     if (g_.options) order.push_back("OPTN");
+    if (!g_.objects.empty()) order.push_back("OBJT");
     for (const Piece& r : raws_) order.push_back(r.tag);
     order.push_back("STRG");
   }

@@ -105,6 +105,43 @@ struct Options {
   std::vector<std::pair<std::string, std::string>> constants;  // {name, value}
 };
 
+// An event handler of an object: its event type and subtype and the code index of
+// its one action (word 8 of the action record). actions = 0 writes an empty list.
+struct ObjectEvent {
+  int32_t type = 0;
+  uint32_t subtype = 0;
+  int32_t code = 0;
+  uint32_t actions = 1;
+};
+
+// An object (OBJT). Nothing is checked: a parent chain that loops is written as given.
+struct Object {
+  std::string name;
+  bool present = true;  // false: offset 0 (no object at this index)
+  int32_t sprite = -1;
+  bool visible = true;
+  bool managed = false;
+  bool solid = false;
+  int32_t depth = 0;
+  bool persistent = false;
+  int32_t parent = -1;
+  int32_t mask = -1;
+  // Physics block (version 6 and later; friction, awake and kinematic from 9).
+  bool physics = false;
+  bool sensor = false;
+  int32_t shape = 1;
+  float density = 0.5f;
+  float restitution = 0.1f;
+  int32_t group = 0;
+  float linearDamping = 0.1f;
+  float angularDamping = 0.1f;
+  float friction = 0.2f;
+  bool awake = true;
+  bool kinematic = false;
+  std::vector<std::pair<float, float>> points;
+  std::vector<ObjectEvent> events;
+};
+
 // A chunk of raw bytes; each {position, text} writes the file offset of an interned
 // string at that position of the payload.
 struct RawChunk {
@@ -142,10 +179,11 @@ struct GameData {
   std::vector<Texture> textures;
   std::vector<PageItem> pages;
   std::optional<Options> options;
+  std::vector<Object> objects;
   std::vector<std::string> strings;  // further texts for the string table
   std::vector<RawChunk> raw;
   // Chunk tags in file order. Empty: GEN8, then CODE, VARI, SCPT, FUNC, GLOB, TPAG,
-  // TXTR and OPTN when they have content, the raw chunks in order, and STRG last. Naming a tag
+  // TXTR, OPTN and OBJT when they have content, the raw chunks in order, and STRG last. Naming a tag
   // writes that chunk even when it is empty; a raw chunk's tag names the next raw
   // chunk of that tag.
   std::vector<std::string> order;

@@ -328,6 +328,45 @@ void Reader::Line(const std::vector<Token>& t) {
     PageItem p;
     for (int i = 0; i < 11; ++i) p.fields[i] = (int16_t)Int(Arg(t, 1 + (size_t)i));
     g_.pages.push_back(p);
+  } else if (cmd == "object") {
+    Object o;
+    if (Arg(t, 1) == "-" && !t[1].quoted) {
+      o.present = false;
+    } else {
+      o.name = Arg(t, 1);
+      for (size_t i = 2; i < t.size(); ++i) {
+        const std::string& s = t[i].text;
+        if (StartsWith(s, "sprite=")) {
+          o.sprite = (int32_t)Int(s.substr(7));
+        } else if (StartsWith(s, "parent=")) {
+          o.parent = (int32_t)Int(s.substr(7));
+        } else if (StartsWith(s, "depth=")) {
+          o.depth = (int32_t)Int(s.substr(6));
+        } else if (StartsWith(s, "mask=")) {
+          o.mask = (int32_t)Int(s.substr(5));
+        } else if (s == "solid") {
+          o.solid = true;
+        } else if (s == "invisible") {
+          o.visible = false;
+        } else if (s == "persistent") {
+          o.persistent = true;
+        } else if (s == "managed") {
+          o.managed = true;
+        } else if (s == "physics") {
+          o.physics = true;
+        } else {
+          throw std::runtime_error("unknown object option '" + s + "'");
+        }
+      }
+    }
+    g_.objects.push_back(o);
+  } else if (cmd == "event") {
+    if (g_.objects.empty() || !g_.objects.back().present) throw std::runtime_error("event before an object");
+    ObjectEvent e;
+    e.type = (int32_t)Int(Arg(t, 1));
+    e.subtype = U32(Arg(t, 2));
+    e.code = (int32_t)Int(Arg(t, 3));
+    g_.objects.back().events.push_back(e);
   } else if (cmd == "string") {
     g_.strings.push_back(Arg(t, 1));
   } else if (cmd == "raw") {

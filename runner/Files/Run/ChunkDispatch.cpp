@@ -8,6 +8,7 @@
 #include "Files/Code/RefString.h"
 #include "Files/Code/Variable.h"
 #include "Files/Run/Options.h"
+#include "Files/Object/Object.h"
 #include "Files/Script/Script.h"
 #include "Platform/MemoryManager.h"
 
@@ -150,13 +151,14 @@ void InitTagTable() {
   AddTag("TXTR", TAG_READER, TXTR_Load);
   AddTag("FEAT", TAG_READER, FEAT_Load);
   AddTag("OPTN", TAG_READER, OPTN_Load);
+  AddTag("OBJT", TAG_READER, Object_Load);
   // Read by the pre-pass, or nothing to do in this pass.
   static const char* const recognised[] = {"STRG", "VARI", "DAFL", "EXTN", "HELP", "RASP", "PSPS", "STAT"};
   for (const char* t : recognised) AddTag(t, TAG_RECOGNISED, nullptr);
   // Readers of later subsystems, registered as they arrive.
   static const char* const pending[] = {"BGND", "SOND", "LANG", "PATH", "EMBI", "PSEM", "ROOM", "TGIN",
                                         "TMLN", "SEQN", "AUDO", "AGRP", "SHDR", "FEDS", "TAGS",
-                                        "PSYS", "OBJT", "FONT", "SPRT", "ACRV"};
+                                        "PSYS", "FONT", "SPRT", "ACRV"};
   for (const char* t : pending) AddTag(t, TAG_PENDING, nullptr);
 }
 

@@ -16,6 +16,8 @@
 #include "Files/Code/RefString.h"
 #include "Files/Code/Variable.h"
 #include "Files/Run/Options.h"
+#include "Files/Object/Object.h"
+#include "Files/Room/Room.h"
 #include "Files/Script/Script.h"
 #include "Platform/MemoryManager.h"
 
@@ -321,6 +323,8 @@ static GameFileHooks DefaultHooks() {
   h.log = DefaultLog;
   h.showMessage = DefaultShowMessage;
   h.resetAssets[RESET_SCRIPTS] = Script_Init;
+  h.resetAssets[RESET_OBJECTS] = Object_Init;
+  h.roomSetLastIds = Room_SetLastIds;
   h.createGlobalStruct = [](int) -> void* {
     GC_CreateGlobals();
     return g_pGlobal;

@@ -1,11 +1,18 @@
 // Game preparation.
 #include "Files/Run/Prepare.h"
 
+#include "Files/Object/Object.h"
 #include "Files/Script/Script.h"
 
 #include "Files/Run/GameFile.h"
 
-PrepareHooks g_PrepareHooks = {.scriptPrepare = Script_Prepare};
+static PrepareHooks DefaultPrepareHooks() {
+  PrepareHooks h{};
+  h.scriptPrepare = Script_Prepare;
+  h.objectPrepare = Object_Prepare;
+  return h;
+}
+PrepareHooks g_PrepareHooks = DefaultPrepareHooks();
 
 namespace {
 bool Run(bool (*step)()) { return step ? step() : true; }

@@ -1,0 +1,166 @@
+// Event handlers and their dispatch: the gate that holds events back while a room
+// change is pending, the nesting limit and the dispatch context scripts read.
+#include "Files/Object/Event.h"
+
+#include "Files/Code/CallFrame.h"
+#include "Files/Code/Code.h"
+#include "Files/Code/Console.h"
+#include "Files/Code/Error.h"
+#include "Files/Code/QXObjectBase.h"
+#include "Files/Code/RValue.h"
+#include "Files/Code/RefString.h"
+#include "Files/Object/Instance.h"
+#include "Files/Object/Object.h"
+#include "Files/Room/Room.h"
+#include "Files/Run/GameFileReader.h"
+#include "Files/Run/RoomChange.h"
+
+int g_EventDispatchDepth = 0;
+
+namespace {
+// Types that still run while a room change is pending: Create, Destroy, Alarm, Other
+// and Pre-Create.
+constexpr uint32_t kRoomChangeTypes = (1u << EVENT_CREATE) | (1u << EVENT_DESTROY) | (1u << EVENT_ALARM) |
+                                      (1u << EVENT_OTHER) | (1u << EVENT_PRE_CREATE);
+
+void ShowUnhandled(const QXKTSException& e) {
+  const RValue* text = e.Member("longMessage");
+  if (text && (text->kind & KIND_MASK) == VALUE_STRING && RefString_Text(text->pRefString)[0]) {
+    Error_Show(RefString_Text(text->pRefString));
+  } else {
+    Error_Show(e.Message());
+  }
+}
+
+// Counts one nesting level and puts the context back on every way out, also when a
+// runtime error passes through on its way to a script's catch.
+struct DispatchScope {
+  int type = g_CurrentEventType;
+  int subtype = g_CurrentEventSubtype;
+  int object = g_CurrentEventObjectIndex;
+  DispatchScope() { ++g_EventDispatchDepth; }
+  ~DispatchScope() {
+    g_CurrentEventType = type;
+    g_CurrentEventSubtype = subtype;
+    g_CurrentEventObjectIndex = object;
+    --g_EventDispatchDepth;
+  }
+  DispatchScope(const DispatchScope&) = delete;
+  DispatchScope& operator=(const DispatchScope&) = delete;
+};
+
+void RunHandler(QXObjectBase* self, QXObjectBase* other, int objectIndex, int type, int subtype) {
+  CObject* obj = Object_FindByIndex(objectIndex);
+  if (!obj) return;
+  CEvent* handler = obj->FindEvent(type, subtype);
+  if (!handler) return;
+  DispatchScope scope;
+  if (g_EventDispatchDepth > EVENT_DISPATCH_MAX_DEPTH) {
+    ReportRuntimeError("PerformEvent recursion depth failure - check for infinite loops, check objects for parenting");
+    return;
+  }
+  g_CurrentEventObjectIndex = handler->m_ownerIndex;
+  g_CurrentEventType = type;
+  g_CurrentEventSubtype = subtype;
+  handler->Execute(self, other);
+}
+
+bool s_pauseRegistered = false;
+bool s_pausedThisFrame = false;
+}  // namespace
+
+void (*g_pfnReportUnhandledException)(const QXKTSException& e) = ShowUnhandled;
+
+// --- CEvent ------------------------------------------------------------------------------------
+
+CEvent::~CEvent() { delete m_pCode; }
+
+void CEvent::SetCode(int codeIndex) {
+  delete m_pCode;
+  m_pCode = new CCode(codeIndex, 0);
+}
+
+bool CEvent::LoadFromChunk(const GameFileReader& file, uint32_t actionListOffset) {
+  GameFileCursor list(file, actionListOffset, file.Size());
+  const uint32_t actions = list.Count(4);
+  if (!list.Ok()) return false;
+  if (actions == 0) return true;
+  const uint32_t first = list.U32();
+  if (first == 0) return true;  // no action record: the handler runs nothing
+  int32_t codeIndex = 0;
+  if (!file.S32((uint64_t)first + 32, &codeIndex)) return false;
+  SetCode(codeIndex);
+  return true;
+}
+
+bool CEvent::Execute(QXObjectBase* self, QXObjectBase* other) {
+  RValueHolder result;
+  return Code_Execute(self, other, m_pCode, result.get());
+}
+
+// --- dispatch ----------------------------------------------------------------------------------
+
+void Perform_Event(QXObjectBase* self, QXObjectBase* other, int type, int subtype) {
+  if (!self) return;
+  const int objectIndex = self->m_kind == OBJECT_KIND_INSTANCE ? static_cast<CInstance*>(self)->object_index : -1;
+  // With a script frame further up, a try block there may catch the error.
+  if (g_pStackTraceHead) {
+    Perform_Event_Object(self, other, objectIndex, type, subtype);
+    return;
+  }
+  try {
+    Perform_Event_Object(self, other, objectIndex, type, subtype);
+  } catch (const QXKTSException& e) {
+    g_pfnReportUnhandledException(e);
+  }
+}
+
+void Perform_Event_Object(QXObjectBase* self, QXObjectBase* other, int objectIndex, int type, int subtype) {
+  if (!self || self->m_kind != OBJECT_KIND_INSTANCE) {
+    ReportRuntimeError("Attempt to dispatch event on non-instance object");
+    return;
+  }
+  CRoom* room = g_pCurrentRoom;
+  if (!room) return;
+  if (type == EVENT_CLEANUP) {
+    // An error raised with errors muted is outstanding: its Clean Up must not run.
+    if (g_fErrorSuppressed) return;
+  } else if (g_RoomChangeRequest != ROOM_CHANGE_NONE) {
+    const bool persistent = (static_cast<CInstance*>(self)->m_instFlags & INSTFLAG_PERSISTENT) || room->m_persistent;
+    const bool allowedType = type >= 0 && type < 32 && ((kRoomChangeTypes >> type) & 1u);
+    if (!persistent || !allowedType) return;
+  }
+  RunHandler(self, other, objectIndex, type, subtype);
+}
+
+void Perform_Event_ObjectDirect(QXObjectBase* self, QXObjectBase* other, int objectIndex, int type, int subtype) {
+  RunHandler(self, other, objectIndex, type, subtype);
+}
+
+void Perform_Event_All(int type, int subtype) {
+  CRoom* room = g_pCurrentRoom;
+  if (g_RoomChangeRequest != ROOM_CHANGE_NONE || !room) return;
+  // The successor is read first, so a handler may destroy its own instance.
+  for (CInstance* inst = room->m_active.head; inst;) {
+    CInstance* next = inst->m_pRoomNext;
+    if (inst->IsActive()) Perform_Event_Object(inst, inst, inst->object_index, type, subtype);
+    inst = next;
+  }
+}
+
+// --- the pause signal ------------------------------------------------------------------------
+
+void Pause_Register() { s_pauseRegistered = true; }
+
+void Pause_UpdateFrame() {
+  if (s_pauseRegistered) {
+    Console_DebugPrintf("Pause event has been registered for this frame\n");
+    s_pausedThisFrame = true;
+    s_pauseRegistered = false;
+  } else if (s_pausedThisFrame) {
+    Console_DebugPrintf("Pause event has been unregistered\n");
+    s_pausedThisFrame = false;
+  }
+}
+
+bool Pause_IsPausedThisFrame() { return s_pausedThisFrame; }

@@ -1,0 +1,418 @@
+// The instance record: construction, the setters and their side effects, activation,
+// the collector's operations, the pending lists and the instance-id table.
+#include "Files/Object/Instance.h"
+
+#include <cmath>
+
+#include "Files/Code/GC.h"
+#include "Files/Object/Object.h"
+#include "Files/Run/ChunkDispatch.h"
+#include "Platform/HashMap.h"
+#include "Platform/MemoryManager.h"
+
+SpriteServices g_SpriteServices = {nullptr, nullptr};
+InstanceCollisionHooks g_InstanceCollisionHooks = {nullptr, nullptr, nullptr};
+bool g_CollisionAllInstancesMode = false;
+
+int64_t g_StageCounter = 0;
+InstanceArray g_PendingActivation;
+InstanceArray g_PendingDepth;
+InstanceArray g_PendingObjectChange;
+bool g_ActiveListDirty = false;
+bool g_DeactivatedListDirty = false;
+int g_DestroyedInstanceCount = 0;
+
+QXObjectBase* g_pInstancePrototype = nullptr;
+
+namespace {
+typedef CHashMap<int32_t, CInstance*, HashMap_HashInt> InstanceIdTable;
+InstanceIdTable* s_idTable = nullptr;
+int s_idCount = 0;
+
+// The root container the prototype was made for: a new collector world needs a new one.
+QXObjectBase* s_prototypeRoot = nullptr;
+
+constexpr float kPi = 3.1415927f;
+
+// Values within 0.0001 of a whole number become that number, so that sums such as
+// 0.99999994 do not drift; -0 is stored as 0.
+inline float Snap(float v) {
+  float r = std::nearbyint(v);
+  if (std::fabs(v - r) < 0.0001f) return r + 0.0f;
+  return v;
+}
+
+QXObjectBase* InstancePrototype() {
+  if (g_pInstancePrototype && s_prototypeRoot == g_pRootContainer) return g_pInstancePrototype;
+  g_pInstancePrototype = nullptr;
+  if (!g_pRootContainer) return nullptr;
+  QXObjectBase* proto = QXObjectBase_AllocPooled(DEFAULT_SLOT_COUNT, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+  proto->m_pClassName = "[[Instance]]";
+  proto->m_getHook = g_pDefaultGetHook;
+  GC_AddRoot(proto);
+  g_pInstancePrototype = proto;
+  s_prototypeRoot = g_pRootContainer;
+  return proto;
+}
+
+uint32_t InstanceSlotCount() {
+  return g_GameChunks.instanceCount > 0 ? (uint32_t)g_GameChunks.instanceCount : DEFAULT_SLOT_COUNT;
+}
+
+int SpriteFrameCount(int sprite) {
+  const SpriteServices& s = g_SpriteServices;
+  if (!s.exists || !s.exists(sprite)) return 0;
+  return s.frameCount ? s.frameCount(sprite) : 0;
+}
+}  // namespace
+
+// --- construction and the collector -----------------------------------------------------------
+
+CInstance::CInstance(float px, float py, int newId, int objectIndex, bool addToObjectLists)
+    : QXObjectBase(InstanceSlotCount(), VALUE_UNSET), m_creationStep(g_StageCounter) {
+  for (int32_t& a : alarm) a = -1;
+  SetObjectIndex(objectIndex, addToObjectLists);
+  x = px;
+  y = py;
+  id = newId;
+  image_index = 0;
+  image_speed = 1;
+  image_xscale = image_yscale = 1;
+  image_angle = 0;
+  image_alpha = 1;
+  image_blend = 0xFFFFFF;
+  xstart = xprevious = px;
+  ystart = yprevious = py;
+  direction = speed = friction = gravity = hspeed = vspeed = 0;
+  gravity_direction = 270;
+  bbox_left = bbox_top = bbox_right = bbox_bottom = 0;
+  m_layerId = -1;
+  UpdateSimpleDrawFlag();
+  RegisterWithCollector(OBJECT_KIND_INSTANCE);
+  if (QXObjectBase* proto = InstancePrototype()) SetPrototype(proto);
+}
+
+CInstance::~CInstance() {
+  // An instance deleted without the collector (never registered with it) leaves
+  // every list here; one the collector frees was unlinked on the game thread.
+  if (!m_unlinked) Unlink();
+  delete m_pPathState;
+  m_pPathState = nullptr;
+}
+
+bool CInstance::Mark(uint32_t* bitset, int bitsetSize) {
+  if (!QXObjectBase::Mark(bitset, bitsetSize)) return false;
+  if (m_pSequenceInstance) GCRemember(m_pSequenceInstance, false);
+  return true;
+}
+
+void CInstance::Free(bool keepSmallMap) {
+  QXObjectBase::Free(keepSmallMap);  // releases attached resources, then the slots
+  delete this;
+}
+
+void CInstance::FreeFromGCThread(bool keepSmallMap, GCDeferredList* deferred) {
+  FreeSlots(keepSmallMap, deferred);
+  delete this;
+}
+
+void CInstance::ClearWeakRefs() {
+  Unlink();
+  QXObjectBase::ClearWeakRefs();
+}
+
+void CInstance::Unlink() {
+  Instance_RemoveFromPendingQueues(this);
+  RemoveFromRTree();
+  // While an object change is pending the instance still sits in the previous
+  // object's lists, which must not keep a pointer to a freed instance.
+  if (m_pPreviousObject) {
+    m_pPreviousObject->RemoveInstance(this);
+    m_pPreviousObject = nullptr;
+  }
+  if (m_pObject) {
+    m_pObject->RemoveInstance(this);
+    m_pObject = nullptr;
+  }
+  m_unlinked = true;
+}
+
+// --- setters -----------------------------------------------------------------------------
+
+void CInstance::MarkCollisionDirty() {
+  bool relevant = (m_instFlags & INSTFLAG_SOLID) ||
+                  (m_pObject && (m_pObject->m_flags & (OBJECTFLAG_COLLISION_PAIR | OBJECTFLAG_COLLIDABLE)));
+  if (relevant && g_InstanceCollisionHooks.refresh) g_InstanceCollisionHooks.refresh(this);
+}
+
+void CInstance::RemoveFromRTree() {
+  m_instFlags &= ~INSTFLAG_IN_COLLISION_TREE;
+  if (g_InstanceCollisionHooks.remove) g_InstanceCollisionHooks.remove(this);
+}
+
+void CInstance::SetPosition(float newX, float newY) {
+  if (!m_pSkeleton && newX == x && newY == y) return;
+  x = newX;
+  y = newY;
+  m_instFlags |= INSTFLAG_BBOX_DIRTY;
+  MarkCollisionDirty();
+}
+
+void CInstance::SetHspeed(float v) {
+  if (v == hspeed) return;
+  hspeed = v;
+  UpdateSpeedDirection();
+}
+
+void CInstance::SetVspeed(float v) {
+  if (v == vspeed) return;
+  vspeed = v;
+  UpdateSpeedDirection();
+}
+
+void CInstance::SetSpeed(float v) {
+  if (v == speed) return;
+  speed = v;
+  UpdateVelocity();
+}
+
+void CInstance::SetDirection(float v) {
+  float d = std::fmod(v, 360.0f);
+  if (d < 0) d += 360.0f;
+  direction = d;
+  UpdateVelocity();
+}
+
+void CInstance::UpdateSpeedDirection() {
+  const float h = hspeed, v = vspeed;
+  float d;
+  if (h == 0) {
+    d = v > 0 ? 270.0f : v < 0 ? 90.0f : 0.0f;
+  } else {
+    float a = std::atan2(v, h) * 180.0f / kPi;
+    d = a <= 0 ? -a : 360.0f - a;
+  }
+  direction = std::fmod(Snap(d), 360.0f);
+  speed = Snap(std::sqrt(h * h + v * v));
+  m_instFlags |= INSTFLAG_BBOX_DIRTY;
+  MarkCollisionDirty();
+}
+
+void CInstance::UpdateVelocity() {
+  const float t = direction * kPi / 180.0f;
+  hspeed = Snap(std::cos(t) * speed);
+  vspeed = Snap(-std::sin(t) * speed);
+  m_instFlags |= INSTFLAG_BBOX_DIRTY;
+  MarkCollisionDirty();
+}
+
+void CInstance::UpdateSimpleDrawFlag() {
+  if (image_xscale == 1 && image_yscale == 1 && image_angle == 0 && image_blend == 0xFFFFFF && image_alpha == 1) {
+    m_instFlags |= INSTFLAG_SIMPLE_DRAW;
+  } else {
+    m_instFlags &= ~INSTFLAG_SIMPLE_DRAW;
+  }
+}
+
+namespace {
+inline void SetTransform(CInstance* inst, float* field, float v) {
+  if (v == *field) return;
+  *field = v;
+  inst->UpdateSimpleDrawFlag();
+  inst->m_instFlags |= INSTFLAG_BBOX_DIRTY;
+  inst->MarkCollisionDirty();
+}
+}  // namespace
+
+void CInstance::SetImageAngle(float v) { SetTransform(this, &image_angle, v); }
+void CInstance::SetImageXScale(float v) { SetTransform(this, &image_xscale, v); }
+void CInstance::SetImageYScale(float v) { SetTransform(this, &image_yscale, v); }
+
+void CInstance::SetMaskIndex(int v) {
+  if (v == mask_index) return;
+  mask_index = v;
+  m_instFlags |= INSTFLAG_BBOX_DIRTY;
+  MarkCollisionDirty();
+}
+
+void CInstance::SetSpriteIndex(int s) {
+  if (s == sprite_index) return;
+  m_cachedFrameCount = -1;
+  sprite_index = s;
+  // No skeleton sprites exist yet, so there is never a skeleton state to release or make.
+  m_pSkeleton = nullptr;
+  const int frames = SpriteFrameCount(s);
+  if (std::trunc(image_index) >= (float)frames) image_index = 0;
+  m_instFlags |= INSTFLAG_BBOX_DIRTY;
+  MarkCollisionDirty();
+}
+
+void CInstance::SetObjectIndex(int o, bool addToLists) {
+  object_index = o;
+  if (m_pObject) {
+    m_pObject->RemoveInstance(this);
+    m_pObject = nullptr;
+  }
+  if (o == -1) object_index = 0;
+  CObject* obj = Object_FindByIndex(o);
+  if (!obj) return;
+  m_pObject = obj;
+  if (addToLists) obj->AddInstance(this);
+  mask_index = obj->m_mask;
+  depth = (float)obj->m_depth;
+  if (obj->m_flags & OBJECTFLAG_SOLID) {
+    m_instFlags |= INSTFLAG_SOLID | INSTFLAG_BBOX_DIRTY;
+    MarkCollisionDirty();
+  } else {
+    m_instFlags &= ~INSTFLAG_SOLID;
+    if (!(obj->m_flags & (OBJECTFLAG_COLLISION_PAIR | OBJECTFLAG_COLLIDABLE)) && !g_CollisionAllInstancesMode) {
+      RemoveFromRTree();
+    }
+  }
+  m_instFlags = (obj->m_flags & OBJECTFLAG_VISIBLE) ? (m_instFlags | INSTFLAG_VISIBLE) : (m_instFlags & ~INSTFLAG_VISIBLE);
+  m_instFlags = (obj->m_flags & OBJECTFLAG_PERSISTENT) ? (m_instFlags | INSTFLAG_PERSISTENT)
+                                                        : (m_instFlags & ~INSTFLAG_PERSISTENT);
+  SetSpriteIndex(obj->m_sprite);
+  m_instFlags = (obj->m_flags & OBJECTFLAG_MANAGED) ? (m_instFlags | INSTFLAG_MANAGED) : (m_instFlags & ~INSTFLAG_MANAGED);
+  m_instFlags |= INSTFLAG_BBOX_DIRTY;
+  MarkCollisionDirty();
+}
+
+void CInstance::SetAlarm(int i, int v) {
+  if ((unsigned)i < (unsigned)INSTANCE_ALARM_COUNT) alarm[i] = v;
+}
+
+int CInstance::GetAlarm(int i) const { return (unsigned)i < (unsigned)INSTANCE_ALARM_COUNT ? alarm[i] : -1; }
+
+CInstancePathState* CInstance::PathState() {
+  if (!m_pPathState) m_pPathState = new CInstancePathState();
+  return m_pPathState;
+}
+
+namespace {
+inline float Clamp01(float p) { return p < 0 ? 0.0f : p > 1 ? 1.0f : p; }
+}  // namespace
+
+void CInstance::SetPathPosition(float p) { PathState()->path_position = Clamp01(p); }
+void CInstance::SetPathPositionPrevious(float p) { PathState()->path_positionprevious = Clamp01(p); }
+
+// --- activation ----------------------------------------------------------------------------
+
+namespace {
+inline void NoteFlagChange(uint32_t before, uint32_t after) {
+  if (before != after) g_ActiveListDirty = g_DeactivatedListDirty = true;
+}
+}  // namespace
+
+void CInstance::Activate() {
+  const uint32_t before = m_instFlags;
+  if (m_instFlags & INSTFLAG_ON_DEACTIVATED_LIST) InstanceArray_Append(&g_PendingActivation, this);
+  if (m_instFlags & INSTFLAG_DEACTIVATED) MarkCollisionDirty();
+  m_instFlags &= ~INSTFLAG_DEACTIVATED;
+  NoteFlagChange(before, m_instFlags);
+}
+
+void CInstance::Deactivate() {
+  const uint32_t before = m_instFlags;
+  if (!(m_instFlags & INSTFLAG_ON_DEACTIVATED_LIST)) InstanceArray_Append(&g_PendingActivation, this);
+  m_instFlags |= INSTFLAG_DEACTIVATED;
+  NoteFlagChange(before, m_instFlags);
+}
+
+void CInstance::SetDeactivated(bool deactivated) {
+  const uint32_t before = m_instFlags;
+  if (!deactivated && (m_instFlags & INSTFLAG_DEACTIVATED)) MarkCollisionDirty();
+  if (deactivated) {
+    m_instFlags |= INSTFLAG_DEACTIVATED;
+  } else {
+    m_instFlags &= ~INSTFLAG_DEACTIVATED;
+  }
+  NoteFlagChange(before, m_instFlags);
+}
+
+// --- pending lists -----------------------------------------------------------------------------
+
+void InstanceArray_Append(InstanceArray* a, CInstance* inst) {
+  if (a->count == a->capacity) {
+    a->capacity = a->capacity ? a->capacity * 2 : 32;
+    a->items = (CInstance**)MemRealloc_CodeMain(a->items, sizeof(CInstance*) * (size_t)a->capacity);
+  }
+  a->items[a->count++] = inst;
+}
+
+bool InstanceArray_Contains(const InstanceArray* a, CInstance* inst) {
+  for (int i = 0; i < a->count; ++i) {
+    if (a->items[i] == inst) return true;
+  }
+  return false;
+}
+
+void InstanceArray_Remove(InstanceArray* a, CInstance* inst) {
+  int kept = 0;
+  for (int i = 0; i < a->count; ++i) {
+    if (a->items[i] != inst) a->items[kept++] = a->items[i];
+  }
+  a->count = kept;
+}
+
+void InstanceArray_Free(InstanceArray* a) {
+  MemFree(a->items);
+  *a = InstanceArray{};
+}
+
+void Instance_RemoveFromPendingQueues(CInstance* inst) {
+  InstanceArray_Remove(&g_PendingActivation, inst);
+  InstanceArray_Remove(&g_PendingDepth, inst);
+  InstanceArray_Remove(&g_PendingObjectChange, inst);
+}
+
+void Instance_ApplyPendingObjectChanges() {
+  // Relinking performs no events, so the list cannot grow while it is walked.
+  for (int i = 0; i < g_PendingObjectChange.count; ++i) {
+    CInstance* inst = g_PendingObjectChange.items[i];
+    inst->RelinkAfterChange();
+    inst->m_instFlags &= ~INSTFLAG_CHANGE_PENDING;
+  }
+  g_PendingObjectChange.count = 0;
+}
+
+// --- the id table ----------------------------------------------------------------------------
+
+CInstance* CInstance_FindById(int id) {
+  if (!s_idTable) return nullptr;
+  CInstance** found = s_idTable->Find(id);
+  return found ? *found : nullptr;
+}
+
+void Instance_AddToIdTable(CInstance* inst) {
+  if (!s_idTable) s_idTable = new InstanceIdTable(64);
+  if (!s_idTable->Contains(inst->id)) ++s_idCount;
+  s_idTable->Insert(inst->id, inst);
+}
+
+void Instance_RemoveFromIdTable(CInstance* inst) {
+  if (!s_idTable) return;
+  CInstance** found = s_idTable->Find(inst->id);
+  if (found && *found == inst) {
+    s_idTable->Delete(inst->id);
+    --s_idCount;
+  }
+}
+
+int Instance_IdTableCount() { return s_idCount; }
+
+void Instance_ForgetPrototype() {
+  g_pInstancePrototype = nullptr;
+  s_prototypeRoot = nullptr;
+}
+
+void Instance_ResetGlobals() {
+  InstanceArray_Free(&g_PendingActivation);
+  InstanceArray_Free(&g_PendingDepth);
+  InstanceArray_Free(&g_PendingObjectChange);
+  delete s_idTable;
+  s_idTable = nullptr;
+  s_idCount = 0;
+  g_DestroyedInstanceCount = 0;
+  g_ActiveListDirty = g_DeactivatedListDirty = false;
+}

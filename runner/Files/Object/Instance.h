@@ -1,0 +1,241 @@
+#pragma once
+// The instance record: one live copy of an object in the current room. It carries
+// the built-in instance variables, the links that put it on the room's and the
+// object's lists, and the setters whose side effects keep derived state (speed
+// against velocity, the bounding-box-dirty flag, the simple-draw flag) consistent.
+// Script-defined instance variables live in the base object's slots.
+#include <cstdint>
+
+#include "Files/Code/QXObjectBase.h"
+
+class CObject;
+class CRoom;
+
+// Bits of CInstance::m_instFlags.
+enum eInstanceFlags : uint32_t {
+  INSTFLAG_DESTROYED = 0x1,             // Destroy and Clean Up have run, removal pending
+  INSTFLAG_DEACTIVATED = 0x2,
+  INSTFLAG_CREATED = 0x4,               // Create event of a scripted creation has run
+  INSTFLAG_BBOX_DIRTY = 0x8,
+  INSTFLAG_VISIBLE = 0x10,
+  INSTFLAG_SOLID = 0x20,
+  INSTFLAG_PERSISTENT = 0x40,
+  INSTFLAG_DESTROY_BEGUN = 0x80,        // the Destroy event has been performed
+  INSTFLAG_PRECISE_COLLISION = 0x200,
+  INSTFLAG_ON_LAYER = 0x400,
+  INSTFLAG_TIMELINE_RUNNING = 0x800,
+  INSTFLAG_TIMELINE_LOOP = 0x1000,
+  INSTFLAG_OUTSIDE_ROOM = 0x2000,
+  INSTFLAG_SIMPLE_DRAW = 0x4000,
+  INSTFLAG_IN_COLLISION_TREE = 0x8000,
+  INSTFLAG_SEQUENCE_MADE = 0x10000,
+  INSTFLAG_IN_SEQUENCE = 0x20000,
+  INSTFLAG_CHANGE_PENDING = 0x40000,
+  INSTFLAG_ON_DEACTIVATED_LIST = 0x80000,
+  INSTFLAG_DESTROY_DEFERRED = 0x100000,
+  INSTFLAG_MANAGED = 0x200000,
+  INSTFLAG_DEFERRED_DESTROY_EVENTS = 0x400000,
+  INSTFLAG_SEQUENCE_MADE2 = 0x800000,
+  INSTFLAG_DRAWN_BY_SEQUENCE = 0x1000000,
+};
+// An instance with any of these is not active: event loops over instance lists skip it.
+constexpr uint32_t INSTFLAG_INACTIVE_MASK = INSTFLAG_DESTROYED | INSTFLAG_DEACTIVATED | INSTFLAG_DESTROY_DEFERRED;
+
+constexpr int INSTANCE_ALARM_COUNT = 12;
+constexpr int INSTANCE_ID_BASE = 100000;
+
+// Path and time-line state, made on the first write of any of its fields.
+struct CInstancePathState {
+  int32_t path_index = -1;
+  float path_position = 0;
+  float path_positionprevious = 0;
+  float path_speed = 0;
+  float path_scale = 0;
+  float path_orientation = 0;
+  int32_t path_endaction = 0;  // 0 stop, 1 restart, 2 continue from the end, 3 reverse
+  float path_xstart = 0;       // where the path's first point is placed
+  float path_ystart = 0;
+  int32_t timeline_index = -1;
+  float timeline_positionprevious = 0;
+  float timeline_position = 0;
+  float timeline_speed = 1;
+};
+
+class CInstance : public QXObjectBase {
+ public:
+  // The object is bound with SetObjectIndex(objectIndex, addToObjectLists).
+  CInstance(float x, float y, int id, int objectIndex, bool addToObjectLists);
+  ~CInstance() override;
+  CInstance(const CInstance&) = delete;
+  CInstance& operator=(const CInstance&) = delete;
+
+  // Collector operations: the attached sequence instance is marked with the record;
+  // freeing deletes the record; releasing attached resources unlinks it first.
+  bool Mark(uint32_t* bitset, int bitsetSize) override;
+  void Free(bool keepSmallMap) override;
+  void FreeFromGCThread(bool keepSmallMap, GCDeferredList* deferred) override;
+  void ClearWeakRefs() override;
+
+  // --- setters with side effects (a NaN always counts as a change) -------------------------
+  void SetPosition(float newX, float newY);
+  void SetHspeed(float v);
+  void SetVspeed(float v);
+  void SetSpeed(float v);
+  void SetDirection(float v);
+  void SetImageAngle(float v);
+  void SetImageXScale(float v);
+  void SetImageYScale(float v);
+  void SetMaskIndex(int v);
+  void SetSpriteIndex(int s);
+  void SetObjectIndex(int o, bool addToLists);
+  void SetAlarm(int i, int v);
+  int GetAlarm(int i) const;
+  void SetPathPosition(float p);
+  void SetPathPositionPrevious(float p);
+  // The path and time-line record, made (with its initial values) when absent.
+  CInstancePathState* PathState();
+
+  void UpdateSpeedDirection();
+  void UpdateVelocity();
+  void UpdateSimpleDrawFlag();
+  // Queues the instance for a bounding-box refresh when it takes part in collisions.
+  void MarkCollisionDirty();
+  // Takes the instance out of the collision index and the refresh list.
+  void RemoveFromRTree();
+
+  // --- activation ------------------------------------------------------------------------
+  void Activate();
+  void Deactivate();
+  void SetDeactivated(bool deactivated);
+  bool IsActive() const { return (m_instFlags & INSTFLAG_INACTIVE_MASK) == 0; }
+
+  // --- change and destruction (sequences in InstanceLife.cpp) --------------------------------
+  void ChangeObject(int newIndex, bool performEvents);
+  void ChangeObjectDeferred(int newIndex);
+  void RelinkAfterChange();
+  void Destroy();
+  // Takes the instance off the pending lists, the collision index and its objects'
+  // lists (the room's own lists and the id table are the room's to leave).
+  void Unlink();
+
+  // --- fields -----------------------------------------------------------------------------
+  int64_t m_creationStep;  // stage counter at creation: walks begun earlier skip it
+  CObject* m_pObject = nullptr;
+  void* m_pPhysicsBody = nullptr;
+  void* m_pSkeleton = nullptr;
+  QXObjectBase* m_pSequenceInstance = nullptr;
+  uint32_t m_instFlags = INSTFLAG_DRAWN_BY_SEQUENCE;
+  int32_t id = 0;
+  int32_t object_index = 0;
+  int32_t sprite_index = -1;
+  float m_sequenceHead = 0;
+  float m_sequenceHeadPrevious = 0;
+  float m_animSpeedScale = 1;
+  float image_index = 0;
+  float image_speed = 1;
+  float image_xscale = 1;
+  float image_yscale = 1;
+  float image_angle = 0;
+  float image_alpha = 1;
+  uint32_t image_blend = 0xFFFFFF;
+  float x = 0, y = 0;
+  float xstart = 0, ystart = 0;
+  float xprevious = 0, yprevious = 0;
+  float direction = 0;
+  float speed = 0;
+  float friction = 0;
+  float gravity_direction = 270;
+  float gravity = 0;
+  float hspeed = 0, vspeed = 0;
+  float bbox_left = 0, bbox_top = 0, bbox_right = 0, bbox_bottom = 0;
+  int32_t alarm[INSTANCE_ALARM_COUNT];
+  int32_t m_deferredDestroyFrame = -1;
+  CInstancePathState* m_pPathState = nullptr;
+  CObject* m_pPreviousObject = nullptr;  // whose lists still hold the instance during a change
+  int32_t m_layerId = -1;
+  int32_t mask_index = -1;
+  CInstance* m_pRoomNext = nullptr;  // the room's active or deactivated list
+  CInstance* m_pRoomPrev = nullptr;
+  float depth = 0;
+  float m_cachedFrameCount = -1;
+  int32_t m_collisionStamp = -1;
+  bool m_unlinked = false;  // Unlink has run: the collector must not touch the lists again
+};
+
+// --- services of later subsystems, installed when they exist ------------------------------
+// Sprites: whether a sprite index names a loaded sprite and its frame count. Null
+// members answer "no sprite" (the sprite table does not exist yet).
+struct SpriteServices {
+  bool (*exists)(int spriteIndex);
+  int (*frameCount)(int spriteIndex);
+};
+extern SpriteServices g_SpriteServices;
+
+// The collision index: refresh queues the instance's bounding box (front of the
+// refresh list), remove takes it out of the index and the refresh list, insert puts
+// it in. Null members do nothing.
+struct InstanceCollisionHooks {
+  void (*refresh)(CInstance* inst);
+  void (*remove)(CInstance* inst);
+  void (*insert)(CInstance* inst);
+};
+extern InstanceCollisionHooks g_InstanceCollisionHooks;
+// Set once a query has asked for all instances: every instance stays in the index.
+extern bool g_CollisionAllInstancesMode;
+
+// --- process-wide instance state --------------------------------------------------------------
+// The stage counter: walks take it as their threshold (and advance it); instances
+// stamped above the threshold were made during the walk.
+extern int64_t g_StageCounter;
+
+// Growable instance arrays whose capacity doubles when full.
+struct InstanceArray {
+  CInstance** items = nullptr;
+  int count = 0;
+  int capacity = 0;
+};
+void InstanceArray_Append(InstanceArray* a, CInstance* inst);
+bool InstanceArray_Contains(const InstanceArray* a, CInstance* inst);
+void InstanceArray_Remove(InstanceArray* a, CInstance* inst);  // every occurrence, order kept
+void InstanceArray_Free(InstanceArray* a);
+
+// Drained after every step stage.
+extern InstanceArray g_PendingActivation;
+extern InstanceArray g_PendingDepth;
+extern InstanceArray g_PendingObjectChange;
+// The cached snapshots of the room's active and deactivated instances are out of date.
+extern bool g_ActiveListDirty;
+extern bool g_DeactivatedListDirty;
+// Destroyed instances awaiting the room's removal pass.
+extern int g_DestroyedInstanceCount;
+
+void Instance_RemoveFromPendingQueues(CInstance* inst);
+// Re-links every instance that changed its object during the stage and clears the flag.
+void Instance_ApplyPendingObjectChanges();
+
+// --- the instance-id table -------------------------------------------------------------
+CInstance* CInstance_FindById(int id);
+void Instance_AddToIdTable(CInstance* inst);
+void Instance_RemoveFromIdTable(CInstance* inst);
+int Instance_IdTableCount();
+
+// The shared "[[Instance]]" prototype, made with the first instance and kept as a
+// collector root. Whoever releases the collector's globals forgets it too.
+extern QXObjectBase* g_pInstancePrototype;
+void Instance_ForgetPrototype();
+// Empties the pending lists and the id table (game end and tests).
+void Instance_ResetGlobals();
+
+// --- creation, change and destruction from scripts ---------------------------------------------
+// A new instance of the object in the current room: Pre-Create, then the init
+// struct's variables, then Create. Null without a room or (after a runtime error) for
+// an object index that names no object.
+CInstance* Instance_CreateDepth(int objectIndex, float x, float y, int depth, QXObjectBase* sequenceInstance,
+                                QXObjectBase* initStruct);
+// Copies the struct's variables into the instance; method values bound to the struct
+// are bound to the instance.
+void Instance_CopyStructVariables(CInstance* inst, QXObjectBase* initStruct);
+// instance_change and instance_destroy on a script's self: "not an instance" for a
+// self that is not one.
+void Instance_ChangeObject(QXObjectBase* self, int newIndex, bool performEvents);
+void Instance_Destroy(QXObjectBase* self);

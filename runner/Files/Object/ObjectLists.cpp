@@ -1,0 +1,108 @@
+// Per-event object lists and the collision pair set.
+#include "Files/Object/ObjectLists.h"
+
+#include "Files/Code/Console.h"
+#include "Files/Object/Event.h"
+#include "Files/Object/Object.h"
+#include "Files/Run/GameFile.h"
+#include "Platform/HashMap.h"
+#include "Platform/MemoryManager.h"
+#include "Platform/Timing.h"
+
+int g_ObjectListCount[OBJECT_LIST_CELLS];
+ObjectListItems g_ObjectListItems[OBJECT_LIST_CELLS];
+
+namespace {
+// Subtypes built per type, 0 to the bound; -1: the type is not built. Collision
+// events go to the pair set instead; Clean Up events are never walked by a stage.
+constexpr int kBound[OBJECT_LIST_TYPES] = {0, 0, 12, 16, -1, 128, 128, 128, 77, 128, 128, -1, -1, 128, 0};
+
+inline uint32_t PairHash(int64_t key) {
+  uint64_t h = (uint64_t)key * 0x9E3779B97F4A7C15ull;
+  return (uint32_t)(h >> 32) + 1u;
+}
+typedef CHashMap<int64_t, uint8_t, PairHash> PairSet;
+PairSet* s_pairs = nullptr;
+
+// The header's option word asks for pairs of every collision event (bit 57).
+constexpr uint64_t kOptionCollisionPairs = 1ull << 57;
+
+void Append(int cell, int objectIndex) {
+  ObjectListItems& items = g_ObjectListItems[cell];
+  int& count = g_ObjectListCount[cell];
+  if (count >= items.capacity) {
+    items.items = (int*)MemRealloc_CodeMain(items.items, sizeof(int) * (size_t)(count + 5));
+    items.capacity += 5;
+  }
+  items.items[count++] = objectIndex;
+}
+}  // namespace
+
+int ObjectList_Bound(int type) { return type >= 0 && type < OBJECT_LIST_TYPES ? kBound[type] : -1; }
+
+void CreateObjectLists() {
+  for (int type = 0; type < OBJECT_LIST_TYPES; ++type) {
+    if (type == 11 || type == EVENT_CLEANUP) continue;
+    for (int s = 0; s < OBJECT_LIST_SUBTYPES; ++s) g_ObjectListCount[type * OBJECT_LIST_SUBTYPES + s] = 0;
+  }
+  // Objects in ascending order, so every cell lists its objects in ascending order.
+  for (int j = 0; j < g_ObjectCount; ++j) {
+    CObject* obj = Object_FindByIndex(j);
+    if (!obj) continue;
+    obj->m_events.ForEach([j](int64_t key, CEvent*) {
+      const int type = EventKey_Type(key), subtype = EventKey_Subtype(key);
+      if (type < 0 || type >= OBJECT_LIST_TYPES || subtype < 0 || subtype > kBound[type]) return;
+      Append(type * OBJECT_LIST_SUBTYPES + subtype, j);
+    });
+  }
+  CreateColPairs();
+}
+
+void CreateColPairs() {
+  const int64_t start = Timing_Time();
+  bool pairMode = (g_GameFile.featureMask & kOptionCollisionPairs) != 0 || g_ObjectAnyManaged;
+  for (int i = 0; i < g_ObjectCount && !pairMode; ++i) {
+    CObject* obj = Object_FindByIndex(i);
+    if (obj && obj->m_physics.enabled) pairMode = true;
+  }
+  if (!s_pairs) s_pairs = new PairSet(64);
+  s_pairs->Reset(64);  // rebuilt whole: pairs of removed handlers must not stay
+  int collisionObjects = 0;
+  for (int i = 0; i < g_ObjectCount; ++i) {
+    CObject* obj = Object_FindByIndex(i);
+    if (!obj) continue;
+    bool any = false;
+    obj->m_events.ForEach([&](int64_t key, CEvent*) {
+      if (EventKey_Type(key) != EVENT_COLLISION) return;
+      any = true;
+      obj->m_flags |= OBJECTFLAG_COLLISION_PAIR;
+      const int otherIndex = EventKey_Subtype(key);
+      CObject* other = Object_FindByIndex(otherIndex);
+      if (!other) return;
+      other->m_flags |= OBJECTFLAG_COLLISION_PAIR;
+      if (pairMode) s_pairs->Insert((int64_t)CollisionPair_Key(i, otherIndex), 1);
+    });
+    if (pairMode && any) ++collisionObjects;
+  }
+  const int64_t micros = Timing_Time() - start;
+  Console_DebugPrintf(
+      "CreateColPairs took %lfs %lld usecs for %d object types obj_col_numb=%d physobjcount=%d resizes %d final size "
+      "%d\n",
+      (double)(micros / 1000) / 1000.0, (long long)micros, g_ObjectCount, 0, collisionObjects, 0, s_pairs->Count());
+}
+
+void FreeObjectLists() {
+  for (int cell = 0; cell < OBJECT_LIST_CELLS; ++cell) {
+    MemFree(g_ObjectListItems[cell].items);
+    g_ObjectListItems[cell] = ObjectListItems{0, nullptr};
+    g_ObjectListCount[cell] = 0;
+  }
+  delete s_pairs;
+  s_pairs = nullptr;
+}
+
+bool CollisionPairs_Contains(int a, int b) {
+  return s_pairs && s_pairs->Contains((int64_t)CollisionPair_Key(a, b));
+}
+
+int CollisionPairs_Count() { return s_pairs ? s_pairs->Count() : 0; }

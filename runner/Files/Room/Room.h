@@ -1,0 +1,54 @@
+#pragma once
+// The room record as far as instances need it: the active and deactivated instance
+// lists (oldest first, new instances at the tail), the persistent flag, making an
+// instance inside the room and the removal pass for destroyed instances. Settings,
+// views, layers and loading join it with the room subsystem.
+#include <cstdint>
+
+class CInstance;
+
+struct CRoomInstanceList {
+  CInstance* head = nullptr;
+  CInstance* tail = nullptr;
+  int count = 0;
+};
+
+class CRoom {
+ public:
+  CRoom() = default;
+  // Takes every instance out of the room (no events) and hands it to the collector.
+  ~CRoom();
+  CRoom(const CRoom&) = delete;
+  CRoom& operator=(const CRoom&) = delete;
+
+  // A new instance at the tail of the active list with the next instance id; the
+  // depth comes from the object, or is the given one. No events are performed.
+  CInstance* CreateInstance(float x, float y, int objectIndex);
+  CInstance* CreateInstanceAtDepth(float x, float y, int depth, int objectIndex);
+  // Links an instance made elsewhere (collector root, active list, id table,
+  // collision relevance, collision index).
+  void AddInstance(CInstance* inst);
+  // Takes the instance out of the room and every table, and hands it to the collector
+  // (an instance the collector does not know is deleted).
+  void RemoveInstance(CInstance* inst);
+  // The removal pass: every destroyed instance of either list is removed.
+  void RemoveDeadInstances();
+  // Moves the instances whose active state changed this stage to the matching list
+  // and empties the pending activation list.
+  void ApplyPendingActivations();
+
+  bool m_persistent = false;
+  CRoomInstanceList m_active;
+  CRoomInstanceList m_deactivated;
+
+ private:
+  void Link(CInstance* inst);
+};
+
+// The room being played; null before the first room starts.
+extern CRoom* g_pCurrentRoom;
+// The last instance id handed out (the next instance gets last + 1) and the last
+// tile id, both set from the game header.
+extern int32_t g_LastInstanceId;
+extern int32_t g_LastTileId;
+void Room_SetLastIds(uint32_t lastInstanceId, uint32_t lastTileId);

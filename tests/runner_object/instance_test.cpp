@@ -1,0 +1,195 @@
+// The instance record: built-in fields, setters and their side effects, activation.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "Files/Code/GC.h"
+#include "fixtures/MiniWorld.h"
+
+using kwtest::MiniWorld;
+
+namespace {
+class InstanceTest : public ::testing::Test {
+ protected:
+  MiniWorld world;
+  int plain = world.AddObject("plain");
+  void SetUp() override { world.Link(); }
+  CInstance* Make() { return world.Create(plain); }
+};
+
+TEST_F(InstanceTest, VelocityGivesDirectionAndSpeed) {
+  struct Case {
+    float h, v, direction, speed;
+  } cases[] = {
+      {0, 0, 0, 0}, {0, 3, 270, 3}, {0, -4, 90, 4}, {1, 1, 315, 1.4142135f}, {-2, 0, 180, 2}, {1, -1, 45, 1.4142135f},
+  };
+  for (const Case& c : cases) {
+    CInstance* inst = Make();
+    inst->m_instFlags &= ~INSTFLAG_BBOX_DIRTY;
+    inst->SetHspeed(c.h);
+    inst->SetVspeed(c.v);
+    EXPECT_EQ(inst->direction, c.direction) << c.h << "," << c.v;
+    EXPECT_EQ(inst->speed, c.speed) << c.h << "," << c.v;
+    if (c.h != 0 || c.v != 0) {
+      EXPECT_TRUE(inst->m_instFlags & INSTFLAG_BBOX_DIRTY);
+    }
+  }
+}
+
+TEST_F(InstanceTest, DirectionIsNormalisedAndSpeedGivesSnappedVelocity) {
+  struct Case {
+    float set, stored;
+  } cases[] = {{-90, 270}, {720, 0}, {450, 90}, {-720.5f, 359.5f}, {359, 359}};
+  CInstance* inst = Make();
+  for (const Case& c : cases) {
+    inst->SetDirection(c.set);
+    EXPECT_EQ(inst->direction, c.stored) << c.set;
+  }
+  inst->SetDirection(90);
+  inst->SetSpeed(3);
+  // cos of 90 degrees in single precision is a tiny negative number: it is snapped.
+  EXPECT_EQ(inst->hspeed, 0.0f);
+  EXPECT_FALSE(std::signbit(inst->hspeed));
+  EXPECT_EQ(inst->vspeed, -3.0f);
+  inst->SetDirection(180);
+  EXPECT_EQ(inst->hspeed, -3.0f);
+  EXPECT_EQ(inst->vspeed, 0.0f);
+}
+
+TEST_F(InstanceTest, TransformSettersTouchNothingWhenTheValueIsUnchanged) {
+  int refreshed = 0;
+  static int* s_refreshed;
+  s_refreshed = &refreshed;
+  world.Object(plain)->m_flags |= OBJECTFLAG_COLLIDABLE;
+  g_InstanceCollisionHooks.refresh = [](CInstance*) { ++*s_refreshed; };
+  CInstance* inst = Make();
+  ASSERT_TRUE(inst->m_instFlags & INSTFLAG_SIMPLE_DRAW);
+  inst->m_instFlags &= ~INSTFLAG_BBOX_DIRTY;
+  refreshed = 0;
+
+  inst->SetImageXScale(1);
+  inst->SetImageAngle(0);
+  EXPECT_FALSE(inst->m_instFlags & INSTFLAG_BBOX_DIRTY);
+  EXPECT_EQ(refreshed, 0);
+
+  inst->SetImageXScale(2);
+  EXPECT_TRUE(inst->m_instFlags & INSTFLAG_BBOX_DIRTY);
+  EXPECT_FALSE(inst->m_instFlags & INSTFLAG_SIMPLE_DRAW);
+  EXPECT_EQ(refreshed, 1);
+  inst->SetImageXScale(1);
+  EXPECT_TRUE(inst->m_instFlags & INSTFLAG_SIMPLE_DRAW);
+
+  // A NaN always counts as a change.
+  inst->SetImageYScale(NAN);
+  inst->SetImageYScale(NAN);
+  EXPECT_EQ(refreshed, 4);
+  g_InstanceCollisionHooks.refresh = nullptr;
+}
+
+TEST_F(InstanceTest, CollisionRefreshOnlyForInstancesThatTakePartInCollisions) {
+  static std::vector<CInstance*> s_refreshed;
+  s_refreshed.clear();
+  g_InstanceCollisionHooks.refresh = [](CInstance* i) { s_refreshed.push_back(i); };
+  CInstance* loner = Make();
+  s_refreshed.clear();
+  loner->SetPosition(5, 5);
+  EXPECT_TRUE(s_refreshed.empty());
+  loner->m_instFlags |= INSTFLAG_SOLID;
+  loner->SetPosition(6, 5);
+  loner->SetPosition(6, 5);  // unchanged: nothing
+  EXPECT_EQ(s_refreshed, std::vector<CInstance*>{loner});
+  g_InstanceCollisionHooks.refresh = nullptr;
+}
+
+TEST_F(InstanceTest, SpriteChangeResetsTheFrameOnlyWhenTheNewSpriteHasTooFewFrames) {
+  g_SpriteServices.exists = [](int s) { return s == 1 || s == 2; };
+  g_SpriteServices.frameCount = [](int s) { return s == 1 ? 3 : 10; };
+  CInstance* inst = Make();
+  inst->SetSpriteIndex(2);
+  inst->image_index = 5.5f;
+  inst->SetSpriteIndex(1);
+  EXPECT_EQ(inst->image_index, 0.0f);
+  inst->image_index = 2.9f;
+  inst->SetSpriteIndex(2);
+  EXPECT_EQ(inst->image_index, 2.9f);
+  inst->SetSpriteIndex(7);  // no such sprite: no frames
+  EXPECT_EQ(inst->image_index, 0.0f);
+  EXPECT_EQ(inst->m_cachedFrameCount, -1.0f);
+  g_SpriteServices = SpriteServices{nullptr, nullptr};
+}
+
+TEST_F(InstanceTest, AlarmsAndThePathRecord) {
+  CInstance* inst = Make();
+  for (int i = 0; i < INSTANCE_ALARM_COUNT; ++i) EXPECT_EQ(inst->alarm[i], -1);
+  inst->SetAlarm(11, 4);
+  inst->SetAlarm(12, 9);
+  inst->SetAlarm(-1, 9);
+  EXPECT_EQ(inst->GetAlarm(11), 4);
+  EXPECT_EQ(inst->GetAlarm(12), -1);
+  for (int i = 0; i < 11; ++i) EXPECT_EQ(inst->alarm[i], -1);
+
+  EXPECT_EQ(inst->m_pPathState, nullptr);
+  inst->SetPathPosition(1.5f);
+  ASSERT_NE(inst->m_pPathState, nullptr);
+  EXPECT_EQ(inst->m_pPathState->path_position, 1.0f);
+  EXPECT_EQ(inst->m_pPathState->path_index, -1);
+  EXPECT_EQ(inst->m_pPathState->timeline_index, -1);
+  EXPECT_EQ(inst->m_pPathState->timeline_speed, 1.0f);
+  inst->SetPathPositionPrevious(-2);
+  EXPECT_EQ(inst->m_pPathState->path_positionprevious, 0.0f);
+}
+
+TEST_F(InstanceTest, TheObjectGivesFlagsDepthAndMask) {
+  int wall = world.AddObject("wall");
+  CObject* o = world.Object(wall);
+  o->m_flags = OBJECTFLAG_SOLID | OBJECTFLAG_PERSISTENT | OBJECTFLAG_MANAGED | OBJECTFLAG_MAY_COLLIDE;
+  o->m_depth = -20;
+  o->m_mask = 4;
+  CInstance* inst = world.Create(wall, 3, 4);
+  EXPECT_EQ(inst->depth, 0.0f);  // created at depth 0
+  EXPECT_EQ(inst->mask_index, 4);
+  EXPECT_EQ(inst->m_instFlags & (INSTFLAG_SOLID | INSTFLAG_VISIBLE | INSTFLAG_PERSISTENT | INSTFLAG_MANAGED),
+            INSTFLAG_SOLID | INSTFLAG_PERSISTENT | INSTFLAG_MANAGED);
+  EXPECT_EQ(inst->xstart, 3.0f);
+  EXPECT_EQ(inst->yprevious, 4.0f);
+  EXPECT_EQ(inst->gravity_direction, 270.0f);
+  CInstance* byObject = world.Room().CreateInstance(0, 0, wall);
+  EXPECT_EQ(byObject->depth, -20.0f);
+
+  // An object index that names no object: index -1 is kept as 0, and no object.
+  CInstance* orphan = new CInstance(1, 2, 5, -1, true);
+  EXPECT_EQ(orphan->object_index, 0);
+  EXPECT_EQ(orphan->m_pObject, nullptr);
+  EXPECT_EQ(orphan->m_instFlags & INSTFLAG_INACTIVE_MASK, 0u);
+  delete orphan;
+}
+
+TEST_F(InstanceTest, DeactivationMovesTheInstanceBetweenTheRoomsLists) {
+  CInstance* a = Make();
+  CInstance* b = Make();
+  g_ActiveListDirty = g_DeactivatedListDirty = false;
+  a->Deactivate();
+  EXPECT_FALSE(a->IsActive());
+  EXPECT_TRUE(g_ActiveListDirty && g_DeactivatedListDirty);
+  EXPECT_EQ(g_PendingActivation.count, 1);
+  world.Room().ApplyPendingActivations();
+  EXPECT_EQ(world.Room().m_active.head, b);
+  EXPECT_EQ(world.Room().m_deactivated.head, a);
+  EXPECT_TRUE(a->m_instFlags & INSTFLAG_ON_DEACTIVATED_LIST);
+
+  a->Activate();
+  EXPECT_TRUE(a->IsActive());
+  world.Room().ApplyPendingActivations();
+  EXPECT_EQ(world.Room().m_deactivated.count, 0);
+  EXPECT_EQ(world.Room().m_active.tail, a);
+  EXPECT_EQ(g_PendingActivation.count, 0);
+
+  // SetDeactivated changes the flag alone.
+  g_ActiveListDirty = false;
+  b->SetDeactivated(true);
+  b->SetDeactivated(true);
+  EXPECT_TRUE(g_ActiveListDirty);
+  EXPECT_EQ(g_PendingActivation.count, 0);
+}
+}  // namespace
