@@ -16,6 +16,7 @@
 #include "Files/Code/RefString.h"
 #include "Files/Code/ScriptRef.h"
 #include "Files/Code/Variable.h"
+#include "Files/Code/VariableAccess.h"
 #include "Files/Script/Script.h"
 #include "Platform/MemoryManager.h"
 
@@ -252,7 +253,7 @@ void F_InstanceOf(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue
 
 void F_GetInstance(RValue& result, QXObjectBase* self, QXObjectBase* other, int argc, RValue* args) {
   QXObjectBase* found = nullptr;
-  if (argc > 0 && g_pfnInstanceFirstForTarget) found = g_pfnInstanceFirstForTarget(self, other, RValue_ToInt32(&args[0]));
+  if (argc > 0) found = Instance_FirstForTarget(self, other, RValue_ToInt32(&args[0]));
   SetObject(result, found);
 }
 

@@ -13,6 +13,7 @@
 #include "Files/Code/QXObjectBase.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/ScriptRef.h"
+#include "Files/Code/VariableAccess.h"
 
 int32_t (*g_pfnInstanceIdOf)(QXObjectBase* instance) = nullptr;
 
@@ -328,8 +329,8 @@ int F_JS_ToNumber(RValue* out, const RValue* value, bool wantInt64) {
       return JS_OK;
     case VALUE_OBJECT: {
       QXObjectBase* obj = value->pObj;
-      if (obj && obj->m_kind == OBJECT_KIND_INSTANCE && g_pfnInstanceIdOf) {
-        RValue_InitReal(out, (double)g_pfnInstanceIdOf(obj));
+      if (obj && obj->m_kind == OBJECT_KIND_INSTANCE) {
+        RValue_InitReal(out, (double)Instance_IdOf(obj));
         return JS_OK;
       }
       RValueHolder prim;

@@ -107,6 +107,9 @@ class QXObjectBase : public CInstanceBase {
   RValue* FindMember(const char* name);
   RValue* GetMemberForWrite(const char* name);
   bool HasMember(const char* name);
+  // The validated write of compiled code (Files/Code/VariableAccess.cpp): built-in
+  // variables of instances go to their setters, anything else to the object's slot.
+  bool SetVariable(int id, int arrayIndex, RValue* value);
   void SetMemberReal(const char* name, double value, uint32_t flags);
   void SetMemberPointer(const char* name, void* value, uint32_t flags);
   void SetMemberObject(const char* name, QXObjectBase* value, uint32_t flags);
