@@ -8,6 +8,7 @@
 #include "Files/Code/GC.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/Object.h"
+#include "Platform/MemoryManager.h"
 
 CRoom* g_pCurrentRoom = nullptr;
 int32_t g_LastInstanceId = INSTANCE_ID_BASE;
@@ -131,4 +132,75 @@ void CRoom::ApplyPendingActivations() {
     }
   }
   g_PendingActivation.count = 0;
+}
+
+// --- the room table and the room order ---------------------------------------------------------
+
+int32_t g_CurrentRoomIndex = -1;
+
+namespace {
+CRoom** s_rooms = nullptr;
+int s_roomCount = 0;
+int s_roomCapacity = 0;
+
+int32_t* s_order = nullptr;
+int s_orderCount = 0;
+
+int OrderPosition(int room) {
+  for (int i = 0; i < s_orderCount; ++i) {
+    if (s_order[i] == room) return i;
+  }
+  return -1;
+}
+}  // namespace
+
+int Room_Add(CRoom* room) {
+  if (s_roomCount == s_roomCapacity) {
+    s_roomCapacity = s_roomCapacity ? s_roomCapacity * 2 : 16;
+    s_rooms = (CRoom**)MemRealloc_CodeMain(s_rooms, sizeof(CRoom*) * (size_t)s_roomCapacity);
+  }
+  s_rooms[s_roomCount] = room;
+  return s_roomCount++;
+}
+
+int Room_Number() { return s_roomCount; }
+
+bool Room_Exists(int index) { return Room_Data(index) != nullptr; }
+
+CRoom* Room_Data(int index) {
+  if (index < 0 || index >= s_roomCount) return nullptr;
+  return s_rooms[index];
+}
+
+void Room_DeleteAll() {
+  for (int i = 0; i < s_roomCount; ++i) delete s_rooms[i];
+  MemFree(s_rooms);
+  s_rooms = nullptr;
+  s_roomCount = s_roomCapacity = 0;
+}
+
+void Room_SetOrder(const int32_t* rooms, int count) {
+  MemFree(s_order);
+  s_order = nullptr;
+  s_orderCount = 0;
+  if (!rooms || count <= 0) return;
+  s_order = (int32_t*)MemAlloc_CodeMain(sizeof(int32_t) * (size_t)count);
+  for (int i = 0; i < count; ++i) s_order[i] = rooms[i];
+  s_orderCount = count;
+}
+
+int Room_First() { return s_orderCount > 0 ? s_order[0] : -1; }
+
+int Room_Last() { return s_orderCount > 0 ? s_order[s_orderCount - 1] : -1; }
+
+int Room_Next(int room) {
+  if (s_orderCount < 2) return -1;
+  const int i = OrderPosition(room);
+  return i >= 0 && i + 1 < s_orderCount ? s_order[i + 1] : -1;
+}
+
+int Room_Previous(int room) {
+  if (s_orderCount < 2) return -1;
+  const int i = OrderPosition(room);
+  return i > 0 ? s_order[i - 1] : -1;
 }

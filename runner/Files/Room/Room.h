@@ -52,3 +52,29 @@ extern CRoom* g_pCurrentRoom;
 extern int32_t g_LastInstanceId;
 extern int32_t g_LastTileId;
 void Room_SetLastIds(uint32_t lastInstanceId, uint32_t lastTileId);
+
+// --- the room table and the room order ------------------------------------------------------
+// Rooms by index as the game defines them. The table owns its rooms; an index whose
+// room was deleted stays empty.
+// Appends a room (the table takes it) and returns its index.
+int Room_Add(CRoom* room);
+// The number of indices in the table, deleted rooms included.
+int Room_Number();
+bool Room_Exists(int index);
+// The room at an index, or null.
+CRoom* Room_Data(int index);
+// Deletes every room of the table.
+void Room_DeleteAll();
+
+// The room order of the game header: the order in which rooms follow each other.
+void Room_SetOrder(const int32_t* rooms, int count);
+// The first and the last room of the order; -1 when it is empty.
+int Room_First();
+int Room_Last();
+// The room after (before) a room in the order; -1 for the last (first) room, for a
+// room not in the order and when the order holds fewer than two rooms.
+int Room_Next(int room);
+int Room_Previous(int room);
+
+// The index of the room being played; -1 before the first room starts.
+extern int32_t g_CurrentRoomIndex;

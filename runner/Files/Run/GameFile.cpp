@@ -325,6 +325,7 @@ static GameFileHooks DefaultHooks() {
   h.resetAssets[RESET_SCRIPTS] = Script_Init;
   h.resetAssets[RESET_OBJECTS] = Object_Init;
   h.roomSetLastIds = Room_SetLastIds;
+  h.roomSetOrder = Room_SetOrder;
   h.createGlobalStruct = [](int) -> void* {
     GC_CreateGlobals();
     return g_pGlobal;

@@ -1,0 +1,80 @@
+// Room and game change requests: the operations behind room_goto and its kin,
+// game_restart and game_end.
+#include "Files/Run/RoomChange.h"
+
+#include "Files/Code/Code.h"
+#include "Files/Code/Console.h"
+#include "Files/Code/Error.h"
+#include "Files/Code/QXObjectBase.h"
+#include "Files/Room/Room.h"
+#include "Files/Run/ChunkDispatch.h"
+#include "Files/Run/GameFile.h"
+
+int32_t g_TransitionKind = 0;
+bool g_fGameEnding = false;
+bool g_fDebuggerRestartPending = false;
+void (*g_pfnDebuggerQueueMessage)(const char* text, int kind) = nullptr;
+
+namespace {
+// A failed change ends the game; the request is set before the error is raised so
+// that a script catching the error cannot keep the game running in a bad state.
+void FailChange(const char* message) {
+  g_RoomChangeRequest = ROOM_CHANGE_ABORT;
+  ReportRuntimeErrorText(message);
+}
+}  // namespace
+
+void Room_RequestGoto(int room) {
+  if (g_RoomChangeRequest == ROOM_CHANGE_ABORT || g_RoomChangeRequest == ROOM_CHANGE_END_GAME) {
+    Console_DebugPrintf("Unable to change room when exiting the game\n");
+    return;
+  }
+  g_TransitionKind = 0;
+  g_RoomChangeRequest = room;
+  if (!Room_Exists(room)) {
+    g_RoomChangeRequest = ROOM_CHANGE_ABORT;
+    ReportRuntimeError("Unexisting room number: %d", room);
+  }
+}
+
+void Room_RequestNext() {
+  if (g_CurrentRoomIndex == Room_Last()) {
+    FailChange("Moving to next room after the last room.");
+    return;
+  }
+  Room_RequestGoto(Room_Next(g_CurrentRoomIndex));
+}
+
+void Room_RequestPrevious() {
+  if (g_CurrentRoomIndex == Room_First()) {
+    FailChange("Moving to previous room before the first room.");
+    return;
+  }
+  Room_RequestGoto(Room_Previous(g_CurrentRoomIndex));
+}
+
+void Game_RequestRestart() {
+  g_RoomChangeRequest = ROOM_CHANGE_RESTART;
+  if (g_GameFile.modernRuntime && !g_GameFile.debuggerDisabled && g_pfnDebuggerQueueMessage) {
+    g_pfnDebuggerQueueMessage("Game restarted", 2);
+  }
+}
+
+void Game_End() {
+  if (g_fDebuggerRestartPending) return;
+  // The list is marked as run and the flag cleared also when a script's error leaves
+  // early, so the scripts never run twice and later game_end calls still work.
+  struct EndingScope {
+    EndingScope() { g_fGameEnding = true; }
+    ~EndingScope() {
+      g_GameChunks.gameEndCount = -1;
+      g_fGameEnding = false;
+    }
+  } ending;
+  for (int32_t i = 0; i < g_GameChunks.gameEndCount; ++i) {
+    CCode code(GameChunks_GameEndCode(i), 0);
+    RValueHolder result;
+    Code_Execute(g_pGlobal, g_pGlobal, &code, result.get());
+  }
+  g_RoomChangeRequest = ROOM_CHANGE_END_GAME;
+}
