@@ -62,6 +62,14 @@ class VarWorld : public ::testing::Test {
     v.kind = VALUE_OBJECT;
     return v;
   }
+  // An instance reference as `id` gives it.
+  static RValue Ref(int32_t id) {
+    RValue v;
+    v.v64 = (int64_t)((0x7FF80000ull << 32) | (uint32_t)id);
+    v.flags = 0;
+    v.kind = VALUE_REF;
+    return v;
+  }
   // Writes through the validated write, as compiled code does.
   static void Set(QXObjectBase* obj, int id, double value, int index = ARRAY_INDEX_NO_INDEX) {
     RValue v = Real(value);

@@ -219,10 +219,7 @@ TEST_F(AccessTest, ManagedInstancesRefuseWritesWhileLocked) {
   g_RollbackManagedObjectLock.lockCount = 0;
   Set(e1, hp, 99);
   EXPECT_EQ(Get(e1, hp), 99);
-  RValue ref;
-  ref.v64 = (int64_t)((0x7FF80000ull << 32) | (uint32_t)b1->id);
-  ref.flags = 0;
-  ref.kind = VALUE_REF;
+  RValue ref = Ref(b1->id);
   EXPECT_EQ(Raised([&] { e1->SetVariable(hp, ARRAY_INDEX_NO_INDEX, &ref); }),
             "Writing reference to unmanaged object 'boss' to variable 'hp' in managed object 'enemy'.");
   EXPECT_EQ(Get(e1, hp), 99);
