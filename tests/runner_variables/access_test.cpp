@@ -106,21 +106,22 @@ TEST_F(AccessTest, ValueTargetsNameSelfOtherAndObjects) {
 }
 
 TEST_F(AccessTest, InterpreterReadsReportMissingInstances) {
+  const int none = ARRAY_INDEX_NO_INDEX;
   struct Row {
-    int target, index;
+    int target, id, index;
     std::string expect;
   } rows[] = {
-      {enemy, ARRAY_INDEX_NO_INDEX, "10"},
-      {empty, ARRAY_INDEX_NO_INDEX, Fmt("Unable to find any instance for object index '%d' name 'empty'", empty)},
-      {57, ARRAY_INDEX_NO_INDEX, "Unable to find any instance for object index '57' name '(null)'"},
-      {-7, ARRAY_INDEX_NO_INDEX, "Unable to find any instance for object index '-7' name '(null)'"},
-      {TARGET_GLOBAL, ARRAY_INDEX_NO_INDEX, "Unable to find any instance for object index '-5' name '(null)'"},
-      {e1->id, 3, Fmt("Variable Index [3] out of range [3] - %d.%d(%d,3)", e1->id, arr, arr)},
+      {enemy, hp, none, "10"},
+      {empty, hp, none, Fmt("Unable to find any instance for object index '%d' name 'empty'", empty)},
+      {57, hp, none, "Unable to find any instance for object index '57' name '(null)'"},
+      {-7, hp, none, "Unable to find any instance for object index '-7' name '(null)'"},
+      {TARGET_GLOBAL, hp, none, "Unable to find any instance for object index '-5' name '(null)'"},
+      {e1->id, arr, 3, Fmt("Variable Index [3] out of range [3] - %d.%d(%d,3)", e1->id, arr, arr)},
+      {e1->id, missing, none, Fmt("Variable Get %d (%d, %d)", e1->id, missing, none)},
   };
   for (const Row& r : rows) {
-    const int id = r.index == ARRAY_INDEX_NO_INDEX ? hp : arr;
     RValueHolder out;
-    std::string error = Raised([&] { Variable_GetChecked(r.target, id, r.index, out.get()); });
+    std::string error = Raised([&] { Variable_GetChecked(r.target, r.id, r.index, out.get()); });
     EXPECT_EQ(error.empty() ? Show(out.v) : error, r.expect) << r.target;
   }
   // A struct value without the member: the value-target message.
