@@ -20,7 +20,6 @@
 #include "Files/Script/Script.h"
 #include "Platform/MemoryManager.h"
 
-QXObjectBase* (*g_pfnInstanceFirstForTarget)(QXObjectBase* self, QXObjectBase* other, int32_t target) = nullptr;
 
 namespace {
 constexpr int kInlineArgs = 16;

@@ -11,9 +11,6 @@ class QXObjectBase;
 // Registers the group's 27 entries in table order.
 void JSLanguage_Register();
 
-// No longer consulted: @@GetInstance@@ calls Instance_FirstForTarget
-// (Files/Code/VariableAccess.h) directly.
-extern QXObjectBase* (*g_pfnInstanceFirstForTarget)(QXObjectBase* self, QXObjectBase* other, int32_t target);
 
 void F_NewKTSObject(RValue& result, QXObjectBase* self, QXObjectBase* other, int argc, RValue* args);
 void F_NewKTSArray(RValue& result, QXObjectBase* self, QXObjectBase* other, int argc, RValue* args);

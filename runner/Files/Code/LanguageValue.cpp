@@ -15,7 +15,6 @@
 #include "Files/Code/ScriptRef.h"
 #include "Files/Code/VariableAccess.h"
 
-int32_t (*g_pfnInstanceIdOf)(QXObjectBase* instance) = nullptr;
 
 namespace {
 inline uint32_t KindOf(const RValue* v) { return v->kind & KIND_MASK; }
@@ -215,49 +214,65 @@ uint32_t Utf8Cursor_Next(const char** cursor) {
 
 void JS_NumberToText(double d, char* out, int size) {
   if (size <= 0) return;
-  std::string text;
   if (std::isnan(d)) {
-    text = "NaN";
-  } else if (std::isinf(d)) {
-    text = d < 0 ? "-Infinity" : "Infinity";
-  } else if (d == 0) {
-    text = "0";
-  } else {
-    // Shortest digits that read back as the same double, as d.ddde±x.
-    char sci[64];
-    auto r = std::to_chars(sci, sci + sizeof(sci), std::fabs(d), std::chars_format::scientific);
-    *r.ptr = 0;
-    std::string digits;
-    const char* p = sci;
-    for (; *p && *p != 'e'; ++p) {
-      if (*p != '.') digits += *p;
-    }
-    int n = std::atoi(p + 1) + 1;  // value = 0.d1d2...dk x 10^n
-    int k = (int)digits.size();
-    if (d < 0) text = "-";
-    if (n <= -6 || n > k + 20) {
-      text += digits[0];
-      if (k > 1) {
-        text += '.';
-        text += digits.substr(1);
-      }
-      text += 'e';
-      text += (n - 1) < 0 ? '-' : '+';
-      text += std::to_string(std::abs(n - 1));
-    } else if (n <= 0) {
-      text += "0.";
-      text.append((size_t)-n, '0');
-      text += digits;
-    } else if (n >= k) {
-      text += digits;
-      text.append((size_t)(n - k), '0');
-    } else {
-      text += digits.substr(0, (size_t)n);
-      text += '.';
-      text += digits.substr((size_t)n);
-    }
+    std::snprintf(out, (size_t)size, "NaN");
+    return;
   }
-  std::snprintf(out, (size_t)size, "%s", text.c_str());
+  if (std::isinf(d)) {
+    std::snprintf(out, (size_t)size, "%s", d < 0 ? "-Infinity" : "Infinity");
+    return;
+  }
+  if (d == 0) {
+    std::snprintf(out, (size_t)size, "0");
+    return;
+  }
+  // Shortest digits that read back as the same double, as d.ddde±x.
+  char sci[64];
+  auto r = std::to_chars(sci, sci + sizeof(sci) - 1, std::fabs(d), std::chars_format::scientific);
+  *r.ptr = 0;
+  char digits[40];
+  int k = 0;
+  const char* p = sci;
+  for (; *p && *p != 'e'; ++p) {
+    if (*p != '.' && k < (int)sizeof(digits) - 1) digits[k++] = *p;
+  }
+  digits[k] = 0;
+  int n = std::atoi(p + 1) + 1;  // value = 0.d1d2...dk x 10^n
+  // At most 17 digits and 20 padding zeros (or 6 leading ones) fit easily.
+  char text[96];
+  int t = 0;
+  auto put = [&](char c) {
+    if (t < (int)sizeof(text) - 1) text[t++] = c;
+  };
+  auto puts = [&](const char* str, int len) {
+    for (int i = 0; i < len; ++i) put(str[i]);
+  };
+  if (d < 0) put('-');
+  if (n <= -6 || n > k + 20) {
+    put(digits[0]);
+    if (k > 1) {
+      put('.');
+      puts(digits + 1, k - 1);
+    }
+    char exp[16];
+    int e = n - 1;
+    int len = std::snprintf(exp, sizeof(exp), "e%c%d", e < 0 ? '-' : '+', e < 0 ? -e : e);
+    puts(exp, len);
+  } else if (n <= 0) {
+    put('0');
+    put('.');
+    for (int i = 0; i < -n; ++i) put('0');
+    puts(digits, k);
+  } else if (n >= k) {
+    puts(digits, k);
+    for (int i = 0; i < n - k; ++i) put('0');
+  } else {
+    puts(digits, n);
+    put('.');
+    puts(digits + n, k - n);
+  }
+  text[t] = 0;
+  std::snprintf(out, (size_t)size, "%s", text);
 }
 
 // --- conversions --------------------------------------------------------------------------

@@ -45,6 +45,3 @@ uint32_t Utf8Cursor_Next(const char** cursor);
 // The number conversion of an object value for the engine conversions.
 int JS_ObjectToNumber(RValue* out, const RValue* object, bool wantInt64);
 
-// No longer consulted: instances convert to their id through Instance_IdOf
-// (Files/Code/VariableAccess.h) directly.
-extern int32_t (*g_pfnInstanceIdOf)(QXObjectBase* instance);
