@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Files/Code/Error.h"
+#include "Files/Code/Variable.h"
 #include "Files/Path/Path.h"
 #include "fixtures/GameDataFixture.h"
 #include "tools/gamedata/TextFormat.h"
@@ -197,7 +198,12 @@ TEST(PathTest, EditsAndTransformationsRecomputeThePolyline) {
 
 class PathTableTest : public ::testing::Test {
  protected:
-  void TearDown() override { Path_FreeAll(); }
+  // With the script-variable names made, runtime errors are raised as exceptions.
+  void SetUp() override { Variable_InitNames(0, 8); }
+  void TearDown() override {
+    Path_FreeAll();
+    Variable_FreeNames();
+  }
 };
 
 TEST_F(PathTableTest, AddDeleteAndLookUpPaths) {

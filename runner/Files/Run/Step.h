@@ -37,7 +37,8 @@ struct StepServices {
   // Recomputes a bounding box whose dirty flag is set (null: the stored box is used).
   void (*computeBoundingBox)(CInstance* inst);
   // A camera's inverse view-projection matrix (row vectors); false when no camera has
-  // that id.
+  // that id. It maps the unit square onto the view's area in the room: (-1, +1) to the
+  // view's bottom-left corner and (+1, -1) to its top-right one.
   bool (*cameraInverseViewProjection)(int cameraId, float matrix[16]);
   // A sprite's playback speed: frames per game frame, or per second when *perSecond
   // is set (null: 1 per game frame).
