@@ -38,7 +38,7 @@ class StepWorld : public ::testing::Test {
     g_Options.noDirectInput = false;
     g_StepServices = StepServices{};
     g_SpriteServices = SpriteServices{};
-    g_DeltaTime = 0;
+    g_DeltaTimeMicros = 0;
     Step_Reset();
     IO_Init();
     TimeSource_Init();
@@ -47,7 +47,7 @@ class StepWorld : public ::testing::Test {
     TimeSource_Free();
     Async_Clear();
     g_pfnAsyncDestroyMap = nullptr;
-    g_AsyncLoad = -1;
+    g_AsyncLoadMap = -1;
     Path_FreeAll();
     Step_Reset();
     IO_Init();

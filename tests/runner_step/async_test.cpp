@@ -18,7 +18,7 @@ typedef std::vector<std::string> Lines;
 std::vector<int> s_destroyed;
 
 void NoteLoad(QXObjectBase*, QXObjectBase*) {
-  Note(std::to_string(g_CurrentEventSubtype) + " load " + std::to_string(g_AsyncLoad));
+  Note(std::to_string(g_CurrentEventSubtype) + " load " + std::to_string(g_AsyncLoadMap));
 }
 void PostAnother(QXObjectBase* self, QXObjectBase* other) {
   NoteLoad(self, other);
@@ -61,7 +61,7 @@ TEST_F(AsyncTest, OnlyAsynchronousSubtypesAreDeliveredAndEveryMapIsDestroyed) {
   EXPECT_EQ(Stage(), (Lines{"seq 7.62", "62 load 620", "62 load 620", "seq 7.75", "75 load 750", "75 load 750",
                             "seq 7.62", "62 load -1", "62 load -1"}));
   EXPECT_EQ(s_destroyed, (std::vector<int>{620, 650, 750, 770, 590, 810}));
-  EXPECT_EQ(g_AsyncLoad, -1);
+  EXPECT_EQ(g_AsyncLoadMap, -1);
   EXPECT_EQ(Async_PendingCount(), 0);
   EXPECT_EQ(Stage(), (Lines{}));
 }
@@ -93,7 +93,7 @@ TEST_F(AsyncTest, AHandlersErrorLeavesTheLaterResultsQueued) {
     message = e.Message();
   }
   EXPECT_EQ(message, "bad result");
-  EXPECT_EQ(g_AsyncLoad, -1);
+  EXPECT_EQ(g_AsyncLoadMap, -1);
   EXPECT_EQ(s_destroyed, (std::vector<int>{1}));
   EXPECT_EQ(Async_PendingCount(), 2);
   Async_PostMapEvent(4, 62);

@@ -143,9 +143,9 @@ TEST_F(StageTest, TimeSourcesFireFromTheirStageUnderTheFrameClock) {
   for (int frame = 0; frame < 7; ++frame) {
     clock.NextFrame();
     const int64_t now = Timing_Time();
-    g_DeltaTime = now - last;
+    g_DeltaTimeMicros = now - last;
     last = now;
-    TimeSource_AddRealTime(g_DeltaTime);
+    TimeSource_AddRealTime(g_DeltaTimeMicros);
     inst->alarm[0] = 1;
     Run_Step();
   }

@@ -6,7 +6,7 @@
 
 #include "Files/Run/Step.h"
 
-int g_AsyncLoad = -1;
+int32_t g_AsyncLoadMap = -1;
 void (*g_pfnAsyncDestroyMap)(int mapIndex) = nullptr;
 
 namespace {
@@ -55,17 +55,17 @@ void Http_ProcessRequests() {
     std::vector<AsyncResult>& batch;
     size_t& next;
     ~Delivery() {
-      if (g_AsyncLoad >= 0) DestroyMap(g_AsyncLoad);
-      g_AsyncLoad = -1;
+      if (g_AsyncLoadMap >= 0) DestroyMap(g_AsyncLoadMap);
+      g_AsyncLoadMap = -1;
       Requeue(batch, next);
     }
   } delivery{batch, next};
   while (next < batch.size()) {
     const AsyncResult r = batch[next++];
-    g_AsyncLoad = r.mapIndex;
+    g_AsyncLoadMap = r.mapIndex;
     Perform_Event_Async(r.subtype);
-    DestroyMap(g_AsyncLoad);
-    g_AsyncLoad = -1;
+    DestroyMap(g_AsyncLoadMap);
+    g_AsyncLoadMap = -1;
   }
 }
 

@@ -6,9 +6,10 @@
 // destroyed and `async_load` goes back to -1.
 //
 // Posting is safe from any thread; delivery runs on the game thread.
+#include <cstdint>
 
 // The map of the result being delivered (the `async_load` built-in), -1 otherwise.
-extern int g_AsyncLoad;
+extern int32_t g_AsyncLoadMap;
 
 // Destroys a result map once its event has been performed. Null (no maps exist yet)
 // leaves the map alone.

@@ -18,7 +18,7 @@
 #include "Files/Run/TimeSource.h"
 
 StepServices g_StepServices = {};
-int64_t g_DeltaTime = 0;
+int64_t g_DeltaTimeMicros = 0;
 bool g_DrawEvent65Requested = false;
 
 namespace {
@@ -637,7 +637,7 @@ void Run_Step() {
     Step_TimeLines();
     if (EndAfterStage()) return;
   }
-  Step_TimeSources(g_DeltaTime);
+  Step_TimeSources(g_DeltaTimeMicros);
   if (EndAfterStage()) return;
   Step_Alarms();
   if (EndAfterStage()) return;

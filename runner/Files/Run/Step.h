@@ -55,7 +55,7 @@ struct StepServices {
 extern StepServices g_StepServices;
 
 // The frame's elapsed microseconds (`delta_time`), set by the frame before its step.
-extern int64_t g_DeltaTime;
+extern int64_t g_DeltaTimeMicros;
 // Set to have the next step perform Draw event 65 on every instance first.
 extern bool g_DrawEvent65Requested;
 
