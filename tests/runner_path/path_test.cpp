@@ -60,7 +60,8 @@ TEST(PathTest, PositionsInterpolateAndClampAndAnEmptyPathSitsAtTheOrigin) {
   line.AddPoint(100, 0, 150);
   struct Case {
     float t, x, y, speed;
-  } cases[] = {{0.5f, 50, 0, 100}, {0, 0, 0, 50}, {1, 100, 0, 150}, {-3, 0, 0, 50}, {7, 100, 0, 150}, {0.1f, 10, 0, 60}};
+  } cases[] = {{0.5f, 50, 0, 100}, {0, 0, 0, 50},     {1, 100, 0, 150},
+               {-3, 0, 0, 50},    {7, 100, 0, 150}, {0.1f, 10, 0, 60}};
   for (const Case& c : cases) {
     float x, y, s;
     line.GetPosition(c.t, &x, &y, &s);

@@ -46,7 +46,9 @@ TEST_F(StepOrderTest, EveryStageRunsInItsPlace) {
   CInstance* inst = world.Create(o, -50, 10);
 
   StepServices& svc = g_StepServices;
-  svc.sequenceEvent = [](int type, int subtype) { Note("seq " + std::to_string(type) + "." + std::to_string(subtype)); };
+  svc.sequenceEvent = [](int type, int subtype) {
+    Note("seq " + std::to_string(type) + "." + std::to_string(subtype));
+  };
   svc.networkEvents = [] { Note("network"); };
   svc.collisions = [] { Note("collisions"); };
   svc.particles = [] { Note("particles"); };
@@ -79,10 +81,20 @@ TEST_F(StepOrderTest, EveryStageRunsInItsPlace) {
   Async_PostMapEvent(-1, 62);
 
   Run_Step();
-  EXPECT_EQ(Trace(), (Lines{"o:8.65@o",  "o:7.7@o",      "seq 3.1",  "o:3.1@o", "network",    "timeline 0",
-                            "timesource", "o:2.0@o",     "o:5.65@o", "o:6.16@o", "o:6.0@o",    "seq 3.0",
-                            "o:3.0@o",   "o:7.8@o",      "o:7.0@o",  "seq 7.62", "o:7.62@o",   "collisions",
-                            "seq 3.2",   "o:3.2@o",      "particles"}));
+  EXPECT_EQ(Trace(), (Lines{"o:8.65@o",   // Draw 65 on request
+                            "o:7.7@o",    // animation end (no sprite: every step)
+                            "seq 3.1",    "o:3.1@o",  // Begin Step
+                            "network",    "timeline 0", "timesource",
+                            "o:2.0@o",    // alarm 0
+                            "o:5.65@o",   // keyboard
+                            "o:6.16@o",   // joystick 1 left
+                            "o:6.0@o",    // left button held over the instance
+                            "seq 3.0",    "o:3.0@o",  // Step
+                            "o:7.8@o",    // end of path, in the motion stage
+                            "o:7.0@o",    // outside the room
+                            "seq 7.62",   "o:7.62@o",  // an asynchronous result
+                            "collisions", "seq 3.2",    "o:3.2@o",  // End Step
+                            "particles"}));
   // The requests are used up: no Draw 65, alarm, path end or result in the next step.
   Trace().clear();
   Run_Step();

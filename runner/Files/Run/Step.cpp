@@ -310,7 +310,8 @@ void PerformHitTested(int subtype) {
   });
 }
 
-inline int ButtonAt(int button) { return 0 * IO_BUTTON_COUNT + (button - 1); }  // device 0
+// The flag index of a button of device 0 (the only device that raises mouse events).
+inline int ButtonAt(int button) { return button - 1; }
 
 void MouseHeldEvents() {
   bool any = false;
