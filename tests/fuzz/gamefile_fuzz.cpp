@@ -10,6 +10,7 @@
 #include "Files/Code/Function.h"
 #include "Files/Code/Variable.h"
 #include "Files/Object/Object.h"
+#include "Files/Path/Path.h"
 #include "Files/Run/ChunkDispatch.h"
 #include "Files/Run/GameFile.h"
 #include "Platform/MemoryManager.h"
@@ -61,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DebugInfo_GetEntry(0);
   DebugInfo_GetEntry(1);
   Object_Init();
+  Path_FreeAll();
   GameChunks_Free();
   GameFile_Free();
   Variable_FreeNames();

@@ -51,6 +51,18 @@ GameData Full(int version) {
   Object hole;
   hole.present = false;
   g.objects = {a, b, hole};
+  Path square;
+  square.name = "square";
+  square.points = {{0, 0, 100}, {100, 0, 50}, {100, 100, 100}, {0, 100, 100}};
+  Path curve;
+  curve.name = "curve";
+  curve.smooth = true;
+  curve.closed = false;
+  curve.precision = 8;
+  curve.points = {{0, 0, 100}, {400, 0, 100}, {400, 300, 100}};
+  Path none;
+  none.present = false;
+  g.paths = {square, none, curve};
   g.raw.push_back({"FEAT", Words({1, 0}), {{4, "feature"}}});
   g.raw.push_back({"KWEN", Words({1, 0}), {}});
   g.raw.push_back({"NINE", Words({0}), {}});

@@ -102,6 +102,7 @@ class Builder {
   void BuildTextures();
   void BuildOptions();
   void BuildObjects();
+  void BuildPaths();
   void BuildStrings();
   void BuildRaw();
 };
@@ -444,6 +445,31 @@ void Builder::BuildObjects() {
   }
 }
 
+// Path entries {name, kind, closed, precision, point count, points {x, y, speed}}.
+void Builder::BuildPaths() {
+  Piece& p = pieces_["PATH"];
+  p.tag = "PATH";
+  const size_t n = g_.paths.size();
+  p.U32((uint32_t)n);
+  uint32_t table = p.Size();
+  for (size_t i = 0; i < n; ++i) p.U32(0);
+  for (size_t i = 0; i < n; ++i) {
+    const Path& path = g_.paths[i];
+    if (!path.present) continue;
+    p.fixups.push_back({Fixup::LOCAL, table + 4 * (uint32_t)i, p.Size(), 0});
+    Str(p, path.name, false);
+    p.U32(path.smooth ? 1 : 0);
+    p.U32(path.closed ? 1 : 0);
+    p.U32(path.precision);
+    p.U32((uint32_t)path.points.size());
+    for (const PathPoint& pt : path.points) {
+      p.F32(pt.x);
+      p.F32(pt.y);
+      p.F32(pt.speed);
+    }
+  }
+}
+
 void Builder::BuildRaw() {
   for (const RawChunk& r : g_.raw) {
     if (r.tag.size() != 4) throw std::runtime_error("raw chunk tag '" + r.tag + "' is not four characters");
@@ -490,6 +516,7 @@ std::vector<uint8_t> Builder::Build() {
   BuildTextures();
   BuildOptions();
   BuildObjects();
+  BuildPaths();
   BuildRaw();
   BuildStrings();  // last: every text is interned by now
 
@@ -505,6 +532,7 @@ std::vector<uint8_t> Builder::Build() {
     if (!g_.textures.empty()) order.push_back("TXTR");
     if (g_.options) order.push_back("OPTN");
     if (!g_.objects.empty()) order.push_back("OBJT");
+    if (!g_.paths.empty()) order.push_back("PATH");
     for (const Piece& r : raws_) order.push_back(r.tag);
     order.push_back("STRG");
   }

@@ -142,6 +142,22 @@ struct Object {
   std::vector<ObjectEvent> events;
 };
 
+// A path (PATH): its kind, closed flag, precision (written as given, so an
+// out-of-range precision can be written on purpose) and control points.
+struct PathPoint {
+  float x = 0;
+  float y = 0;
+  float speed = 100;
+};
+struct Path {
+  std::string name;
+  bool present = true;  // false: offset 0 (no path at this index)
+  bool smooth = false;
+  bool closed = true;
+  uint32_t precision = 4;
+  std::vector<PathPoint> points;
+};
+
 // A chunk of raw bytes; each {position, text} writes the file offset of an interned
 // string at that position of the payload.
 struct RawChunk {
@@ -180,10 +196,11 @@ struct GameData {
   std::vector<PageItem> pages;
   std::optional<Options> options;
   std::vector<Object> objects;
+  std::vector<Path> paths;
   std::vector<std::string> strings;  // further texts for the string table
   std::vector<RawChunk> raw;
   // Chunk tags in file order. Empty: GEN8, then CODE, VARI, SCPT, FUNC, GLOB, TPAG,
-  // TXTR, OPTN and OBJT when they have content, the raw chunks in order, and STRG last. Naming a tag
+  // TXTR, OPTN, OBJT and PATH when they have content, the raw chunks in order, and STRG last. Naming a tag
   // writes that chunk even when it is empty; a raw chunk's tag names the next raw
   // chunk of that tag.
   std::vector<std::string> order;

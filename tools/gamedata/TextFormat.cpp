@@ -367,6 +367,33 @@ void Reader::Line(const std::vector<Token>& t) {
     e.subtype = U32(Arg(t, 2));
     e.code = (int32_t)Int(Arg(t, 3));
     g_.objects.back().events.push_back(e);
+  } else if (cmd == "path") {
+    Path path;
+    if (Arg(t, 1) == "-" && !t[1].quoted) {
+      path.present = false;
+    } else {
+      path.name = Arg(t, 1);
+      for (size_t i = 2; i < t.size(); ++i) {
+        const std::string& s = t[i].text;
+        if (s == "smooth") {
+          path.smooth = true;
+        } else if (s == "open") {
+          path.closed = false;
+        } else if (StartsWith(s, "precision=")) {
+          path.precision = U32(s.substr(10));
+        } else {
+          throw std::runtime_error("unknown path option '" + s + "'");
+        }
+      }
+    }
+    g_.paths.push_back(path);
+  } else if (cmd == "point") {
+    if (g_.paths.empty() || !g_.paths.back().present) throw std::runtime_error("point before a path");
+    PathPoint pt;
+    pt.x = Float(Arg(t, 1));
+    pt.y = Float(Arg(t, 2));
+    if (t.size() > 3) pt.speed = Float(Arg(t, 3));
+    g_.paths.back().points.push_back(pt);
   } else if (cmd == "string") {
     g_.strings.push_back(Arg(t, 1));
   } else if (cmd == "raw") {

@@ -103,6 +103,22 @@ class CInstance : public QXObjectBase {
   // Takes the instance out of the collision index and the refresh list.
   void RemoveFromRTree();
 
+  // --- motion (InstanceMotion.cpp) and animation (Files/Run/Step.cpp) --------------------------
+  // Friction slows speed toward 0; gravity adds to hspeed and vspeed.
+  void ApplyFrictionGravity();
+  // One step along the path; true when an end was reached this step (with a speed).
+  bool FollowPath();
+  // Starts a path (a negative index stops it). Relative: the path starts where the
+  // instance is; absolute: the instance moves to the path's start.
+  void StartPath(int path, float pathSpeed, float scale, float orientation, bool relative, int endAction);
+  // Aims hspeed and vspeed at the point, then sets the speed.
+  void MoveTowardsPoint(float px, float py, float newSpeed);
+  // Rounds the position to the nearest multiples (halves to even); 0 or less leaves that axis.
+  void MoveSnap(double hsnap, double vsnap);
+  // image_index moves by image_speed and wraps once around the frame count, with the
+  // animation-end event after a wrap.
+  void AdvanceAnimation();
+
   // --- activation ------------------------------------------------------------------------
   void Activate();
   void Deactivate();
@@ -159,6 +175,9 @@ class CInstance : public QXObjectBase {
   float depth = 0;
   float m_cachedFrameCount = -1;
   int32_t m_collisionStamp = -1;
+  // Mouse enter and leave: bits 0-1 inside (1) or outside (2) at the latest test, bits
+  // 2-3 what changed since the test before. A new instance starts outside.
+  uint32_t m_mouseOver = 2;
   bool m_unlinked = false;  // Unlink has run: the collector must not touch the lists again
 };
 
@@ -239,3 +258,5 @@ void Instance_CopyStructVariables(CInstance* inst, QXObjectBase* initStruct);
 // self that is not one.
 void Instance_ChangeObject(QXObjectBase* self, int newIndex, bool performEvents);
 void Instance_Destroy(QXObjectBase* self);
+// move_snap on a script's self: "current self is not an instance" for one that is not.
+void Instance_MoveSnap(QXObjectBase* self, double hsnap, double vsnap);

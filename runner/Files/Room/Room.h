@@ -13,6 +13,17 @@ struct CRoomInstanceList {
   int count = 0;
 };
 
+// A view of the room: the area it shows (room coordinates, angle in degrees) and,
+// under the current runtime, the camera that draws it.
+struct CRoomView {
+  bool visible = false;
+  float x = 0, y = 0;
+  float width = 0, height = 0;
+  float angle = 0;
+  int32_t cameraId = -1;
+};
+constexpr int ROOM_VIEW_COUNT = 8;
+
 class CRoom {
  public:
   CRoom() = default;
@@ -38,6 +49,10 @@ class CRoom {
   void ApplyPendingActivations();
 
   bool m_persistent = false;
+  int32_t m_width = 0;
+  int32_t m_height = 0;
+  bool m_viewsEnabled = false;
+  CRoomView m_views[ROOM_VIEW_COUNT];
   CRoomInstanceList m_active;
   CRoomInstanceList m_deactivated;
 

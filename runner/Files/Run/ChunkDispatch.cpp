@@ -9,6 +9,7 @@
 #include "Files/Code/Variable.h"
 #include "Files/Run/Options.h"
 #include "Files/Object/Object.h"
+#include "Files/Path/Path.h"
 #include "Files/Script/Script.h"
 #include "Platform/MemoryManager.h"
 
@@ -152,11 +153,12 @@ void InitTagTable() {
   AddTag("FEAT", TAG_READER, FEAT_Load);
   AddTag("OPTN", TAG_READER, OPTN_Load);
   AddTag("OBJT", TAG_READER, Object_Load);
+  AddTag("PATH", TAG_READER, Path_LoadChunk);
   // Read by the pre-pass, or nothing to do in this pass.
   static const char* const recognised[] = {"STRG", "VARI", "DAFL", "EXTN", "HELP", "RASP", "PSPS", "STAT"};
   for (const char* t : recognised) AddTag(t, TAG_RECOGNISED, nullptr);
   // Readers of later subsystems, registered as they arrive.
-  static const char* const pending[] = {"BGND", "SOND", "LANG", "PATH", "EMBI", "PSEM", "ROOM", "TGIN",
+  static const char* const pending[] = {"BGND", "SOND", "LANG", "EMBI", "PSEM", "ROOM", "TGIN",
                                         "TMLN", "SEQN", "AUDO", "AGRP", "SHDR", "FEDS", "TAGS",
                                         "PSYS", "FONT", "SPRT", "ACRV"};
   for (const char* t : pending) AddTag(t, TAG_PENDING, nullptr);

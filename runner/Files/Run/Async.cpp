@@ -1,0 +1,79 @@
+// The queue of asynchronous results and their delivery in the step.
+#include "Files/Run/Async.h"
+
+#include <mutex>
+#include <vector>
+
+#include "Files/Run/Step.h"
+
+int32_t g_AsyncLoadMap = -1;
+void (*g_pfnAsyncDestroyMap)(int mapIndex) = nullptr;
+
+namespace {
+struct AsyncResult {
+  int mapIndex;
+  int subtype;
+};
+
+std::mutex s_lock;
+std::vector<AsyncResult> s_queue;
+
+void DestroyMap(int mapIndex) {
+  if (mapIndex >= 0 && g_pfnAsyncDestroyMap) g_pfnAsyncDestroyMap(mapIndex);
+}
+
+// Puts the results a handler's error left undelivered back in front of any that were
+// posted meanwhile.
+void Requeue(std::vector<AsyncResult>& batch, size_t from) {
+  if (from >= batch.size()) return;
+  std::lock_guard<std::mutex> guard(s_lock);
+  s_queue.insert(s_queue.begin(), batch.begin() + (std::ptrdiff_t)from, batch.end());
+}
+}  // namespace
+
+void Async_PostMapEvent(int mapIndex, int subtype) {
+  std::lock_guard<std::mutex> guard(s_lock);
+  s_queue.push_back(AsyncResult{mapIndex, subtype});
+}
+
+int Async_PendingCount() {
+  std::lock_guard<std::mutex> guard(s_lock);
+  return (int)s_queue.size();
+}
+
+void Http_ProcessRequests() {
+  std::vector<AsyncResult> batch;
+  {
+    std::lock_guard<std::mutex> guard(s_lock);
+    if (s_queue.empty()) return;
+    batch.swap(s_queue);
+  }
+  size_t next = 0;
+  // Whatever way the delivery ends, async_load is idle again, the delivered result's
+  // map is gone and the undelivered results wait for the next stage.
+  struct Delivery {
+    std::vector<AsyncResult>& batch;
+    size_t& next;
+    ~Delivery() {
+      if (g_AsyncLoadMap >= 0) DestroyMap(g_AsyncLoadMap);
+      g_AsyncLoadMap = -1;
+      Requeue(batch, next);
+    }
+  } delivery{batch, next};
+  while (next < batch.size()) {
+    const AsyncResult r = batch[next++];
+    g_AsyncLoadMap = r.mapIndex;
+    Perform_Event_Async(r.subtype);
+    DestroyMap(g_AsyncLoadMap);
+    g_AsyncLoadMap = -1;
+  }
+}
+
+void Async_Clear() {
+  std::vector<AsyncResult> dropped;
+  {
+    std::lock_guard<std::mutex> guard(s_lock);
+    dropped.swap(s_queue);
+  }
+  for (const AsyncResult& r : dropped) DestroyMap(r.mapIndex);
+}

@@ -1,0 +1,674 @@
+// The step: its stages in their order, the walks over the instances of the objects
+// that handle an event, and the changes applied between stages.
+#include "Files/Run/Step.h"
+
+#include <cmath>
+#include <initializer_list>
+
+#include "Files/IO/IO.h"
+#include "Files/Object/Event.h"
+#include "Files/Object/Instance.h"
+#include "Files/Object/Object.h"
+#include "Files/Object/ObjectLists.h"
+#include "Files/Room/Room.h"
+#include "Files/Run/Async.h"
+#include "Files/Run/GameFile.h"
+#include "Files/Run/Options.h"
+#include "Files/Run/RoomChange.h"
+#include "Files/Run/TimeSource.h"
+
+StepServices g_StepServices = {};
+int64_t g_DeltaTimeMicros = 0;
+bool g_DrawEvent65Requested = false;
+
+namespace {
+// Other event subtypes.
+constexpr int OTHER_OUTSIDE_ROOM = 0;
+constexpr int OTHER_INTERSECT_BOUNDARY = 1;
+constexpr int OTHER_ANIMATION_END = 7;
+constexpr int OTHER_END_OF_PATH = 8;
+constexpr int OTHER_OUTSIDE_VIEW0 = 40;
+constexpr int OTHER_BOUNDARY_VIEW0 = 50;
+// Mouse event subtypes.
+constexpr int MOUSE_NO_BUTTON = 3;
+constexpr int MOUSE_ENTER = 10;
+constexpr int MOUSE_LEAVE = 11;
+constexpr int MOUSE_GLOBAL_PRESSED = 12;
+constexpr int MOUSE_GLOBAL_RELEASED = 13;
+constexpr int MOUSE_WHEEL_UP = 60;
+constexpr int MOUSE_WHEEL_DOWN = 61;
+
+// The legacy joystick stage's answers, kept for the run.
+constexpr uint32_t JOYSTICK_REDETECT = 0x10000;
+bool s_joystickChecked = false;
+bool s_joystickHandled = false;
+uint32_t s_joystickPresence = JOYSTICK_REDETECT;
+
+// The mouse position in the room at the latest mouse stage.
+float s_mouseX = 0;
+float s_mouseY = 0;
+
+inline int64_t TakeThreshold() { return g_StageCounter++; }
+
+inline bool Visitable(const CInstance* inst, int64_t threshold) {
+  return inst->IsActive() && inst->m_creationStep <= threshold;
+}
+
+// Visits the instances of every object listed for (type, subtype): objects in list
+// order, each one's own instances oldest first. The successor is taken before the
+// visit, so the visited instance may be destroyed; the list is read again for each
+// object, so a handler that rebuilds the lists does not leave the walk reading freed
+// storage.
+template <typename Visit>
+void WalkHandling(int type, int subtype, int64_t threshold, Visit&& visit) {
+  for (int i = 0; i < ObjectList_Count(type, subtype); ++i) {
+    CObject* obj = Object_FindByIndex(ObjectList_Items(type, subtype)[i]);
+    if (!obj) continue;
+    for (CObjectInstanceNode* node = obj->m_instances.first; node;) {
+      CInstance* inst = node->inst;
+      node = node->next;
+      if (Visitable(inst, threshold)) visit(inst);
+    }
+  }
+}
+
+// The event on every instance of the objects that handle it, with its own threshold.
+void PerformForHandlers(int type, int subtype) {
+  WalkHandling(type, subtype, TakeThreshold(), [&](CInstance* inst) { Perform_Event(inst, inst, type, subtype); });
+}
+
+// After a stage: the queued changes, and whether the step must end (a room change).
+inline bool EndAfterStage() {
+  Instance_ApplyDeferredChanges();
+  return g_RoomChangeRequest != ROOM_CHANGE_NONE;
+}
+
+// --- the room's edges and views ------------------------------------------------------------
+
+bool HasSpriteOrMask(const CInstance* inst) {
+  const SpriteServices& s = g_SpriteServices;
+  return s.exists && (s.exists(inst->sprite_index) || s.exists(inst->mask_index));
+}
+
+void RefreshBox(CInstance* inst) {
+  if ((inst->m_instFlags & INSTFLAG_BBOX_DIRTY) && g_StepServices.computeBoundingBox) {
+    g_StepServices.computeBoundingBox(inst);
+  }
+}
+
+struct PreparedView {
+  int index;
+  float left, top, right, bottom;  // whole numbers
+  float marker;                    // 0: not rotated
+  float vx[4], vy[4];              // corners
+  float ex[4], ey[4];              // edges: corner k + 1 minus corner k
+};
+
+// Which side of edge k a point lies on: inside the view is negative on every edge.
+inline float Side(const PreparedView& v, int k, float px, float py) {
+  return (py - v.vy[k]) * v.ex[k] - (px - v.vx[k]) * v.ey[k];
+}
+
+void SetBounds(PreparedView* v) {
+  float minX = v->vx[0], maxX = v->vx[0], minY = v->vy[0], maxY = v->vy[0];
+  for (int k = 1; k < 4; ++k) {
+    minX = std::fmin(minX, v->vx[k]);
+    maxX = std::fmax(maxX, v->vx[k]);
+    minY = std::fmin(minY, v->vy[k]);
+    maxY = std::fmax(maxY, v->vy[k]);
+  }
+  v->left = std::trunc(minX);
+  v->top = std::trunc(minY);
+  v->right = std::trunc(maxX);
+  v->bottom = std::trunc(maxY);
+}
+
+void PrepareView(const CRoomView& view, int index, PreparedView* v) {
+  *v = PreparedView{};
+  v->index = index;
+  if (g_GameFile.modernRuntime) {
+    float m[16];
+    if (!g_StepServices.cameraInverseViewProjection || !g_StepServices.cameraInverseViewProjection(view.cameraId, m)) {
+      return;  // no camera: an empty rectangle at 0
+    }
+    static const float corner[4][2] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
+    for (int k = 0; k < 4; ++k) {
+      const float a = corner[k][0], b = corner[k][1];
+      v->vx[k] = a * m[0] + b * m[4] + m[12];
+      v->vy[k] = a * m[1] + b * m[5] + m[13];
+    }
+    SetBounds(v);
+    v->marker = -1;
+  } else if (std::fabs(view.angle) <= 0.0001f) {
+    v->left = std::nearbyint(view.x);
+    v->top = std::nearbyint(view.y);
+    v->right = std::nearbyint(view.x + view.width);
+    v->bottom = std::nearbyint(view.y + view.height);
+    const float xs[4] = {v->left, v->right, v->right, v->left};
+    const float ys[4] = {v->top, v->top, v->bottom, v->bottom};
+    for (int k = 0; k < 4; ++k) {
+      v->vx[k] = xs[k];
+      v->vy[k] = ys[k];
+    }
+  } else {
+    const float a = -view.angle * 0.017453292f;
+    const float c = std::cos(a), s = std::sin(a);
+    const float cx = view.x + view.width / 2, cy = view.y + view.height / 2;
+    const float hw = view.width / 2, hh = view.height / 2;
+    v->vx[0] = cx - hw * c + hh * s;
+    v->vy[0] = cy + hw * s + hh * c;
+    v->vx[1] = cx + hw * c + hh * s;
+    v->vy[1] = cy - hw * s + hh * c;
+    v->vx[2] = cx + hw * c - hh * s;
+    v->vy[2] = cy - hw * s - hh * c;
+    v->vx[3] = cx - hw * c - hh * s;
+    v->vy[3] = cy + hw * s - hh * c;
+    SetBounds(v);
+    v->marker = view.angle;
+  }
+  for (int k = 0; k < 4; ++k) {
+    v->ex[k] = v->vx[(k + 1) & 3] - v->vx[k];
+    v->ey[k] = v->vy[(k + 1) & 3] - v->vy[k];
+  }
+}
+
+inline bool BoxPastView(const CInstance* inst, const PreparedView& v) {
+  return inst->bbox_right < v.left || inst->bbox_left > v.right || inst->bbox_bottom < v.top ||
+         inst->bbox_top > v.bottom;
+}
+
+// The box's corners, (left, top) clockwise.
+inline void BoxCorners(const CInstance* inst, float cx[4], float cy[4]) {
+  cx[0] = cx[3] = inst->bbox_left;
+  cx[1] = cx[2] = inst->bbox_right;
+  cy[0] = cy[1] = inst->bbox_top;
+  cy[2] = cy[3] = inst->bbox_bottom;
+}
+
+// Some edge of the view has all four corners on or beyond it.
+bool BoxBeyondAnEdge(const CInstance* inst, const PreparedView& v) {
+  float cx[4], cy[4];
+  BoxCorners(inst, cx, cy);
+  for (int k = 0; k < 4; ++k) {
+    int beyond = 0;
+    for (int c = 0; c < 4; ++c) beyond += Side(v, k, cx[c], cy[c]) >= 0;
+    if (beyond == 4) return true;
+  }
+  return false;
+}
+
+bool BoxCornerOnAPositiveSide(const CInstance* inst, const PreparedView& v) {
+  float cx[4], cy[4];
+  BoxCorners(inst, cx, cy);
+  for (int k = 0; k < 4; ++k) {
+    for (int c = 0; c < 4; ++c) {
+      if (Side(v, k, cx[c], cy[c]) > 0) return true;
+    }
+  }
+  return false;
+}
+
+bool OutsideView(CInstance* inst, const PreparedView& v) {
+  if (HasSpriteOrMask(inst)) {
+    RefreshBox(inst);
+    if (BoxPastView(inst, v)) return true;
+    return v.marker != 0 && BoxBeyondAnEdge(inst, v);
+  }
+  if (inst->x < v.left || inst->x > v.right || inst->y < v.top || inst->y > v.bottom) return true;
+  if (v.marker == 0) return false;
+  for (int k = 0; k < 4; ++k) {
+    if (Side(v, k, inst->x, inst->y) >= 0) return true;
+  }
+  return false;
+}
+
+bool OnViewBoundary(CInstance* inst, const PreparedView& v) {
+  if (!HasSpriteOrMask(inst)) return false;
+  RefreshBox(inst);
+  if (BoxPastView(inst, v)) return false;
+  if (v.marker == 0) {
+    return inst->bbox_right >= v.right || inst->bbox_left <= v.left || inst->bbox_bottom >= v.bottom ||
+           inst->bbox_top <= v.top;
+  }
+  if (BoxBeyondAnEdge(inst, v)) return false;
+  return BoxCornerOnAPositiveSide(inst, v);
+}
+
+// --- time lines ----------------------------------------------------------------------------
+
+// The first moment whose time is at least t (the count when none).
+int FirstMomentFrom(int timeLine, int count, double t) {
+  int lo = 0, hi = count;
+  while (lo < hi) {
+    const int mid = (lo + hi) / 2;
+    if (g_StepServices.timeLineMomentTime(timeLine, mid) >= t) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  return lo;
+}
+
+// The last moment whose time is at most t (-1 when none).
+int LastMomentUpTo(int timeLine, int count, double t) {
+  if (std::isnan(t)) return -1;
+  int lo = 0, hi = count;
+  while (lo < hi) {
+    const int mid = (lo + hi) / 2;
+    if (g_StepServices.timeLineMomentTime(timeLine, mid) > t) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  return lo - 1;
+}
+
+void RunTimeLine(CInstance* inst, CInstancePathState* ps, int timeLine, int count) {
+  const float p = ps->timeline_position, s = ps->timeline_speed, q = ps->timeline_positionprevious;
+  const float target = p + s;
+  auto perform = [&](int moment) {
+    if (g_RoomChangeRequest != ROOM_CHANGE_NONE) return false;
+    g_StepServices.timeLineMoment(inst, timeLine, moment);
+    return true;
+  };
+  if (s > 0 || s == 0) {
+    // With speed 0, the moments between the previous position and one a script set.
+    const int end = FirstMomentFrom(timeLine, count, target);
+    for (int k = FirstMomentFrom(timeLine, count, s > 0 ? p : q); k < end; ++k) {
+      if (!perform(k)) break;
+    }
+  } else {
+    const int end = FirstMomentFrom(timeLine, count, target);
+    for (int k = LastMomentUpTo(timeLine, count, p); k > end; --k) {
+      if (!perform(k)) break;
+    }
+  }
+  if (ps->timeline_position == p) ps->timeline_position = target;
+  ps->timeline_positionprevious = p;
+  if (inst->m_instFlags & INSTFLAG_TIMELINE_LOOP) {
+    const double lastTime = g_StepServices.timeLineMomentTime(timeLine, count - 1);
+    if (s >= 0 && ps->timeline_position > lastTime) {
+      ps->timeline_position = 0;
+    } else if (s < 0 && ps->timeline_position < 0) {
+      ps->timeline_position = (float)lastTime;
+    }
+  }
+}
+
+// --- mouse events ------------------------------------------------------------------------
+
+inline bool PointInInstance(CInstance* inst) {
+  return g_StepServices.pointInInstance && g_StepServices.pointInInstance(inst, s_mouseX, s_mouseY);
+}
+
+// A mouse event performed only on the instances under the mouse.
+void PerformHitTested(int subtype) {
+  WalkHandling(EVENT_MOUSE, subtype, TakeThreshold(), [&](CInstance* inst) {
+    if (PointInInstance(inst)) Perform_Event(inst, inst, EVENT_MOUSE, subtype);
+  });
+}
+
+// The flag index of a button of device 0 (the only device that raises mouse events).
+inline int ButtonAt(int button) { return button - 1; }
+
+void MouseHeldEvents() {
+  bool any = false;
+  for (int b = 1; b <= 3; ++b) {
+    if (!g_IOCurrent.buttonDown[ButtonAt(b)] && !g_IOCurrent.buttonPressed[ButtonAt(b)]) continue;
+    any = true;
+    PerformHitTested(b - 1);
+    Perform_MouseEventAll(49 + b);
+  }
+  if (!any) PerformHitTested(MOUSE_NO_BUTTON);
+}
+
+// Tests each instance of the objects listed for enter or leave once, then performs
+// the enter and leave events the tests call for.
+void MouseEnterLeaveEvents() {
+  const int64_t stamp = TakeThreshold();
+  for (int subtype : {MOUSE_ENTER, MOUSE_LEAVE}) {
+    for (int i = 0; i < ObjectList_Count(EVENT_MOUSE, subtype); ++i) {
+      CObject* obj = Object_FindByIndex(ObjectList_Items(EVENT_MOUSE, subtype)[i]);
+      if (!obj) continue;
+      for (CObjectInstanceNode* node = obj->m_instances.first; node; node = node->next) {
+        CInstance* inst = node->inst;
+        if (!inst->IsActive() || inst->m_creationStep >= stamp) continue;
+        inst->m_creationStep = stamp;
+        const uint32_t state = PointInInstance(inst) ? 1u : 2u;
+        inst->m_mouseOver = (((inst->m_mouseOver & 3u) ^ state) << 2) | state;
+      }
+    }
+  }
+  WalkHandling(EVENT_MOUSE, MOUSE_ENTER, TakeThreshold(), [](CInstance* inst) {
+    if ((inst->m_mouseOver & 5u) == 5u) Perform_Event(inst, inst, EVENT_MOUSE, MOUSE_ENTER);
+  });
+  WalkHandling(EVENT_MOUSE, MOUSE_LEAVE, TakeThreshold(), [](CInstance* inst) {
+    if ((inst->m_mouseOver & 0xAu) == 0xAu) Perform_Event(inst, inst, EVENT_MOUSE, MOUSE_LEAVE);
+  });
+}
+}  // namespace
+
+// --- animation -------------------------------------------------------------------------------
+
+void CInstance::AdvanceAnimation() {
+  const SpriteServices& sprites = g_SpriteServices;
+  const bool hasSprite = sprites.exists && sprites.exists(sprite_index);
+  if (!g_GameFile.modernRuntime || !hasSprite) {
+    image_index += image_speed;
+  } else {
+    bool perSecond = false;
+    float spriteSpeed = 1;
+    if (g_StepServices.spritePlaybackSpeed) spriteSpeed = g_StepServices.spritePlaybackSpeed(sprite_index, &perSecond);
+    if (!perSecond) {
+      image_index += image_speed * spriteSpeed;
+    } else if (g_GameFile.gameSpeed != 0) {
+      image_index += spriteSpeed / g_GameFile.gameSpeed * image_speed;
+    }
+  }
+  // One wrap at most, so a jump of several loops comes back over several steps.
+  const float frames = hasSprite && sprites.frameCount ? (float)sprites.frameCount(sprite_index) : 0.0f;
+  if (image_index >= frames) {
+    image_index -= frames;
+  } else if (image_index < 0) {
+    image_index += frames;
+  } else {
+    return;
+  }
+  Perform_Event(this, this, EVENT_OTHER, OTHER_ANIMATION_END);
+}
+
+// --- the stages ------------------------------------------------------------------------------
+
+bool Step_PreviousPositionsAndAnimation() {
+  CRoom* room = g_pCurrentRoom;
+  if (!room || !room->m_active.head) return false;
+  bool anyTimeLine = false;
+  // Instances made by an animation-end event are not advanced in the step that made them.
+  CInstance* last = room->m_active.tail;
+  for (CInstance* inst = room->m_active.head; inst;) {
+    CInstance* next = inst == last ? nullptr : inst->m_pRoomNext;
+    if (inst->IsActive()) {
+      inst->xprevious = inst->x;
+      inst->yprevious = inst->y;
+      if (inst->m_pPathState) inst->m_pPathState->path_positionprevious = inst->m_pPathState->path_position;
+      inst->AdvanceAnimation();
+      if (inst->m_instFlags & INSTFLAG_TIMELINE_RUNNING) anyTimeLine = true;
+    }
+    inst = next;
+  }
+  return anyTimeLine;
+}
+
+void Step_PerformStepEvent(int subtype) { PerformForHandlers(EVENT_STEP, subtype); }
+
+void Step_Alarms() {
+  const int64_t threshold = TakeThreshold();
+  for (int i = 0; i < INSTANCE_ALARM_COUNT; ++i) {
+    WalkHandling(EVENT_ALARM, i, threshold, [i](CInstance* inst) {
+      int32_t& a = inst->alarm[i];
+      if (a >= 0) --a;
+      if (a == 0) Perform_Event(inst, inst, EVENT_ALARM, i);
+    });
+  }
+}
+
+void Step_TimeLines() {
+  CRoom* room = g_pCurrentRoom;
+  const int64_t threshold = TakeThreshold();
+  const StepServices& svc = g_StepServices;
+  if (!room || !svc.timeLineMomentCount || !svc.timeLineMomentTime || !svc.timeLineMoment) return;
+  for (CInstance* inst = room->m_active.head; inst;) {
+    CInstance* next = inst->m_pRoomNext;
+    CInstancePathState* ps = inst->m_pPathState;
+    if (Visitable(inst, threshold) && (inst->m_instFlags & INSTFLAG_TIMELINE_RUNNING) && ps &&
+        ps->timeline_index >= 0) {
+      const int timeLine = ps->timeline_index;
+      const int count = svc.timeLineMomentCount(timeLine);
+      if (count > 0) RunTimeLine(inst, ps, timeLine, count);
+    }
+    inst = next;
+  }
+}
+
+void Step_KeyboardEvents() {
+  const IOCurrentState& io = g_IOCurrent;
+  bool anyDown = io.anyKeyDown || io.anyKeyPressed;
+  bool anyPressed = io.anyKeyPressed != 0;
+  bool anyReleased = io.anyKeyReleased != 0;
+  // Codes 0 to 7 stand for no key, any key and the mouse buttons: never key events.
+  for (int k = 8; k < IO_KEY_COUNT; ++k) {
+    if (io.keyDown[k] || io.keyPressed[k]) {
+      PerformForHandlers(EVENT_KEYBOARD, k);
+      anyDown = true;
+      if (io.keyPressed[k]) {
+        PerformForHandlers(EVENT_KEYPRESS, k);
+        anyPressed = true;
+      }
+    }
+    if (io.keyReleased[k]) {
+      PerformForHandlers(EVENT_KEYRELEASE, k);
+      anyReleased = true;
+    }
+  }
+  // Subtype 1 any key, 0 no key: one of the two runs for each type every step.
+  PerformForHandlers(EVENT_KEYBOARD, anyDown ? 1 : 0);
+  PerformForHandlers(EVENT_KEYPRESS, anyPressed ? 1 : 0);
+  PerformForHandlers(EVENT_KEYRELEASE, anyReleased ? 1 : 0);
+}
+
+void Step_JoystickEvents() {
+  if (g_Options.noDirectInput) return;
+  if (!s_joystickChecked) {
+    // Decided once for the run: objects changed later do not switch the stage on.
+    s_joystickChecked = true;
+    int handlers = 0;
+    for (int base : {16, 31}) {
+      for (int s = base; s < base + 4; ++s) handlers += ObjectList_Count(EVENT_MOUSE, s);
+      for (int s = base + 5; s < base + 13; ++s) handlers += ObjectList_Count(EVENT_MOUSE, s);
+    }
+    s_joystickHandled = handlers > 0;
+  }
+  if (!s_joystickHandled) return;
+  if (s_joystickPresence & JOYSTICK_REDETECT) {
+    s_joystickPresence &= ~JOYSTICK_REDETECT;
+    for (int j = 0; j < 2; ++j) {
+      if (g_StepServices.joystickGetPos && g_StepServices.joystickGetPos(j)) {
+        s_joystickPresence |= 1u << j;
+      } else {
+        s_joystickPresence &= ~(1u << j);
+      }
+    }
+  }
+  if ((s_joystickPresence & 3u) == 0) return;
+  for (int j = 0; j < 2; ++j) {
+    if (!(s_joystickPresence & (1u << j))) continue;
+    LegacyJoystickState state{};
+    if (!g_StepServices.joystickGetPosEx || !g_StepServices.joystickGetPosEx(j, &state)) continue;
+    const int base = j == 0 ? 16 : 31;  // left, right, up, down, then buttons 1-8 from base + 5
+    if (state.x < 20000) Perform_MouseEventAll(base);
+    if (state.x > 44000) Perform_MouseEventAll(base + 1);
+    if (state.y < 20000) Perform_MouseEventAll(base + 2);
+    if (state.y > 44000) Perform_MouseEventAll(base + 3);
+    for (int n = 1; n <= 8; ++n) {
+      if (state.buttons & (1u << (n - 1))) Perform_MouseEventAll(base + 4 + n);
+    }
+  }
+}
+
+void Step_InstanceMouseEvents() {
+  // The room position of the mouse: without views the window position is the room's.
+  s_mouseX = (float)g_IOCurrent.x[0];
+  s_mouseY = (float)g_IOCurrent.y[0];
+  const bool heldFirst = !g_GameFile.modernRuntime;
+  if (heldFirst) MouseHeldEvents();
+  for (int b = 1; b <= 3; ++b) {
+    if (!g_IOCurrent.buttonPressed[ButtonAt(b)]) continue;
+    PerformHitTested(3 + b);
+    Perform_MouseEventAll(MOUSE_GLOBAL_PRESSED);
+    Perform_MouseEventAll(52 + b);
+  }
+  if (!heldFirst) MouseHeldEvents();
+  for (int b = 1; b <= 3; ++b) {
+    if (!g_IOCurrent.buttonReleased[ButtonAt(b)]) continue;
+    PerformHitTested(6 + b);
+    Perform_MouseEventAll(MOUSE_GLOBAL_RELEASED);
+    Perform_MouseEventAll(55 + b);
+  }
+  MouseEnterLeaveEvents();
+  if (g_IOCurrent.wheelUp[0]) Perform_MouseEventAll(MOUSE_WHEEL_UP);
+  if (g_IOCurrent.wheelDown[0]) Perform_MouseEventAll(MOUSE_WHEEL_DOWN);
+}
+
+void Step_Motion() {
+  CRoom* room = g_pCurrentRoom;
+  const int64_t step = TakeThreshold();
+  if (!room) return;
+  // The successor is read after the instance moved, so instances made during the
+  // stage move too; only their end-of-path event waits for the next step.
+  for (CInstance* inst = room->m_active.head; inst; inst = inst->m_pRoomNext) {
+    if (!inst->IsActive()) continue;
+    inst->ApplyFrictionGravity();
+    if (inst->FollowPath() && inst->m_creationStep <= step) Perform_Event(inst, inst, EVENT_OTHER, OTHER_END_OF_PATH);
+    inst->SetPosition(inst->x + inst->hspeed, inst->y + inst->vspeed);
+  }
+}
+
+void Step_OutsideRoomEvents() {
+  CRoom* room = g_pCurrentRoom;
+  if (!room) return;
+  const float width = (float)room->m_width, height = (float)room->m_height;
+
+  WalkHandling(EVENT_OTHER, OTHER_OUTSIDE_ROOM, TakeThreshold(), [&](CInstance* inst) {
+    bool inside;
+    if (HasSpriteOrMask(inst)) {
+      RefreshBox(inst);
+      inside = inst->bbox_right >= 0 && inst->bbox_left <= width && inst->bbox_bottom >= 0 && inst->bbox_top <= height;
+    } else {
+      inside = inst->x >= 0 && inst->x <= width && inst->y >= 0 && inst->y <= height;
+    }
+    // Once each time the instance leaves the room.
+    if (!inside && !(inst->m_instFlags & INSTFLAG_OUTSIDE_ROOM)) {
+      Perform_Event(inst, inst, EVENT_OTHER, OTHER_OUTSIDE_ROOM);
+    }
+    if (inside) {
+      inst->m_instFlags &= ~INSTFLAG_OUTSIDE_ROOM;
+    } else {
+      inst->m_instFlags |= INSTFLAG_OUTSIDE_ROOM;
+    }
+  });
+
+  WalkHandling(EVENT_OTHER, OTHER_INTERSECT_BOUNDARY, TakeThreshold(), [&](CInstance* inst) {
+    bool crossing;
+    if (HasSpriteOrMask(inst)) {
+      RefreshBox(inst);
+      crossing = inst->bbox_left < 0 || inst->bbox_right > width || inst->bbox_top < 0 || inst->bbox_bottom > height;
+    } else {
+      crossing = inst->x < 0 || inst->x > width || inst->y < 0 || inst->y > height;
+    }
+    if (crossing) Perform_Event(inst, inst, EVENT_OTHER, OTHER_INTERSECT_BOUNDARY);
+  });
+
+  if (!room->m_viewsEnabled) return;
+  PreparedView views[ROOM_VIEW_COUNT];
+  int viewCount = 0;
+  for (int n = 0; n < ROOM_VIEW_COUNT; ++n) {
+    if (room->m_views[n].visible) PrepareView(room->m_views[n], n, &views[viewCount++]);
+  }
+  if (viewCount == 0) return;
+  const int64_t outsideThreshold = TakeThreshold();
+  for (int i = 0; i < viewCount; ++i) {
+    const PreparedView& v = views[i];
+    const int subtype = OTHER_OUTSIDE_VIEW0 + v.index;
+    WalkHandling(EVENT_OTHER, subtype, outsideThreshold, [&](CInstance* inst) {
+      if (OutsideView(inst, v)) Perform_Event(inst, inst, EVENT_OTHER, subtype);
+    });
+  }
+  const int64_t boundaryThreshold = TakeThreshold();
+  for (int i = 0; i < viewCount; ++i) {
+    const PreparedView& v = views[i];
+    const int subtype = OTHER_BOUNDARY_VIEW0 + v.index;
+    WalkHandling(EVENT_OTHER, subtype, boundaryThreshold, [&](CInstance* inst) {
+      if (OnViewBoundary(inst, v)) Perform_Event(inst, inst, EVENT_OTHER, subtype);
+    });
+  }
+}
+
+void Perform_Event_Async(int subtype) {
+  if (subtype < 60 || subtype > 80 || subtype == 65 || (subtype >= 76 && subtype <= 79)) return;
+  if (g_StepServices.sequenceEvent) g_StepServices.sequenceEvent(EVENT_OTHER, subtype);
+  // No room-change gate and no catch: an error goes to whoever asked for the delivery.
+  WalkHandling(EVENT_OTHER, subtype, TakeThreshold(), [subtype](CInstance* inst) {
+    Perform_Event_ObjectDirect(inst, inst, inst->object_index, EVENT_OTHER, subtype);
+  });
+}
+
+void Perform_MouseEventAll(int subtype) { PerformForHandlers(EVENT_MOUSE, subtype); }
+
+// --- the step ----------------------------------------------------------------------------------
+
+void Instance_ApplyDeferredChanges() {
+  if (g_PendingActivation.count > 0) {
+    if (g_pCurrentRoom) {
+      g_pCurrentRoom->ApplyPendingActivations();
+    } else {
+      g_PendingActivation.count = 0;
+    }
+  }
+  Instance_ApplyPendingObjectChanges();
+  // Layers do not exist yet: a new depth needs no move to another layer.
+  g_PendingDepth.count = 0;
+}
+
+void Run_Step() {
+  if (g_DrawEvent65Requested) {
+    g_DrawEvent65Requested = false;
+    Perform_Event_All(EVENT_DRAW, 65);
+  }
+  const bool anyTimeLine = Step_PreviousPositionsAndAnimation();
+  const StepServices& svc = g_StepServices;
+
+  if (svc.sequenceEvent) svc.sequenceEvent(EVENT_STEP, EVENT_STEP_BEGIN);
+  Step_PerformStepEvent(EVENT_STEP_BEGIN);
+  if (EndAfterStage()) return;
+  if (svc.networkEvents) svc.networkEvents();
+  if (EndAfterStage()) return;
+  if (anyTimeLine) {
+    Step_TimeLines();
+    if (EndAfterStage()) return;
+  }
+  Step_TimeSources(g_DeltaTimeMicros);
+  if (EndAfterStage()) return;
+  Step_Alarms();
+  if (EndAfterStage()) return;
+  Step_KeyboardEvents();
+  if (EndAfterStage()) return;
+  Step_JoystickEvents();
+  if (EndAfterStage()) return;
+  Step_InstanceMouseEvents();
+  if (EndAfterStage()) return;
+  if (svc.sequenceEvent) svc.sequenceEvent(EVENT_STEP, EVENT_STEP_NORMAL);
+  Step_PerformStepEvent(EVENT_STEP_NORMAL);
+  if (EndAfterStage()) return;
+  Step_Motion();
+  if (EndAfterStage()) return;
+  Step_OutsideRoomEvents();
+  if (EndAfterStage()) return;
+  Http_ProcessRequests();
+  if (EndAfterStage()) return;
+  if (svc.collisions) svc.collisions();
+  if (EndAfterStage()) return;
+  if (svc.sequenceEvent) svc.sequenceEvent(EVENT_STEP, EVENT_STEP_END);
+  Step_PerformStepEvent(EVENT_STEP_END);
+  if (EndAfterStage()) return;
+  if (svc.particles) svc.particles();
+}
+
+void Step_Reset() {
+  s_joystickChecked = false;
+  s_joystickHandled = false;
+  s_joystickPresence = JOYSTICK_REDETECT;
+  s_mouseX = s_mouseY = 0;
+  g_DrawEvent65Requested = false;
+}

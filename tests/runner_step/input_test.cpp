@@ -1,0 +1,170 @@
+// The input stages: keyboard events from the current key state, instance mouse
+// events (hit-tested, global, enter and leave, wheel) and legacy joystick events.
+#include <string>
+#include <vector>
+
+#include "runner_step/StepWorld.h"
+
+namespace {
+using kwtest::StepWorld;
+using kwtest::Trace;
+typedef std::vector<std::string> Lines;
+
+class KeyboardTest : public StepWorld {
+ protected:
+  void SetUp() override {
+    StepWorld::SetUp();
+    const int k = world.AddObject("k");
+    for (int type : {EVENT_KEYBOARD, EVENT_KEYPRESS, EVENT_KEYRELEASE}) {
+      for (int subtype : {0, 1, 5, (int)'A'}) world.Handle(k, type, subtype);
+    }
+    world.Link();
+    world.Create(k);
+  }
+  Lines Stage() {
+    Trace().clear();
+    Step_KeyboardEvents();
+    return Trace();
+  }
+};
+
+TEST_F(KeyboardTest, KeysRaiseTheirEventsAndTheAnyKeyEvents) {
+  EXPECT_EQ(Stage(), (Lines{"k:5.0@k", "k:9.0@k", "k:10.0@k"}));
+  // Pressed and released between two frames: all three once.
+  g_IOCurrent.keyPressed['A'] = 1;
+  g_IOCurrent.keyReleased['A'] = 1;
+  EXPECT_EQ(Stage(), (Lines{"k:5.65@k", "k:9.65@k", "k:10.65@k", "k:5.1@k", "k:9.1@k", "k:10.1@k"}));
+  IO_Init();
+  g_IOCurrent.keyDown['A'] = 1;  // held
+  EXPECT_EQ(Stage(), (Lines{"k:5.65@k", "k:5.1@k", "k:9.0@k", "k:10.0@k"}));
+  // Codes below 8 are recorded but raise nothing.
+  IO_Init();
+  g_IOCurrent.keyDown[5] = g_IOCurrent.keyPressed[5] = 1;
+  EXPECT_EQ(Stage(), (Lines{"k:5.0@k", "k:9.0@k", "k:10.0@k"}));
+  // The any-key flags input playback restores count as keys.
+  IO_Init();
+  g_IOCurrent.anyKeyPressed = 1;
+  EXPECT_EQ(Stage(), (Lines{"k:5.1@k", "k:9.1@k", "k:10.0@k"}));
+}
+
+class MouseTest : public StepWorld {
+ protected:
+  CInstance* left = nullptr;
+  CInstance* right = nullptr;
+
+  void SetUp() override {
+    StepWorld::SetUp();
+    // Two objects with every mouse event: "L" sits under the mouse, "R" does not.
+    const int l = world.AddObject("L");
+    const int r = world.AddObject("R");
+    for (int o : {l, r}) {
+      for (int subtype : {0, 3, 4, 7, 10, 11, 12, 13, 50, 53, 56, 60, 61}) world.Handle(o, EVENT_MOUSE, subtype);
+    }
+    world.Link();
+    left = world.Create(l, 10, 0);
+    right = world.Create(r, 90, 0);
+    g_StepServices.pointInInstance = [](CInstance* inst, float x, float) { return inst->x < 50 && x == 20; };
+    g_IOCurrent.x[0] = g_IOPending.mouseX = 20;
+  }
+  Lines Stage() {
+    Trace().clear();
+    Step_InstanceMouseEvents();
+    IO_Update();  // the next frame: pressed, released and wheel flags go
+    return Trace();
+  }
+};
+
+TEST_F(MouseTest, ButtonEventsHitTestedAndGlobalInTheRuntimesOrder) {
+  // No button: the no-button event under the mouse; L is entered.
+  EXPECT_EQ(Stage(), (Lines{"L:6.3@L", "L:6.10@L"}));
+  // Older runtime: held events before the pressed ones.
+  g_IOPending.buttonDown[0] = g_IOPending.buttonPressed[0] = 1;
+  IO_StartFrame();
+  EXPECT_EQ(Stage(), (Lines{"L:6.0@L", "L:6.50@L", "R:6.50@R", "L:6.4@L", "L:6.12@L", "R:6.12@R", "L:6.53@L",
+                            "R:6.53@R"}));
+  // Current runtime: pressed first.
+  g_GameFile.modernRuntime = true;
+  g_IOCurrent.buttonPressed[0] = 1;
+  EXPECT_EQ(Stage(), (Lines{"L:6.4@L", "L:6.12@L", "R:6.12@R", "L:6.53@L", "R:6.53@R", "L:6.0@L", "L:6.50@L",
+                            "R:6.50@R"}));
+  // Released with L moved away: global release events, L is left, and the wheel.
+  left->SetPosition(90, 0);
+  g_IOCurrent.buttonDown[0] = g_IOPending.buttonDown[0] = 0;
+  g_IOCurrent.buttonReleased[0] = 1;
+  g_IOCurrent.wheelUp[0] = 1;
+  EXPECT_EQ(Stage(), (Lines{"L:6.13@L", "R:6.13@R", "L:6.56@L", "R:6.56@R", "L:6.11@L", "L:6.60@L", "R:6.60@R"}));
+  // Outside and staying outside: nothing more.
+  EXPECT_EQ(Stage(), (Lines{}));
+  // Back under the mouse: entered again.
+  left->SetPosition(10, 0);
+  EXPECT_EQ(Stage(), (Lines{"L:6.3@L", "L:6.10@L"}));
+}
+
+TEST_F(MouseTest, WithoutAPointTestNothingIsUnderTheMouse) {
+  g_StepServices.pointInInstance = nullptr;
+  g_IOCurrent.buttonPressed[0] = 1;
+  g_IOCurrent.wheelDown[0] = 1;
+  EXPECT_EQ(Stage(), (Lines{"L:6.50@L", "R:6.50@R", "L:6.12@L", "R:6.12@R", "L:6.53@L", "R:6.53@R", "L:6.61@L",
+                            "R:6.61@R"}));
+}
+
+class JoystickTest : public StepWorld {
+ protected:
+  static int probes;
+  static LegacyJoystickState states[2];
+  static bool readable[2];
+
+  void SetUp() override {
+    StepWorld::SetUp();
+    probes = 0;
+    states[0] = LegacyJoystickState{0, 32768, 0x4};      // left, button 3
+    states[1] = LegacyJoystickState{32768, 60000, 0x81};  // down, buttons 1 and 8
+    readable[0] = readable[1] = true;
+    g_StepServices.joystickGetPos = [](int j) {
+      ++probes;
+      return j == 0 || j == 1;
+    };
+    g_StepServices.joystickGetPosEx = [](int j, LegacyJoystickState* s) {
+      *s = states[j];
+      return readable[j];
+    };
+  }
+  void Handle() {
+    const int o = world.AddObject("j");
+    for (int subtype : {16, 17, 23, 34, 36, 43}) world.Handle(o, EVENT_MOUSE, subtype);
+    world.Link();
+    world.Create(o);
+  }
+  Lines Stage() {
+    Trace().clear();
+    Step_JoystickEvents();
+    return Trace();
+  }
+};
+int JoystickTest::probes = 0;
+LegacyJoystickState JoystickTest::states[2];
+bool JoystickTest::readable[2];
+
+TEST_F(JoystickTest, DirectionsAndButtonsOfBothJoysticks) {
+  Handle();
+  EXPECT_EQ(Stage(), (Lines{"j:6.16@j", "j:6.23@j", "j:6.34@j", "j:6.36@j", "j:6.43@j"}));
+  readable[0] = false;  // a failed read skips that joystick
+  states[1].y = 32768;
+  EXPECT_EQ(Stage(), (Lines{"j:6.36@j", "j:6.43@j"}));
+  EXPECT_EQ(probes, 2);  // presence is probed once
+}
+
+TEST_F(JoystickTest, NoHandlersAtTheFirstStepOrNoDirectInputSwitchTheStageOff) {
+  Stage();  // nothing handles a joystick event yet: decided for the run
+  Handle();
+  EXPECT_EQ(Stage(), (Lines{}));
+  EXPECT_EQ(probes, 0);
+  Step_Reset();
+  g_Options.noDirectInput = true;
+  EXPECT_EQ(Stage(), (Lines{}));
+  EXPECT_EQ(probes, 0);
+  g_Options.noDirectInput = false;
+  g_StepServices.joystickGetPos = [](int) { return false; };  // none plugged in
+  EXPECT_EQ(Stage(), (Lines{}));
+}
+}  // namespace

@@ -1,0 +1,194 @@
+// The step's order: every stage in its place, the early end on a room change, the
+// changes applied between stages and the creation stamps that keep a new instance
+// out of the walk that made it.
+#include <string>
+#include <vector>
+
+#include "Files/Code/CallFrame.h"
+#include "Files/Room/Room.h"
+#include "Files/Run/RoomChange.h"
+#include "runner_step/StepWorld.h"
+
+namespace {
+using kwtest::Count;
+using kwtest::MiniWorld;
+using kwtest::Note;
+using kwtest::StepWorld;
+using kwtest::Trace;
+typedef std::vector<std::string> Lines;
+
+RValue* TimeSourceFired(QXObjectBase*, QXObjectBase*, RValue* result, int, RValue**) {
+  Note("timesource");
+  return result;
+}
+
+class StepOrderTest : public StepWorld {};
+
+TEST_F(StepOrderTest, EveryStageRunsInItsPlace) {
+  const int o = world.AddObject("o");
+  for (auto [type, subtype] : std::vector<std::pair<int, int>>{{EVENT_DRAW, 65},
+                                                              {EVENT_OTHER, 7},
+                                                              {EVENT_STEP, EVENT_STEP_BEGIN},
+                                                              {EVENT_ALARM, 0},
+                                                              {EVENT_KEYBOARD, 'A'},
+                                                              {EVENT_MOUSE, 16},
+                                                              {EVENT_MOUSE, 0},
+                                                              {EVENT_STEP, EVENT_STEP_NORMAL},
+                                                              {EVENT_OTHER, 8},
+                                                              {EVENT_OTHER, 0},
+                                                              {EVENT_OTHER, 62},
+                                                              {EVENT_STEP, EVENT_STEP_END}}) {
+    world.Handle(o, type, subtype);
+  }
+  world.Link();
+  world.Room().m_width = 100;
+  world.Room().m_height = 100;
+  CInstance* inst = world.Create(o, -50, 10);
+
+  StepServices& svc = g_StepServices;
+  svc.sequenceEvent = [](int type, int subtype) {
+    Note("seq " + std::to_string(type) + "." + std::to_string(subtype));
+  };
+  svc.networkEvents = [] { Note("network"); };
+  svc.collisions = [] { Note("collisions"); };
+  svc.particles = [] { Note("particles"); };
+  svc.timeLineMomentCount = [](int) { return 1; };
+  svc.timeLineMomentTime = [](int, int) { return 0.0; };
+  svc.timeLineMoment = [](CInstance*, int, int moment) { Note("timeline " + std::to_string(moment)); };
+  svc.joystickGetPos = [](int joystick) { return joystick == 0; };
+  svc.joystickGetPosEx = [](int, LegacyJoystickState* s) {
+    *s = LegacyJoystickState{0, 32768, 0};
+    return true;
+  };
+  svc.pointInInstance = [](CInstance*, float, float) { return true; };
+
+  g_DrawEvent65Requested = true;
+  inst->m_instFlags |= INSTFLAG_TIMELINE_RUNNING;
+  inst->PathState()->timeline_index = 0;
+  RValue callback;
+  Method_Create(&callback, TimeSourceFired, nullptr);
+  const int source = TimeSource_Create(TIMESOURCE_ID_GAME, 1, TIMESOURCE_UNITS_STEPS, &callback, nullptr, -1,
+                                       TIMESOURCE_EXPIRY_FRESH);
+  ASSERT_TRUE(TimeSource_Start(source));
+  inst->alarm[0] = 1;
+  g_IOCurrent.keyDown['A'] = 1;
+  g_IOCurrent.buttonDown[0] = 1;
+  const int path = Path_Add();
+  Path_Data(path)->SetClosed(false);
+  Path_Data(path)->AddPoint(0, 0, 100);
+  Path_Data(path)->AddPoint(10, 0, 100);
+  inst->StartPath(path, 100, 1, 0, true, 0);
+  Async_PostMapEvent(-1, 62);
+
+  Run_Step();
+  EXPECT_EQ(Trace(), (Lines{"o:8.65@o",   // Draw 65 on request
+                            "o:7.7@o",    // animation end (no sprite: every step)
+                            "seq 3.1",    "o:3.1@o",  // Begin Step
+                            "network",    "timeline 0", "timesource",
+                            "o:2.0@o",    // alarm 0
+                            "o:5.65@o",   // keyboard
+                            "o:6.16@o",   // joystick 1 left
+                            "o:6.0@o",    // left button held over the instance
+                            "seq 3.0",    "o:3.0@o",  // Step
+                            "o:7.8@o",    // end of path, in the motion stage
+                            "o:7.0@o",    // outside the room
+                            "seq 7.62",   "o:7.62@o",  // an asynchronous result
+                            "collisions", "seq 3.2",    "o:3.2@o",  // End Step
+                            "particles"}));
+  // The requests are used up: no Draw 65, alarm, path end or result in the next step.
+  Trace().clear();
+  Run_Step();
+  EXPECT_EQ(Count("o:8.65@o") + Count("o:2.0@o") + Count("o:7.8@o") + Count("o:7.62@o"), 0);
+  EXPECT_EQ(Count("o:3.0@o"), 1);
+  EXPECT_FALSE(g_DrawEvent65Requested);
+}
+
+void GoToRoomInBeginStep(QXObjectBase* self, QXObjectBase* other) {
+  MiniWorld::Trace(self, other);
+  g_RoomChangeRequest = 3;
+}
+
+TEST_F(StepOrderTest, ARoomChangeInBeginStepEndsTheStep) {
+  const int o = world.AddObject("o");
+  world.Handle(o, EVENT_STEP, EVENT_STEP_BEGIN, GoToRoomInBeginStep);
+  world.Handle(o, EVENT_STEP, EVENT_STEP_NORMAL);
+  world.Handle(o, EVENT_STEP, EVENT_STEP_END);
+  world.Handle(o, EVENT_ALARM, 0);
+  world.Link();
+  g_StepServices.collisions = [] { Note("collisions"); };
+  CInstance* inst = world.Create(o, 10, 10);
+  inst->hspeed = 5;
+  inst->alarm[0] = 2;
+  Run_Step();
+  EXPECT_EQ(Trace(), (Lines{"o:3.1@o"}));
+  EXPECT_EQ(inst->x, 10);  // no motion
+  EXPECT_EQ(inst->alarm[0], 2);
+  EXPECT_EQ(inst->xprevious, 10);
+}
+
+int s_made = -1;
+void MakeOnce(QXObjectBase* self, QXObjectBase* other) {
+  MiniWorld::Trace(self, other);
+  if (s_made < 0) s_made = Instance_CreateDepth(Object_FindByName("made"), 0, 0, 0, nullptr, nullptr)->id;
+}
+
+TEST_F(StepOrderTest, AnInstanceMadeDuringStepGetsEndStepButNotStep) {
+  const int maker = world.AddObject("maker");
+  const int made = world.AddObject("made");
+  world.Handle(maker, EVENT_STEP, EVENT_STEP_NORMAL, MakeOnce);
+  world.Handle(made, EVENT_STEP, EVENT_STEP_NORMAL);
+  world.Handle(made, EVENT_STEP, EVENT_STEP_END);
+  world.Handle(maker, EVENT_STEP, EVENT_STEP_END);
+  world.Link();
+  world.Create(maker);
+  s_made = -1;
+  Run_Step();
+  EXPECT_NE(s_made, -1);
+  EXPECT_EQ(Trace(), (Lines{"maker:3.0@maker", "maker:3.2@maker", "made:3.2@made"}));
+  Trace().clear();
+  Run_Step();
+  EXPECT_EQ(Trace(), (Lines{"maker:3.0@maker", "made:3.0@made", "maker:3.2@maker", "made:3.2@made"}));
+}
+
+void ChangeToB(QXObjectBase* self, QXObjectBase* other) {
+  MiniWorld::Trace(self, other);
+  static_cast<CInstance*>(self)->ChangeObject(Object_FindByName("B"), false);
+}
+
+TEST_F(StepOrderTest, ChangesMadeInAStageApplyBeforeTheNextStage) {
+  const int a = world.AddObject("A");
+  const int b = world.AddObject("B");
+  world.Handle(a, EVENT_STEP, EVENT_STEP_BEGIN, ChangeToB);
+  world.Handle(b, EVENT_STEP, EVENT_STEP_NORMAL);
+  world.Link();
+  CInstance* inst = world.Create(a);
+  Run_Step();
+  // Listed by B from the stage after the change on.
+  EXPECT_EQ(Trace(), (Lines{"A:3.1@A", "B:3.0@B"}));
+  EXPECT_EQ(world.Object(a)->m_instances.count, 0);
+  EXPECT_EQ(world.Object(b)->m_instances.count, 1);
+  EXPECT_FALSE(inst->m_instFlags & INSTFLAG_CHANGE_PENDING);
+}
+
+void DestroySelf(QXObjectBase* self, QXObjectBase* other) {
+  MiniWorld::Trace(self, other);
+  static_cast<CInstance*>(self)->Destroy();
+}
+
+TEST_F(StepOrderTest, DestroyedAndDeactivatedInstancesAreSkippedByLaterStages) {
+  const int o = world.AddObject("o");
+  world.Handle(o, EVENT_STEP, EVENT_STEP_BEGIN, DestroySelf);
+  world.Handle(o, EVENT_STEP, EVENT_STEP_NORMAL);
+  world.Handle(o, EVENT_OTHER, 7);
+  world.Link();
+  CInstance* doomed = world.Create(o);
+  CInstance* asleep = world.Create(o);
+  asleep->Deactivate();
+  Instance_ApplyDeferredChanges();
+  doomed->hspeed = 3;
+  Run_Step();
+  EXPECT_EQ(Trace(), (Lines{"o:7.7@o", "o:3.1@o"}));
+  EXPECT_EQ(doomed->x, 0);
+  EXPECT_EQ(world.Room().m_deactivated.count, 1);
+}
+}  // namespace
