@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/Run/Async.h"
 #include "Files/Variable/InstanceVariables.h"
 #include "Files/Room/Room.h"
 #include "VarWorld.h"

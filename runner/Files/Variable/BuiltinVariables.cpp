@@ -8,10 +8,8 @@
 #include "Files/Code/Variable.h"
 #include "Files/Variable/InstanceVariables.h"
 
-int32_t g_AsyncLoadMap = -1;
 int32_t g_EventDataMap = -1;
 int32_t g_DisplayAAFlags = 0;
-int64_t g_DeltaTimeMicros = 0;
 
 void Variable_InitBuiltIns() {
   // Clears every entry and the name map, so a restart in place builds the table anew

@@ -42,9 +42,8 @@ int32_t Real_RoundNearestInt32(double d);
 // --- runner values reached through the instance list ----------------------------------------
 // Published by their owners: the map of the asynchronous event being performed (-1
 // outside one), the map of the sequence message or sprite event being performed, the
-// display's anti-aliasing levels (bits 2, 4, 8, 16) and the microseconds between the
-// starts of the previous and the current frame.
-extern int32_t g_AsyncLoadMap;
+// display's anti-aliasing levels (bits 2, 4, 8, 16); async_load's map and delta_time's
+// microseconds are published by the async queue (Files/Run/Async.h) and the step
+// (Files/Run/Step.h).
 extern int32_t g_EventDataMap;
 extern int32_t g_DisplayAAFlags;
-extern int64_t g_DeltaTimeMicros;

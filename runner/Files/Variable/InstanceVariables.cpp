@@ -11,6 +11,8 @@
 #include "Files/Object/Instance.h"
 #include "Files/Object/Object.h"
 #include "Files/Room/Room.h"
+#include "Files/Run/Async.h"
+#include "Files/Run/Step.h"
 #include "Files/Variable/BuiltinVariables.h"
 
 InstanceLayerServices g_InstanceLayerServices = {nullptr, nullptr, nullptr};
