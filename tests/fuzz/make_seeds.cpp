@@ -67,7 +67,21 @@ GameData Full(int version) {
   g.raw.push_back({"KWEN", Words({1, 0}), {}});
   g.raw.push_back({"NINE", Words({0}), {}});
   g.raw.push_back({"ROOM", Words({0}), {}});
-  g.raw.push_back({"EXTN", Words({0}), {}});
+  Extension e;
+  e.maker = "Seed";
+  e.name = "seed_ext";
+  ExtensionFile dll;
+  dll.fileName = "seed.dll";
+  dll.initFunction = "seed_init";
+  dll.functions = {{"seed_add", 0, 11, 2, "seed_add", {2, 2}, {}}, {"seed_name", 2, 11, 1, "seed_name", {1}, {}}};
+  ExtensionFile kts;
+  kts.fileName = "seed.kts";
+  kts.functions = {{"seed_script", 1, 11, 2, "seed_script", {}, {}}};
+  e.files = {dll, kts};
+  e.options = {{"flag", Base64("True"), 0}, {"count", Base64("2"), 1}};
+  Extension hole2;
+  hole2.present = false;
+  g.extensions = {e, hole2};
   return g;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Files/Code/Variable.h"
+#include "Files/Extension/Extension.h"
 #include "fixtures/GameDataFixture.h"
 
 using gamedata::GameData;
@@ -310,20 +311,12 @@ TEST_F(PrePassTest, EmptyChunksAreSkippedEvenWhenKnown) {
   EXPECT_STREQ(g_GameFile.gameName, "minimal");
 }
 
-TEST_F(PrePassTest, ExtensionDeclarationsGoToTheExtensionsOnceTheyExist) {
-  g.raw.push_back({"EXTN", GameData_Words({0}), {}});
+TEST_F(PrePassTest, ExtensionDeclarationsGoToTheExtensions) {
+  // Two package slots, both empty: the table is made with two null entries.
+  g.raw.push_back({"EXTN", GameData_Words({2, 0, 0}), {}});
   ASSERT_TRUE(Run());
-  EXPECT_TRUE(Logged("EXTN: extensions are not supported yet, chunk skipped"));
-
-  static std::vector<std::string> s_calls;
-  s_calls.clear();
-  g_GameFileHooks.extensionLoad = [](const GameFileChunk& c) {
-    s_calls.push_back("load " + std::to_string(c.size));
-    return false;
-  };
-  g_GameFileHooks.extensionPrepare = [] { s_calls.push_back("prepare"); };
-  GameFile_Free();
-  ASSERT_TRUE(Run());
-  EXPECT_EQ(s_calls, (std::vector<std::string>{"load 4", "prepare"}));
+  EXPECT_EQ(Extension_Count(), 2);
+  EXPECT_EQ(Extension_GetPackage(0), nullptr);
+  Extension_Free();
 }
 }  // namespace

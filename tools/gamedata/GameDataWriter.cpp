@@ -103,6 +103,7 @@ class Builder {
   void BuildOptions();
   void BuildObjects();
   void BuildPaths();
+  void BuildExtensions();
   void BuildStrings();
   void BuildRaw();
 };
@@ -470,6 +471,68 @@ void Builder::BuildPaths() {
   }
 }
 
+// The package table, then per package its entry, file list, files with their
+// functions, and option list with its options. Every offset is a file offset.
+void Builder::BuildExtensions() {
+  Piece& p = pieces_["EXTN"];
+  p.tag = "EXTN";
+  const size_t n = g_.extensions.size();
+  p.U32((uint32_t)n);
+  const uint32_t table = p.Size();
+  for (size_t i = 0; i < n; ++i) p.U32(0);
+  for (size_t i = 0; i < n; ++i) {
+    const Extension& e = g_.extensions[i];
+    if (!e.present) continue;
+    p.fixups.push_back({Fixup::LOCAL, table + 4 * (uint32_t)i, p.Size(), 0});
+    Str(p, e.maker, false);
+    Str(p, e.name, false);
+    Str(p, e.version, false);
+    Str(p, e.className, true);
+    const uint32_t lists = p.Size();
+    p.U32(0);
+    p.U32(0);
+
+    p.fixups.push_back({Fixup::LOCAL, lists, p.Size(), 0});
+    p.U32((uint32_t)e.files.size());
+    const uint32_t fileTable = p.Size();
+    for (size_t f = 0; f < e.files.size(); ++f) p.U32(0);
+    for (size_t f = 0; f < e.files.size(); ++f) {
+      const ExtensionFile& file = e.files[f];
+      p.fixups.push_back({Fixup::LOCAL, fileTable + 4 * (uint32_t)f, p.Size(), 0});
+      Str(p, file.fileName, false);
+      Str(p, file.finalFunction, false);
+      Str(p, file.initFunction, false);
+      p.S32(file.kind);
+      p.U32((uint32_t)file.functions.size());
+      const uint32_t functionTable = p.Size();
+      for (size_t k = 0; k < file.functions.size(); ++k) p.U32(0);
+      for (size_t k = 0; k < file.functions.size(); ++k) {
+        const ExtensionFunction& fn = file.functions[k];
+        p.fixups.push_back({Fixup::LOCAL, functionTable + 4 * (uint32_t)k, p.Size(), 0});
+        Str(p, fn.name, false);
+        p.S32(fn.id);
+        p.S32(fn.callKind);
+        p.S32(fn.resultType);
+        Str(p, fn.externalName, false);
+        p.S32(fn.argCount ? *fn.argCount : (int32_t)fn.argTypes.size());
+        for (int32_t t : fn.argTypes) p.S32(t);
+      }
+    }
+
+    p.fixups.push_back({Fixup::LOCAL, lists + 4, p.Size(), 0});
+    p.U32((uint32_t)e.options.size());
+    const uint32_t optionTable = p.Size();
+    for (size_t o = 0; o < e.options.size(); ++o) p.U32(0);
+    for (size_t o = 0; o < e.options.size(); ++o) {
+      const ExtensionOption& opt = e.options[o];
+      p.fixups.push_back({Fixup::LOCAL, optionTable + 4 * (uint32_t)o, p.Size(), 0});
+      Str(p, opt.name, false);
+      Str(p, opt.value, false);
+      p.S32(opt.kind);
+    }
+  }
+}
+
 void Builder::BuildRaw() {
   for (const RawChunk& r : g_.raw) {
     if (r.tag.size() != 4) throw std::runtime_error("raw chunk tag '" + r.tag + "' is not four characters");
@@ -517,6 +580,7 @@ std::vector<uint8_t> Builder::Build() {
   BuildOptions();
   BuildObjects();
   BuildPaths();
+  BuildExtensions();
   BuildRaw();
   BuildStrings();  // last: every text is interned by now
 
@@ -533,6 +597,7 @@ std::vector<uint8_t> Builder::Build() {
     if (g_.options) order.push_back("OPTN");
     if (!g_.objects.empty()) order.push_back("OBJT");
     if (!g_.paths.empty()) order.push_back("PATH");
+    if (!g_.extensions.empty()) order.push_back("EXTN");
     for (const Piece& r : raws_) order.push_back(r.tag);
     order.push_back("STRG");
   }
@@ -608,6 +673,25 @@ std::vector<uint8_t> Builder::Build() {
 }  // namespace
 
 std::vector<uint8_t> Write(const GameData& data) { return Builder(data).Build(); }
+
+std::string Base64(const std::string& text) {
+  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  size_t i = 0;
+  for (; i + 2 < text.size(); i += 3) {
+    uint32_t v = ((uint32_t)(uint8_t)text[i] << 16) | ((uint32_t)(uint8_t)text[i + 1] << 8) | (uint8_t)text[i + 2];
+    for (int s = 18; s >= 0; s -= 6) out += kAlphabet[(v >> s) & 63];
+  }
+  if (i < text.size()) {
+    uint32_t v = (uint32_t)(uint8_t)text[i] << 16;
+    if (i + 1 < text.size()) v |= (uint32_t)(uint8_t)text[i + 1] << 8;
+    out += kAlphabet[(v >> 18) & 63];
+    out += kAlphabet[(v >> 12) & 63];
+    out += i + 1 < text.size() ? kAlphabet[(v >> 6) & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
 
 uint32_t GetU32(const std::vector<uint8_t>& file, uint32_t at) {
   uint32_t v = 0;

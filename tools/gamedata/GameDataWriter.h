@@ -158,6 +158,46 @@ struct Path {
   std::vector<PathPoint> points;
 };
 
+// Extension packages ("EXTN"): packages with their files, the functions each file
+// declares and the package's options. Texts are written as strings; the option value
+// is stored as given (the chunk holds it Base64-encoded: see Base64()).
+struct ExtensionFunction {
+  std::string name;
+  int32_t id = 0;
+  int32_t callKind = 11;
+  int32_t resultType = 2;  // 1 string, 2 real
+  std::string externalName;
+  std::vector<int32_t> argTypes;  // 1 string, 2 real
+  std::optional<int32_t> argCount;  // written in place of argTypes.size() (damage)
+};
+
+struct ExtensionFile {
+  std::string fileName;
+  std::string finalFunction;  // empty: no finalisation
+  std::string initFunction;   // empty: no initialisation
+  int32_t kind = 1;
+  std::vector<ExtensionFunction> functions;
+};
+
+struct ExtensionOption {
+  std::string name;
+  std::string value;  // as stored: Base64 text
+  int32_t kind = 2;   // 0 bool, 1 number, 2 string
+};
+
+struct Extension {
+  bool present = true;  // false: offset 0 (no package at this index)
+  std::string maker;
+  std::string name;
+  std::string version = "1.0.0";
+  std::string className;  // empty: offset 0
+  std::vector<ExtensionFile> files;
+  std::vector<ExtensionOption> options;
+};
+
+// Standard Base64 of a text, as option values are stored.
+std::string Base64(const std::string& text);
+
 // A chunk of raw bytes; each {position, text} writes the file offset of an interned
 // string at that position of the payload.
 struct RawChunk {
@@ -197,10 +237,11 @@ struct GameData {
   std::optional<Options> options;
   std::vector<Object> objects;
   std::vector<Path> paths;
+  std::vector<Extension> extensions;
   std::vector<std::string> strings;  // further texts for the string table
   std::vector<RawChunk> raw;
   // Chunk tags in file order. Empty: GEN8, then CODE, VARI, SCPT, FUNC, GLOB, TPAG,
-  // TXTR, OPTN, OBJT and PATH when they have content, the raw chunks in order, and STRG last. Naming a tag
+  // TXTR, OPTN, OBJT, PATH and EXTN when they have content, the raw chunks in order, and STRG last. Naming a tag
   // writes that chunk even when it is empty; a raw chunk's tag names the next raw
   // chunk of that tag.
   std::vector<std::string> order;

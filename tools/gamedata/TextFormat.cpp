@@ -394,6 +394,65 @@ void Reader::Line(const std::vector<Token>& t) {
     pt.y = Float(Arg(t, 2));
     if (t.size() > 3) pt.speed = Float(Arg(t, 3));
     g_.paths.back().points.push_back(pt);
+  } else if (cmd == "extension") {
+    Extension e;
+    if (Arg(t, 1) == "-" && !t[1].quoted) {
+      e.present = false;
+    } else {
+      e.maker = Arg(t, 1);
+      e.name = Arg(t, 2);
+      for (size_t i = 3; i < t.size(); ++i) {
+        const std::string& s = t[i].text;
+        if (StartsWith(s, "version=")) {
+          e.version = s.substr(8);
+        } else if (StartsWith(s, "class=")) {
+          e.className = s.substr(6);
+        } else {
+          throw std::runtime_error("unknown extension option '" + s + "'");
+        }
+      }
+    }
+    g_.extensions.push_back(e);
+  } else if (cmd == "extfile") {
+    if (g_.extensions.empty() || !g_.extensions.back().present) throw std::runtime_error("extfile before an extension");
+    ExtensionFile f;
+    f.fileName = Arg(t, 1);
+    for (size_t i = 2; i < t.size(); ++i) {
+      const std::string& s = t[i].text;
+      if (StartsWith(s, "init=")) {
+        f.initFunction = s.substr(5);
+      } else if (StartsWith(s, "final=")) {
+        f.finalFunction = s.substr(6);
+      } else if (StartsWith(s, "kind=")) {
+        f.kind = (int32_t)Int(s.substr(5));
+      } else {
+        throw std::runtime_error("unknown extfile option '" + s + "'");
+      }
+    }
+    g_.extensions.back().files.push_back(f);
+  } else if (cmd == "extfunc") {
+    if (g_.extensions.empty() || g_.extensions.back().files.empty()) throw std::runtime_error("extfunc before an extfile");
+    ExtensionFunction fn;
+    fn.name = Arg(t, 1);
+    fn.id = (int32_t)Int(Arg(t, 2));
+    fn.resultType = (int32_t)Int(Arg(t, 3));
+    fn.externalName = Arg(t, 4);
+    for (size_t i = 5; i < t.size(); ++i) {
+      const std::string& s = t[i].text;
+      if (StartsWith(s, "call=")) {
+        fn.callKind = (int32_t)Int(s.substr(5));
+      } else {
+        fn.argTypes.push_back((int32_t)Int(s));
+      }
+    }
+    g_.extensions.back().files.back().functions.push_back(fn);
+  } else if (cmd == "extoption") {
+    if (g_.extensions.empty() || !g_.extensions.back().present) throw std::runtime_error("extoption before an extension");
+    ExtensionOption o;
+    o.name = Arg(t, 1);
+    o.kind = (int32_t)Int(Arg(t, 2));
+    o.value = Base64(Arg(t, 3));
+    g_.extensions.back().options.push_back(o);
   } else if (cmd == "string") {
     g_.strings.push_back(Arg(t, 1));
   } else if (cmd == "raw") {

@@ -9,13 +9,17 @@
 #include "Files/Code/Array.h"
 #include "Files/Code/CallFrame.h"
 #include "Files/Code/Console.h"
+#include "Files/Code/ErrorReport.h"
 #include "Files/Code/GC.h"
 #include "Files/Code/Property.h"
 #include "Files/Code/QXObjectBase.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/Variable.h"
+#include "Files/IO/IO.h"
+#include "Files/Run/Options.h"
 #include "Files/Run/RoomChange.h"
 #include "Platform/MemoryManager.h"
+#include "host/HostWindow.h"
 
 bool g_fSuppressErrors = false;
 bool g_fErrorSuppressed = false;
@@ -224,13 +228,15 @@ void Error_Raise(const char* message) {
 
 void Error_Show(const char* text) {
   if (g_fErrorAborting) return;
-  // The error dialog, the input reset and the window's quit message belong to
-  // the host layer; headless runs show nothing either.
+  if (!g_Options.headless && g_Options.showErrorDialogs) Error_ShowDialog(text, false);
+  IO_Clear();
   Error_SetLastText(text);
   if (!g_fSuppressErrors) Console_ReleasePrintf("ERROR!!! :: %s\n", Or(text, ""));
   g_fErrorOccurred = true;
+  // Every error shown is fatal: the frame loop ends the game after this frame.
   g_fErrorAborting = true;
   g_RoomChangeRequest = ROOM_CHANGE_ABORT;
+  Host_PostQuit();
 }
 
 const char* Error_GetLastText() { return RefString_Text(s_lastError); }

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "Files/Extension/Extension.h"
 #include "Files/Script/Script.h"
 #include "Platform/MemoryManager.h"
 
@@ -49,10 +50,15 @@ bool Function_ResolveName(const char* name, int* index) {
   *index = -1;
   if (!name || !*name) return false;
   // Scripts come first, so a script named like a built-in replaces it; extension
-  // functions (500000 + n) would be next.
+  // functions (500000 + id) come next.
   int scriptId = Script_GetIdByName(name);
   if (scriptId >= 0) {
     *index = scriptId;
+    return true;
+  }
+  int extensionId = Extension_FindFunctionIndex(name);
+  if (extensionId >= 0) {
+    *index = FUNCTION_INDEX_EXTENSION_BASE + extensionId;
     return true;
   }
   *index = Function_FindBuiltin(name);

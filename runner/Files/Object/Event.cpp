@@ -6,6 +6,7 @@
 #include "Files/Code/Code.h"
 #include "Files/Code/Console.h"
 #include "Files/Code/Error.h"
+#include "Files/Code/ErrorReport.h"
 #include "Files/Code/QXObjectBase.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RefString.h"
@@ -23,14 +24,9 @@ namespace {
 constexpr uint32_t kRoomChangeTypes = (1u << EVENT_CREATE) | (1u << EVENT_DESTROY) | (1u << EVENT_ALARM) |
                                       (1u << EVENT_OTHER) | (1u << EVENT_PRE_CREATE);
 
-void ShowUnhandled(const QXKTSException& e) {
-  const RValue* text = e.Member("longMessage");
-  if (text && (text->kind & KIND_MASK) == VALUE_STRING && RefString_Text(text->pRefString)[0]) {
-    Error_Show(RefString_Text(text->pRefString));
-  } else {
-    Error_Show(e.Message());
-  }
-}
+// An error that left the game's code ends the game through the unhandled-error
+// report (which never returns).
+void ReportUnhandled(const QXKTSException& e) { Error_ReportUnhandledException(&e.value); }
 
 // Counts one nesting level and puts the context back on every way out, also when a
 // runtime error passes through on its way to a script's catch.
@@ -69,7 +65,7 @@ bool s_pauseRegistered = false;
 bool s_pausedThisFrame = false;
 }  // namespace
 
-void (*g_pfnReportUnhandledException)(const QXKTSException& e) = ShowUnhandled;
+void (*g_pfnReportUnhandledException)(const QXKTSException& e) = ReportUnhandled;
 
 // --- CEvent ------------------------------------------------------------------------------------
 

@@ -70,8 +70,8 @@ void Perform_Event_ObjectDirect(QXObjectBase* self, QXObjectBase* other, int obj
 // Performs the event on every active instance of the current room, oldest first.
 void Perform_Event_All(int type, int subtype);
 
-// The unhandled-error report a dispatch hands an uncaught error to. The default
-// shows the error, which ends the game.
+// The unhandled-error report a dispatch hands an uncaught error to. The default is
+// Error_ReportUnhandledException, which ends the process.
 extern void (*g_pfnReportUnhandledException)(const QXKTSException& e);
 
 // --- the one-frame pause signal after a loss of focus -------------------------------------

@@ -15,6 +15,7 @@
 #include "Files/Code/QXObjectBase.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/Variable.h"
+#include "Files/Extension/Extension.h"
 #include "Files/Run/Options.h"
 #include "Files/Object/Object.h"
 #include "Files/Room/Room.h"
@@ -532,12 +533,9 @@ bool ReadGameHeaderChunks(uint8_t* image, uint32_t size) {
         if (!ReadHeader(chunk)) return false;
         break;
       case TAG_EXTN:
-        if (g_GameFileHooks.extensionLoad) {
-          g_GameFileHooks.extensionLoad(chunk);
-          if (g_GameFileHooks.extensionPrepare) g_GameFileHooks.extensionPrepare();
-        } else {
-          GameFile_Log("EXTN: extensions are not supported yet, chunk skipped\n");
-        }
+        Extension_Load(chunk);
+        if (s.exitCode != 0) return false;  // a damaged chunk ends the load
+        Extension_Prepare();
         break;
       default:
         break;

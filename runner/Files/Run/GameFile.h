@@ -85,9 +85,6 @@ struct GameFileHooks {
   void (*showMessage)(const char* text);
   // Registers every built-in function; runs at the end of the header reading.
   void (*initKTSFunctions)();
-  // Extension declarations of the pre-pass ("EXTN"), then their preparation.
-  bool (*extensionLoad)(const GameFileChunk& chunk);
-  void (*extensionPrepare)();
   // Room module: last ids and the room order of the header.
   void (*roomSetLastIds)(uint32_t lastInstanceId, uint32_t lastTileId);
   void (*roomSetOrder)(const int32_t* rooms, int count);

@@ -10,6 +10,7 @@
 #include "Files/Code/Console.h"
 #include "Files/Code/Function.h"
 #include "Files/Run/GameFile.h"
+#include "Files/Support/NativeLibrary.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Timing.h"
 
@@ -25,7 +26,8 @@ struct ReleaseSwap {
 ReleaseSwap* s_swaps = nullptr;
 int s_swapCount = 0;
 
-OptionsPreGraphicsLoader s_preGraphicsLoader = nullptr;
+// The extension loader logs the hook and loads nothing.
+OptionsPreGraphicsLoader s_preGraphicsLoader = Extension_PreGraphicsLoader;
 
 int IniInteger(const char* text) { return (int)std::strtol(text, nullptr, 10); }
 

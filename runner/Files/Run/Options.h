@@ -143,8 +143,8 @@ void SetReleaseMode(bool on);
 bool IsInWADMemory(const void* p);
 
 // The extension loader's entry for the pre-graphics library hook of options.ini: the
-// library file list and the argument text. Null until extensions exist; the key is
-// then logged and skipped.
+// library file list and the argument text. Extension_PreGraphicsLoader by default
+// (it logs the hook and loads no library); with null the key is logged and skipped.
 typedef void (*OptionsPreGraphicsLoader)(const char* fileList, const char* argument);
 void Options_SetPreGraphicsLoader(OptionsPreGraphicsLoader loader);
 
