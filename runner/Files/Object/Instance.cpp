@@ -6,6 +6,7 @@
 
 #include "Files/Code/GC.h"
 #include "Files/Object/Object.h"
+#include "Files/Object/SpatialIndex.h"
 #include "Files/Run/ChunkDispatch.h"
 #include "Platform/HashMap.h"
 #include "Platform/MemoryManager.h"
@@ -140,15 +141,15 @@ void CInstance::Unlink() {
 // --- setters -----------------------------------------------------------------------------
 
 void CInstance::MarkCollisionDirty() {
-  bool relevant = (m_instFlags & INSTFLAG_SOLID) ||
-                  (m_pObject && (m_pObject->m_flags & (OBJECTFLAG_COLLISION_PAIR | OBJECTFLAG_COLLIDABLE)));
-  if (relevant && g_InstanceCollisionHooks.refresh) g_InstanceCollisionHooks.refresh(this);
+  if (!m_pObject) return;
+  const bool relevant = (m_instFlags & INSTFLAG_SOLID) ||
+                        (m_pObject->m_flags & (OBJECTFLAG_COLLISION_PAIR | OBJECTFLAG_COLLIDABLE));
+  if (!relevant) return;
+  Instance_QueueRefresh(this);
+  if (g_InstanceCollisionHooks.refresh) g_InstanceCollisionHooks.refresh(this);
 }
 
-void CInstance::RemoveFromRTree() {
-  m_instFlags &= ~INSTFLAG_IN_COLLISION_TREE;
-  if (g_InstanceCollisionHooks.remove) g_InstanceCollisionHooks.remove(this);
-}
+// CInstance::RemoveFromRTree lives with the index (SpatialIndex.cpp).
 
 void CInstance::SetPosition(float newX, float newY) {
   if (!m_pSkeleton && newX == x && newY == y) return;
