@@ -6,6 +6,7 @@
 
 #include "Files/Code/GC.h"
 #include "Files/Object/Object.h"
+#include "Files/Object/InstanceServices.h"
 #include "Files/Object/SpatialIndex.h"
 #include "Files/Run/ChunkDispatch.h"
 #include "Platform/HashMap.h"
@@ -125,6 +126,7 @@ void CInstance::ClearWeakRefs() {
 void CInstance::Unlink() {
   Instance_RemoveFromPendingQueues(this);
   RemoveFromRTree();
+  Instance_CollectListRemove(this);
   // While an object change is pending the instance still sits in the previous
   // object's lists, which must not keep a pointer to a freed instance.
   if (m_pPreviousObject) {

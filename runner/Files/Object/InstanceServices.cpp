@@ -22,13 +22,18 @@ inline bool IsInstance(const QXObjectBase* obj) { return obj && obj->m_kind == O
 
 CInstance* Instance_CollectListFirst() { return s_collect.first; }
 
+void Instance_CollectListRemove(CInstance* inst) {
+  CInstanceLink& l = inst->m_collectLink;
+  if (l.list != &s_collect) return;
+  (l.prev ? l.prev->m_collectLink.next : s_collect.first) = l.next;
+  (l.next ? l.next->m_collectLink.prev : s_collect.last) = l.prev;
+  l = CInstanceLink{};
+}
+
 bool CInstance::CollectListMove(CInstance* inst) {
   CInstanceLink& l = inst->m_collectLink;
   const bool wasOn = l.list == &s_collect;
-  if (wasOn) {
-    (l.prev ? l.prev->m_collectLink.next : s_collect.first) = l.next;
-    (l.next ? l.next->m_collectLink.prev : s_collect.last) = l.prev;
-  }
+  Instance_CollectListRemove(inst);
   l.next = nullptr;
   l.prev = s_collect.last;
   l.list = &s_collect;
