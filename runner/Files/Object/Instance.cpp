@@ -6,6 +6,8 @@
 
 #include "Files/Code/GC.h"
 #include "Files/Object/Object.h"
+#include "Files/Object/InstanceServices.h"
+#include "Files/Object/SpatialIndex.h"
 #include "Files/Run/ChunkDispatch.h"
 #include "Platform/HashMap.h"
 #include "Platform/MemoryManager.h"
@@ -124,6 +126,7 @@ void CInstance::ClearWeakRefs() {
 void CInstance::Unlink() {
   Instance_RemoveFromPendingQueues(this);
   RemoveFromRTree();
+  Instance_CollectListRemove(this);
   // While an object change is pending the instance still sits in the previous
   // object's lists, which must not keep a pointer to a freed instance.
   if (m_pPreviousObject) {
@@ -140,15 +143,15 @@ void CInstance::Unlink() {
 // --- setters -----------------------------------------------------------------------------
 
 void CInstance::MarkCollisionDirty() {
-  bool relevant = (m_instFlags & INSTFLAG_SOLID) ||
-                  (m_pObject && (m_pObject->m_flags & (OBJECTFLAG_COLLISION_PAIR | OBJECTFLAG_COLLIDABLE)));
-  if (relevant && g_InstanceCollisionHooks.refresh) g_InstanceCollisionHooks.refresh(this);
+  if (!m_pObject) return;
+  const bool relevant = (m_instFlags & INSTFLAG_SOLID) ||
+                        (m_pObject->m_flags & (OBJECTFLAG_COLLISION_PAIR | OBJECTFLAG_COLLIDABLE));
+  if (!relevant) return;
+  Instance_QueueRefresh(this);
+  if (g_InstanceCollisionHooks.refresh) g_InstanceCollisionHooks.refresh(this);
 }
 
-void CInstance::RemoveFromRTree() {
-  m_instFlags &= ~INSTFLAG_IN_COLLISION_TREE;
-  if (g_InstanceCollisionHooks.remove) g_InstanceCollisionHooks.remove(this);
-}
+// CInstance::RemoveFromRTree lives with the index (SpatialIndex.cpp).
 
 void CInstance::SetPosition(float newX, float newY) {
   if (!m_pSkeleton && newX == x && newY == y) return;

@@ -8,8 +8,14 @@
 
 #include "Files/Code/QXObjectBase.h"
 
+class CInstance;
 class CObject;
 class CRoom;
+class IBuffer;
+class IQueryList;
+struct OrientedBox;
+struct SpriteCollisionInfo;
+struct SpriteMaskPlacement;
 
 // Bits of CInstance::m_instFlags.
 enum eInstanceFlags : uint32_t {
@@ -59,6 +65,20 @@ struct CInstancePathState {
   float timeline_positionprevious = 0;
   float timeline_position = 0;
   float timeline_speed = 1;
+};
+
+// A bounding box as the collision code reads it (left <= right, top <= bottom).
+struct InstanceBox {
+  float left, top, right, bottom;
+};
+
+// A link of one of the intrusive instance lists of the collision code (refresh list,
+// collision-check list) and of the with-loops' collect list. `list` names the list the
+// link is on; null when it is on none.
+struct CInstanceLink {
+  CInstance* next = nullptr;
+  CInstance* prev = nullptr;
+  void* list = nullptr;
 };
 
 class CInstance : public QXObjectBase {
@@ -179,20 +199,109 @@ class CInstance : public QXObjectBase {
   // 2-3 what changed since the test before. A new instance starts outside.
   uint32_t m_mouseOver = 2;
   bool m_unlinked = false;  // Unlink has run: the collector must not touch the lists again
+
+  // --- bounding box and collision tests (BBox.cpp, CollisionTests.cpp) ------------------------
+  // The mask sprite: mask_index when set, else sprite_index.
+  int MaskSprite() const { return mask_index >= 0 ? mask_index : sprite_index; }
+  InstanceBox BBox() const { return InstanceBox{bbox_left, bbox_top, bbox_right, bbox_bottom}; }
+  // Recomputes the box and clears the dirty flag; with updateTree the instance moves
+  // in the collision index.
+  void Compute_BoundingBox(bool updateTree);
+  // Compute_BoundingBox when the box is out of date (or skeleton bounds changed).
+  void UpdateBBox(bool updateTree);
+  bool UsesSkeletonBounds();
+  // The mask rectangle as placed in the room: corners top-left, top-right,
+  // bottom-right, bottom-left.
+  void ComputeMaskBBox(OrientedBox* out);
+  bool Collision_Point(float px, float py, bool precise);
+  bool Collision_Rectangle(float x1, float y1, float x2, float y2, bool precise);
+  bool Collision_Line(float x1, float y1, float x2, float y2, bool precise);
+  // The ellipse inscribed in the rectangle.
+  bool Collision_Ellipse(float x1, float y1, float x2, float y2, bool precise);
+  bool Collision_Instance(CInstance* other, bool refreshBoxes);
+
+  // --- the collision index (SpatialIndex.cpp) ------------------------------------------------
+  // Puts the instance on the collision-check list when its object is in a collision pair.
+  void QueueCollisionCheck();
+  // Moves the instance in the index from the old box to its current one.
+  void UpdateRTree(const InstanceBox& oldBox);
+
+  // --- small services (InstanceServices.cpp) ----------------------------------------------------
+  // The with-loops' collect list: (re)appends the instance at the end; Move also
+  // answers whether it was on the list before.
+  static void CollectListAppend(CInstance* inst);
+  static bool CollectListMove(CInstance* inst);
+  // image_index kept in step with the frame count of a skeleton animation; 0 for an
+  // object that is not an instance.
+  static float GetImageIndex(QXObjectBase* obj);
+  int GetSpriteFrameCount();
+  // depth, or the default depth for an object that is not an instance.
+  static float GetDepth(QXObjectBase* obj);
+  void AddMotion(float directionDegrees, float amount);
+
+  // --- the save record and copying (InstanceSave.cpp) -------------------------------------------
+  void WriteToBuffer(IBuffer* buffer);
+  // False (after a runtime error) when the record is damaged or cut short.
+  bool ReadFromBuffer(IBuffer* buffer, bool addToObjectLists);
+  void CopyFrom(CInstance* source, bool addToObjectLists);
+
+  // --- collision and proximity queries (CollisionQueries.cpp) -------------------------------------
+  // Static because the calling self may be a struct. Each answers the first instance
+  // of target found, or null; with a list every hit is appended and null returned.
+  static CInstance* CollisionPointQuery(QXObjectBase* self, float x, float y, int target, bool precise, bool notMe,
+                                        IQueryList* list);
+  static CInstance* CollisionCircleQuery(QXObjectBase* self, float x1, float y1, float x2, float y2, int target,
+                                         bool precise, bool notMe, IQueryList* list);
+  static CInstance* CollisionLineQuery(QXObjectBase* self, float x1, float y1, float x2, float y2, int target,
+                                       bool precise, bool notMe, IQueryList* list);
+  static CInstance* CollisionRectangleQuery(QXObjectBase* self, float x1, float y1, float x2, float y2, int target,
+                                            bool precise, bool notMe, IQueryList* list);
+  // An instance of target that self would meet at (x, y).
+  static CInstance* InstancePlace(QXObjectBase* self, float x, float y, int target, IQueryList* list);
+  static bool PlaceMeeting(QXObjectBase* self, float x, float y, int target);
+  // Whether self at (x, y) would meet no instance of target / no solid instance.
+  static bool PlaceEmpty(QXObjectBase* self, float x, float y, int target);
+  static bool PlaceFree(QXObjectBase* self, float x, float y);
+
+  CInstanceLink m_refreshLink;         // the collision refresh list
+  CInstanceLink m_collisionCheckLink;  // the collision-check list
+  CInstanceLink m_collectLink;         // the with-loops' collect list
 };
 
 // --- services of later subsystems, installed when they exist ------------------------------
 // Sprites: whether a sprite index names a loaded sprite and its frame count. Null
 // members answer "no sprite" (the sprite table does not exist yet).
+// The collision members answer what bounding boxes and collision tests need; the
+// per-pixel (precise) tests and skeleton animations stay inside the sprite module.
+// A null collision member answers "nothing": no collision data, no precise refusal.
 struct SpriteServices {
   bool (*exists)(int spriteIndex);
   int (*frameCount)(int spriteIndex);
+  // The sprite's box, origin, kind and nine-slice state (SpriteCollision.h).
+  bool (*collisionInfo)(int spriteIndex, SpriteCollisionInfo* out) = nullptr;
+  // The nine-slice box relative to the origin for the scales, sorted, right and
+  // bottom one less in integer mode: {left, top, right, bottom}.
+  void (*nineSliceBox)(int spriteIndex, float xscale, float yscale, bool integerMode, float out[4]) = nullptr;
+  // Per-pixel tests of a placed mask against a point, a rectangle, a segment, the
+  // ellipse inscribed in a rectangle, and another placed mask.
+  bool (*maskPoint)(const SpriteMaskPlacement& mask, float px, float py) = nullptr;
+  bool (*maskRectangle)(const SpriteMaskPlacement& mask, float x1, float y1, float x2, float y2) = nullptr;
+  bool (*maskLine)(const SpriteMaskPlacement& mask, float x1, float y1, float x2, float y2) = nullptr;
+  bool (*maskEllipse)(const SpriteMaskPlacement& mask, float x1, float y1, float x2, float y2) = nullptr;
+  bool (*maskMask)(const SpriteMaskPlacement& a, const SpriteMaskPlacement& b, bool integerMode) = nullptr;
+  // Skeleton animations: the box from the pose (false: no answer), whether the
+  // bounds changed since the last box, the animation position of track 0 and
+  // scaling the state's time.
+  bool (*skeletonBox)(CInstance* inst, float out[4]) = nullptr;
+  bool (*skeletonBoundsChanged)(CInstance* inst) = nullptr;
+  float (*skeletonAnimationPosition)(void* skeleton, int spriteIndex) = nullptr;
+  void (*skeletonScaleTime)(void* skeleton, float factor) = nullptr;
 };
 extern SpriteServices g_SpriteServices;
 
-// The collision index: refresh queues the instance's bounding box (front of the
-// refresh list), remove takes it out of the index and the refresh list, insert puts
-// it in. Null members do nothing.
+// Observers of the collision index, called after the index has done its own work:
+// refresh when the instance was queued for a box refresh, remove when it left the
+// index and its lists, insert when the room added it. Null members are skipped.
 struct InstanceCollisionHooks {
   void (*refresh)(CInstance* inst);
   void (*remove)(CInstance* inst);

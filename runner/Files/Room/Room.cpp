@@ -8,6 +8,7 @@
 #include "Files/Code/GC.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/Object.h"
+#include "Files/Object/SpatialIndex.h"
 #include "Platform/MemoryManager.h"
 
 CRoom* g_pCurrentRoom = nullptr;
@@ -82,6 +83,7 @@ void CRoom::AddInstance(CInstance* inst) {
       }
     }
   }
+  Instance_AddToRTree(inst);
   if (g_InstanceCollisionHooks.insert) g_InstanceCollisionHooks.insert(inst);
 }
 

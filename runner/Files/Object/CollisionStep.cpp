@@ -1,0 +1,115 @@
+// The collision step: bring the changed boxes into the index, let every instance on
+// the collision-check list find its partners once, then perform the Collision events
+// of the pairs that really collide.
+#include <initializer_list>
+
+#include "Files/Code/Error.h"
+#include "Files/Object/Event.h"
+#include "Files/Object/Object.h"
+#include "Files/Object/SpatialIndex.h"
+#include "Files/Object/SpriteCollision.h"
+#include "Platform/MemoryManager.h"
+
+int32_t g_CollisionStamp = 0;
+int g_CollisionEventCount = 0;
+bool (*g_pfnCollisionFollowPath)(CInstance* inst) = nullptr;
+
+namespace {
+struct PairArray {
+  CollisionPair* items = nullptr;
+  int count = 0;
+  int capacity = 0;
+};
+PairArray s_pairs;
+int s_boxesTested = 0;
+
+void AppendPair(CInstance* a, CInstance* b) {
+  if (s_pairs.count == s_pairs.capacity) {
+    s_pairs.capacity = s_pairs.capacity < 32 ? 32 : s_pairs.capacity * 2;
+    s_pairs.items = (CollisionPair*)MemRealloc_CodeMain(s_pairs.items, sizeof(CollisionPair) * (size_t)s_pairs.capacity);
+  }
+  s_pairs.items[s_pairs.count++] = CollisionPair{a, b};
+}
+
+struct SearchContext {
+  CInstance* self;
+};
+
+bool FindPartners(CInstance* u, void* context) {
+  CInstance* d = static_cast<SearchContext*>(context)->self;
+  ++s_boxesTested;
+  if (u == d || u->m_collisionStamp == g_CollisionStamp) return true;
+  CObject* dObj = d->m_pObject;
+  CObject* uObj = u->m_pObject;
+  if (!dObj || !uObj) return true;
+  if (dObj->HasEvent(EVENT_COLLISION, u->object_index) || uObj->HasEvent(EVENT_COLLISION, d->object_index)) {
+    AppendPair(d, u);
+  }
+  return true;
+}
+
+// Animated precise masks change shape without moving: they look again next step.
+bool StaysOnCheckList(CInstance* d) {
+  if (!(d->m_instFlags & INSTFLAG_PRECISE_COLLISION)) return false;
+  SpriteCollisionInfo info;
+  return Sprite_CollisionInfo(d->MaskSprite(), &info) && info.frameCount > 1;
+}
+
+void MoveBack(CInstance* inst) {
+  inst->SetPosition(inst->xprevious, inst->yprevious);
+  if (CInstancePathState* p = inst->m_pPathState) p->path_position = p->path_positionprevious;
+}
+}  // namespace
+
+void Step_Collisions() {
+  s_pairs.count = 0;
+  InstanceArray aside;
+  if (RTree* tree = Instance_GetRTree()) {
+    while (CInstance* inst = Instance_RefreshListHead()) {
+      Instance_UnlinkFromRefreshList(inst);
+      if (inst->IsActive()) inst->Compute_BoundingBox(true);
+    }
+    while (CInstance* d = Instance_CollisionCheckListHead()) {
+      Instance_UnlinkFromCollisionCheckList(d);
+      if (!d->IsActive()) continue;
+      const InstanceBox b = d->BBox();
+      SearchContext context{d};
+      tree->Search(RTreeRect{{b.left, b.top}, {b.right, b.bottom}}, FindPartners, &context);
+      if (StaysOnCheckList(d)) InstanceArray_Append(&aside, d);
+      d->m_collisionStamp = g_CollisionStamp;
+    }
+  }
+  ++g_CollisionStamp;
+  s_boxesTested = 0;
+  g_CollisionEventCount = 0;
+  Instance_EmptyCollisionCheckList();
+  for (int i = 0; i < aside.count; ++i) Instance_PushCollisionCheck(aside.items[i]);
+  InstanceArray_Free(&aside);
+  for (int i = 0; i < s_pairs.count; ++i) Perform_CollisionEvent(s_pairs.items[i]);
+}
+
+void Perform_CollisionEvent(const CollisionPair& pair) {
+  CInstance* d = pair.inst;
+  CInstance* u = pair.other;
+  if (!d->Collision_Instance(u, false)) return;
+  if ((d->m_instFlags | u->m_instFlags) & INSTFLAG_DEACTIVATED) return;
+  ++g_CollisionEventCount;
+  u->QueueCollisionCheck();
+  const bool solid = ((d->m_instFlags | u->m_instFlags) & INSTFLAG_SOLID) != 0;
+  if (solid) {
+    MoveBack(d);
+    MoveBack(u);
+  }
+  Perform_Event(d, u, EVENT_COLLISION, u->object_index);
+  Perform_Event(u, d, EVENT_COLLISION, d->object_index);
+  if (solid) {
+    for (CInstance* inst : {d, u}) {
+      if (g_pfnCollisionFollowPath) g_pfnCollisionFollowPath(inst);
+      inst->SetPosition(inst->x + inst->hspeed, inst->y + inst->vspeed);
+    }
+    if (d->Collision_Instance(u, true)) {
+      MoveBack(d);
+      MoveBack(u);
+    }
+  }
+}

@@ -1,0 +1,85 @@
+// Small services of the instance record: the with-loops' collect list and the
+// accessors that keep derived fields current (image index against a skeleton
+// animation's frame count, depth, motion).
+#include <cmath>
+
+#include "Files/Object/InstanceServices.h"
+#include "Files/Object/SpriteCollision.h"
+
+namespace {
+struct CollectList {
+  CInstance* first = nullptr;
+  CInstance* last = nullptr;
+};
+CollectList s_collect;
+
+constexpr float kPi = 3.1415927f;
+// What depth reads on an object that is not an instance.
+constexpr float kDefaultDepth = 0.0f;
+
+inline bool IsInstance(const QXObjectBase* obj) { return obj && obj->m_kind == OBJECT_KIND_INSTANCE; }
+}  // namespace
+
+CInstance* Instance_CollectListFirst() { return s_collect.first; }
+
+void Instance_CollectListRemove(CInstance* inst) {
+  CInstanceLink& l = inst->m_collectLink;
+  if (l.list != &s_collect) return;
+  (l.prev ? l.prev->m_collectLink.next : s_collect.first) = l.next;
+  (l.next ? l.next->m_collectLink.prev : s_collect.last) = l.prev;
+  l = CInstanceLink{};
+}
+
+bool CInstance::CollectListMove(CInstance* inst) {
+  CInstanceLink& l = inst->m_collectLink;
+  const bool wasOn = l.list == &s_collect;
+  Instance_CollectListRemove(inst);
+  l.next = nullptr;
+  l.prev = s_collect.last;
+  l.list = &s_collect;
+  (s_collect.last ? s_collect.last->m_collectLink.next : s_collect.first) = inst;
+  s_collect.last = inst;
+  return wasOn;
+}
+
+void CInstance::CollectListAppend(CInstance* inst) { CollectListMove(inst); }
+
+float CInstance::GetImageIndex(QXObjectBase* obj) {
+  if (!IsInstance(obj)) return 0;
+  CInstance* inst = static_cast<CInstance*>(obj);
+  SpriteCollisionInfo info;
+  if (inst->m_pSkeleton && Sprite_CollisionInfo(inst->sprite_index, &info)) {
+    const SpriteServices& s = g_SpriteServices;
+    float f = (float)info.frameCount;
+    if (info.spriteType == SPRITE_TYPE_SKELETON && s.skeletonAnimationPosition) {
+      f = s.skeletonAnimationPosition(inst->m_pSkeleton, inst->sprite_index);
+    }
+    if (f > 0) {
+      const float c = inst->m_cachedFrameCount;
+      if (c > 0 && c != f) {
+        // The animation changed length: keep the same point of it.
+        inst->image_index *= f / c;
+        if (s.skeletonScaleTime) s.skeletonScaleTime(inst->m_pSkeleton, f / c);
+      }
+      inst->m_cachedFrameCount = f;
+    }
+  }
+  return inst->image_index;
+}
+
+int CInstance::GetSpriteFrameCount() {
+  const SpriteServices& s = g_SpriteServices;
+  if (!s.exists || !s.exists(sprite_index) || !s.frameCount) return 0;
+  return s.frameCount(sprite_index);
+}
+
+float CInstance::GetDepth(QXObjectBase* obj) {
+  return IsInstance(obj) ? static_cast<CInstance*>(obj)->depth : kDefaultDepth;
+}
+
+void CInstance::AddMotion(float directionDegrees, float amount) {
+  const float t = directionDegrees * kPi / 180.0f;
+  hspeed += std::cos(t) * amount;
+  vspeed -= std::sin(t) * amount;
+  UpdateSpeedDirection();
+}

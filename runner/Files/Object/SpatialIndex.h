@@ -1,0 +1,136 @@
+#pragma once
+// The instance spatial index: an R-tree over the instances' bounding boxes (at most
+// 6 branches per node, at least 2, quadratic split), the refresh list that brings
+// it up to date lazily, the collision-check list of instances that look for
+// partners in the next collision step, and the collision step itself.
+#include <cstdint>
+
+#include "Files/Object/Instance.h"
+
+struct RTreeRect {
+  float min[2];
+  float max[2];
+};
+
+class RTree {
+ public:
+  static constexpr int kMaxBranches = 6;
+  static constexpr int kMinBranches = 2;
+  // Returns false to end the whole search.
+  typedef bool (*Callback)(CInstance* inst, void* context);
+
+  struct Node;
+  struct Branch {
+    RTreeRect rect;
+    Node* child;
+    CInstance* data;
+  };
+  struct Node {
+    int count;
+    int level;  // 0: a leaf, whose branches hold instances
+    Branch branch[kMaxBranches];
+  };
+
+  explicit RTree(int nodesPerBlock = 1024);
+  ~RTree();
+  RTree(const RTree&) = delete;
+  RTree& operator=(const RTree&) = delete;
+
+  void Insert(const RTreeRect& rect, CInstance* inst);
+  // True when the instance was not found under the rectangle (nothing changed).
+  bool Remove(const RTreeRect& rect, CInstance* inst);
+  // Every instance whose rectangle meets the query (touching counts); answers the
+  // number of leaf hits reported.
+  int Search(const RTreeRect& rect, Callback callback, void* context) const;
+  // The line-query walk: branches whose rectangle, widened by one pixel on the right
+  // and bottom, the segment meets. x0 <= x1.
+  int SearchSegment(float x0, float y0, float x1, float y1, Callback callback, void* context) const;
+  // A walk of every leaf for the instance; false when it is not in the tree.
+  bool FindByScan(const CInstance* inst, RTreeRect* storedRect) const;
+
+  RTreeRect NodeCover(const Node* node) const;
+  const Node* Root() const { return m_root; }
+  int RootLevel() const { return m_root->level; }
+  // A search is walking the tree: nothing may change it until the search ends.
+  bool Searching() const { return m_searchDepth > 0; }
+
+ private:
+  Node* AllocNode();
+  void FreeNode(Node* node);
+  bool InsertRec(const Branch& branch, Node* node, Node** newNode, int level);
+  void InsertAtLevel(const Branch& branch, int level);
+  bool AddBranch(const Branch& branch, Node* node, Node** newNode);
+  void SplitNode(Node* node, const Branch& extra, Node** newNode);
+  bool RemoveRec(const RTreeRect& rect, CInstance* inst, Node* node, Node** reinsert, int* reinsertCount);
+  bool SearchRec(const Node* node, const RTreeRect& rect, Callback callback, void* context, int* found) const;
+  bool SearchSegmentRec(const Node* node, const float seg[4], Callback callback, void* context, int* found) const;
+
+  Node* m_root = nullptr;
+  Node* m_freeList = nullptr;
+  void** m_blocks = nullptr;  // whole blocks, freed only with the tree
+  int m_blockCount = 0;
+  int m_blockCapacity = 0;
+  int m_nodesPerBlock;
+  mutable int m_searchDepth = 0;
+};
+
+// --- the room's index and its lists ----------------------------------------------------------
+// The tree of the current room; null until first needed.
+RTree* Instance_GetRTree();
+// Makes the tree when missing.
+RTree* Instance_EnsureRTree();
+// Instance flags that keep an instance out of bulk insertion (destroyed, deactivated,
+// already in the tree, destruction deferred).
+extern uint32_t g_RTreeExclusionMask;
+// Whether the instance may stand in the tree now.
+bool Instance_BelongsInRTree(const CInstance* inst);
+// Puts the instance into the tree with its current box (not when the box is not
+// finite) and sets 0x8000.
+void Instance_InsertIntoRTree(CInstance* inst);
+
+// Moves the instance to the head of the refresh list and queues its collision check
+// (the work behind CInstance::MarkCollisionDirty).
+void Instance_QueueRefresh(CInstance* inst);
+bool Instance_OnRefreshList(const CInstance* inst);
+bool Instance_OnCollisionCheckList(const CInstance* inst);
+int Instance_RefreshListCount();
+int Instance_CollisionCheckListCount();
+
+// The collision step's walks over the lists.
+CInstance* Instance_RefreshListHead();
+CInstance* Instance_CollisionCheckListHead();
+void Instance_UnlinkFromRefreshList(CInstance* inst);
+void Instance_UnlinkFromCollisionCheckList(CInstance* inst);
+void Instance_EmptyCollisionCheckList();
+// At the head of the collision-check list unless already on it.
+void Instance_PushCollisionCheck(CInstance* inst);
+
+// Instance creation, room start and game load: makes the tree when missing, computes
+// the box with the tree update and queues the collision check.
+void Instance_AddToRTree(CInstance* inst);
+// Recomputes the box of every active instance on the refresh list and empties it.
+void Instance_FlushRefreshList();
+void Instance_RebuildRTree(bool resetCollidable);
+// Room end and game end: an empty tree and empty lists.
+void RTree_Reset();
+// Shutdown and tests: no tree at all.
+void RTree_Free();
+// The line query's walk over the room's tree.
+int RTree_SearchSegment(float x0, float y0, float x1, float y1, RTree::Callback callback, void* context);
+
+// --- the collision step --------------------------------------------------------------------
+struct CollisionPair {
+  CInstance* inst;
+  CInstance* other;
+};
+// Finds the colliding pairs among the changed instances and performs their Collision
+// events (4, the other's object index), each instance its own handler.
+void Step_Collisions();
+void Perform_CollisionEvent(const CollisionPair& pair);
+// The step stamp: increased after every step's search phase.
+extern int32_t g_CollisionStamp;
+// Collision events performed by the last step.
+extern int g_CollisionEventCount;
+// The motion module's path following, which solid collisions replay; null: no
+// instance follows a path.
+extern bool (*g_pfnCollisionFollowPath)(CInstance* inst);

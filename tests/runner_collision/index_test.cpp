@@ -1,0 +1,246 @@
+// The R-tree against a brute-force scan, and the instance index around it: admission,
+// stale boxes, non-finite positions and rebuilding.
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "CollisionWorld.h"
+#include "Files/Code/GC.h"
+
+namespace {
+using colltest::AddSprite;
+
+// Addresses in this array stand for instances: the tree never looks inside them.
+struct FakeInstances {
+  std::vector<uint64_t> storage;
+  explicit FakeInstances(int n) : storage((size_t)n) {}
+  CInstance* operator[](int i) { return reinterpret_cast<CInstance*>(&storage[(size_t)i]); }
+  int IndexOf(CInstance* p) { return (int)(reinterpret_cast<uint64_t*>(p) - storage.data()); }
+};
+
+bool Overlaps(const RTreeRect& a, const RTreeRect& b) {
+  return a.min[0] <= b.max[0] && b.min[0] <= a.max[0] && a.min[1] <= b.max[1] && b.min[1] <= a.max[1];
+}
+
+bool Contains(const RTreeRect& outer, const RTreeRect& inner) {
+  return outer.min[0] <= inner.min[0] && outer.min[1] <= inner.min[1] && outer.max[0] >= inner.max[0] &&
+         outer.max[1] >= inner.max[1];
+}
+
+// Node fill, levels and covering rectangles; answers the number of leaf entries.
+int CheckNode(const RTree& tree, const RTree::Node* node, bool isRoot) {
+  EXPECT_LE(node->count, RTree::kMaxBranches);
+  if (!isRoot || node->level > 0) {
+    EXPECT_GE(node->count, RTree::kMinBranches);
+  }
+  if (node->level == 0) return node->count;
+  int entries = 0;
+  for (int i = 0; i < node->count; ++i) {
+    const RTree::Branch& b = node->branch[i];
+    EXPECT_EQ(b.child->level, node->level - 1);
+    EXPECT_TRUE(Contains(b.rect, tree.NodeCover(b.child)));
+    entries += CheckNode(tree, b.child, false);
+  }
+  return entries;
+}
+
+bool Collect(CInstance* inst, void* context) {
+  static_cast<std::vector<CInstance*>*>(context)->push_back(inst);
+  return true;
+}
+
+TEST(RTreeTest, RandomInsertsMovesAndRemovesAgreeWithABruteForceScan) {
+  constexpr int kInstances = 700;
+  FakeInstances fake(kInstances);
+  std::vector<bool> present(kInstances, false);
+  std::vector<RTreeRect> rects(kInstances);
+  std::mt19937 rng(20240611);
+  auto coord = [&](float range) { return std::uniform_real_distribution<float>(0, range)(rng); };
+  auto randomRect = [&](float extent) {
+    const float x = coord(1000), y = coord(1000);
+    return RTreeRect{{x, y}, {x + coord(extent), y + coord(extent)}};
+  };
+  RTree tree(16);  // small pool blocks, so the pool grows many times
+  int live = 0;
+  for (int op = 0; op < 10000; ++op) {
+    const int i = (int)(rng() % kInstances);
+    if (!present[i]) {
+      rects[i] = randomRect(40);
+      tree.Insert(rects[i], fake[i]);
+      present[i] = true;
+      ++live;
+    } else if (rng() % 2) {
+      ASSERT_FALSE(tree.Remove(rects[i], fake[i])) << op;
+      rects[i] = randomRect(40);
+      tree.Insert(rects[i], fake[i]);
+    } else {
+      ASSERT_FALSE(tree.Remove(rects[i], fake[i])) << op;
+      present[i] = false;
+      --live;
+      ASSERT_TRUE(tree.Remove(rects[i], fake[i])) << "removed twice at " << op;
+    }
+    if (op % 250 != 0) continue;
+    ASSERT_EQ(CheckNode(tree, tree.Root(), true), live) << op;
+    for (int q = 0; q < 20; ++q) {
+      const RTreeRect query = randomRect(200);
+      std::vector<CInstance*> hits;
+      const int counted = tree.Search(query, Collect, &hits);
+      std::set<int> found;
+      for (CInstance* h : hits) found.insert(fake.IndexOf(h));
+      std::set<int> expected;
+      for (int k = 0; k < kInstances; ++k) {
+        if (present[k] && Overlaps(rects[k], query)) expected.insert(k);
+      }
+      ASSERT_EQ(found, expected) << op;
+      ASSERT_EQ(counted, (int)hits.size());
+      ASSERT_EQ(hits.size(), expected.size()) << "an instance reported twice at " << op;
+    }
+  }
+  // Emptying the tree leaves an empty leaf root.
+  for (int k = 0; k < kInstances; ++k) {
+    if (present[k]) {
+      ASSERT_FALSE(tree.Remove(rects[k], fake[k]));
+    }
+  }
+  EXPECT_EQ(tree.Root()->count, 0);
+  EXPECT_EQ(tree.RootLevel(), 0);
+}
+
+TEST(RTreeTest, SearchesStopWhenTheCallbackSaysSoAndTouchingCounts) {
+  FakeInstances fake(3);
+  RTree tree;
+  tree.Insert(RTreeRect{{0, 0}, {10, 10}}, fake[0]);
+  tree.Insert(RTreeRect{{10, 0}, {20, 10}}, fake[1]);
+  tree.Insert(RTreeRect{{30, 30}, {40, 40}}, fake[2]);
+  std::vector<CInstance*> hits;
+  EXPECT_EQ(tree.Search(RTreeRect{{10, 10}, {10, 10}}, Collect, &hits), 2);  // a corner shared by two
+  int calls = 0;
+  tree.Search(
+      RTreeRect{{0, 0}, {100, 100}}, [](CInstance*, void* c) { return ++*static_cast<int*>(c) < 2; }, &calls);
+  EXPECT_EQ(calls, 2);
+  RTreeRect stored;
+  EXPECT_TRUE(tree.FindByScan(fake[2], &stored));
+  EXPECT_EQ(stored.max[0], 40);
+}
+
+TEST(RTreeTest, SegmentSearchWidensBoxesByAPixelRightAndDown) {
+  FakeInstances fake(4);
+  RTree tree;
+  tree.Insert(RTreeRect{{0, 0}, {10, 10}}, fake[0]);
+  tree.Insert(RTreeRect{{20, 0}, {30, 10}}, fake[1]);
+  tree.Insert(RTreeRect{{0, 20}, {10, 30}}, fake[2]);
+  tree.Insert(RTreeRect{{40, 40}, {50, 50}}, fake[3]);
+  struct Case {
+    float x0, y0, x1, y1;
+    std::set<int> hits;
+  } cases[] = {
+      {-5, 5, 35, 5, {0, 1}},
+      {10.5f, -5, 10.5f, 50, {0, 2}},  // vertical, inside the extra pixel right of boxes 0 and 2
+      {11.5f, -5, 11.5f, 50, {}},      // beyond it
+      {-5, 10.5f, 5, 10.5f, {0}},      // inside the extra pixel below box 0
+      {0, 50, 50, 0, {}},              // crosses the gaps between the boxes
+      {0, 40, 50, 40, {3}},
+      {35, 60, 60, 35, {3}},           // clips box 3's corner
+  };
+  for (const Case& c : cases) {
+    std::vector<CInstance*> hits;
+    tree.SearchSegment(c.x0, c.y0, c.x1, c.y1, Collect, &hits);
+    std::set<int> found;
+    for (CInstance* h : hits) found.insert(fake.IndexOf(h));
+    EXPECT_EQ(found, c.hits) << c.x0 << "," << c.y0 << " " << c.x1 << "," << c.y1;
+  }
+}
+
+class IndexTest : public colltest::CollisionTest {
+ protected:
+  int solid = world.AddObject("solid");
+  int loose = world.AddObject("loose");
+  int sprite = AddSprite(0, 0, 9, 9);
+  void SetUp() override {
+    world.Object(solid)->m_flags |= OBJECTFLAG_SOLID;
+    world.Link();
+  }
+  static bool InTree(CInstance* inst) {
+    RTreeRect r;
+    return Instance_GetRTree() && Instance_GetRTree()->FindByScan(inst, &r);
+  }
+};
+
+TEST_F(IndexTest, OnlyInstancesThatTakePartInCollisionsEnterTheTree) {
+  CInstance* wall = Make(solid, 0, 0, sprite);
+  CInstance* other = Make(loose, 0, 0, sprite);
+  EXPECT_TRUE(InTree(wall));
+  EXPECT_TRUE(wall->m_instFlags & INSTFLAG_IN_COLLISION_TREE);
+  EXPECT_FALSE(InTree(other));
+  // Moving only queues the refresh; the flush moves the entry.
+  wall->SetPosition(100, 100);
+  EXPECT_TRUE(Instance_OnRefreshList(wall));
+  EXPECT_FALSE(Instance_OnRefreshList(other));
+  Instance_FlushRefreshList();
+  EXPECT_EQ(Instance_RefreshListCount(), 0);
+  RTreeRect r;
+  ASSERT_TRUE(Instance_GetRTree()->FindByScan(wall, &r));
+  EXPECT_EQ(r.min[0], 100);
+}
+
+TEST_F(IndexTest, RemovalFindsAnEntryWhoseBoxWentStale) {
+  CInstance* wall = Make(solid, 0, 0, sprite);
+  for (int i = 0; i < 40; ++i) Make(solid, (float)(i * 20), 50, sprite);
+  // The box changes without a tree update (a saved record stores it directly).
+  wall->bbox_left = 500;
+  wall->bbox_right = 510;
+  wall->RemoveFromRTree();
+  EXPECT_FALSE(InTree(wall));
+  EXPECT_FALSE(wall->m_instFlags & INSTFLAG_IN_COLLISION_TREE);
+}
+
+TEST_F(IndexTest, NonFiniteBoxesStayOutOfTheTreeAndFreedInstancesNeverRemain) {
+  for (int i = 0; i < 30; ++i) Make(solid, (float)(i * 20), 50, sprite);
+  CInstance* runaway = Make(solid, 0, 0, sprite);
+  CInstance* corrupt = Make(solid, 40, 0, sprite);
+  for (float bad : {NAN, INFINITY, -INFINITY}) {
+    runaway->SetPosition(bad, 0);
+    Instance_FlushRefreshList();
+    EXPECT_FALSE(InTree(runaway)) << bad;
+    EXPECT_FALSE(runaway->m_instFlags & INSTFLAG_IN_COLLISION_TREE) << bad;
+    runaway->SetPosition(0, 0);
+    Instance_FlushRefreshList();
+    EXPECT_TRUE(InTree(runaway)) << bad;
+  }
+  // An instance in the tree whose stored box turned to NaN is still taken out.
+  corrupt->bbox_left = corrupt->bbox_right = NAN;
+  corrupt->m_instFlags |= INSTFLAG_DESTROYED;
+  runaway->SetPosition(NAN, NAN);
+  runaway->m_instFlags |= INSTFLAG_DESTROYED;
+  world.Room().RemoveDeadInstances();
+  for (int round = 0; round < 3; ++round) GC_CollectAll();
+  // Every entry left must be a live instance: reading a freed one trips the sanitizer.
+  int seen = 0;
+  Instance_GetRTree()->Search(
+      RTreeRect{{-1e30f, -1e30f}, {1e30f, 1e30f}},
+      [](CInstance* inst, void* c) {
+        *static_cast<int*>(c) += inst->id > 0 ? 1 : 0;
+        return true;
+      },
+      &seen);
+  EXPECT_EQ(seen, 30);
+}
+
+TEST_F(IndexTest, RebuildResetsCollidableObjectsAndReinsertsTheRoom) {
+  CInstance* wall = Make(solid, 0, 0, sprite);
+  CInstance* other = Make(loose, 0, 0, sprite);
+  EXPECT_EQ(CInstance::CollisionRectangleQuery(nullptr, -5, -5, 5, 5, loose, false, false, nullptr), other);
+  EXPECT_TRUE(world.Object(loose)->m_flags & OBJECTFLAG_COLLIDABLE);
+  EXPECT_TRUE(InTree(other));
+  Instance_RebuildRTree(true);
+  EXPECT_FALSE(world.Object(loose)->m_flags & OBJECTFLAG_COLLIDABLE);
+  EXPECT_TRUE(InTree(wall));
+  EXPECT_FALSE(InTree(other));
+  RTree_Reset();
+  EXPECT_FALSE(InTree(wall));
+  EXPECT_EQ(Instance_RefreshListCount(), 0);
+  EXPECT_EQ(Instance_CollisionCheckListCount(), 0);
+}
+}  // namespace
