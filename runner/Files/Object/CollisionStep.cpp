@@ -12,7 +12,7 @@
 
 int32_t g_CollisionStamp = 0;
 int g_CollisionEventCount = 0;
-bool (*g_pfnCollisionFollowPath)(CInstance* inst) = nullptr;
+bool (*g_pfnCollisionFollowPath)(CInstance* inst) = [](CInstance* inst) { return inst->FollowPath(); };
 
 namespace {
 struct PairArray {

@@ -10,6 +10,7 @@
 #include "Files/Object/Instance.h"
 #include "Files/Object/Object.h"
 #include "Files/Object/ObjectLists.h"
+#include "Files/Object/SpatialIndex.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/Async.h"
 #include "Files/Run/GameFile.h"
@@ -17,7 +18,14 @@
 #include "Files/Run/RoomChange.h"
 #include "Files/Run/TimeSource.h"
 
-StepServices g_StepServices = {};
+static StepServices DefaultStepServices() {
+  StepServices s{};
+  s.collisions = Step_Collisions;
+  s.pointInInstance = [](CInstance* inst, float x, float y) { return inst->Collision_Point(x, y, true); };
+  s.computeBoundingBox = [](CInstance* inst) { inst->Compute_BoundingBox(true); };
+  return s;
+}
+StepServices g_StepServices = DefaultStepServices();
 int64_t g_DeltaTimeMicros = 0;
 bool g_DrawEvent65Requested = false;
 
