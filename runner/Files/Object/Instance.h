@@ -135,6 +135,16 @@ class CInstance : public QXObjectBase {
   void MoveTowardsPoint(float px, float py, float newSpeed);
   // Rounds the position to the nearest multiples (halves to even); 0 or less leaves that axis.
   void MoveSnap(double hsnap, double vsnap);
+  // The movement cores that test the places around the instance: against every
+  // instance (againstAll) or against solid ones only.
+  // Bounce: back to the previous position when stuck, then reverse the blocked part of
+  // the velocity; advanced scans directions 10 degrees apart for a free way out.
+  void MoveBounce(bool advanced, bool againstAll);
+  // Steps of length 1 in the direction (degrees) while the next place is free, at most
+  // the rounded maximum distance (1000 when it is 0 or less).
+  void MoveContact(float directionDegrees, float maxDistance, bool againstAll);
+  // Steps of length 1 out of whatever the instance stands in, until it stands free.
+  void MoveOutside(float directionDegrees, float maxDistance, bool againstAll);
   // image_index moves by image_speed and wraps once around the frame count, with the
   // animation-end event after a wrap.
   void AdvanceAnimation();

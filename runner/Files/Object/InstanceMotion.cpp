@@ -1,10 +1,11 @@
 // How an instance moves by itself each step: friction and gravity acting on its
 // speed, following a path with its end actions, and the movement cores of the motion
-// built-ins that need no collision tests.
+// built-ins (towards a point, snapping, bouncing, moving to or out of contact).
 #include <cmath>
 
 #include "Files/Code/Error.h"
 #include "Files/Object/Instance.h"
+#include "Files/Object/Object.h"
 #include "Files/Path/Path.h"
 
 namespace {
@@ -162,6 +163,92 @@ void CInstance::MoveSnap(double hsnap, double vsnap) {
   if (hsnap > 0) nx = (float)(std::nearbyint((double)x / hsnap) * hsnap);
   if (vsnap > 0) ny = (float)(std::nearbyint((double)y / vsnap) * vsnap);
   SetPosition(nx, ny);
+}
+
+namespace {
+// The free test of the contact, outside and bounce cores.
+inline bool FreeAt(CInstance* self, float px, float py, bool againstAll) {
+  return againstAll ? CInstance::PlaceEmpty(self, px, py, TARGET_ALL) : CInstance::PlaceFree(self, px, py);
+}
+
+// The number of unit steps the contact and outside cores take at most.
+inline int StepCount(float maxDistance) {
+  if (!(maxDistance > 0)) return 1000;
+  const double n = std::nearbyint((double)maxDistance);
+  return n < 2147483647.0 ? (int)n : 2147483647;
+}
+}  // namespace
+
+void CInstance::MoveBounce(bool advanced, bool againstAll) {
+  bool blocked = false;
+  if (!FreeAt(this, x, y, againstAll)) {
+    SetPosition(xprevious, yprevious);
+    blocked = true;
+  }
+  if (advanced) {
+    // Directions on either side of the nearest multiple of 10: the first free one
+    // clockwise and the first free one counter-clockwise bound the way out.
+    const float base = (float)(std::nearbyint((double)direction / 10.0) * 10.0);
+    auto freeAhead = [&](float degrees) {
+      const float t = degrees * kPi / 180.0f;
+      return FreeAt(this, x + std::cos(t) * speed, y - std::sin(t) * speed, againstAll);
+    };
+    float minus = base, plus = base;
+    for (int i = 1; i <= 35; ++i) {
+      minus = base - 10.0f * (float)i;
+      if (freeAhead(minus)) break;
+      blocked = true;
+    }
+    int plusAt = 0;
+    for (int j = 1; j <= 35; ++j) {
+      plus = base + 10.0f * (float)j;
+      if (freeAhead(plus)) {
+        plusAt = j;
+        break;
+      }
+      blocked = true;
+    }
+    if (plusAt == 1 && !blocked) return;
+    SetDirection(plus + minus + 180.0f - base);
+    return;
+  }
+  const bool hFree = FreeAt(this, x + hspeed, y, againstAll);
+  const bool vFree = FreeAt(this, x, y + vspeed, againstAll);
+  const bool dFree = FreeAt(this, x + hspeed, y + vspeed, againstAll);
+  if (!hFree) {
+    SetHspeed(-hspeed);
+    if (!vFree) SetVspeed(-vspeed);
+  } else if (vFree) {
+    if (!dFree) {
+      SetHspeed(-hspeed);
+      SetVspeed(-vspeed);
+    }
+  } else {
+    SetVspeed(-vspeed);
+  }
+}
+
+void CInstance::MoveContact(float directionDegrees, float maxDistance, bool againstAll) {
+  const float t = directionDegrees * kPi / 180.0f;
+  const float dx = std::cos(t), dy = -std::sin(t);
+  if (!FreeAt(this, x, y, againstAll)) return;
+  const int n = StepCount(maxDistance);
+  for (int i = 0; i < n; ++i) {
+    const float nx = x + dx, ny = y + dy;
+    if (!FreeAt(this, nx, ny, againstAll)) return;
+    SetPosition(nx, ny);
+  }
+}
+
+void CInstance::MoveOutside(float directionDegrees, float maxDistance, bool againstAll) {
+  const float t = directionDegrees * kPi / 180.0f;
+  const float dx = std::cos(t), dy = -std::sin(t);
+  if (FreeAt(this, x, y, againstAll)) return;
+  const int n = StepCount(maxDistance);
+  for (int i = 0; i < n; ++i) {
+    SetPosition(x + dx, y + dy);
+    if (FreeAt(this, x, y, againstAll)) return;
+  }
 }
 
 void Instance_MoveSnap(QXObjectBase* self, double hsnap, double vsnap) {

@@ -1,0 +1,83 @@
+#pragma once
+// The game group of built-in functions: instances (create, copy, change, destroy,
+// count, find, activate, deactivate), rooms, the game (end, restart, change, save,
+// load), the scheduler resolution and sleep (Function_Game.cpp); collision, position
+// and geometry (Function_Collision.cpp); motion and motion planning
+// (Function_Motion.cpp). InitGameFunctions registers the whole group in its fixed
+// order.
+#include <cstdint>
+
+#include "Files/Code/RValue.h"
+
+class CInstance;
+class QXObjectBase;
+class IQueryList;
+
+// Registers the 101 built-ins of the group.
+void InitGameFunctions();
+
+// --- typed entry points of compiled code ---------------------------------------------------
+// game_end: with an argument its int32 value becomes the exit code.
+void KTS_game_end(int argc, RValue* args);
+// instance_destroy: id (default -1, self) and execute-event flag (default true).
+void KTS_instance_destroy(QXObjectBase* self, QXObjectBase* other, int argc, RValue* args);
+// Non-zero when the target names an active instance.
+int32_t KTS_instance_exists(QXObjectBase* self, QXObjectBase* other, int32_t id);
+
+// Destroys every instance the target names (inactive ones are skipped). With
+// executeEvent the Destroy and Clean Up events run, without it only Clean Up. A managed
+// instance in a running rollback game only has its destruction deferred, unless
+// noDefer.
+void Instance_Destroy(QXObjectBase* self, QXObjectBase* other, int target, bool executeEvent, bool noDefer);
+// Creation on a layer, by layer id or by layer name; null when the object or the
+// layer does not exist (a missing name is a runtime error, a missing id a log line).
+CInstance* Instance_CreateLayer(int objectIndex, float x, float y, int layerId, QXObjectBase* sequenceInstance,
+                                QXObjectBase* initStruct);
+CInstance* Instance_CreateLayerByName(int objectIndex, float x, float y, const char* layerName,
+                                      QXObjectBase* sequenceInstance, QXObjectBase* initStruct);
+// position_destroy and position_change: every instance of the room whose precise
+// point test holds at (x, y).
+void Instance_DestroyAtPosition(float x, float y);
+void Instance_ChangeAtPosition(float x, float y, int newIndex, bool performEvents);
+
+// Instance references: kind 15 with 0x7FF80000 in the high word and the id below.
+constexpr uint64_t INSTANCE_REF_TAG = 0x7FF80000ull << 32;
+constexpr int INSTANCE_NONE = -4;
+void RValue_SetInstanceRef(RValue* result, int32_t id);
+// The reference of the instance, or the real -4 for none.
+void RValue_SetInstanceOrNone(RValue* result, const CInstance* inst);
+
+// --- state shared with the rollback layer ----------------------------------------------------
+// Nothing turns rollback on until the rollback layer exists: destruction is then
+// never deferred.
+struct RollbackDestroyState {
+  bool active = false;            // a rollback game is running
+  int32_t destroyFrame = 0;       // stamped on instances whose destruction is deferred
+  int32_t deferredDestroyCount = 0;
+};
+extern RollbackDestroyState g_RollbackDestroy;
+
+// --- services of subsystems that do not exist yet ---------------------------------------------
+// Each is installed when its subsystem arrives. A null member behaves as the Parts
+// describe an absent asset: no layer has a name, no data-structure list exists, the
+// game state is neither saved nor loaded, no program is started and no scheduler
+// resolution is set.
+struct GameFunctionServices {
+  // The id of the current room's layer with this name; false when there is none.
+  bool (*layerIdForName)(const char* name, int* layerId);
+  // Data-structure lists: whether the index names a list, and appending to it.
+  bool (*dsListExists)(int index);
+  void (*dsListAdd)(int index, const RValue* value);
+  // The saved game: write the whole game state to a file or buffer, queue a load.
+  void (*saveToFile)(const char* fileName);
+  bool (*saveToBuffer)(int buffer);
+  void (*queueLoad)(const char* fileName);
+  bool (*queueLoadBuffer)(int buffer);
+  // Starts the running executable again with the parameters, its working folder the
+  // current folder with the given folder appended; true when the process started.
+  bool (*executeProgram)(const char* workingDirectory, const char* parameters);
+  // The frame loop's timer period: set (ms, 0 for none) and read (-1 for none).
+  void (*setSchedulerResolution)(int ms);
+  int (*getSchedulerResolution)();
+};
+extern GameFunctionServices g_GameFunctionServices;
