@@ -1,7 +1,6 @@
 #pragma once
-// A mini world with a small sprite table for the collision tests: sprites are
-// rectangles (box, origin, kind, frame count) answered through g_SpriteServices; the
-// collision mode, the index and the every-object-collidable switch are put back
+// A mini world with the fake sprite table (fixtures/FakeSprites.h) for the collision
+// tests; the collision mode, the index and the every-object-collidable switch are put back
 // afterwards.
 #include <gtest/gtest.h>
 
@@ -13,40 +12,14 @@
 #include "Files/Object/SpatialIndex.h"
 #include "Files/Object/SpriteCollision.h"
 #include "Files/Run/Options.h"
+#include "fixtures/FakeSprites.h"
 #include "fixtures/MiniWorld.h"
 
 namespace colltest {
 
-inline std::vector<SpriteCollisionInfo>& Sprites() {
-  static std::vector<SpriteCollisionInfo> sprites;
-  return sprites;
-}
-
-inline void InstallSprites() {
-  g_SpriteServices = SpriteServices{};
-  g_SpriteServices.exists = [](int s) { return s >= 0 && s < (int)Sprites().size(); };
-  g_SpriteServices.frameCount = [](int s) { return Sprites()[(size_t)s].frameCount; };
-  g_SpriteServices.collisionInfo = [](int s, SpriteCollisionInfo* out) {
-    *out = Sprites()[(size_t)s];
-    return true;
-  };
-}
-
-// A rectangle sprite: its box in image pixels (far edges inclusive) and origin.
-inline int AddSprite(float l, float t, float r, float b, int ox = 0, int oy = 0, int kind = SPRITE_COLLISION_BOX,
-                     int frames = 1) {
-  SpriteCollisionInfo info;
-  info.bboxLeft = l;
-  info.bboxTop = t;
-  info.bboxRight = r;
-  info.bboxBottom = b;
-  info.originX = ox;
-  info.originY = oy;
-  info.collisionKind = kind;
-  info.frameCount = frames;
-  Sprites().push_back(info);
-  return (int)Sprites().size() - 1;
-}
+using kwtest::AddSprite;
+using kwtest::InstallSprites;
+using kwtest::Sprites;
 
 inline std::string ErrorOf(void (*fn)()) {
   try {
@@ -60,7 +33,6 @@ inline std::string ErrorOf(void (*fn)()) {
 class CollisionTest : public ::testing::Test {
  protected:
   CollisionTest() {
-    Sprites().clear();
     InstallSprites();
     g_GameOptions.integerBoundingBoxes = false;
     g_CollisionAllInstancesMode = false;
@@ -70,7 +42,7 @@ class CollisionTest : public ::testing::Test {
     RTree_Free();
     g_CollisionAllInstancesMode = false;
     g_GameOptions.integerBoundingBoxes = false;
-    g_SpriteServices = SpriteServices{};
+    kwtest::UninstallSprites();
   }
 
   // An instance of the object at (x, y) with the sprite as its mask.

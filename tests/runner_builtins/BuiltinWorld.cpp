@@ -1,0 +1,148 @@
+#include "BuiltinWorld.h"
+
+#include <cstdio>
+
+#include "Files/Code/Array.h"
+#include "Files/Object/CollisionQueries.h"
+#include "Platform/Random.h"
+
+namespace bitest {
+
+std::string Describe(const RValue& v) {
+  char text[96];
+  switch (v.kind & KIND_MASK) {
+    case VALUE_REAL:
+      std::snprintf(text, sizeof(text), "real %.9g", v.val);
+      return text;
+    case VALUE_BOOL:
+      return v.val != 0 ? "bool 1" : "bool 0";
+    case VALUE_REF:
+      if ((uint64_t)v.v64 >> 32 != 0x7FF80000u) return "ref with a bad tag";
+      return RefText(v.v32);
+    case VALUE_UNDEFINED:
+      return "undefined";
+    case VALUE_STRING:
+      return std::string("string ") + RefString_Text(v.pRefString);
+    case VALUE_ARRAY: {
+      std::string s = "array [";
+      for (int i = 0; i < v.pArray->m_length; ++i) s += (i ? ", " : "") + Describe(v.pArray->m_pElements[i]);
+      return s + "]";
+    }
+    default:
+      std::snprintf(text, sizeof(text), "kind %u", v.kind & KIND_MASK);
+      return text;
+  }
+}
+
+std::string ErrorOf(const std::function<void()>& fn) {
+  try {
+    fn();
+  } catch (const QXKTSException& e) {
+    return e.Message();
+  }
+  return "(no error)";
+}
+
+std::map<int, std::vector<RValue>>& BuiltinTest::Lists() {
+  static std::map<int, std::vector<RValue>> lists;
+  return lists;
+}
+
+std::map<int, std::vector<std::vector<double>>>& BuiltinTest::Grids() {
+  static std::map<int, std::vector<std::vector<double>>> grids;
+  return grids;
+}
+
+std::vector<std::string>& BuiltinTest::Log() {
+  static std::vector<std::string> log;
+  return log;
+}
+
+BuiltinTest::BuiltinTest() {
+  RValue_InitUndefined(&m_result);
+  kwtest::InstallSprites();
+  RTree_Free();
+  g_CollisionAllInstancesMode = false;
+  g_GameOptions.integerBoundingBoxes = false;
+  Function_FreeTable();
+  InitGameFunctions();
+  Lists().clear();
+  Grids().clear();
+  Log().clear();
+  Console_SetLogCallback([](const char* text) { Log().push_back(text); });
+  g_GameFunctionServices = GameFunctionServices{};
+  g_GameFunctionServices.dsListExists = [](int index) { return Lists().count(index) != 0; };
+  g_GameFunctionServices.dsListAdd = [](int index, const RValue* value) { Lists()[index].push_back(*value); };
+  g_MotionPlanningServices = MotionPlanningServices{};
+  g_MotionPlanningServices.dsGridSize = [](int index, int* w, int* h) {
+    auto it = Grids().find(index);
+    if (it == Grids().end()) return false;
+    *w = (int)it->second.size();
+    *h = it->second.empty() ? 0 : (int)it->second[0].size();
+    return true;
+  };
+  g_MotionPlanningServices.dsGridSet = [](int index, int x, int y, double value) {
+    Grids()[index][(size_t)x][(size_t)y] = value;
+  };
+  Random_SetSeed(1234);
+}
+
+BuiltinTest::~BuiltinTest() {
+  RValue_DestroyNoThrow(&m_result);
+  for (RValue& s : m_strings) RValue_DestroyNoThrow(&s);
+  Console_SetLogCallback(nullptr);
+  g_GameFunctionServices = GameFunctionServices{};
+  g_MotionPlanningServices = MotionPlanningServices{};
+  g_InstanceLayerServices = InstanceLayerServices{nullptr, nullptr, nullptr};
+  g_RollbackDestroy = RollbackDestroyState{};
+  g_ProcessExitCode = 0;
+  g_fSuppressErrors = false;
+  MPPlan_PotentialSettings(30, 10, 3, true);
+  MPGrid_FreeAll();
+  Path_FreeAll();
+  Function_FreeTable();
+  RTree_Free();
+  g_CollisionAllInstancesMode = false;
+  kwtest::UninstallSprites();
+}
+
+const RValue& BuiltinTest::Call(const char* name, std::initializer_list<RValue> args, QXObjectBase* self,
+                                QXObjectBase* other) {
+  int index = -1;
+  EXPECT_TRUE(Function_ResolveName(name, &index)) << name;
+  std::vector<RValue> values(args);
+  std::vector<RValue*> pointers;
+  for (RValue& v : values) pointers.push_back(&v);
+  RValue_Clear(&m_result);
+  if (index >= 0) Builtin_CallByIndex(self, other, &m_result, (int)values.size(), index, pointers.data());
+  return m_result;
+}
+
+RValue BuiltinTest::Str(const char* text) {
+  m_strings.emplace_back();
+  RValue_InitString(&m_strings.back(), text);
+  return m_strings.back();
+}
+
+CInstance* BuiltinTest::Make(int object, float x, float y, int sprite) {
+  CInstance* inst = world.Create(object, x, y);
+  if (sprite >= 0) {
+    inst->SetSpriteIndex(sprite);
+    inst->Compute_BoundingBox(true);
+  }
+  return inst;
+}
+
+int BuiltinTest::NewList(std::vector<RValue> items) {
+  const int index = (int)Lists().size();
+  Lists()[index] = std::move(items);
+  return index;
+}
+
+std::vector<std::string> BuiltinTest::ListText(int list) const {
+  std::vector<std::string> out;
+  for (const RValue& v : Lists()[list]) out.push_back(Describe(v));
+  return out;
+}
+
+}  // namespace bitest

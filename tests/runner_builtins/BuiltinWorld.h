@@ -1,0 +1,102 @@
+#pragma once
+// A world for the game group's built-ins: the mini world with the fake sprite table,
+// the game group registered, and built-ins called by name the way compiled code
+// reaches them (Function_ResolveName, then Builtin_CallByIndex with borrowed
+// arguments). Data-structure lists and grids are small fakes behind the services the
+// built-ins use; the console's lines are collected.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Files/Code/CallFrame.h"
+#include "Files/Code/Console.h"
+#include "Files/Code/Error.h"
+#include "Files/Code/ErrorReport.h"
+#include "Files/Code/Function.h"
+#include "Files/Code/RefString.h"
+#include "Files/Function/Function_Game.h"
+#include "Files/Motion/MotionPlanning.h"
+#include "Files/Object/SpatialIndex.h"
+#include "Files/Path/Path.h"
+#include "Files/Run/Options.h"
+#include "Files/Run/RoomChange.h"
+#include "Files/Variable/InstanceVariables.h"
+#include "fixtures/FakeSprites.h"
+#include "fixtures/MiniWorld.h"
+
+namespace bitest {
+
+inline RValue Real(double d) {
+  RValue v;
+  RValue_InitReal(&v, d);
+  return v;
+}
+inline RValue Bool(bool b) {
+  RValue v;
+  RValue_InitBool(&v, b);
+  return v;
+}
+inline RValue Undefined() {
+  RValue v;
+  RValue_InitUndefined(&v);
+  return v;
+}
+inline RValue Ref(int id) {
+  RValue v;
+  RValue_InitUndefined(&v);
+  RValue_SetInstanceRef(&v, id);
+  return v;
+}
+inline RValue Object(QXObjectBase* obj) {
+  RValue v;
+  v.pObj = obj;
+  v.flags = 0;
+  v.kind = VALUE_OBJECT;
+  return v;
+}
+
+// What a value is, for readable failures: "real 3", "ref 100001", "bool 1", ...
+std::string Describe(const RValue& v);
+inline std::string RefText(int id) { return "ref " + std::to_string(id); }
+inline std::string RealText(double d) { return Describe(Real(d)); }
+
+std::string ErrorOf(const std::function<void()>& fn);
+
+class BuiltinTest : public ::testing::Test {
+ protected:
+  BuiltinTest();
+  ~BuiltinTest() override;
+
+  // Calls the built-in by name with self and other; the result lives until the next
+  // call. Strings among the arguments are made with Str() and live as long as the test.
+  const RValue& Call(const char* name, std::initializer_list<RValue> args, QXObjectBase* self = nullptr,
+                     QXObjectBase* other = nullptr);
+  // Call, then Describe of the result.
+  std::string Text(const char* name, std::initializer_list<RValue> args, QXObjectBase* self = nullptr,
+                   QXObjectBase* other = nullptr) {
+    return Describe(Call(name, args, self, other));
+  }
+  RValue Str(const char* text);
+
+  // An instance of the object at (x, y) with the sprite as its mask (-1: none).
+  CInstance* Make(int object, float x, float y, int sprite = -1);
+
+  // Fake data-structure lists and grids.
+  int NewList(std::vector<RValue> items = {});
+  std::vector<std::string> ListText(int list) const;
+  static std::map<int, std::vector<RValue>>& Lists();
+  static std::map<int, std::vector<std::vector<double>>>& Grids();
+
+  // Lines the consoles wrote since the test began.
+  static std::vector<std::string>& Log();
+
+  kwtest::MiniWorld world;
+  RValue m_result;
+  std::deque<RValue> m_strings;
+};
+
+}  // namespace bitest
