@@ -106,11 +106,10 @@ BuiltinTest::~BuiltinTest() {
   kwtest::UninstallSprites();
 }
 
-const RValue& BuiltinTest::Call(const char* name, std::initializer_list<RValue> args, QXObjectBase* self,
+const RValue& BuiltinTest::Call(const char* name, std::vector<RValue> values, QXObjectBase* self,
                                 QXObjectBase* other) {
   int index = -1;
   EXPECT_TRUE(Function_ResolveName(name, &index)) << name;
-  std::vector<RValue> values(args);
   std::vector<RValue*> pointers;
   for (RValue& v : values) pointers.push_back(&v);
   RValue_Clear(&m_result);

@@ -73,12 +73,12 @@ class BuiltinTest : public ::testing::Test {
 
   // Calls the built-in by name with self and other; the result lives until the next
   // call. Strings among the arguments are made with Str() and live as long as the test.
-  const RValue& Call(const char* name, std::initializer_list<RValue> args, QXObjectBase* self = nullptr,
+  const RValue& Call(const char* name, std::vector<RValue> args, QXObjectBase* self = nullptr,
                      QXObjectBase* other = nullptr);
   // Call, then Describe of the result.
-  std::string Text(const char* name, std::initializer_list<RValue> args, QXObjectBase* self = nullptr,
+  std::string Text(const char* name, std::vector<RValue> args, QXObjectBase* self = nullptr,
                    QXObjectBase* other = nullptr) {
-    return Describe(Call(name, args, self, other));
+    return Describe(Call(name, std::move(args), self, other));
   }
   RValue Str(const char* text);
 

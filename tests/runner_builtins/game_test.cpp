@@ -126,16 +126,7 @@ TEST_F(GameBuiltins, ArgumentErrorsNameTheBuiltIn) {
       {"room_goto", {Str("next")}, "room_goto argument 1 incorrect type (string) expecting a Number (QXGI32)"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ErrorOf([&] {
-                int index = -1;
-                ASSERT_TRUE(Function_ResolveName(c.name, &index));
-                std::vector<RValue> args = c.args;
-                std::vector<RValue*> p;
-                for (RValue& v : args) p.push_back(&v);
-                RValueHolder result;
-                Builtin_CallByIndex(nullptr, nullptr, result.get(), (int)args.size(), index, p.data());
-              }),
-              c.message);
+    EXPECT_EQ(ErrorOf([&] { Call(c.name, c.args); }), c.message);
   }
 }
 
@@ -179,17 +170,7 @@ TEST_F(GameBuiltins, ExistsNumberFindAndIdGet) {
       {"instance_id_get", {Real(-1)}, nullptr, RealText(-4)},
   };
   for (const Case& k : cases) {
-    const RValue& r = [&]() -> const RValue& {
-      std::vector<RValue*> p;
-      std::vector<RValue> args = k.args;
-      for (RValue& v : args) p.push_back(&v);
-      int index = -1;
-      Function_ResolveName(k.name, &index);
-      RValue_Clear(&m_result);
-      Builtin_CallByIndex(k.self, nullptr, &m_result, (int)args.size(), index, p.data());
-      return m_result;
-    }();
-    EXPECT_EQ(Describe(r), k.expected) << k.name << " " << Describe(k.args[0]);
+    EXPECT_EQ(Text(k.name, k.args, k.self), k.expected) << k.name << " " << Describe(k.args[0]);
   }
   EXPECT_EQ(KTS_instance_exists(o, a, TARGET_OTHER), 0);
   EXPECT_EQ(KTS_instance_exists(o, a, TARGET_SELF), 1);
