@@ -106,8 +106,7 @@ BuiltinTest::~BuiltinTest() {
   kwtest::UninstallSprites();
 }
 
-const RValue& BuiltinTest::Call(const char* name, std::vector<RValue> values, QXObjectBase* self,
-                                QXObjectBase* other) {
+const RValue& BuiltinTest::Call(const char* name, std::vector<RValue> values, QXObjectBase* self, QXObjectBase* other) {
   int index = -1;
   EXPECT_TRUE(Function_ResolveName(name, &index)) << name;
   std::vector<RValue*> pointers;

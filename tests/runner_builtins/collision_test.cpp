@@ -40,13 +40,23 @@ TEST_F(CollisionBuiltins, ShapeQueriesAnswerTheFirstInstanceOrNone) {
       {"collision_point", {Real(105), Real(5), Real(wall), Bool(false), Bool(false)}, RefText(w->id)},
       {"collision_point", {Real(5), Real(5), Real(thing), Bool(false), Bool(true)}, RealText(-4)},
       {"collision_point", {Real(5), Real(5), Real(thing), Bool(false), Bool(false)}, RefText(me->id)},
-      {"collision_rectangle", {Real(150), Real(-5), Real(205), Real(5), Real(thing), Bool(false), Bool(false)}, RefText(c->id)},
-      {"collision_rectangle", {Real(150), Real(-5), Real(195), Real(5), Real(thing), Bool(false), Bool(false)}, RealText(-4)},
+      {"collision_rectangle",
+       {Real(150), Real(-5), Real(205), Real(5), Real(thing), Bool(false), Bool(false)},
+       RefText(c->id)},
+      {"collision_rectangle",
+       {Real(150), Real(-5), Real(195), Real(5), Real(thing), Bool(false), Bool(false)},
+       RealText(-4)},
       {"collision_circle", {Real(95), Real(5), Real(6), Real(TARGET_ALL), Bool(false), Bool(false)}, RefText(w->id)},
       {"collision_circle", {Real(95), Real(5), Real(4), Real(TARGET_ALL), Bool(false), Bool(false)}, RealText(-4)},
-      {"collision_ellipse", {Real(98), Real(0), Real(120), Real(10), Real(wall), Bool(false), Bool(false)}, RefText(w->id)},
-      {"collision_line", {Real(50), Real(5), Real(300), Real(5), Real(thing), Bool(false), Bool(false)}, RefText(c->id)},
-      {"collision_line", {Real(50), Real(50), Real(300), Real(50), Real(TARGET_ALL), Bool(false), Bool(false)}, RealText(-4)},
+      {"collision_ellipse",
+       {Real(98), Real(0), Real(120), Real(10), Real(wall), Bool(false), Bool(false)},
+       RefText(w->id)},
+      {"collision_line",
+       {Real(50), Real(5), Real(300), Real(5), Real(thing), Bool(false), Bool(false)},
+       RefText(c->id)},
+      {"collision_line",
+       {Real(50), Real(50), Real(300), Real(50), Real(TARGET_ALL), Bool(false), Bool(false)},
+       RealText(-4)},
       {"instance_position", {Real(205), Real(5), Real(thing)}, RefText(c->id)},
       {"instance_position", {Real(155), Real(5), Real(TARGET_ALL)}, RealText(-4)},
       {"instance_place", {Real(195), Real(0), Real(thing)}, RefText(c->id)},
@@ -66,14 +76,15 @@ TEST_F(CollisionBuiltins, ListFormsCountAndAppendReferences) {
   Make(thing, 500, 500, box);
   const int list = NewList({Real(77)});
   // Ordered: nearest to the centre first; the list keeps what it held.
-  EXPECT_EQ(Text("collision_circle_list", {Real(0), Real(0), Real(60), Real(thing), Bool(false), Bool(false),
-                                           Real(list), Bool(true)}),
+  EXPECT_EQ(Text("collision_circle_list",
+                 {Real(0), Real(0), Real(60), Real(thing), Bool(false), Bool(false), Real(list), Bool(true)}),
             RealText(3));
-  EXPECT_EQ(ListText(list), (std::vector<std::string>{RealText(77), RefText(nearest->id), RefText(nearer->id),
-                                                      RefText(far->id)}));
+  EXPECT_EQ(ListText(list),
+            (std::vector<std::string>{RealText(77), RefText(nearest->id), RefText(nearer->id), RefText(far->id)}));
   // Unordered: the walk order of the object's instances.
   const int walk = NewList();
-  Call("collision_circle_list", {Real(0), Real(0), Real(60), Real(thing), Bool(false), Bool(false), Real(walk), Bool(false)});
+  Call("collision_circle_list",
+       {Real(0), Real(0), Real(60), Real(thing), Bool(false), Bool(false), Real(walk), Bool(false)});
   EXPECT_EQ(ListText(walk), (std::vector<std::string>{RefText(far->id), RefText(nearer->id), RefText(nearest->id)}));
 
   struct Case {
@@ -83,7 +94,9 @@ TEST_F(CollisionBuiltins, ListFormsCountAndAppendReferences) {
   } cases[] = {
       {"collision_point_list", {Real(6), Real(5), Real(TARGET_ALL), Bool(false), Bool(false)}, 1},
       {"collision_rectangle_list", {Real(0), Real(0), Real(45), Real(5), Real(thing), Bool(false), Bool(false)}, 3},
-      {"collision_ellipse_list", {Real(-100), Real(-100), Real(100), Real(100), Real(child), Bool(false), Bool(false)}, 1},
+      {"collision_ellipse_list",
+       {Real(-100), Real(-100), Real(100), Real(100), Real(child), Bool(false), Bool(false)},
+       1},
       {"collision_line_list", {Real(-10), Real(5), Real(600), Real(5), Real(TARGET_ALL), Bool(false), Bool(false)}, 3},
       {"instance_position_list", {Real(22), Real(5), Real(thing)}, 1},
       {"instance_place_list", {Real(12), Real(0), Real(thing)}, 2},  // nearer (child) and nearest, self excluded
@@ -99,10 +112,13 @@ TEST_F(CollisionBuiltins, ListFormsCountAndAppendReferences) {
   }
 
   // A list that does not exist: the data-structure error, nothing tested.
-  EXPECT_EQ(ErrorOf([&] { Call("instance_position_list", {Real(22), Real(5), Real(thing), Real(99), Bool(false)}); }),
+  EXPECT_EQ(ErrorOf([&] {
+              Call("instance_position_list", {Real(22), Real(5), Real(thing), Real(99), Bool(false)});
+            }),
             "Data structure with index does not exist.");
   g_fSuppressErrors = true;
-  EXPECT_EQ(Text("collision_point_list", {Real(6), Real(5), Real(TARGET_ALL), Bool(false), Bool(false), Real(99), Bool(false)}),
+  EXPECT_EQ(Text("collision_point_list",
+                 {Real(6), Real(5), Real(TARGET_ALL), Bool(false), Bool(false), Real(99), Bool(false)}),
             "undefined");
   g_fSuppressErrors = false;
 }
@@ -142,7 +158,9 @@ TEST_F(CollisionBuiltins, PlaceAndPositionPredicates) {
     EXPECT_EQ(me->x, 300);
   }
   QXObjectBase notAnInstance(4, VALUE_UNSET);
-  EXPECT_EQ(ErrorOf([&] { Call("place_meeting", {Real(0), Real(0), Real(TARGET_ALL)}, &notAnInstance); }),
+  EXPECT_EQ(ErrorOf([&] {
+              Call("place_meeting", {Real(0), Real(0), Real(TARGET_ALL)}, &notAnInstance);
+            }),
             "current self is not an instance");
   g_fSuppressErrors = true;
   EXPECT_EQ(Text("place_meeting", {Real(0), Real(0), Real(TARGET_ALL)}, &notAnInstance), RealText(0));
@@ -156,8 +174,8 @@ TEST_F(CollisionBuiltins, PlaceSnappedAllowsAThousandth) {
     double hsnap, vsnap;
     double expected;
   } cases[] = {
-      {32.0005f, 7, 16, 0, 1},  {32.002f, 7, 16, 0, 0}, {31.9995f, 3, 16, 0, 1}, {40, 33, 0, 16, 0},
-      {40, 32, -5, 16, 1},      {24, 48, 16, 16, 0},    {24, 48, 8, 16, 1},
+      {32.0005f, 7, 16, 0, 1}, {32.002f, 7, 16, 0, 0}, {31.9995f, 3, 16, 0, 1}, {40, 33, 0, 16, 0},
+      {40, 32, -5, 16, 1},     {24, 48, 16, 16, 0},    {24, 48, 8, 16, 1},
   };
   for (const Case& c : cases) {
     me->SetPosition(c.x, c.y);
@@ -175,9 +193,11 @@ TEST_F(CollisionBuiltins, DestroyAndChangeAtAPoint) {
   EXPECT_TRUE(a->m_instFlags & INSTFLAG_DESTROYED);
   EXPECT_TRUE(b->m_instFlags & INSTFLAG_DESTROYED);
   EXPECT_FALSE(far->m_instFlags & INSTFLAG_DESTROYED);
-  EXPECT_EQ(kwtest::MiniWorld::TraceLog(), (std::vector<std::string>{"thing:1.0@thing", "thing:12.0@thing",
-                                                                     "child:1.0@child", "child:12.0@child"}));
-  EXPECT_EQ(ErrorOf([&] { Call("position_change", {Real(105), Real(5), Real(42), Bool(true)}); }),
+  EXPECT_EQ(kwtest::MiniWorld::TraceLog(),
+            (std::vector<std::string>{"thing:1.0@thing", "thing:12.0@thing", "child:1.0@child", "child:12.0@child"}));
+  EXPECT_EQ(ErrorOf([&] {
+              Call("position_change", {Real(105), Real(5), Real(42), Bool(true)});
+            }),
             "Asking to change into non-existing object: 42");
   EXPECT_EQ(far->object_index, thing);
   kwtest::MiniWorld::TraceLog().clear();

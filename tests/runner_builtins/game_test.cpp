@@ -25,7 +25,7 @@ TEST(GameTable, RegistersTheWholeGroupInOrder) {
     int argc;
   } spots[] = {
       {0, "move_random", 2},        {11, "move_and_collide", 5},   {41, "mp_grid_to_ds_grid", 1},
-      {42, "collision_point", 5},   {65, "instance_destroy", -1},   {83, "game_end", -1},
+      {42, "collision_point", 5},   {65, "instance_destroy", -1},  {83, "game_end", -1},
       {90, "transition_define", 2}, {95, "point_in_rectangle", 6}, {100, "rectangle_in_circle", 7},
   };
   for (const Entry& e : spots) {
@@ -78,11 +78,17 @@ TEST_F(GameBuiltins, CreationAnswersReferencesAndFailuresAsTheirIds) {
   // No layer exists: an id only logs, a name is an error.
   EXPECT_EQ(Text("instance_create_layer", {Real(0), Real(0), Real(3), Real(thing)}), RefText(-4));
   EXPECT_EQ(Log().back(), "Specified layer does not exist\n");
-  EXPECT_EQ(ErrorOf([&] { Call("instance_create_layer", {Real(0), Real(0), Str("Ground"), Real(thing)}); }),
+  EXPECT_EQ(ErrorOf([&] {
+              Call("instance_create_layer", {Real(0), Real(0), Str("Ground"), Real(thing)});
+            }),
             "instance_create_layer :: specified layer \"Ground\" does not exist");
-  EXPECT_EQ(ErrorOf([&] { Call("instance_create_depth", {Real(0), Real(0), Real(0), Real(thing), Real(7)}); }),
+  EXPECT_EQ(ErrorOf([&] {
+              Call("instance_create_depth", {Real(0), Real(0), Real(0), Real(thing), Real(7)});
+            }),
             "argument 5 needs to be a struct");
-  EXPECT_EQ(ErrorOf([&] { Call("instance_create_depth", {Real(0), Real(0), Real(0), Real(99)}); }),
+  EXPECT_EQ(ErrorOf([&] {
+              Call("instance_create_depth", {Real(0), Real(0), Real(0), Real(99)});
+            }),
             "Creating instance for non-existing object: 99");
   g_fSuppressErrors = true;
   EXPECT_EQ(Text("instance_create_depth", {Real(0), Real(0), Real(0), Real(99)}), RefText(-1));
@@ -104,7 +110,8 @@ TEST_F(GameBuiltins, CreationOnALayerTakesItsDepthAndJoinsIt) {
     return std::string(name) == "Instances";
   };
   for (bool byName : {false, true}) {
-    const RValue& made = Call("instance_create_layer", {Real(1), Real(2), byName ? Str("Instances") : Real(7), Real(thing)});
+    const RValue& made =
+        Call("instance_create_layer", {Real(1), Real(2), byName ? Str("Instances") : Real(7), Real(thing)});
     CInstance* inst = CInstance_FindById(made.v32);
     ASSERT_NE(inst, nullptr);
     EXPECT_EQ(inst->depth, 250);
@@ -121,8 +128,12 @@ TEST_F(GameBuiltins, ArgumentErrorsNameTheBuiltIn) {
     std::vector<RValue> args;
     const char* message;
   } cases[] = {
-      {"instance_find", {Str("many"), Real(0)}, "instance_find argument 1 incorrect type (string) expecting a Number (QXGI32)"},
-      {"instance_nearest", {Real(0), Undefined(), Real(thing)}, "instance_nearest argument 2 incorrect type (undefined) expecting a Number (QXGF)"},
+      {"instance_find",
+       {Str("many"), Real(0)},
+       "instance_find argument 1 incorrect type (string) expecting a Number (QXGI32)"},
+      {"instance_nearest",
+       {Real(0), Undefined(), Real(thing)},
+       "instance_nearest argument 2 incorrect type (undefined) expecting a Number (QXGF)"},
       {"room_goto", {Str("next")}, "room_goto argument 1 incorrect type (string) expecting a Number (QXGI32)"},
   };
   for (const Case& c : cases) {
@@ -241,7 +252,9 @@ TEST_F(GameBuiltins, ManagedInstancesAreDeferredOrRefusedUnderRollback) {
   CInstance* k = Make(thing, 0, 0);
   EXPECT_EQ(ErrorOf([&] { Call("instance_destroy", {}, k); }),
             "Unable to destroy managed object during draw or destroy event and before the rollback start event.");
-  EXPECT_EQ(ErrorOf([&] { Call("instance_change", {Real(other), Bool(true)}, k); }),
+  EXPECT_EQ(ErrorOf([&] {
+              Call("instance_change", {Real(other), Bool(true)}, k);
+            }),
             "Unable to change managed object: (drawing)");
   g_RollbackManagedObjectLock = RollbackManagedObjectLock{};
   world.Object(thing)->m_flags &= ~OBJECTFLAG_MANAGED;
@@ -269,7 +282,9 @@ TEST_F(GameBuiltins, CopyAndChange) {
   Call("instance_change", {Real(other), Bool(true)}, a);
   EXPECT_EQ(Trace(), (std::vector<std::string>{"thing:1.0@thing", "thing:12.0@thing", "other:0.0@other"}));
   EXPECT_EQ(a->object_index, other);
-  EXPECT_EQ(ErrorOf([&] { Call("instance_change", {Real(55), Bool(true)}, a); }),
+  EXPECT_EQ(ErrorOf([&] {
+              Call("instance_change", {Real(55), Bool(true)}, a);
+            }),
             "Asking to change into non-existing object: 55");
 }
 
@@ -381,9 +396,15 @@ TEST_F(GameBuiltins, ChangeSaveLoadAndTheSchedulerGoThroughTheirServices) {
   started = false;
   GameFunctionServices& s = g_GameFunctionServices;
   s.saveToFile = [](const char* f) { calls.push_back(std::string("save ") + f); };
-  s.saveToBuffer = [](int b) { calls.push_back("save buffer " + std::to_string(b)); return true; };
+  s.saveToBuffer = [](int b) {
+    calls.push_back("save buffer " + std::to_string(b));
+    return true;
+  };
   s.queueLoad = [](const char* f) { calls.push_back(std::string("load ") + f); };
-  s.queueLoadBuffer = [](int b) { calls.push_back("load buffer " + std::to_string(b)); return true; };
+  s.queueLoadBuffer = [](int b) {
+    calls.push_back("load buffer " + std::to_string(b));
+    return true;
+  };
   s.executeProgram = [](const char* dir, const char* params) {
     calls.push_back(std::string("run ") + dir + " " + params);
     return started;

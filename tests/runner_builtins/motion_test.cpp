@@ -16,8 +16,8 @@ class MotionBuiltins : public BuiltinTest {
   int wall = world.AddObject("wall");
   int thing = world.AddObject("thing");
   int mover = world.AddObject("mover");
-  int box = kwtest::AddSprite(0, 0, 9, 9);      // 10 x 10 from the position
-  int tall = kwtest::AddSprite(0, 0, 9, 199);   // 10 x 200
+  int box = kwtest::AddSprite(0, 0, 9, 9);     // 10 x 10 from the position
+  int tall = kwtest::AddSprite(0, 0, 9, 199);  // 10 x 200
   CInstance* me = nullptr;
   void SetUp() override {
     world.Object(wall)->m_flags |= OBJECTFLAG_SOLID;
@@ -37,11 +37,15 @@ TEST_F(MotionBuiltins, SelfMustBeAnInstance) {
   QXObjectBase notAnInstance(4, VALUE_UNSET);
   for (const char* name : {"move_snap", "move_contact_solid", "move_outside_all", "move_bounce_solid", "motion_set",
                            "move_random", "mp_linear_step"}) {
-    EXPECT_EQ(ErrorOf([&] { Call(name, {Real(1), Real(1), Real(1), Real(1)}, &notAnInstance); }),
+    EXPECT_EQ(ErrorOf([&] {
+                Call(name, {Real(1), Real(1), Real(1), Real(1)}, &notAnInstance);
+              }),
               "current self is not an instance")
         << name;
   }
-  EXPECT_EQ(ErrorOf([&] { Call("move_and_collide", {Real(1), Real(1), Real(wall)}, &notAnInstance); }),
+  EXPECT_EQ(ErrorOf([&] {
+              Call("move_and_collide", {Real(1), Real(1), Real(wall)}, &notAnInstance);
+            }),
             "Error:: move_and_collide::current self is not an instance");
   g_fSuppressErrors = true;
   EXPECT_EQ(Text("move_and_collide", {Real(1), Real(1), Real(wall)}, &notAnInstance), "undefined");
@@ -82,11 +86,9 @@ TEST_F(MotionBuiltins, WrapAcrossTheRoomWithAMargin) {
     bool horizontal, vertical;
     float ex, ey;
   } cases[] = {
-      {-6, 50, true, true, 204, 50},   // 200 - 6 + 10
-      {206, 50, true, true, -4, 50},
-      {-6, -6, false, true, -6, 104},
-      {-6, 106, true, false, 204, 106},
-      {100, 50, true, true, 100, 50},
+      {-6, 50, true, true, 204, 50},  // 200 - 6 + 10
+      {206, 50, true, true, -4, 50},    {-6, -6, false, true, -6, 104},
+      {-6, 106, true, false, 204, 106}, {100, 50, true, true, 100, 50},
   };
   for (const Case& c : cases) {
     Place(c.x, c.y);
@@ -129,12 +131,12 @@ TEST_F(MotionBuiltins, ContactAndOutside) {
     const char* name;
     float startX, direction, maxDistance, endX;
   } cases[] = {
-      {"move_contact_solid", 0, 0, 0, 20},     {"move_contact_solid", 0, 0, 5, 5},
-      {"move_contact_solid", 0, 0, 4.6f, 5},   {"move_contact_solid", 25, 0, 0, 25},  // stuck: nothing
-      {"move_contact_solid", 40, 0, 0, 1040},  // no solid ahead: 1000 steps
-      {"move_contact_all", 40, 0, 0, 50},      {"move_outside_solid", 25, 180, 0, 20},
-      {"move_outside_solid", 25, 180, 2, 23},  {"move_outside_solid", 5, 180, 0, 5},  // free: nothing
-      {"move_outside_solid", 55, 180, 0, 55},  {"move_outside_all", 55, 0, 0, 70},
+      {"move_contact_solid", 0, 0, 0, 20},    {"move_contact_solid", 0, 0, 5, 5},
+      {"move_contact_solid", 0, 0, 4.6f, 5},  {"move_contact_solid", 25, 0, 0, 25},  // stuck: nothing
+      {"move_contact_solid", 40, 0, 0, 1040},                                        // no solid ahead: 1000 steps
+      {"move_contact_all", 40, 0, 0, 50},     {"move_outside_solid", 25, 180, 0, 20},
+      {"move_outside_solid", 25, 180, 2, 23}, {"move_outside_solid", 5, 180, 0, 5},  // free: nothing
+      {"move_outside_solid", 55, 180, 0, 55}, {"move_outside_all", 55, 0, 0, 70},
   };
   for (const Case& c : cases) {
     Place(c.startX, 0);
@@ -149,7 +151,7 @@ TEST_F(MotionBuiltins, BounceReversesTheBlockedPartOfTheVelocity) {
   Make(wall, 30, -100, tall);  // a wall to the right
   const int floorSprite = kwtest::AddSprite(0, 0, 399, 9);
   Make(wall, -200, 60, floorSprite);  // a floor below
-  Make(wall, 330, 60, box);            // a block off on its own
+  Make(wall, 330, 60, box);           // a block off on its own
   struct Case {
     float x, y, hspeed, vspeed, eh, ev;
   } cases[] = {
@@ -214,7 +216,8 @@ TEST_F(MotionBuiltins, MoveAndCollide) {
   EXPECT_EQ(me->x, 25);
   // A maximum x move of 0 keeps x whatever dx is.
   Place(0, 0);
-  Call("move_and_collide", {Real(40), Real(10), Real(wall), Real(4), Undefined(), Undefined(), Real(0), Undefined()}, me);
+  Call("move_and_collide", {Real(40), Real(10), Real(wall), Real(4), Undefined(), Undefined(), Real(0), Undefined()},
+       me);
   EXPECT_EQ(me->x, 0);
   EXPECT_NEAR(me->y, 10, 1e-4);
   // One iteration: one set of sideways tries, which here cannot clear the wall.

@@ -99,7 +99,9 @@ TEST_F(PlanningBuiltins, LinearPathsLeaveTheInstanceWhereItWas) {
   EXPECT_EQ(Points(path), (PointList{{25, 0}, {35, 0}}));
   EXPECT_EQ(me->x, 25);
   EXPECT_EQ(Text("mp_linear_path", {Real(path), Real(100), Real(0), Real(0), Bool(false)}, me), RealText(0));
-  EXPECT_EQ(ErrorOf([&] { Call("mp_linear_path", {Real(path + 1), Real(1), Real(1), Real(1), Bool(false)}, me); }),
+  EXPECT_EQ(ErrorOf([&] {
+              Call("mp_linear_path", {Real(path + 1), Real(1), Real(1), Real(1), Bool(false)}, me);
+            }),
             "Trying to assign to a non-existing path.");
   g_fSuppressErrors = true;
   EXPECT_EQ(Text("mp_potential_path", {Real(-1), Real(1), Real(1), Real(1), Real(2), Bool(false)}, me), "undefined");
@@ -307,7 +309,9 @@ TEST_F(PlanningBuiltins, GridInstancesDrawingAndDataStructureGrids) {
   Grids()[5] = std::vector<std::vector<double>>(3, std::vector<double>(1, 9.0));
   Call("mp_grid_to_ds_grid", {Real(small), Real(4)});
   EXPECT_EQ(Grids()[4], (std::vector<std::vector<double>>{{0}, {-1}}));
-  EXPECT_EQ(ErrorOf([&] { Call("mp_grid_to_ds_grid", {Real(small), Real(5)}); }),
+  EXPECT_EQ(ErrorOf([&] {
+              Call("mp_grid_to_ds_grid", {Real(small), Real(5)});
+            }),
             "Error, grid sizes do not match (mp_grid_to_ds_grid) ");
   EXPECT_EQ(ErrorOf([&] { Call("mp_grid_to_ds_grid", {Real(small), Real(6)}); }), "Invalid source or destination grid");
   EXPECT_EQ(ErrorOf([&] { Call("mp_grid_to_ds_grid", {Real(77), Real(4)}); }), "Invalid source or destination grid");

@@ -1,7 +1,7 @@
 #pragma once
 // A mini world with the fake sprite table (fixtures/FakeSprites.h) for the collision
-// tests; the collision mode, the index and the every-object-collidable switch are put back
-// afterwards.
+// tests; the collision mode, the index and the every-object-collidable switch are put
+// back afterwards.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -273,9 +273,8 @@ void F_CollisionPointList(RValue& result, QXObjectBase* self, QXObjectBase*, int
   const float x = QXGetArgFloat(args, 0), y = QXGetArgFloat(args, 1);
   const int object = QXGetArgInt32(args, 2);
   const bool precise = QXGetArgBool(args, 3), notMe = QXGetArgBool(args, 4);
-  ListForm(result, args, 5, x, y, [&](IQueryList* list) {
-    CInstance::CollisionPointQuery(self, x, y, object, precise, notMe, list);
-  });
+  ListForm(result, args, 5, x, y,
+           [&](IQueryList* list) { CInstance::CollisionPointQuery(self, x, y, object, precise, notMe, list); });
 }
 
 void F_CollisionRectangle(RValue& result, QXObjectBase* self, QXObjectBase*, int, RValue* args) {

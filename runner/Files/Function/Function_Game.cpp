@@ -72,7 +72,9 @@ bool GameBuiltin_IsActiveInstance(const QXObjectBase* obj) {
 namespace {
 constexpr uint32_t kGone = INSTFLAG_DESTROYED | INSTFLAG_DESTROY_DEFERRED;
 // Deactivated and neither destroyed nor waiting for a deferred destruction.
-inline bool Reactivatable(const CInstance* inst) { return (inst->m_instFlags & INSTFLAG_INACTIVE_MASK) == INSTFLAG_DEACTIVATED; }
+inline bool Reactivatable(const CInstance* inst) {
+  return (inst->m_instFlags & INSTFLAG_INACTIVE_MASK) == INSTFLAG_DEACTIVATED;
+}
 
 inline bool ManagedLockHeld() {
   const RollbackManagedObjectLock& lock = g_RollbackManagedObjectLock;
@@ -94,7 +96,8 @@ InstanceArray s_deactivatedSnapshot;
 const InstanceArray& ActiveSnapshot() {
   s_activeSnapshot.count = 0;
   if (g_pCurrentRoom) {
-    for (CInstance* c = g_pCurrentRoom->m_active.head; c; c = c->m_pRoomNext) InstanceArray_Append(&s_activeSnapshot, c);
+    for (CInstance* c = g_pCurrentRoom->m_active.head; c; c = c->m_pRoomNext)
+      InstanceArray_Append(&s_activeSnapshot, c);
   }
   g_ActiveListDirty = false;
   return s_activeSnapshot;
@@ -147,9 +150,7 @@ bool BoxOutsideRegion(CInstance* inst) {
          r.left > inst->bbox_right;
 }
 
-inline bool SpriteValid(int index) {
-  return index >= 0 && g_SpriteServices.exists && g_SpriteServices.exists(index);
-}
+inline bool SpriteValid(int index) { return index >= 0 && g_SpriteServices.exists && g_SpriteServices.exists(index); }
 
 // --- creation ---------------------------------------------------------------------------------
 
@@ -359,7 +360,8 @@ void F_InstanceExists(RValue& result, QXObjectBase* self, QXObjectBase* other, i
   InstanceIterator it;
   it.Init(QXGetArgInt32(args, 0), self, other);
   bool found = false;
-  for (QXObjectBase* obj; !found && (obj = it.Current()) != nullptr; it.Next()) found = GameBuiltin_IsActiveInstance(obj);
+  for (QXObjectBase* obj; !found && (obj = it.Current()) != nullptr; it.Next())
+    found = GameBuiltin_IsActiveInstance(obj);
   RValue_SetReal(&result, found ? 1 : 0);
 }
 

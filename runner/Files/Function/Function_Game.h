@@ -51,8 +51,8 @@ void RValue_SetInstanceOrNone(RValue* result, const CInstance* inst);
 // Nothing turns rollback on until the rollback layer exists: destruction is then
 // never deferred.
 struct RollbackDestroyState {
-  bool active = false;            // a rollback game is running
-  int32_t destroyFrame = 0;       // stamped on instances whose destruction is deferred
+  bool active = false;       // a rollback game is running
+  int32_t destroyFrame = 0;  // stamped on instances whose destruction is deferred
   int32_t deferredDestroyCount = 0;
 };
 extern RollbackDestroyState g_RollbackDestroy;

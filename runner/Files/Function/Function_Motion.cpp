@@ -227,9 +227,13 @@ void MoveBounce(QXObjectBase* self, RValue* args, bool againstAll) {
 }
 }  // namespace
 
-void F_MoveContactSolid(RValue&, QXObjectBase* self, QXObjectBase*, int, RValue* args) { MoveContact(self, args, false); }
+void F_MoveContactSolid(RValue&, QXObjectBase* self, QXObjectBase*, int, RValue* args) {
+  MoveContact(self, args, false);
+}
 void F_MoveContactAll(RValue&, QXObjectBase* self, QXObjectBase*, int, RValue* args) { MoveContact(self, args, true); }
-void F_MoveOutsideSolid(RValue&, QXObjectBase* self, QXObjectBase*, int, RValue* args) { MoveOutside(self, args, false); }
+void F_MoveOutsideSolid(RValue&, QXObjectBase* self, QXObjectBase*, int, RValue* args) {
+  MoveOutside(self, args, false);
+}
 void F_MoveOutsideAll(RValue&, QXObjectBase* self, QXObjectBase*, int, RValue* args) { MoveOutside(self, args, true); }
 void F_MoveBounceSolid(RValue&, QXObjectBase* self, QXObjectBase*, int, RValue* args) { MoveBounce(self, args, false); }
 void F_MoveBounceAll(RValue&, QXObjectBase* self, QXObjectBase*, int, RValue* args) { MoveBounce(self, args, true); }
@@ -333,8 +337,12 @@ void F_MpGridCreate(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue* a
   RValue_SetReal(&result, MPGrid_Create(v[0], v[1], v[2], v[3], v[4], v[5]));
 }
 
-void F_MpGridDestroy(RValue&, QXObjectBase*, QXObjectBase*, int, RValue* args) { MPGrid_Destroy(QXGetArgInt32(args, 0)); }
-void F_MpGridClearAll(RValue&, QXObjectBase*, QXObjectBase*, int, RValue* args) { MPGrid_ClearAll(QXGetArgInt32(args, 0)); }
+void F_MpGridDestroy(RValue&, QXObjectBase*, QXObjectBase*, int, RValue* args) {
+  MPGrid_Destroy(QXGetArgInt32(args, 0));
+}
+void F_MpGridClearAll(RValue&, QXObjectBase*, QXObjectBase*, int, RValue* args) {
+  MPGrid_ClearAll(QXGetArgInt32(args, 0));
+}
 void F_MpGridDraw(RValue&, QXObjectBase*, QXObjectBase*, int, RValue* args) { MPGrid_Draw(QXGetArgInt32(args, 0)); }
 
 void F_MpGridClearCell(RValue&, QXObjectBase*, QXObjectBase*, int, RValue* args) {
