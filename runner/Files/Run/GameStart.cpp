@@ -322,12 +322,9 @@ void EndRoom(bool gameEnd) {
     RTree_Reset();
   } else {
     // The room's destructor performs Clean Up on the instances that stay behind.
+    // A room that is not one of the running rooms belongs to whoever made it.
     const int index = g_CurrentRoomIndex;
-    if (s_runRooms.Get(index) == room) {
-      s_runRooms.ReleaseElement(index);
-    } else {
-      delete room;
-    }
+    if (s_runRooms.Get(index) == room) s_runRooms.ReleaseElement(index);
     g_pCurrentRoom = nullptr;
     RTree_Reset();
   }
