@@ -112,6 +112,7 @@ bool InitSteps() {
                       RUNNER_VERSION_MINOR, RUNNER_VERSION_BUILD, RUNNER_VERSION_REVISION);
   Stars("\t ");
 
+  if (!g_GameFile.name) Console_ReleasePrintf("No game file: put data.win beside the program or name one with -game\n");
   if (!LoadStage(RunnerLoadGame)) return false;
   s_gameStartTime = Timing_Time();
 

@@ -53,7 +53,7 @@ std::string SafeFolderName(const char* name) {
     const unsigned char ch = (unsigned char)*c;
     s += (ch == '/' || ch == '\\' || ch < 0x20) ? '_' : (char)ch;
   }
-  if (s.empty() || s == "." || s == "..") s = "_";
+  if (s.empty() || s == "." || s == "..") return std::string(1, '_');
   return s;
 }
 
