@@ -78,6 +78,8 @@ bool Host_VideoInit() {
 
 void Host_VideoQuit() {
   Host_DestroyWindow();
+  // A quit posted while no queue existed belongs to this run, not to the next one.
+  s_quitWithoutQueue = false;
   if (!s_videoStarted) return;
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   s_videoStarted = false;
@@ -190,6 +192,12 @@ void Host_BringWindowToFront() {
   SDL_RaiseWindow(s_window);
   SDL_SetWindowAlwaysOnTop(s_window, SDL_TRUE);
   SDL_SetWindowAlwaysOnTop(s_window, SDL_FALSE);
+}
+
+void Host_FocusWindow() {
+  if (!s_window) return;
+  SDL_ShowWindow(s_window);
+  SDL_RaiseWindow(s_window);
 }
 
 void Host_GetWindowClientSize(int* width, int* height) {

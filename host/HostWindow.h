@@ -43,6 +43,8 @@ void Host_ShowWindow();
 // always-on-top so that it ends in front without staying there.
 void Host_BringWindowToFront();
 void Host_GetWindowClientSize(int* width, int* height);
+// Shows the window and asks for the keyboard focus.
+void Host_FocusWindow();
 
 void Host_ShowCursor(bool show);
 void Host_CaptureMouse(bool capture);

@@ -1,15 +1,8 @@
-// Process entry of the runner. Until the runner can start a game it reports its
-// version and usage.
+// Process entry of the runner.
 #include <cstdio>
 #include <cstring>
 
-static void PrintUsage() {
-  std::printf(
-      "Kettleworks runner %s\n"
-      "usage: kettleworks [-game <file>] [options]\n"
-      "This build cannot run a game yet: it prints this text and exits.\n",
-      KW_VERSION);
-}
+#include "RunnerMain.h"
 
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
@@ -18,6 +11,5 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
-  PrintUsage();
-  return 0;
+  return RunnerMain(argc, argv);
 }

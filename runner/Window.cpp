@@ -12,6 +12,7 @@
 WindowSettings g_WindowSettings;
 GameWindow g_Window;
 TouchPointer g_TouchPointers[TOUCH_POINTER_COUNT];
+TouchPointer g_TouchPointersPrevious[TOUCH_POINTER_COUNT];
 const char* const WINDOW_DEFAULT_CAPTION = "Made with Kettleworks";
 
 namespace {
@@ -151,6 +152,12 @@ void Window_Destroy() {
 }
 
 void Window_Show() { Host_ShowWindow(); }
+
+void Window_Focus() { Host_FocusWindow(); }
+
+void Window_SaveTouchPointers() {
+  for (int i = 0; i < TOUCH_POINTER_COUNT; ++i) g_TouchPointersPrevious[i] = g_TouchPointers[i];
+}
 
 void Window_BringToFront() { Host_BringWindowToFront(); }
 

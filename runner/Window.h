@@ -61,6 +61,10 @@ constexpr int TOUCH_POINTER_COUNT = 128;
 constexpr int32_t TOUCH_POINTER_DOWN = int32_t(0x80000003u);
 constexpr int32_t TOUCH_POINTER_MOVED = int32_t(0x80000002u);
 extern TouchPointer g_TouchPointers[TOUCH_POINTER_COUNT];
+// The table as it was when the current frame began (the entry saves it before each
+// frame), for telling new contacts from held ones.
+extern TouchPointer g_TouchPointersPrevious[TOUCH_POINTER_COUNT];
+void Window_SaveTouchPointers();
 
 // Window size fitted to the screen: shrinks a window wider than the screen, then
 // one taller than the screen less the frame; keepAspect scales the other side.
@@ -79,12 +83,15 @@ void Window_CentrePosition(int width, int height, int screenWidth, int screenHei
 bool Window_Create(int width, int height);
 void Window_Destroy();
 void Window_Show();
+// Shows the window and gives it the keyboard focus (the game starts).
+void Window_Focus();
 // Shows the window and brings it in front without leaving it top-most.
 void Window_BringToFront();
 void Window_SetCaptionText(const char* text, bool force);
 // Refresh rate of the current display mode, 0 when unknown.
 int Display_GetFrequency();
-// True when "splash.png" lies in the program folder.
+// True when "splash.png" lies in the program folder. The splash itself is drawn once
+// graphics exist; until then start-up shows none.
 bool Splash_ShouldShow();
 
 float ClampCoord16000(float value);

@@ -10,7 +10,9 @@
 #include "Files/Code/Function.h"
 #include "Files/Code/Variable.h"
 #include "Files/Object/Object.h"
+#include "Files/Code/Code.h"
 #include "Files/Path/Path.h"
+#include "Files/Room/Room.h"
 #include "Files/Run/ChunkDispatch.h"
 #include "Files/Run/GameFile.h"
 #include "Platform/MemoryManager.h"
@@ -20,6 +22,7 @@ const uint8_t* s_data;
 size_t s_size;
 
 bool GetNothing(QXObjectBase*, int, RValue*) { return true; }
+void RunNothing(QXObjectBase*, QXObjectBase*) {}
 void CallNothing(RValue&, QXObjectBase*, QXObjectBase*, int, RValue*) {}
 
 bool SamePath(char* out, size_t size, const char* name) {
@@ -48,6 +51,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   Variable_RegisterBuiltIn("y", GetNothing, nullptr, false);
   Function_Register("abs", CallNothing, 1, false);
   Function_Register("sqrt", CallNothing, 1, false);
+  // Two compiled units for the code indices of rooms and their instances.
+  CodeLink_Register("kts_Room_fuzz0", RunNothing);
+  CodeLink_Register("kts_Room_fuzz1", RunNothing);
+  Room_RegisterChunkReader();
   return 0;
 }
 
@@ -62,6 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DebugInfo_GetEntry(0);
   DebugInfo_GetEntry(1);
   Object_Init();
+  Room_DeleteAll();
+  Code_FreeTable();
   Path_FreeAll();
   GameChunks_Free();
   GameFile_Free();

@@ -66,7 +66,6 @@ GameData Full(int version) {
   g.raw.push_back({"FEAT", Words({1, 0}), {{4, "feature"}}});
   g.raw.push_back({"KWEN", Words({1, 0}), {}});
   g.raw.push_back({"NINE", Words({0}), {}});
-  g.raw.push_back({"ROOM", Words({0}), {}});
   Extension e;
   e.maker = "Seed";
   e.name = "seed_ext";
@@ -82,6 +81,23 @@ GameData Full(int version) {
   Extension hole2;
   hole2.present = false;
   g.extensions = {e, hole2};
+  Room first;
+  first.name = "first";
+  first.caption = "Seed room";
+  first.creationCode = 1;
+  first.views.resize(2);
+  first.views[0].visible = true;
+  RoomInstance made;
+  made.object = 0;
+  made.id = 100001;
+  made.creationCode = 0;
+  first.instances = {made, RoomInstance{}};
+  Room noRoom;
+  noRoom.present = false;
+  Room last;
+  last.name = "last";
+  last.persistent = true;
+  g.rooms = {first, noRoom, last};
   return g;
 }
 

@@ -2,6 +2,7 @@
 #include "tools/gamedata/GameDataWriter.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <stdexcept>
 
@@ -104,6 +105,7 @@ class Builder {
   void BuildObjects();
   void BuildPaths();
   void BuildExtensions();
+  void BuildRooms();
   void BuildStrings();
   void BuildRaw();
 };
@@ -533,6 +535,79 @@ void Builder::BuildExtensions() {
   }
 }
 
+// Room entries {name, caption, width, height, speed, persistent, colour, show colour,
+// creation code, u16 flags, s16 format version 1, offsets of the background, view,
+// instance and tile lists, physics words}; a list is {count, record offsets}; a view
+// is 14 words, an instance record 12.
+void Builder::BuildRooms() {
+  Piece& p = pieces_["ROOM"];
+  p.tag = "ROOM";
+  const size_t n = g_.rooms.size();
+  p.U32((uint32_t)n);
+  const uint32_t table = p.Size();
+  for (size_t i = 0; i < n; ++i) p.U32(0);
+  for (size_t i = 0; i < n; ++i) {
+    const Room& r = g_.rooms[i];
+    if (!r.present) continue;
+    p.fixups.push_back({Fixup::LOCAL, table + 4 * (uint32_t)i, p.Size(), 0});
+    Str(p, r.name, false);
+    Str(p, r.caption, true);
+    p.S32(r.width);
+    p.S32(r.height);
+    p.S32(r.speed);
+    p.U32(r.persistent ? 1 : 0);
+    p.U32(r.colour);
+    p.U32(r.showColour ? 1 : 0);
+    p.S32(r.creationCode);
+    p.U16(r.flags);
+    p.U16(1);
+    const uint32_t lists = p.Size();
+    for (int l = 0; l < 4; ++l) p.U32(0);  // backgrounds, views, instances, tiles
+    for (int w = 0; w < 5; ++w) p.U32(0);  // physics off, four unused words
+    p.F32(0);
+    p.F32(10);
+    p.F32(0.1f);
+
+    p.fixups.push_back({Fixup::LOCAL, lists + 4, p.Size(), 0});
+    p.U32((uint32_t)r.views.size());
+    const uint32_t viewTable = p.Size();
+    for (size_t v = 0; v < r.views.size(); ++v) p.U32(0);
+    for (size_t v = 0; v < r.views.size(); ++v) {
+      const RoomView& view = r.views[v];
+      p.fixups.push_back({Fixup::LOCAL, viewTable + 4 * (uint32_t)v, p.Size(), 0});
+      for (int32_t w : {(int32_t)view.visible, view.x, view.y, view.width, view.height, view.portX, view.portY,
+                        view.portWidth, view.portHeight, view.borderX, view.borderY, view.speedX, view.speedY,
+                        view.follow}) {
+        p.S32(w);
+      }
+    }
+
+    p.fixups.push_back({Fixup::LOCAL, lists + 8, p.Size(), 0});
+    p.U32((uint32_t)r.instances.size());
+    const uint32_t instanceTable = p.Size();
+    for (size_t k = 0; k < r.instances.size(); ++k) p.U32(0);
+    for (size_t k = 0; k < r.instances.size(); ++k) {
+      const RoomInstance& inst = r.instances[k];
+      p.fixups.push_back({Fixup::LOCAL, instanceTable + 4 * (uint32_t)k, p.Size(), 0});
+      p.S32(inst.x);
+      p.S32(inst.y);
+      p.S32(inst.object);
+      p.S32(inst.id);
+      p.S32(inst.creationCode);
+      p.F32(inst.xscale);
+      p.F32(inst.yscale);
+      p.F32(inst.imageSpeed);
+      p.S32(inst.imageIndex);
+      p.U32(inst.colour);
+      p.F32(inst.angle);
+      p.S32(inst.preCreateCode);
+    }
+
+    p.fixups.push_back({Fixup::LOCAL, lists + 12, p.Size(), 0});
+    p.U32(0);  // no tiles
+  }
+}
+
 void Builder::BuildRaw() {
   for (const RawChunk& r : g_.raw) {
     if (r.tag.size() != 4) throw std::runtime_error("raw chunk tag '" + r.tag + "' is not four characters");
@@ -581,6 +656,7 @@ std::vector<uint8_t> Builder::Build() {
   BuildObjects();
   BuildPaths();
   BuildExtensions();
+  BuildRooms();
   BuildRaw();
   BuildStrings();  // last: every text is interned by now
 
@@ -598,6 +674,7 @@ std::vector<uint8_t> Builder::Build() {
     if (!g_.objects.empty()) order.push_back("OBJT");
     if (!g_.paths.empty()) order.push_back("PATH");
     if (!g_.extensions.empty()) order.push_back("EXTN");
+    if (!g_.rooms.empty()) order.push_back("ROOM");
     for (const Piece& r : raws_) order.push_back(r.tag);
     order.push_back("STRG");
   }

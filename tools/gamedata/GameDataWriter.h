@@ -195,6 +195,46 @@ struct Extension {
   std::vector<ExtensionOption> options;
 };
 
+// Rooms ("ROOM"): a room's settings, views and the instances it creates when it
+// starts. The entry is written in format version 1 (no layers).
+struct RoomView {
+  bool visible = false;
+  int32_t x = 0, y = 0, width = 640, height = 480;
+  int32_t portX = 0, portY = 0, portWidth = 640, portHeight = 480;
+  int32_t borderX = 32, borderY = 32;
+  int32_t speedX = -1, speedY = -1;
+  int32_t follow = -1;
+};
+
+// An instance creation record. Code fields are code indices, -1 for none.
+struct RoomInstance {
+  int32_t x = 0, y = 0;
+  int32_t object = 0;
+  int32_t id = 0;
+  int32_t creationCode = -1;
+  float xscale = 1, yscale = 1;
+  float imageSpeed = 1;
+  int32_t imageIndex = 0;
+  uint32_t colour = 0xFFFFFFFF;
+  float angle = 0;
+  int32_t preCreateCode = -1;
+};
+
+struct Room {
+  std::string name;
+  bool present = true;  // false: offset 0 (no room at this index)
+  std::string caption;  // empty: offset 0
+  int32_t width = 640, height = 480;
+  int32_t speed = 30;
+  bool persistent = false;
+  uint32_t colour = 0xC0C0C0;
+  bool showColour = true;
+  int32_t creationCode = -1;
+  uint16_t flags = 0;  // bit 0 views enabled, bit 1 clear with the window colour, bit 2 keep the display buffer
+  std::vector<RoomView> views;  // written as given; the runner reads the first 8
+  std::vector<RoomInstance> instances;
+};
+
 // Standard Base64 of a text, as option values are stored.
 std::string Base64(const std::string& text);
 
@@ -238,10 +278,11 @@ struct GameData {
   std::vector<Object> objects;
   std::vector<Path> paths;
   std::vector<Extension> extensions;
+  std::vector<Room> rooms;
   std::vector<std::string> strings;  // further texts for the string table
   std::vector<RawChunk> raw;
   // Chunk tags in file order. Empty: GEN8, then CODE, VARI, SCPT, FUNC, GLOB, TPAG,
-  // TXTR, OPTN, OBJT, PATH and EXTN when they have content, the raw chunks in order, and STRG last. Naming a tag
+  // TXTR, OPTN, OBJT, PATH, EXTN and ROOM when they have content, the raw chunks in order, and STRG last. Naming a tag
   // writes that chunk even when it is empty; a raw chunk's tag names the next raw
   // chunk of that tag.
   std::vector<std::string> order;

@@ -394,6 +394,78 @@ void Reader::Line(const std::vector<Token>& t) {
     pt.y = Float(Arg(t, 2));
     if (t.size() > 3) pt.speed = Float(Arg(t, 3));
     g_.paths.back().points.push_back(pt);
+  } else if (cmd == "room") {
+    Room r;
+    if (Arg(t, 1) == "-" && !t[1].quoted) {
+      r.present = false;
+    } else {
+      r.name = Arg(t, 1);
+      for (size_t i = 2; i < t.size(); ++i) {
+        const std::string& s = t[i].text;
+        if (StartsWith(s, "size=")) {
+          const size_t x = s.find('x', 5);
+          if (x == std::string::npos) throw std::runtime_error("room size '" + s + "' is not <w>x<h>");
+          r.width = (int32_t)Int(s.substr(5, x - 5));
+          r.height = (int32_t)Int(s.substr(x + 1));
+        } else if (StartsWith(s, "speed=")) {
+          r.speed = (int32_t)Int(s.substr(6));
+        } else if (StartsWith(s, "colour=")) {
+          r.colour = U32(s.substr(7));
+        } else if (StartsWith(s, "code=")) {
+          r.creationCode = (int32_t)Int(s.substr(5));
+        } else if (StartsWith(s, "caption=")) {
+          r.caption = s.substr(8);
+        } else if (StartsWith(s, "flags=")) {
+          r.flags = (uint16_t)Int(s.substr(6));
+        } else if (s == "persistent") {
+          r.persistent = true;
+        } else if (s == "nocolour") {
+          r.showColour = false;
+        } else {
+          throw std::runtime_error("unknown room option '" + s + "'");
+        }
+      }
+    }
+    g_.rooms.push_back(r);
+  } else if (cmd == "view") {
+    if (g_.rooms.empty() || !g_.rooms.back().present) throw std::runtime_error("view before a room");
+    RoomView v;
+    int32_t* fields[] = {&v.x, &v.y, &v.width, &v.height, &v.portX, &v.portY, &v.portWidth, &v.portHeight,
+                         &v.borderX, &v.borderY, &v.speedX, &v.speedY, &v.follow};
+    v.visible = Int(Arg(t, 1)) != 0;
+    for (size_t i = 0; i < 13 && 2 + i < t.size(); ++i) *fields[i] = (int32_t)Int(t[2 + i].text);
+    g_.rooms.back().views.push_back(v);
+  } else if (cmd == "instance") {
+    if (g_.rooms.empty() || !g_.rooms.back().present) throw std::runtime_error("instance before a room");
+    RoomInstance in;
+    in.x = (int32_t)Int(Arg(t, 1));
+    in.y = (int32_t)Int(Arg(t, 2));
+    in.object = (int32_t)Int(Arg(t, 3));
+    in.id = (int32_t)Int(Arg(t, 4));
+    for (size_t i = 5; i < t.size(); ++i) {
+      const std::string& s = t[i].text;
+      if (StartsWith(s, "code=")) {
+        in.creationCode = (int32_t)Int(s.substr(5));
+      } else if (StartsWith(s, "precode=")) {
+        in.preCreateCode = (int32_t)Int(s.substr(8));
+      } else if (StartsWith(s, "scale=")) {
+        const size_t x = s.find(',', 6);
+        if (x == std::string::npos) throw std::runtime_error("instance scale '" + s + "' is not <x>,<y>");
+        in.xscale = Float(s.substr(6, x - 6));
+        in.yscale = Float(s.substr(x + 1));
+      } else if (StartsWith(s, "imagespeed=")) {
+        in.imageSpeed = Float(s.substr(11));
+      } else if (StartsWith(s, "image=")) {
+        in.imageIndex = (int32_t)Int(s.substr(6));
+      } else if (StartsWith(s, "colour=")) {
+        in.colour = U32(s.substr(7));
+      } else if (StartsWith(s, "angle=")) {
+        in.angle = Float(s.substr(6));
+      } else {
+        throw std::runtime_error("unknown instance option '" + s + "'");
+      }
+    }
+    g_.rooms.back().instances.push_back(in);
   } else if (cmd == "extension") {
     Extension e;
     if (Arg(t, 1) == "-" && !t[1].quoted) {

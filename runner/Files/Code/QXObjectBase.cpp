@@ -13,6 +13,7 @@
 #include "Files/Code/SlotMap.h"
 #include "Files/Code/Variable.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/Timing.h"
 
 QXObjectBase* g_pGlobal = nullptr;
 QXObjectBase* g_pObjectPrototype = nullptr;
@@ -312,6 +313,21 @@ int ObjectPool_Count(int kind) {
   int n = 0;
   for (QXObjectBase* o = s_poolHead[kind]; o; o = o->m_pPoolNext) ++n;
   return n;
+}
+
+int64_t ObjectPool_TrimWithinBudget(int64_t budgetMicros) {
+  const int64_t start = Timing_Time();
+  for (int kind = 0; kind < OBJECT_KIND_COUNT; ++kind) {
+    int deleted = 0;
+    while (QXObjectBase* o = s_poolHead[kind]) {
+      s_poolHead[kind] = o->m_pPoolNext;
+      if (s_poolHead[kind]) s_poolHead[kind]->m_pPoolPrev = nullptr;
+      delete o;
+      if (++deleted % 8 == 0 && Timing_Time() - start > budgetMicros) return 0;
+    }
+  }
+  const int64_t left = start + budgetMicros - Timing_Time();
+  return left > 0 ? left : 0;
 }
 
 void ObjectPool_FreeAll() {

@@ -166,3 +166,7 @@ extern QXObjectBase* g_pGlobal;
 QXObjectBase* QXObjectBase_AllocPooled(uint32_t slotCount, int32_t defaultSlotKind, int32_t kind, bool dense);
 // Deletes every object still waiting on the per-kind free lists.
 void ObjectPool_FreeAll();
+// Deletes pooled objects, kind by kind, until the budget (microseconds) is spent; the
+// clock is read after every 8th deletion of a list. Returns the budget left, never
+// negative. The frame loop spends the idle time before a frame on it.
+int64_t ObjectPool_TrimWithinBudget(int64_t budgetMicros);

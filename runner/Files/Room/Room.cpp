@@ -1,19 +1,26 @@
-// The room's instance lists: making instances inside the room, linking them into
-// every table, moving them between the active and deactivated lists, and removing
-// destroyed ones.
+// The room record: settings, the instance lists, making instances inside the room,
+// moving them between the lists, removing destroyed ones and starting a running copy
+// of a template; the room table and the room order.
 #include "Files/Room/Room.h"
 
+#include <cstring>
 #include <initializer_list>
 
+#include "Files/Code/Code.h"
+#include "Files/Code/Error.h"
 #include "Files/Code/GC.h"
+#include "Files/Code/RefString.h"
+#include "Files/Object/Event.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/Object.h"
 #include "Files/Object/SpatialIndex.h"
+#include "Files/Run/GameFile.h"
 #include "Platform/MemoryManager.h"
 
 CRoom* g_pCurrentRoom = nullptr;
 int32_t g_LastInstanceId = INSTANCE_ID_BASE;
 int32_t g_LastTileId = 10000000;
+RoomCarryList g_PersistentCarry;
 
 void Room_SetLastIds(uint32_t lastInstanceId, uint32_t lastTileId) {
   g_LastInstanceId = (int32_t)lastInstanceId;
@@ -49,12 +56,135 @@ void ListRemove(CRoomInstanceList& list, CInstance* inst) {
   inst->m_pRoomNext = inst->m_pRoomPrev = nullptr;
   --list.count;
 }
+
+void SetText(char** field, const char* text) {
+  MemFree(*field);
+  *field = text ? QXStrDup(text) : nullptr;
+}
+
+// Clean Up of a dying room must not throw out of its destructor: an error goes to
+// the unhandled-error report, as an event dispatched without a script frame does.
+void CleanUp(CInstance* inst) {
+  inst->m_instFlags |= INSTFLAG_DESTROY_BEGUN;
+  try {
+    Perform_Event(inst, inst, EVENT_CLEANUP, 0);
+  } catch (const QXKTSException& e) {
+    g_pfnReportUnhandledException(e);
+  }
+}
 }  // namespace
 
+CRoom::CRoom() { Clear(); }
+
 CRoom::~CRoom() {
+  CRoom* previous = g_pCurrentRoom;
+  g_pCurrentRoom = this;
+  if (g_GameFile.modernRuntime) {
+    for (CInstance* inst = m_active.head; inst;) {
+      CInstance* next = inst->m_pRoomNext;
+      if (!(inst->m_instFlags & (INSTFLAG_DESTROYED | INSTFLAG_DEACTIVATED | INSTFLAG_PERSISTENT))) CleanUp(inst);
+      inst = next;
+    }
+    for (CInstance* inst = m_deactivated.head; inst;) {
+      CInstance* next = inst->m_pRoomNext;
+      if (!(inst->m_instFlags & (INSTFLAG_DESTROYED | INSTFLAG_PERSISTENT))) CleanUp(inst);
+      inst = next;
+    }
+  }
+  // Persistent instances on their way to the next room stay alive.
+  for (int i = 0; i < g_PersistentCarry.count; ++i) {
+    CInstance* inst = g_PersistentCarry.instances[i];
+    if (!inst) continue;
+    for (CInstance* c = m_active.head; c; c = c->m_pRoomNext) {
+      if (c == inst) {
+        DetachInstance(inst);
+        break;
+      }
+    }
+  }
   while (m_active.head) RemoveInstance(m_active.head);
   while (m_deactivated.head) RemoveInstance(m_deactivated.head);
-  if (g_pCurrentRoom == this) g_pCurrentRoom = nullptr;
+  g_pCurrentRoom = previous == this ? nullptr : previous;
+  FreeRecords();
+  FreeCreatedList();
+  MemFree(m_pName);
+  MemFree(m_pCaption);
+}
+
+void CRoom::Clear() {
+  SetText(&m_pCaption, nullptr);
+  m_speed = 30;
+  m_persistent = false;
+  m_width = 640;
+  m_height = 480;
+  m_colour = 0xC0C0C0;
+  m_showColour = true;
+  m_viewsEnabled = false;
+  m_clearWithWindowColour = false;
+  m_clearDisplayBuffer = false;
+  for (CRoomView& v : m_views) v = CRoomView{};
+  m_creationCode = -1;
+  FreeCreatedList();
+}
+
+void CRoom::FreeCreatedList() {
+  MemFree(m_pCreatedIds);
+  MemFree(m_pCreatedRecords);
+  m_pCreatedIds = m_pCreatedRecords = nullptr;
+  m_createdCount = 0;
+}
+
+void CRoom::FreeRecords() {
+  if (m_ownsRecords) MemFree(m_pInstanceRecords);
+  m_pInstanceRecords = nullptr;
+  m_instanceRecordCount = 0;
+  m_ownsRecords = false;
+}
+
+void CRoom::CopyFrom(const CRoom* source, bool createInstances) {
+  if (!source) return;
+  SetText(&m_pName, source->m_pName);
+  SetText(&m_pCaption, source->m_pCaption);
+  m_speed = source->m_speed;
+  m_persistent = source->m_persistent;
+  m_width = source->m_width;
+  m_height = source->m_height;
+  m_colour = source->m_colour;
+  m_showColour = source->m_showColour;
+  m_viewsEnabled = source->m_viewsEnabled;
+  m_clearWithWindowColour = source->m_clearWithWindowColour;
+  m_clearDisplayBuffer = source->m_clearDisplayBuffer;
+  for (int i = 0; i < ROOM_VIEW_COUNT; ++i) m_views[i] = source->m_views[i];
+  m_creationCode = source->m_creationCode;
+  FreeRecords();
+  m_pInstanceRecords = source->m_pInstanceRecords;
+  m_instanceRecordCount = source->m_instanceRecordCount;
+  if (!createInstances || m_instanceRecordCount == 0) return;
+
+  FreeCreatedList();
+  m_pCreatedIds = (int32_t*)MemAlloc_CodeMain(sizeof(int32_t) * (size_t)m_instanceRecordCount);
+  m_pCreatedRecords = (int32_t*)MemAlloc_CodeMain(sizeof(int32_t) * (size_t)m_instanceRecordCount);
+  for (int i = 0; i < m_instanceRecordCount; ++i) {
+    const RoomInstanceRecord& r = m_pInstanceRecords[i];
+    if (r.objectIndex < 0) continue;
+    // A carried persistent instance with this id takes the record's place.
+    if (RoomCarry_ContainsId(r.id)) continue;
+    CInstance* inst = new CInstance(r.x, r.y, r.id, r.objectIndex, true);
+    inst->SetImageXScale(r.xscale);
+    inst->SetImageYScale(r.yscale);
+    inst->image_speed = r.imageSpeed;
+    inst->image_index = (float)r.imageIndex;
+    inst->image_blend = r.colour & 0xFFFFFF;
+    inst->UpdateSimpleDrawFlag();
+    inst->image_alpha = (float)(r.colour >> 24) / 255.0f;
+    inst->UpdateSimpleDrawFlag();
+    inst->SetImageAngle(r.angle);
+    // Error texts of what follows name the instance's object.
+    g_CurrentEventObjectIndex = r.objectIndex;
+    AddInstance(inst);
+    m_pCreatedIds[m_createdCount] = r.id;
+    m_pCreatedRecords[m_createdCount++] = i;
+  }
 }
 
 CInstance* CRoom::CreateInstance(float x, float y, int objectIndex) {
@@ -92,6 +222,8 @@ void CRoom::Link(CInstance* inst) {
   ListAppend(m_active, inst);
 }
 
+void CRoom::AppendActive(CInstance* inst) { Link(inst); }
+
 void CRoom::RemoveInstance(CInstance* inst) {
   if (inst->m_instFlags & INSTFLAG_ON_DEACTIVATED_LIST) {
     ListRemove(m_deactivated, inst);
@@ -106,6 +238,18 @@ void CRoom::RemoveInstance(CInstance* inst) {
   } else {
     delete inst;
   }
+}
+
+void CRoom::DetachInstance(CInstance* inst) {
+  if (inst->m_instFlags & INSTFLAG_ON_DEACTIVATED_LIST) {
+    ListRemove(m_deactivated, inst);
+  } else {
+    ListRemove(m_active, inst);
+  }
+  inst->m_instFlags &= ~INSTFLAG_ON_DEACTIVATED_LIST;
+  Instance_RemoveFromIdTable(inst);
+  Instance_RemoveFromPendingQueues(inst);
+  inst->RemoveFromRTree();
 }
 
 void CRoom::RemoveDeadInstances() {
@@ -136,6 +280,49 @@ void CRoom::ApplyPendingActivations() {
   g_PendingActivation.count = 0;
 }
 
+void CRoom::PerformCleanUpEvents() {
+  for (CInstance* inst = m_active.head; inst;) {
+    CInstance* next = inst->m_pRoomNext;
+    if (inst->m_instFlags & INSTFLAG_PERSISTENT) Perform_Event(inst, inst, EVENT_CLEANUP, 0);
+    inst = next;
+  }
+}
+
+// --- persistent instances between rooms --------------------------------------------------------
+
+void RoomCarry_Append(CInstance* inst, const char* layerName) {
+  RoomCarryList& c = g_PersistentCarry;
+  if (c.count == c.capacity) {
+    c.capacity = c.capacity ? c.capacity + 5 : 10;
+    c.instances = (CInstance**)MemRealloc_CodeMain(c.instances, sizeof(CInstance*) * (size_t)c.capacity);
+    c.layerNames = (const char**)MemRealloc_CodeMain(c.layerNames, sizeof(const char*) * (size_t)c.capacity);
+  }
+  c.instances[c.count] = inst;
+  c.layerNames[c.count] = layerName;
+  ++c.count;
+}
+
+bool RoomCarry_Contains(const CInstance* inst) {
+  for (int i = 0; i < g_PersistentCarry.count; ++i) {
+    if (g_PersistentCarry.instances[i] == inst) return true;
+  }
+  return false;
+}
+
+bool RoomCarry_ContainsId(int32_t id) {
+  for (int i = 0; i < g_PersistentCarry.count; ++i) {
+    const CInstance* inst = g_PersistentCarry.instances[i];
+    if (inst && inst->id == id) return true;
+  }
+  return false;
+}
+
+void RoomCarry_Free() {
+  MemFree(g_PersistentCarry.instances);
+  MemFree(g_PersistentCarry.layerNames);
+  g_PersistentCarry = RoomCarryList{};
+}
+
 // --- the room table and the room order ---------------------------------------------------------
 
 int32_t g_CurrentRoomIndex = -1;
@@ -153,6 +340,12 @@ int OrderPosition(int room) {
     if (s_order[i] == room) return i;
   }
   return -1;
+}
+
+const char* CurrentRoomName() {
+  CRoom* room = g_pCurrentRoom;
+  if (room && room->m_pName) return room->m_pName;
+  return Room_Name(g_CurrentRoomIndex);
 }
 }  // namespace
 
@@ -174,11 +367,22 @@ CRoom* Room_Data(int index) {
   return s_rooms[index];
 }
 
+const char* Room_Name(int index) {
+  CRoom* room = Room_Data(index);
+  return room && room->m_pName ? room->m_pName : "<undefined>";
+}
+
 void Room_DeleteAll() {
   for (int i = 0; i < s_roomCount; ++i) delete s_rooms[i];
   MemFree(s_rooms);
   s_rooms = nullptr;
   s_roomCount = s_roomCapacity = 0;
+}
+
+void Room_Init() {
+  Room_DeleteAll();
+  Room_SetOrder(nullptr, 0);
+  g_ErrorContextLookups.roomName = CurrentRoomName;
 }
 
 void Room_SetOrder(const int32_t* rooms, int count) {

@@ -1,11 +1,14 @@
 #pragma once
-// The room record as far as instances need it: the active and deactivated instance
-// lists (oldest first, new instances at the tail), the persistent flag, making an
-// instance inside the room and the removal pass for destroyed instances. Settings,
-// views, layers and loading join it with the room subsystem.
+// The room record: its settings and views, the instance creation records it was
+// loaded with, the active and deactivated instance lists (oldest first, new instances
+// at the tail), making an instance inside the room and the removal pass for destroyed
+// instances. Rooms are loaded from the "ROOM" chunk as templates; starting a room
+// copies its template into a running record (Files/Run/GameStart.h). Layers,
+// backgrounds, tiles and physics join the record with their subsystems.
 #include <cstdint>
 
 class CInstance;
+struct GameFileChunk;
 
 struct CRoomInstanceList {
   CInstance* head = nullptr;
@@ -13,24 +16,63 @@ struct CRoomInstanceList {
   int count = 0;
 };
 
-// A view of the room: the area it shows (room coordinates, angle in degrees) and,
-// under the current runtime, the camera that draws it.
+// A view of the room: the area it shows (room coordinates, angle in degrees), the
+// port it is drawn to, how it follows an object and, under the current runtime, the
+// camera that draws it.
 struct CRoomView {
   bool visible = false;
   float x = 0, y = 0;
-  float width = 0, height = 0;
+  float width = 640, height = 480;
   float angle = 0;
   int32_t cameraId = -1;
+  int32_t portX = 0, portY = 0;
+  int32_t portWidth = 640, portHeight = 480;
+  int32_t borderX = 32, borderY = 32;
+  int32_t speedX = -1, speedY = -1;  // -1: unlimited
+  int32_t followObject = -1;         // an object index below 100000, else an instance id
 };
 constexpr int ROOM_VIEW_COUNT = 8;
 
+// One instance the room creates when it starts, as the "ROOM" chunk describes it. The
+// two code fields are positions in the code table (Code_GetByIndex), -1 for none.
+struct RoomInstanceRecord {
+  float x = 0, y = 0;
+  int32_t objectIndex = -1;
+  int32_t id = 0;
+  int32_t creationCode = -1;
+  float xscale = 1, yscale = 1;
+  float imageSpeed = 1;
+  int32_t imageIndex = 0;
+  uint32_t colour = 0xFFFFFFFF;  // blend in the low 24 bits, alpha 0..255 in the high byte
+  float angle = 0;
+  int32_t preCreateCode = -1;
+};
+
+// Flags of a room entry.
+constexpr uint32_t ROOM_FLAG_VIEWS_ENABLED = 0x1;
+constexpr uint32_t ROOM_FLAG_CLEAR_WITH_WINDOW_COLOUR = 0x2;
+constexpr uint32_t ROOM_FLAG_NO_CLEAR_DISPLAY_BUFFER = 0x4;
+
 class CRoom {
  public:
-  CRoom() = default;
-  // Takes every instance out of the room (no events) and hands it to the collector.
+  CRoom();
+  // Under the current runtime, performs Clean Up on the instances that are neither
+  // destroyed, deactivated nor persistent (marking each 0x80 first); then lets the
+  // carried persistent instances go without touching them and hands every other
+  // instance to the collector. Nothing thrown by a Clean Up event leaves it.
   ~CRoom();
   CRoom(const CRoom&) = delete;
   CRoom& operator=(const CRoom&) = delete;
+
+  // Back to the settings of a new room (640 x 480, speed 30, colour 0xC0C0C0 shown,
+  // not persistent, 8 hidden views); the instance lists are left alone.
+  void Clear();
+  // Makes this room a running copy of a template: settings, views, the creation code
+  // and the template's instance records (shared, not copied). With createInstances,
+  // one instance per record is made (no events; a record with a negative object, or
+  // with the id of a carried persistent instance, is skipped) and its id appended to
+  // the creation-order list.
+  void CopyFrom(const CRoom* source, bool createInstances);
 
   // A new instance at the tail of the active list with the next instance id; the
   // depth comes from the object, or is the given one. No events are performed.
@@ -42,22 +84,54 @@ class CRoom {
   // Takes the instance out of the room and every table, and hands it to the collector
   // (an instance the collector does not know is deleted).
   void RemoveInstance(CInstance* inst);
+  // Takes the instance off the room's list and out of the id table, keeping it, its
+  // object link and its collector root (persistent instances leaving the room).
+  void DetachInstance(CInstance* inst);
+  // Appends an instance that already belongs to no room to the active list (a carried
+  // persistent instance arriving).
+  void AppendActive(CInstance* inst);
+  // Forgets the creation-order list (room start has performed its events).
+  void ClearCreatedList() { FreeCreatedList(); }
   // The removal pass: every destroyed instance of either list is removed.
   void RemoveDeadInstances();
   // Moves the instances whose active state changed this stage to the matching list
   // and empties the pending activation list.
   void ApplyPendingActivations();
+  // Clean Up (12, 0) on every active persistent instance, in list order (game end).
+  void PerformCleanUpEvents();
 
+  // Settings.
+  char* m_pName = nullptr;     // owned
+  char* m_pCaption = nullptr;  // owned; null for none
+  int32_t m_speed = 30;
   bool m_persistent = false;
-  int32_t m_width = 0;
-  int32_t m_height = 0;
+  int32_t m_width = 640;
+  int32_t m_height = 480;
+  uint32_t m_colour = 0xC0C0C0;
+  bool m_showColour = true;
   bool m_viewsEnabled = false;
+  bool m_clearWithWindowColour = false;
+  bool m_clearDisplayBuffer = false;
   CRoomView m_views[ROOM_VIEW_COUNT];
+  int32_t m_creationCode = -1;  // position in the code table, -1 for none
+
+  // The instance records: owned by a template, shared by the rooms copied from it.
+  RoomInstanceRecord* m_pInstanceRecords = nullptr;
+  int m_instanceRecordCount = 0;
+  bool m_ownsRecords = false;
+  // Ids of the instances made from the records when the room started, in order, and
+  // the record each came from.
+  int32_t* m_pCreatedIds = nullptr;
+  int32_t* m_pCreatedRecords = nullptr;
+  int m_createdCount = 0;
+
   CRoomInstanceList m_active;
   CRoomInstanceList m_deactivated;
 
  private:
   void Link(CInstance* inst);
+  void FreeRecords();
+  void FreeCreatedList();
 };
 
 // The room being played; null before the first room starts.
@@ -68,18 +142,50 @@ extern int32_t g_LastInstanceId;
 extern int32_t g_LastTileId;
 void Room_SetLastIds(uint32_t lastInstanceId, uint32_t lastTileId);
 
-// --- the room table and the room order ------------------------------------------------------
-// Rooms by index as the game defines them. The table owns its rooms; an index whose
-// room was deleted stays empty.
-// Appends a room (the table takes it) and returns its index.
+// --- persistent instances between rooms --------------------------------------------------------
+// Filled when a room ends with its persistent instances (with their layer names, null
+// while layers do not exist), consumed when the next room starts. The instances stay
+// collector roots while they wait.
+struct RoomCarryList {
+  CInstance** instances = nullptr;
+  const char** layerNames = nullptr;
+  int count = 0;
+  int capacity = 0;
+};
+extern RoomCarryList g_PersistentCarry;
+void RoomCarry_Append(CInstance* inst, const char* layerName);
+bool RoomCarry_Contains(const CInstance* inst);
+bool RoomCarry_ContainsId(int32_t id);
+// Frees the arrays; count 0 (the instances are not touched).
+void RoomCarry_Free();
+
+// --- the room table (templates) and the room order ---------------------------------------------
+// Rooms by index as the game defines them. The table owns its rooms; an index without
+// a room stays empty.
+// Appends a room (the table takes it; null leaves the index empty) and returns its index.
 int Room_Add(CRoom* room);
-// The number of indices in the table, deleted rooms included.
+// The number of indices in the table, empty ones included.
 int Room_Number();
 bool Room_Exists(int index);
-// The room at an index, or null.
+// The template of a room, or null.
 CRoom* Room_Data(int index);
+// The room's name; "<undefined>" outside the table or for an empty index.
+const char* Room_Name(int index);
 // Deletes every room of the table.
 void Room_DeleteAll();
+// Before the game data is read: no rooms, no room order, and error texts name the
+// current room from now on.
+void Room_Init();
+
+// The "ROOM" chunk: {u32 count, count u32 entry offsets (0: no room)}; each entry
+// {name, caption, width, height, speed, persistent, colour, show colour, creation code,
+// u16 flags, s16 format version, offsets of the background, view, instance and tile
+// lists, physics words, layer and sequence list offsets}; a list is {u32 count, count
+// u32 record offsets}. Views are 14 words, instance records 12 words. A damaged chunk
+// fails the load.
+bool Room_Load(const GameFileChunk& chunk);
+// Hands "ROOM" to Room_Load in the main pass over the game data file.
+void Room_RegisterChunkReader();
 
 // The room order of the game header: the order in which rooms follow each other.
 void Room_SetOrder(const int32_t* rooms, int count);

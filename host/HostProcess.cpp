@@ -1,0 +1,140 @@
+#include "host/HostProcess.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+std::thread::id s_mainThread;
+bool s_mainThreadSet = false;
+
+HostCrashReporter s_reporter = nullptr;
+alignas(16) char s_altStack[64 * 1024];
+
+void OnFatalSignal(int) {
+  if (s_reporter) s_reporter();
+  _exit(1);
+}
+}  // namespace
+
+void Host_MarkMainThread() {
+  s_mainThread = std::this_thread::get_id();
+  s_mainThreadSet = true;
+}
+
+bool Host_IsMainThread() { return !s_mainThreadSet || std::this_thread::get_id() == s_mainThread; }
+
+const char* Host_ExecutablePath() {
+  static const std::string path = [] {
+    char buffer[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    return n > 0 ? std::string(buffer, size_t(n)) : std::string();
+  }();
+  return path.c_str();
+}
+
+const char* Host_GetEnv(const char* name) {
+  const char* value = name ? std::getenv(name) : nullptr;
+  return value && *value ? value : nullptr;
+}
+
+bool Host_FullPath(const char* path, char* out, int outSize) {
+  if (!path || !out || outSize <= 0) return false;
+  std::string full;
+  if (path[0] == '/') {
+    full = path;
+  } else {
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd)) return false;
+    full = std::string(cwd) + "/" + path;
+  }
+  if (full.size() + 1 > size_t(outSize)) return false;
+  std::memcpy(out, full.c_str(), full.size() + 1);
+  return true;
+}
+
+bool Host_MakeFolders(const char* path, unsigned mode) {
+  if (!path || !*path) return false;
+  std::string p(path);
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  for (size_t at = 1; at <= p.size(); ++at) {
+    if (at != p.size() && p[at] != '/') continue;
+    const std::string part = p.substr(0, at);
+    if (mkdir(part.c_str(), mode) != 0 && errno != EEXIST) return false;
+  }
+  struct stat st;
+  return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int Host_PathMode(const char* path) {
+  struct stat st;
+  if (!path || stat(path, &st) != 0) return -1;
+  return int(st.st_mode & 07777);
+}
+
+void Host_ListPlainFiles(const char* folder, HostFileVisitor visit, void* user) {
+  DIR* dir = opendir(folder && *folder ? folder : ".");
+  if (!dir) return;
+  std::vector<std::string> names;
+  while (dirent* e = readdir(dir)) {
+    if (e->d_name[0] == '.') continue;  // hidden, and the folder's own entries
+    struct stat st;
+    if (fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR)) continue;
+    names.emplace_back(e->d_name);
+  }
+  closedir(dir);
+  for (const std::string& name : names) visit(name.c_str(), user);
+}
+
+bool Host_RenameNoReplace(const char* from, const char* to) {
+  if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without the no-replace move: check, then move.
+  struct stat st;
+  if (lstat(to, &st) == 0) return false;
+  return rename(from, to) == 0;
+}
+
+void Host_InstallCrashHandler(HostCrashReporter reporter) {
+  s_reporter = reporter;
+  stack_t ss{};
+  ss.ss_sp = s_altStack;
+  ss.ss_size = sizeof s_altStack;
+  sigaltstack(&ss, nullptr);
+  struct sigaction sa {};
+  sa.sa_handler = OnFatalSignal;
+  sigemptyset(&sa.sa_mask);
+  // The signal stays blocked while the report runs: a second fault inside it ends
+  // the process with the default action instead of looping.
+  sa.sa_flags = SA_ONSTACK;
+  for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) sigaction(sig, &sa, nullptr);
+}
+
+void Host_CrashWrite(const char* text) {
+  if (!text) return;
+  size_t n = 0;
+  while (text[n]) ++n;
+  while (n > 0) {
+    const ssize_t w = write(STDOUT_FILENO, text, n);
+    if (w <= 0) {
+      if (w < 0 && errno == EINTR) continue;
+      return;
+    }
+    text += w;
+    n -= size_t(w);
+  }
+}
+
+void Host_CrashExit(int code) { _exit(code); }

@@ -1,0 +1,38 @@
+#pragma once
+// Process services of the host: the main thread, the executable's path, environment
+// variables, folders and moves for the start-up file tidying and the save area, and
+// the handler of fatal signals.
+
+// Records the calling thread as the main thread; true on that thread afterwards.
+void Host_MarkMainThread();
+bool Host_IsMainThread();
+
+// The executable's full path ("" when it cannot be found).
+const char* Host_ExecutablePath();
+// An environment variable, null when unset or empty.
+const char* Host_GetEnv(const char* name);
+// The absolute form of a path (relative paths are taken from the current folder),
+// without resolving links; false when it does not fit.
+bool Host_FullPath(const char* path, char* out, int outSize);
+
+// Makes a folder and every missing parent with the given mode; true when it exists
+// afterwards as a folder.
+bool Host_MakeFolders(const char* path, unsigned mode);
+// The permission bits of a path, -1 when it does not exist.
+int Host_PathMode(const char* path);
+// Calls visit for each plain file of the folder that a user would move: a regular
+// file (not a link), not hidden (no leading '.'), writable by its owner. The names
+// are taken before the first call, so the visitor may move files.
+typedef void (*HostFileVisitor)(const char* name, void* user);
+void Host_ListPlainFiles(const char* folder, HostFileVisitor visit, void* user);
+// Moves a file; never replaces an existing one. False on failure.
+bool Host_RenameNoReplace(const char* from, const char* to);
+
+// Fatal signals (segmentation fault, bus error, illegal instruction, arithmetic
+// error, abort) run the reporter on an alternate stack, then the process exits with
+// code 1. The reporter may only use async-signal-safe services such as the two below.
+typedef void (*HostCrashReporter)();
+void Host_InstallCrashHandler(HostCrashReporter reporter);
+// Writes text to the standard output with write(2): safe inside a signal handler.
+void Host_CrashWrite(const char* text);
+[[noreturn]] void Host_CrashExit(int code);

@@ -1,0 +1,190 @@
+// The frame body around the step, the room-change handling at the end of a frame
+// and the pieces a frame override calls.
+#include "Files/Run/FrameBody.h"
+
+#include "Files/Code/Console.h"
+#include "Files/Code/GC.h"
+#include "Files/IO/IO.h"
+#include "Files/Object/Event.h"
+#include "Files/Object/Instance.h"
+#include "Files/Room/Room.h"
+#include "Files/Run/FrameLoop.h"
+#include "Files/Run/GameStart.h"
+#include "Files/Run/Options.h"
+#include "Files/Run/RoomChange.h"
+#include "Files/Run/Step.h"
+#include "Platform/Timing.h"
+#include "Window.h"
+#include "host/HostWindow.h"
+
+namespace {
+FrameServices DefaultFrameServices() {
+  FrameServices s{};
+  s.drawScreen = Frame_DefaultDrawScreen;
+  s.endGraphicsFrame = [](bool present) {
+    if (present) Host_Present();
+  };
+  return s;
+}
+
+FrameOverrideFn s_override = nullptr;
+int64_t s_overrideContext = 0;  // the rollback layer keeps its own state; this is what it is handed
+int64_t s_confirmedFrame = 0;
+int64_t s_destroyFrame = 0;
+bool s_rollbackActive = false;
+
+void BeginMarker(uint32_t colour, const char* name) {
+  if (g_FrameServices.beginMarker) g_FrameServices.beginMarker(colour, name);
+}
+void EndMarker() {
+  if (g_FrameServices.endMarker) g_FrameServices.endMarker();
+}
+
+inline bool NoRoomChange() { return g_RoomChangeRequest == ROOM_CHANGE_NONE; }
+
+// Steps 2 and 3 of the frame body: delta_time, the (empty) collector marker and the
+// render-state reset.
+void FrameStart() {
+  const int64_t now = Timing_Time();
+  g_DeltaTimeMicros = now - g_FrameBodyPreviousStart;
+  g_FrameBodyPreviousStart = now;
+  BeginMarker(MARKER_GARBAGE_COLLECTOR, "Garbage Collector");
+  EndMarker();
+  if (g_FrameServices.resetRenderStateCache) g_FrameServices.resetRenderStateCache();
+}
+
+void Input() {
+  BeginMarker(MARKER_IO, "IO&Vantreo");
+  IO_Update();
+  if (Window_TakePauseRequest()) Pause_Register();
+  Pause_UpdateFrame();
+  EndMarker();
+}
+
+void DrawAndScroll() {
+  BeginMarker(MARKER_DRAW, "Draw");
+  if (g_FrameServices.textureLoaderUpdate) g_FrameServices.textureLoaderUpdate();
+  if (g_pCurrentRoom) g_pCurrentRoom->RemoveDeadInstances();
+  if (g_fDrawEventsEnabled) {
+    if (g_FrameServices.drawScreen) g_FrameServices.drawScreen();
+    Instance_ApplyDeferredChanges();
+  }
+  EndMarker();
+  BeginMarker(MARKER_SCROLL, "Scroll");
+  if (g_FrameServices.scrollBackgrounds) g_FrameServices.scrollBackgrounds();
+  if (g_FrameServices.videoUpdate) g_FrameServices.videoUpdate();
+  Instance_ApplyDeferredChanges();
+  ++g_FrameNumber;
+  EndMarker();
+}
+
+void Collect() {
+  BeginMarker(MARKER_GARBAGE_COLLECTOR, "Garbage Collector");
+  GC_Collect(-1);
+  EndMarker();
+}
+}  // namespace
+
+FrameServices g_FrameServices = DefaultFrameServices();
+int32_t g_FrameNumber = 0;
+int64_t g_FrameBodyPreviousStart = 0;
+
+void Frame_DefaultDrawScreen() {
+  // Colours are 0x00BBGGRR.
+  CRoom* room = g_pCurrentRoom;
+  const uint32_t c = room && room->m_showColour ? room->m_colour : g_GameOptions.windowColour;
+  Host_Clear((float)(c & 0xFF) / 255.0f, (float)((c >> 8) & 0xFF) / 255.0f, (float)((c >> 16) & 0xFF) / 255.0f,
+             1.0f);
+}
+
+void Run_FrameBody() {
+  if (s_override) {
+    s_override(&s_overrideContext);
+    return;
+  }
+  FrameStart();
+  if (g_FrameServices.applyPendingBufferLoad) g_FrameServices.applyPendingBufferLoad();
+  Input();
+  // A game frozen while its window is inactive reads input and nothing else.
+  if (g_GameOptions.freezeWhenInactive && !g_Window.hasFocus) return;
+  BeginMarker(MARKER_UPDATE, "Update");
+  Run_Step();
+  EndMarker();
+  if (!NoRoomChange()) return;
+  DrawAndScroll();
+  if (NoRoomChange()) Collect();
+}
+
+bool Run_HandleRoomChange() {
+  const int request = g_RoomChangeRequest;
+  if (request == ROOM_CHANGE_NONE) return false;
+  if (request == ROOM_CHANGE_END_GAME || request == ROOM_CHANGE_ABORT) {
+    g_fRunning = false;
+    return true;
+  }
+  if (request == ROOM_CHANGE_LOAD_GAME) {
+    g_RoomChangeRequest = ROOM_CHANGE_NONE;
+    IO_Clear();
+    if (g_FrameServices.loadSavedGame) {
+      g_FrameServices.loadSavedGame();
+    } else {
+      Console_DebugPrintf("Loading a saved game is not supported yet\n");
+    }
+    return false;
+  }
+  if (request == ROOM_CHANGE_RESTART) {
+    EndGame();
+    if (g_FrameServices.announceGamepads) g_FrameServices.announceGamepads();
+    // The debugger's restart ends here.
+    g_fDebuggerRestartPending = false;
+    if (g_FrameServices.debuggerRoomChange) g_FrameServices.debuggerRoomChange();
+    StartGame();
+    return false;
+  }
+  if (request >= 0) SwitchRoom(request);
+  return false;
+}
+
+void Instance_ClearPendingQueues() {
+  g_PendingObjectChange.count = 0;
+  g_PendingDepth.count = 0;
+}
+
+void Instance_ApplyReactivations() {
+  if (g_pCurrentRoom) {
+    g_pCurrentRoom->ApplyPendingActivations();
+  } else {
+    g_PendingActivation.count = 0;
+  }
+}
+
+// --- the frame override --------------------------------------------------------------------------
+
+void SetFrameOverride(FrameOverrideFn fn) { s_override = fn; }
+void* GetFrameOverrideContext() { return &s_overrideContext; }
+
+void Run_GarbageCollectForOverride(void*) { FrameStart(); }
+void Run_IO(void*) { Input(); }
+void Run_StepForOverride(void*) { Run_Step(); }
+void Run_Draw(void*) {
+  if (NoRoomChange()) DrawAndScroll();
+}
+void Run_GarbageCollect(void*) {
+  if (NoRoomChange()) Collect();
+}
+bool Run_HandleRoomChangeForOverride(void*) { return Run_HandleRoomChange(); }
+
+int64_t GetConfirmedFrame() { return s_confirmedFrame; }
+void SetConfirmedFrame(int64_t frame) { s_confirmedFrame = frame; }
+int64_t GetDestroyFrame() { return s_destroyFrame; }
+void SetDestroyFrame(int64_t frame) { s_destroyFrame = frame; }
+void Rollback_SetActive(bool active) { s_rollbackActive = active; }
+bool Rollback_IsActive() { return s_rollbackActive; }
+
+void FrameBody_Reset() {
+  s_override = nullptr;
+  s_confirmedFrame = s_destroyFrame = 0;
+  s_rollbackActive = false;
+  g_FrameNumber = 0;
+  g_FrameBodyPreviousStart = Timing_Time();
+}

@@ -1,0 +1,99 @@
+#pragma once
+// The frame body: the game work of one frame around the step (Files/Run/Step.h):
+// input, the step, the draw pass, the per-frame collection and the requested room
+// change. A rollback layer may take the frame body over through the frame override and
+// call the same pieces in its own order.
+//
+// Game thread only, with the buffer mutex held.
+#include <cstdint>
+
+class CInstance;
+
+// What the frame uses of subsystems that do not exist yet; each is wired when its
+// subsystem arrives. A null member is skipped, except `drawScreen` and `present`,
+// whose defaults clear the window to the room's colour and present it through the host.
+struct FrameServices {
+  // Profiler markers of the debug overlay (ARGB colour, name).
+  void (*beginMarker)(uint32_t colour, const char* name);
+  void (*endMarker)();
+  // Graphics: forget the render-state cache, start and end the graphics frame (the
+  // end presents when asked to, else only waits for the vertical blank), apply a
+  // pending window size during the display-reset countdown and prepare the frame anew
+  // at its end, draw the virtual keys, the texture loader's frame.
+  void (*resetRenderStateCache)();
+  void (*startGraphicsFrame)();
+  void (*endGraphicsFrame)(bool present);
+  void (*applyPendingWindowSize)();
+  void (*resetDisplay)();
+  void (*drawVirtualKeys)();
+  void (*textureLoaderUpdate)();
+  // Draws the screen: Pre Draw, the room's views, Post Draw, the GUI.
+  void (*drawScreen)();
+  // Rooms, video and audio.
+  void (*scrollBackgrounds)();
+  void (*videoUpdate)();
+  void (*audioTick)();
+  // Saved games: game_load_buffer's pending state, and loading the saved game a
+  // request -300 names.
+  void (*applyPendingBufferLoad)();
+  void (*loadSavedGame)();
+  // Gamepads announced again after a restart; the debugger's part of a restart.
+  void (*announceGamepads)();
+  void (*debuggerRoomChange)();
+  void (*debuggerServe)();
+};
+extern FrameServices g_FrameServices;
+
+// Profiler marker colours (ARGB).
+constexpr uint32_t MARKER_UPDATE = 0xFF0000FF;
+constexpr uint32_t MARKER_GARBAGE_COLLECTOR = 0xFFFF0000;
+constexpr uint32_t MARKER_IO = 0xFF00FF00;
+constexpr uint32_t MARKER_DRAW = 0xFF00FFFF;
+constexpr uint32_t MARKER_SCROLL = 0xFF008080;
+constexpr uint32_t MARKER_TIMING_WAIT = 0xFF804040;
+
+// Frames drawn since game preparation.
+extern int32_t g_FrameNumber;
+// When the previous frame body began (delta_time counts from it); Run_Start sets it.
+extern int64_t g_FrameBodyPreviousStart;
+
+// --- the frame ---------------------------------------------------------------------------------
+void Run_FrameBody();
+// Acts on the room-change request; true when the game ends (the running flag is then
+// clear).
+bool Run_HandleRoomChange();
+// The default drawing until graphics exist: clears the window to the colour the room
+// shows (the room's colour, or the window colour of the options) and leaves the
+// present to the end of the frame.
+void Frame_DefaultDrawScreen();
+
+// Empties the pending object-change and depth lists without applying them (start-up).
+void Instance_ClearPendingQueues();
+// Moves the instances of the pending activation list into the room's lists (room end).
+void Instance_ApplyReactivations();
+
+// --- the frame override of the rollback layer ---------------------------------------------------
+typedef void (*FrameOverrideFn)(void* context);
+// Installs (null removes) the function Run_FrameBody calls in place of its own stages.
+void SetFrameOverride(FrameOverrideFn fn);
+void* GetFrameOverrideContext();
+// The pieces the override calls; each ignores the context.
+void Run_GarbageCollectForOverride(void* context);  // delta_time and the render-state reset
+void Run_IO(void* context);                         // input and the pause event
+void Run_StepForOverride(void* context);            // Run_Step
+void Run_Draw(void* context);                       // draw and scroll, unless a room change is pending
+void Run_GarbageCollect(void* context);             // the collection, unless a room change is pending
+bool Run_HandleRoomChangeForOverride(void* context);
+
+// Rollback frame numbers and the rollback-active flag. Rollback is never active until
+// the rollback layer exists.
+int64_t GetConfirmedFrame();
+void SetConfirmedFrame(int64_t frame);
+int64_t GetDestroyFrame();
+void SetDestroyFrame(int64_t frame);
+void Rollback_SetActive(bool active);
+bool Rollback_IsActive();
+
+// Back to the start values (runner start-up and tests): no override, no previous
+// frame body, frame number 0.
+void FrameBody_Reset();

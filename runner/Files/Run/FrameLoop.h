@@ -1,0 +1,96 @@
+#pragma once
+// The frame loop: one frame per call of Run_Frame. It waits until the next frame is
+// due (spending the wait on game-thread jobs and on deleting pooled objects), then,
+// holding the mutex "g_pBufferMutex", runs the frame body (Files/Run/FrameBody.h),
+// presents and carries out a requested room change. It owns the frame timer (the
+// clock of the game speed), the frames-per-second count and the scheduler resolution.
+//
+// Game thread only.
+#include <cstdint>
+
+struct Mutex;
+class JobManager;
+
+// --- the frame timer ---------------------------------------------------------------------------
+struct CFrameTimer {
+  int64_t elapsed = 0;  // total of the tick deltas while not paused
+  int64_t tick = 0;     // the clock's current time
+  bool paused = false;
+  double speed = 0;  // frames per second; 0 or less: unset
+  int64_t delta = 0;  // length of the last tick
+};
+extern CFrameTimer g_FrameTimer;
+
+// Sets the speed, clears elapsed, delta and the paused flag; tick becomes now when the
+// speed is positive, else 0.
+void FrameTimer_SetSpeed(CFrameTimer* timer, double fps);
+void FrameTimer_Reset(CFrameTimer* timer);
+// With a speed the tick advances by exactly trunc(1 000 000 / speed), whatever the
+// real time, so the rate does not drift with late frames; without one it is now.
+void FrameTimer_Tick(CFrameTimer* timer);
+// The speed when positive; else 1 000 000 / delta when delta is positive; else 30.
+double FrameTimer_GetSpeed(const CFrameTimer* timer);
+
+// --- pacing ------------------------------------------------------------------------------------
+// Microseconds to wait before the next frame: 1 000 000 / rate less the time the
+// previous frame's work took, clamped to 0 .. 1 000 000; 0 when not paced. The rate
+// must be at least 1.
+int64_t FramePacing_Wait(int targetRate, int64_t spentMicros, bool paced);
+// Whether vertical blanks already pace the frame: the refresh rate lies within 0.1 of
+// an integer multiple n (1 <= n < 5) of the target rate. *swapInterval receives n
+// when they do.
+bool FramePacing_VBlankPaces(double refreshRate, int targetRate, int* swapInterval);
+
+// How the wait before a frame is timed (display_set_timing_method).
+constexpr int TIMING_METHOD_SLEEP = 0;
+constexpr int TIMING_METHOD_COUNT_VSYNCS = 1;
+
+// The frame loop's bookkeeping.
+struct FrameLoopState {
+  int targetRate = 60;
+  int64_t lastFrameTime = 0;   // Timing_Time at the start of the latest frame
+  int64_t frameStartTime = 0;  // when the work of the latest frame began
+  int64_t secondStart = 0;
+  int framesThisSecond = 0;
+  int fps = 0;  // frames counted in the last completed second
+  uint64_t frameCounter = 0;
+  int swapInterval = 0;
+  bool vsync = false;
+  bool pacingOn = true;  // the debugger switches pacing off and on
+  int timingMethod = TIMING_METHOD_COUNT_VSYNCS;
+  // Set while the present call cannot be trusted to wait for vertical blanks (no
+  // graphics layer yet): the frame then always sleeps.
+  bool vblankUnsupported = true;
+  double refreshRate = 60;
+};
+extern FrameLoopState g_FrameLoop;
+
+// The game's running flag: set by Run_Start, cleared by a quit message or a request to
+// end the game. While it is clear Run_Frame only waits.
+extern bool g_fRunning;
+// Set while the debugger holds the game: frames only tick audio, serve the debugger
+// and count.
+extern bool g_fPausedByDebugger;
+// draw_enable_drawevent.
+extern bool g_fDrawEventsEnabled;
+
+// The job manager whose game-thread jobs run inside the wait; null for none.
+extern JobManager* g_pJobManager;
+
+// The lock every frame's work holds; extension code takes it before touching buffers
+// from another thread. Made by BufferMutex_Create (once), freed by BufferMutex_Free.
+extern Mutex* g_pBufferMutex;
+void BufferMutex_Create();
+void BufferMutex_Free();
+
+// One frame; returns the target rate for the next frame.
+int Run_Frame();
+// Back to the start values (runner start-up and tests).
+void FrameLoop_Reset();
+
+// scheduler_resolution_set: ends the period set before (restoring the sleep margin);
+// a period of 1 ms or more is clamped to the device range, begun, remembered, and the
+// sleep margin lowered to it.
+void SetSchedulerResolution(int millis);
+// The period set, -1 when none.
+int GetSchedulerResolution();

@@ -1,0 +1,359 @@
+// Game and room start and end.
+#include "Files/Run/GameStart.h"
+
+#include <cstdio>
+
+#include "Files/Code/Code.h"
+#include "Files/Code/Console.h"
+#include "Files/Code/Error.h"
+#include "Files/Code/ErrorReport.h"
+#include "Files/Code/GC.h"
+#include "Files/Code/QXObjectBase.h"
+#include "Files/Extension/Extension.h"
+#include "Files/IO/IO.h"
+#include "Files/Object/Event.h"
+#include "Files/Object/Instance.h"
+#include "Files/Object/Object.h"
+#include "Files/Object/ObjectLists.h"
+#include "Files/Object/SpatialIndex.h"
+#include "Files/Room/Room.h"
+#include "Files/Run/ChunkDispatch.h"
+#include "Files/Run/FrameBody.h"
+#include "Files/Run/FrameLoop.h"
+#include "Files/Run/GameFile.h"
+#include "Files/Run/PointerArray.h"
+#include "Files/Run/RoomChange.h"
+#include "Files/Run/Step.h"
+#include "Platform/Timing.h"
+#include "RunnerMain.h"
+
+namespace {
+// Instance flag of a persistent instance that arrived from the previous room: it gets
+// no creation events.
+constexpr uint32_t INSTFLAG_CARRIED = 0x100;
+// Destroyed, deactivated, persistent or awaiting deferred destruction.
+constexpr uint32_t ROOM_END_MASK = INSTFLAG_DESTROYED | INSTFLAG_DEACTIVATED | INSTFLAG_PERSISTENT |
+                                   INSTFLAG_DESTROY_DEFERRED;
+
+// Other event subtypes of game and room start and end.
+constexpr int OTHER_GAME_START = 2;
+constexpr int OTHER_GAME_END = 3;
+constexpr int OTHER_ROOM_START = 4;
+constexpr int OTHER_ROOM_END = 5;
+
+cOwningArrayDelete<CRoom*> s_runRooms;
+
+void ApplyAndRemove(CRoom* room) {
+  Instance_ApplyDeferredChanges();
+  if (room) room->RemoveDeadInstances();
+}
+
+void RunCode(CInstance* inst, int position) {
+  CCode* code = Code_GetByIndex(position);
+  if (!code) return;
+  RValueHolder result;
+  Code_Execute(inst, inst, code, result.get());
+}
+
+// Lets persistent instances of an earlier game go: they would otherwise stay in
+// their objects' lists and keep receiving events after a restart.
+void ReleaseCarried() {
+  for (int i = 0; i < g_PersistentCarry.count; ++i) {
+    CInstance* inst = g_PersistentCarry.instances[i];
+    g_PersistentCarry.instances[i] = nullptr;
+    if (!inst) continue;
+    inst->Unlink();
+    if (inst->m_gcIndex >= 0) {
+      ObjectContainer_Remove(inst);
+    } else {
+      delete inst;
+    }
+  }
+  RoomCarry_Free();
+}
+
+// The event context of room creation code: type -2, number and object -1.
+struct RoomCreationContext {
+  int type = g_CurrentEventType, subtype = g_CurrentEventSubtype, object = g_CurrentEventObjectIndex;
+  RoomCreationContext() {
+    g_CurrentEventObjectIndex = -1;
+    g_CurrentEventType = EVENT_CONTEXT_ROOM_CREATION;
+    g_CurrentEventSubtype = -1;
+  }
+  ~RoomCreationContext() {
+    g_CurrentEventType = type;
+    g_CurrentEventSubtype = subtype;
+    g_CurrentEventObjectIndex = object;
+  }
+  RoomCreationContext(const RoomCreationContext&) = delete;
+  RoomCreationContext& operator=(const RoomCreationContext&) = delete;
+};
+
+void RunRoomCreationCode(CRoom* room) {
+  CCode* code = Code_GetByIndex(room->m_creationCode);
+  if (!code) return;
+  RoomCreationContext context;
+  const int slots =
+      g_GameChunks.globalCount > g_GameChunks.instanceCount ? g_GameChunks.globalCount : g_GameChunks.instanceCount;
+  QXObjectBase* self = QXObjectBase_AllocPooled((uint32_t)(slots > 0 ? slots : 1), VALUE_UNSET, OBJECT_KIND_STRUCT,
+                                                false);
+  RValueHolder result;
+  Code_Execute(self, self, code, result.get());
+}
+
+// A persistent room entered again: its instances go back into their objects' lists,
+// the id table and the collision index.
+void ReenterPersistentRoom(CRoom* room) {
+  for (CInstance* inst = room->m_active.head; inst; inst = inst->m_pRoomNext) {
+    if (inst->m_pObject) inst->m_pObject->AddInstance(inst);
+    Instance_AddToIdTable(inst);
+    inst->m_instFlags &= ~INSTFLAG_IN_COLLISION_TREE;
+  }
+  for (CInstance* inst = room->m_deactivated.head; inst; inst = inst->m_pRoomNext) {
+    inst->m_instFlags &= ~INSTFLAG_IN_COLLISION_TREE;
+  }
+  Instance_RebuildRTree(false);
+}
+
+CInstance* FindActiveById(CRoom* room, int32_t id) {
+  for (CInstance* inst = room->m_active.head; inst; inst = inst->m_pRoomNext) {
+    if (inst->id == id) return inst;
+  }
+  return nullptr;
+}
+
+// Persistent instances from the previous room join this one.
+void ReceiveCarried(CRoom* room) {
+  for (int i = 0; i < g_PersistentCarry.count; ++i) {
+    CInstance* inst = g_PersistentCarry.instances[i];
+    g_PersistentCarry.instances[i] = nullptr;
+    if (!inst) continue;
+    if (CInstance* kept = FindActiveById(room, inst->id)) {
+      // A persistent room that kept an instance with this id: it takes over the
+      // arriving instance's state, and the arriving one goes.
+      kept->CopyFrom(inst, true);
+      kept->m_instFlags = (kept->m_instFlags & ~(INSTFLAG_ON_LAYER | INSTFLAG_IN_COLLISION_TREE)) | INSTFLAG_CARRIED;
+      inst->Unlink();
+      if (inst->m_gcIndex >= 0) {
+        ObjectContainer_Remove(inst);
+      } else {
+        delete inst;
+      }
+      continue;
+    }
+    // The instance kept its object link while it waited.
+    inst->m_instFlags |= INSTFLAG_BBOX_DIRTY;
+    inst->MarkCollisionDirty();
+    room->AppendActive(inst);
+    Instance_AddToIdTable(inst);
+    inst->m_instFlags = (inst->m_instFlags & ~(INSTFLAG_ON_LAYER | INSTFLAG_IN_COLLISION_TREE)) | INSTFLAG_CARRIED;
+    Instance_AddToRTree(inst);
+    if (CObject* own = inst->m_pObject) {
+      if (!(own->m_flags & (OBJECTFLAG_COLLISION_PAIR | OBJECTFLAG_COLLIDABLE))) {
+        for (CObject* o = own->m_pParent; o; o = o->m_pParent) {
+          if (o->m_flags & (OBJECTFLAG_COLLISION_PAIR | OBJECTFLAG_COLLIDABLE)) {
+            own->m_flags |= OBJECTFLAG_COLLIDABLE;
+            break;
+          }
+        }
+      }
+    }
+  }
+  RoomCarry_Free();
+}
+
+// Pre-Create, pre-create code, Create and creation code of every instance the room
+// made from its records, in the order they were made.
+void PerformCreation(CRoom* room) {
+  for (int k = 0; k < room->m_createdCount; ++k) {
+    CInstance* inst = CInstance_FindById(room->m_pCreatedIds[k]);
+    if (!inst) continue;
+    if (inst->m_instFlags & INSTFLAG_CARRIED) {
+      inst->m_instFlags &= ~INSTFLAG_CARRIED;
+      continue;
+    }
+    if (inst->m_instFlags & (INSTFLAG_DESTROYED | INSTFLAG_DESTROY_DEFERRED)) continue;
+    const RoomInstanceRecord& record = room->m_pInstanceRecords[room->m_pCreatedRecords[k]];
+    Perform_Event_Object(inst, inst, inst->object_index, EVENT_PRE_CREATE, 0);
+    RunCode(inst, record.preCreateCode);
+    Perform_Event_Object(inst, inst, inst->object_index, EVENT_CREATE, 0);
+    RunCode(inst, record.creationCode);
+    inst->m_instFlags |= INSTFLAG_CREATED;
+  }
+  room->ClearCreatedList();
+}
+}  // namespace
+
+CRoom* RunRoom_Get(int roomIndex) { return s_runRooms.Get(roomIndex); }
+int RunRoom_Count() { return (int)s_runRooms.Length(); }
+
+void RunRoom_FreeAll() {
+  s_runRooms.Clear();
+  g_pCurrentRoom = nullptr;
+  g_CurrentRoomIndex = -1;
+}
+
+void Room_SetCurrent(CRoom* room) { g_pCurrentRoom = room; }
+
+void Run_Start() {
+  if (!g_fRunning) {
+    g_fRunning = true;
+    StartGame();
+  }
+  g_fPausedByDebugger = false;
+  const int64_t now = Timing_Time();
+  g_FrameLoop.frameStartTime = now;
+  g_FrameLoop.secondStart = now;
+  g_FrameLoop.fps = 0;
+  g_FrameLoop.framesThisSecond = 0;
+  ProcessMessages();
+  Console_DebugPrintf("**********************************.\n");
+  Console_DebugPrintf("Entering main loop.\n");
+  Console_DebugPrintf("**********************************.\n");
+  g_FrameBodyPreviousStart = Timing_Time();
+  g_GCMainLoopRunning = true;
+}
+
+void StartGame() {
+  Console_DebugPrintf("Done g_EffectsManager.Init()\n");
+  Console_DebugPrintf("Done RenderStateManager\n");
+  CreateObjectLists();
+  Console_DebugPrintf("Done ObjectLists\n");
+  if (!Extension_Initialise()) return;
+  Console_DebugPrintf("Done Extension_Initialize\n");
+  if ((int)s_runRooms.Length() < Room_Number()) s_runRooms.SetLength((uint64_t)Room_Number());
+  if (g_PersistentCarry.count > 0) {
+    Console_DebugPrintf("Doing Persistent Instances\n");
+    ReleaseCarried();
+    Console_DebugPrintf("Done Persistent Instances\n");
+  }
+  RoomCarry_Free();
+
+  int request = g_RoomChangeRequest;
+  if (request == ROOM_CHANGE_END_GAME || request == ROOM_CHANGE_ABORT) {
+    Console_ReleasePrintf("Game ended before loading first room\n");
+    g_fRunning = false;
+    return;
+  }
+  // A standing request to load a saved game is not a room: the game starts at its
+  // first room, and the load is dropped.
+  if (request < 0) request = Room_First();
+  if (!Room_Exists(request)) {
+    Console_ReleasePrintf("ERROR!!! :: the game has no room %d to start in\n", request);
+    g_RoomChangeRequest = ROOM_CHANGE_ABORT;
+    g_fRunning = false;
+    return;
+  }
+  Console_DebugPrintf("About to startroom\n");
+  StartRoom(request, true);
+  if (g_RoomChangeRequest >= 0) SwitchRoom(g_RoomChangeRequest);
+}
+
+void StartRoom(int roomIndex, bool gameStart) {
+  g_RoomChangeRequest = ROOM_CHANGE_NONE;
+  if (gameStart) IO_Clear();
+  if (roomIndex >= (int)s_runRooms.Length()) s_runRooms.SetLength((uint64_t)roomIndex + 1);
+  g_CurrentRoomIndex = roomIndex;
+  CRoom* room = s_runRooms.Get(roomIndex);
+  const bool isNew = room == nullptr;
+  if (room) {
+    Room_SetCurrent(room);
+    ReenterPersistentRoom(room);
+  } else {
+    room = new CRoom();
+    s_runRooms.Set(roomIndex, room);
+    Room_SetCurrent(room);
+    room->CopyFrom(Room_Data(roomIndex), true);
+  }
+  if (!Instance_GetRTree()) Instance_RebuildRTree(false);
+
+  ReceiveCarried(room);
+  if (isNew) PerformCreation(room);
+  ApplyAndRemove(room);
+
+  // A room change asked for while the room was being made waits until the room has
+  // started: Game Start, the creation code and Room Start still run.
+  const int pending = g_RoomChangeRequest;
+  g_RoomChangeRequest = ROOM_CHANGE_NONE;
+  if (gameStart) {
+    Perform_Event_All(EVENT_OTHER, OTHER_GAME_START);
+    ApplyAndRemove(room);
+  }
+  if (isNew) RunRoomCreationCode(room);
+  Perform_Event_All(EVENT_OTHER, OTHER_ROOM_START);
+  ApplyAndRemove(room);
+  if (g_RoomChangeRequest == ROOM_CHANGE_NONE) g_RoomChangeRequest = pending;
+}
+
+void EndRoom(bool gameEnd) {
+  CRoom* room = g_pCurrentRoom;
+  if (!room) return;
+  ApplyAndRemove(room);
+  const int saved = g_RoomChangeRequest;
+  g_RoomChangeRequest = ROOM_CHANGE_NONE;
+  Perform_Event_All(EVENT_OTHER, OTHER_ROOM_END);
+  ApplyAndRemove(room);
+  if (gameEnd) {
+    Perform_Event_All(EVENT_OTHER, OTHER_GAME_END);
+    room->PerformCleanUpEvents();
+    ApplyAndRemove(room);
+  }
+  g_RoomChangeRequest = saved;
+  IO_VirtualKey_ClearAll();
+  Instance_ApplyReactivations();
+
+  RoomCarry_Free();
+  for (CInstance* inst = room->m_active.head; inst; inst = inst->m_pRoomNext) {
+    if ((inst->m_instFlags & ROOM_END_MASK) == INSTFLAG_PERSISTENT) RoomCarry_Append(inst, nullptr);
+  }
+  if (room->m_persistent) {
+    for (int i = 0; i < g_PersistentCarry.count; ++i) room->DetachInstance(g_PersistentCarry.instances[i]);
+  }
+  ApplyAndRemove(room);
+  g_ActiveListDirty = g_DeactivatedListDirty = true;
+
+  if (room->m_persistent) {
+    // The room keeps its instances for the next visit, out of every table meanwhile.
+    for (CInstance* inst = room->m_active.head; inst; inst = inst->m_pRoomNext) {
+      if (inst->m_instFlags & ROOM_END_MASK) continue;
+      if (inst->m_pObject) inst->m_pObject->RemoveInstance(inst);
+      Instance_RemoveFromIdTable(inst);
+    }
+    RTree_Reset();
+  } else {
+    // The room's destructor performs Clean Up on the instances that stay behind.
+    // A room that is not one of the running rooms belongs to whoever made it.
+    const int index = g_CurrentRoomIndex;
+    if (s_runRooms.Get(index) == room) s_runRooms.ReleaseElement(index);
+    g_pCurrentRoom = nullptr;
+    RTree_Reset();
+  }
+  g_PendingActivation.count = 0;
+}
+
+void SwitchRoom(int roomIndex) {
+  if (g_GameFile.modernRuntime && !g_GameFile.debuggerDisabled && g_pfnDebuggerQueueMessage) {
+    char text[512];
+    std::snprintf(text, sizeof(text), "Room switch from %s to %s", Room_Name(g_CurrentRoomIndex), Room_Name(roomIndex));
+    g_pfnDebuggerQueueMessage(text, 2);
+  }
+  EndRoom(false);
+  StartRoom(roomIndex, false);
+}
+
+void EndGame() {
+  try {
+    EndRoom(true);
+    s_runRooms.Clear();
+    g_pCurrentRoom = nullptr;
+    g_CurrentRoomIndex = -1;
+    if (Extension_Finalise()) {
+      RTree_Reset();
+      GC_Collect(4);
+    }
+  } catch (const QXKTSException& e) {
+    Error_ReportUnhandledException(&e.value);
+  }
+}
+
+void Instance_FreePersistent() { ReleaseCarried(); }

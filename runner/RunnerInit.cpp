@@ -1,0 +1,332 @@
+// The runner's start-up and shut-down sequences, the registration of the built-in
+// groups and the restart of the process body with another game.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "Files/Code/Array.h"
+#include "Files/Code/CallStack.h"
+#include "Files/Code/Code.h"
+#include "Files/Code/Console.h"
+#include "Files/Code/Error.h"
+#include "Files/Code/ErrorReport.h"
+#include "Files/Code/Exception.h"
+#include "Files/Code/Function.h"
+#include "Files/Code/GC.h"
+#include "Files/Code/Language.h"
+#include "Files/Code/QXObjectBase.h"
+#include "Files/Code/RefString.h"
+#include "Files/Code/Variable.h"
+#include "Files/Extension/Extension.h"
+#include "Files/IO/IO.h"
+#include "Files/Object/Event.h"
+#include "Files/Object/Instance.h"
+#include "Files/Object/Object.h"
+#include "Files/Object/ObjectLists.h"
+#include "Files/Object/SpatialIndex.h"
+#include "Files/Path/Path.h"
+#include "Files/Room/Room.h"
+#include "Files/Run/Async.h"
+#include "Files/Run/ChunkDispatch.h"
+#include "Files/Run/CommandLine.h"
+#include "Files/Run/FrameBody.h"
+#include "Files/Run/FrameLoop.h"
+#include "Files/Run/GameFile.h"
+#include "Files/Run/GameStart.h"
+#include "Files/Run/Options.h"
+#include "Files/Run/Prepare.h"
+#include "Files/Run/RoomChange.h"
+#include "Files/Run/Step.h"
+#include "Files/Run/TimeSource.h"
+#include "Files/Script/Script.h"
+#include "Files/Support/NativeLibrary.h"
+#include "Files/Variable/BuiltinVariables.h"
+#include "Platform/JobManager.h"
+#include "Platform/MemoryManager.h"
+#include "Platform/Timing.h"
+#include "RunnerMain.h"
+#include "Window.h"
+#include "host/HostWindow.h"
+
+namespace {
+// The runner's version as the banner shows it.
+constexpr int RUNNER_VERSION_MAJOR = 2023;
+constexpr int RUNNER_VERSION_MINOR = 6;
+constexpr int RUNNER_VERSION_BUILD = 0;
+constexpr int RUNNER_VERSION_REVISION = 139;
+
+// A request of game_change: the game to run next and its exit argument.
+std::string s_pendingTarget;
+std::string s_pendingExit;
+bool s_pendingGameChange = false;
+
+int64_t s_gameStartTime = 0;
+
+void Step(const char* name) { Console_DebugPrintf("%s\n", name); }
+
+void Stars(const char* after) {
+  char line[40];
+  std::memset(line, '*', 39);
+  line[39] = 0;
+  Console_DebugPrintf("%s%s\n", line, after);
+}
+
+void SetFrameSpeed(float fps) { FrameTimer_SetSpeed(&g_FrameTimer, fps); }
+
+// A load stage whose failure ends the start-up: the exit code comes from the load.
+bool LoadStage(bool (*stage)()) {
+  const bool ok = GameFile_RunStage(stage);
+  if (!ok || g_GameFile.exitCode != 0) {
+    if (g_GameFile.exitCode != 0) g_ProcessExitCode = g_GameFile.exitCode;
+    return false;
+  }
+  return true;
+}
+
+// The hooks through which the game data file reaches the modules that exist.
+void WireGameFileHooks() {
+  GameFileHooks& h = g_GameFileHooks;
+  h.initKTSFunctions = InitKTSFunctions;
+  h.setFrameSpeed = SetFrameSpeed;
+  h.showMessage = ShowMessage;
+  h.resetAssets[RESET_PATHS] = Path_FreeAll;
+  h.resetAssets[RESET_SCRIPTS] = Script_Init;
+  h.resetAssets[RESET_OBJECTS] = Object_Init;
+  h.resetAssets[RESET_ROOMS] = Room_Init;
+  g_GameFileIO.executablePath = Exe_GetPath;
+  Room_RegisterChunkReader();
+}
+
+bool InitSteps() {
+  Step("Create Error Form");
+  g_pJobManager = new JobManager();
+  g_pJobManager->CreateWorkers();
+  g_pJobManager->StartThreads();
+  GC_StartThread();
+
+  Console_DebugPrintf("\n");
+  Stars("");
+  Console_DebugPrintf("*     Vantreo Games Runner v%d.%d(%d)[r%d]    *\n", RUNNER_VERSION_MAJOR,
+                      RUNNER_VERSION_MINOR, RUNNER_VERSION_BUILD, RUNNER_VERSION_REVISION);
+  Stars("\t ");
+
+  if (!g_GameFile.name) Console_ReleasePrintf("No game file: put data.win beside the program or name one with -game\n");
+  if (!LoadStage(RunnerLoadGame)) return false;
+  s_gameStartTime = Timing_Time();
+
+  Step("Get Resolution");
+  if (!LoadStage(GameFile_ReadHeader)) return false;
+  SaveArea_Create();
+
+  Step("Create Window");
+  g_WindowSettings.infoFlags = g_GameFile.flags;
+  g_WindowSettings.caption = g_GameFile.caption;
+  Window_Create(g_GameFile.windowWidth, g_GameFile.windowHeight);
+
+  Step("Init Graphics");
+  // Until the graphics layer exists a window is all drawing needs.
+  if (!Host_HasWindow()) return false;
+  Window_Show();
+
+  Step("IO Init");
+  IO_Init();
+  Step("Process Messages");
+  ProcessMessages();
+  // The splash is drawn once graphics exist.
+  Step("Splash!");
+  Step("Start Frame");
+  Step("Part Create Textures");
+  Step("Debug Init Remote Interface");
+  Step("VM Init");
+  if (g_Options.wallpaper) Step("Wallpaper Network");
+  Step("Create Load Form");
+  Step("Do The Work");
+  std::srand((unsigned)std::time(nullptr));
+
+  if (!LoadStage(LoadGameData)) {
+    Console_ReleasePrintf("Failed to load the game\n");
+    return false;
+  }
+  Step("Variable_Global_Init()");
+  Variable_Global_Init();
+  Step("PrepareGame()");
+  if (!PrepareGame()) {
+    g_ProcessExitCode = 1;
+    return false;
+  }
+  Step("Run_Start");
+  Run_Start();
+  return true;
+}
+}  // namespace
+
+void Runner_SetPendingGameChange(const char* target, const char* exitArgument) {
+  s_pendingGameChange = target && *target;
+  s_pendingTarget = target ? target : "";
+  s_pendingExit = exitArgument ? exitArgument : "";
+}
+
+void Runner_InitState() {
+  g_fRunning = false;
+  g_fPausedByDebugger = false;
+  g_fQuitReceived = false;
+  g_fDrawEventsEnabled = true;
+  g_FrameNumber = 0;
+  g_GameFile.gameId = 0;
+}
+
+bool Runner_InitServices() {
+  try {
+    MemoryManager_SetFailureHandler(Memory_AllocFailureHook);
+    MemoryManager_Init();
+    Timing_Init();
+    Timing_SetMessagePump(ProcessMessages);
+    Variable_InitBuiltIns();
+    Path_FreeAll();
+    Instance_ClearPendingQueues();
+    g_PendingActivation.count = 0;
+    Runner_InitState();
+    FrameLoop_Reset();
+    FrameBody_Reset();
+    BufferMutex_Create();
+    WireGameFileHooks();
+    ProcessMessages();
+    return true;
+  } catch (const QXKTSException& e) {
+    Error_ReportUnhandledException(&e.value);
+  }
+}
+
+bool Runner_Init() {
+  try {
+    return InitSteps();
+  } catch (const QXKTSException& e) {
+    Error_ReportUnhandledException(&e.value);
+  }
+}
+
+void InitKTSFunctions() {
+  // Table positions follow the registration order, so the order is fixed.
+  Step("HighScore..");
+  Step("Game..");
+  // InitGameFunctions (Files/Function/Function_Game.h) registers the game group here.
+  Step("Math..");
+  Step("Graphic..");
+  Step("Action..");
+  Step("File..");
+  Step("Resource..");
+  Step("Interaction..");
+  Step("3D..");
+  Step("Particle..");
+  Step("Misc..");
+  if (!g_GameFile.steam) NativeLibrary_Register();
+  CallStack_Register();
+  Step("Time..");
+  Step("DS..");
+  Step("Sound..");
+  Step("Physics..");
+  Step("Gamepad..");
+  Step("Buffers..");
+  Step("Networking..");
+  Step("Shaders..");
+  Step("Vantreo..");
+  JSLanguage_Register();
+  Step("Multiplayer..");
+  Step("Fini");
+}
+
+void Runner_InputShutdown() {
+  try {
+    IO_VirtualKey_ClearAll();
+  } catch (const QXKTSException& e) {
+    Error_ReportUnhandledException(&e.value);
+  }
+}
+
+void Runner_Shutdown() {
+  try {
+    // Instances go before the objects they point at, the objects before the collector.
+    RunRoom_FreeAll();
+    Room_DeleteAll();
+    Instance_FreePersistent();
+    Instance_ResetGlobals();
+    FreeObjectLists();
+    Object_Init();
+    Script_Free();
+    Function_FreeTable();
+    Extension_Free();
+    Path_FreeAll();
+    Code_FreeTable();
+    Code_FreeLocalNames();
+    Async_Clear();
+    TimeSource_Free();
+    RTree_Free();
+    Window_Destroy();
+    Host_VideoQuit();
+    Error_ResetContextLookups();
+    Instance_ForgetPrototype();
+    Exception_Reset();
+    g_GCMainLoopRunning = false;
+    GC_ReleaseGlobals();
+    GC_CollectAll();
+    GC_StopThread();
+    GC_Reset();
+    Variable_FreeNames();
+    Variable_FreeBuiltIns();
+  } catch (const QXKTSException& e) {
+    Error_ReportUnhandledException(&e.value);
+  }
+  if (g_pJobManager) {
+    delete g_pJobManager;
+    g_pJobManager = nullptr;
+  }
+}
+
+void Runner_SetupRestart() {
+  if (s_pendingGameChange) {
+    char line[4096];
+    if (!s_pendingExit.empty()) {
+      std::snprintf(line, sizeof line, "\"%s\" -game \"%s\" -exit \"%s\"", Exe_GetPath(), s_pendingTarget.c_str(),
+                    s_pendingExit.c_str());
+      std::printf("%s\n", line);
+    } else {
+      std::snprintf(line, sizeof line, "\"%s\" -game \"%s\"", Exe_GetPath(), s_pendingTarget.c_str());
+    }
+    Runner_SetCommandLine(line);
+    g_fRestart = true;
+    Runner_SetPendingGameChange(nullptr, nullptr);
+    Runner_ForgetFolders();
+    return;
+  }
+  if (g_Options.exitGame) {
+    // The tokenizer reads the first token as the program path; the rebuilt line
+    // therefore starts with it.
+    char line[4096];
+    std::snprintf(line, sizeof line, "\"%s\" -game \"%s\"", Exe_GetPath(), g_Options.exitGame);
+    Runner_SetCommandLine(line);
+    MemFree(g_Options.exitGame);
+    g_Options.exitGame = nullptr;
+    // An error shown by the first game must not hide the second one's.
+    g_fErrorAborting = false;
+    g_fRestart = true;
+    Runner_ForgetFolders();
+  }
+}
+
+void Runner_ResetState() {
+  GameChunks_Free();
+  Options_Free();
+  GameFile_Free();
+  CommandLine_Free();
+  Runner_ForgetFolders();
+  Room_SetOrder(nullptr, 0);
+  Step_Reset();
+  FrameBody_Reset();
+  g_RoomChangeRequest = ROOM_CHANGE_NONE;
+  GC_CollectAll();
+  ObjectPool_FreeAll();
+  StringPool_FreeAll();
+  BufferMutex_Free();
+}

@@ -1,0 +1,77 @@
+#include "runner_frame/FrameWorld.h"
+
+#include "Files/Code/RefString.h"
+#include "Files/Object/Instance.h"
+#include "Platform/MemoryManager.h"
+
+namespace kwtest {
+
+void FrameWorld::SetUp() {
+  savedModern_ = g_GameFile.modernRuntime;
+  g_GameFile.modernRuntime = true;
+  g_FrameServices = FrameServices{};
+  FrameLoop_Reset();
+  FrameBody_Reset();
+  Step_Reset();
+  IO_Init();
+  TimeSource_Init();
+  g_fRunning = true;
+  g_CurrentRoomIndex = -1;
+}
+
+void FrameWorld::TearDown() {
+  RunRoom_FreeAll();
+  Instance_FreePersistent();
+  Room_DeleteAll();
+  Room_SetOrder(nullptr, 0);
+  Code_FreeTable();
+  TimeSource_Free();
+  Step_Reset();
+  FrameBody_Reset();
+  FrameLoop_Reset();
+  BufferMutex_Free();
+  g_FrameServices = FrameServices{};
+  g_FrameServices.drawScreen = Frame_DefaultDrawScreen;
+  g_fRunning = false;
+  g_GameFile.modernRuntime = savedModern_;
+  g_pCurrentRoom = nullptr;
+  g_CurrentRoomIndex = -1;
+}
+
+int FrameWorld::AddRoom(const char* name, const std::vector<RecordSpec>& records, int creationCode,
+                        bool persistent) {
+  CRoom* room = new CRoom();
+  room->m_pName = QXStrDup(name);
+  room->m_persistent = persistent;
+  room->m_creationCode = creationCode;
+  if (!records.empty()) {
+    room->m_pInstanceRecords =
+        (RoomInstanceRecord*)MemAlloc_CodeMain(sizeof(RoomInstanceRecord) * records.size());
+    room->m_ownsRecords = true;
+    for (const RecordSpec& r : records) {
+      RoomInstanceRecord rec;
+      rec.x = 10;
+      rec.y = 20;
+      rec.objectIndex = r.object;
+      rec.id = r.id;
+      rec.creationCode = r.creationCode;
+      rec.preCreateCode = r.preCreateCode;
+      room->m_pInstanceRecords[room->m_instanceRecordCount++] = rec;
+    }
+  }
+  return Room_Add(room);
+}
+
+int FrameWorld::AddCode(const char* name, PFUNC_KTS_EVENT fn) {
+  codeNames_.push_back(name);
+  return Code_Add(CodeLink_Register(codeNames_.back().c_str(), fn), 0);
+}
+
+void FrameWorld::RecordFrameServices() {
+  g_FrameServices.beginMarker = [](uint32_t, const char* name) { Note(std::string("<") + name); };
+  g_FrameServices.endMarker = [] { Note(">"); };
+  g_FrameServices.drawScreen = [] { Note("draw"); };
+  g_FrameServices.endGraphicsFrame = [](bool present) { Note(present ? "present" : "no present"); };
+}
+
+}  // namespace kwtest
