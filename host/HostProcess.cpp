@@ -98,6 +98,8 @@ void Host_ListPlainFiles(const char* folder, HostFileVisitor visit, void* user) 
   for (const std::string& name : names) visit(name.c_str(), user);
 }
 
+bool Host_SetCurrentFolder(const char* path) { return path && chdir(path) == 0; }
+
 bool Host_RenameNoReplace(const char* from, const char* to) {
   if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS) return false;

@@ -25,6 +25,8 @@ int Host_PathMode(const char* path);
 // are taken before the first call, so the visitor may move files.
 typedef void (*HostFileVisitor)(const char* name, void* user);
 void Host_ListPlainFiles(const char* folder, HostFileVisitor visit, void* user);
+// Makes a folder the current one; false on failure.
+bool Host_SetCurrentFolder(const char* path);
 // Moves a file; never replaces an existing one. False on failure.
 bool Host_RenameNoReplace(const char* from, const char* to);
 

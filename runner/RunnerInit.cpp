@@ -20,12 +20,14 @@
 #include "Files/Code/RefString.h"
 #include "Files/Code/Variable.h"
 #include "Files/Extension/Extension.h"
+#include "Files/Function/Function_Game.h"
 #include "Files/IO/IO.h"
 #include "Files/Object/Event.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/Object.h"
 #include "Files/Object/ObjectLists.h"
 #include "Files/Object/SpatialIndex.h"
+#include "Files/Motion/MotionPlanning.h"
 #include "Files/Path/Path.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/Async.h"
@@ -48,6 +50,7 @@
 #include "Platform/Timing.h"
 #include "RunnerMain.h"
 #include "Window.h"
+#include "host/HostProcess.h"
 #include "host/HostWindow.h"
 
 namespace {
@@ -61,6 +64,10 @@ constexpr int RUNNER_VERSION_REVISION = 139;
 std::string s_pendingTarget;
 std::string s_pendingExit;
 bool s_pendingGameChange = false;
+// game_change: the command line and the working folder of the game that follows.
+std::string s_restartParameters;
+std::string s_restartFolder;
+bool s_restartRequested = false;
 
 int64_t s_gameStartTime = 0;
 
@@ -162,6 +169,15 @@ bool InitSteps() {
 }
 }  // namespace
 
+bool Runner_RequestRestartWith(const char* workingDirectory, const char* parameters) {
+  // The running executable starts again in place with the parameters as its command
+  // line; no shell ever sees them.
+  s_restartParameters = parameters ? parameters : "";
+  s_restartFolder = workingDirectory ? workingDirectory : "";
+  s_restartRequested = true;
+  return true;
+}
+
 void Runner_SetPendingGameChange(const char* target, const char* exitArgument) {
   s_pendingGameChange = target && *target;
   s_pendingTarget = target ? target : "";
@@ -185,6 +201,7 @@ bool Runner_InitServices() {
     Timing_SetMessagePump(ProcessMessages);
     Variable_InitBuiltIns();
     Path_FreeAll();
+    MPGrid_FreeAll();
     Instance_ClearPendingQueues();
     g_PendingActivation.count = 0;
     Runner_InitState();
@@ -211,7 +228,7 @@ void InitKTSFunctions() {
   // Table positions follow the registration order, so the order is fixed.
   Step("HighScore..");
   Step("Game..");
-  // InitGameFunctions (Files/Function/Function_Game.h) registers the game group here.
+  InitGameFunctions();
   Step("Math..");
   Step("Graphic..");
   Step("Action..");
@@ -285,6 +302,23 @@ void Runner_Shutdown() {
 }
 
 void Runner_SetupRestart() {
+  if (s_restartRequested) {
+    s_restartRequested = false;
+    if (!s_restartFolder.empty()) {
+      char current[4096];
+      if (Host_FullPath(".", current, sizeof current)) {
+        std::string folder = std::string(current) + "/" + s_restartFolder;
+        Console_DebugPrintf("Setting workingdir to %s\n", folder.c_str());
+        Host_SetCurrentFolder(folder.c_str());
+      }
+    }
+    std::string line = std::string("\"") + Exe_GetPath() + "\" " + s_restartParameters;
+    Runner_SetCommandLine(line.c_str());
+    g_fErrorAborting = false;
+    g_fRestart = true;
+    Runner_ForgetFolders();
+    return;
+  }
   if (s_pendingGameChange) {
     char line[4096];
     if (!s_pendingExit.empty()) {

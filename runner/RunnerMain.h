@@ -69,6 +69,10 @@ void Runner_SetupRestart();
 // A request to run another game once this one ends (game_change): the target game
 // file and an optional exit argument for it.
 void Runner_SetPendingGameChange(const char* target, const char* exitArgument);
+// game_change: once this game ends, the runner starts again in place with the
+// parameters as its command line, its working folder the current one with the given
+// folder appended. Always true (the request is taken).
+bool Runner_RequestRestartWith(const char* workingDirectory, const char* parameters);
 
 // The command line the next pass parses (the first token is the program path).
 const char* Runner_CommandLine();

@@ -2,6 +2,8 @@
 // with the game "-exit" names, the folders the runner works with, the start-up file
 // tidying and the crash report.
 #include <gtest/gtest.h>
+
+#include "Files/Run/RoomChange.h"
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,6 +79,30 @@ TEST(RunnerLifeTest, ExitRebuildsTheCommandLineForTheNextGame) {
   ParseCommandLine(Runner_CommandLine());
   EXPECT_STREQ(g_GameFile.name, "third.win");
   EXPECT_STREQ(g_Options.exitGame, "fourth.win");
+
+  // game_change starts the runner again in place with the game's parameters: the
+  // built-in reaches the restart through the function table.
+  g_fRestart = false;
+  InitKTSFunctions();
+  int index = Function_FindBuiltin("game_change");
+  ASSERT_GE(index, 0);
+  RValue args[2];
+  RValue_InitString(&args[0], "");
+  RValue_InitString(&args[1], "-game \"fifth game.win\" -noerrors");
+  RValue* argp[2] = {&args[0], &args[1]};
+  RValue result;
+  RValue_InitUndefined(&result);
+  Builtin_CallByIndex(nullptr, nullptr, &result, 2, index, argp);
+  Runner_SetupRestart();
+  EXPECT_TRUE(g_fRestart);
+  ParseCommandLine(Runner_CommandLine());
+  EXPECT_STREQ(g_GameFile.name, "fifth game.win");
+  RValue_Free(&args[0]);
+  RValue_Free(&args[1]);
+  Function_FreeTable();
+  g_fGameEnding = false;
+  g_RoomChangeRequest = -1;
+
   g_fRestart = false;
   CommandLine_Free();
   GameFile_SetName(nullptr);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Files/Code/CallFrame.h"
+#include "Files/Run/FrameLoop.h"
 #include "Files/Run/RoomChange.h"
 #include "fixtures/FrameClock.h"
 #include "runner_step/StepWorld.h"
@@ -75,7 +76,7 @@ TEST_F(StageTest, AnimationWrapsOnceAndSignalsTheEnd) {
     EXPECT_EQ(Count("o:7.7@o"), c.events);
   }
   // The current runtime plays a sprite at its own speed; per second it is scaled by
-  // the game speed, and a game speed of 0 leaves the index where it is.
+  // the frame timer's game speed.
   g_GameFile.modernRuntime = true;
   inst->SetSpriteIndex(0);
   inst->image_speed = 1;
@@ -83,12 +84,12 @@ TEST_F(StageTest, AnimationWrapsOnceAndSignalsTheEnd) {
     *perSecond = true;
     return 30.0f;
   };
-  g_GameFile.gameSpeed = 60;
+  FrameTimer_SetSpeed(&g_FrameTimer, 60);
   inst->image_index = 1;
   inst->AdvanceAnimation();
   EXPECT_FLOAT_EQ(inst->image_index, 1.5f);
-  g_GameFile.gameSpeed = 0;
-  inst->image_index = 4;
+  // Reaching the frame count wraps once and signals the end.
+  inst->image_index = 3.5f;
   Trace().clear();
   inst->AdvanceAnimation();
   EXPECT_FLOAT_EQ(inst->image_index, 0);

@@ -4,6 +4,9 @@
 // the game, the scheduler resolution and sleeping.
 #include "Files/Function/Function_Game.h"
 
+#include "Files/Run/FrameLoop.h"
+#include "RunnerMain.h"
+
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/Console.h"
 #include "Files/Code/Conversion.h"
@@ -25,7 +28,14 @@
 #include "Platform/Timing.h"
 
 RollbackDestroyState g_RollbackDestroy;
-GameFunctionServices g_GameFunctionServices = {};
+static GameFunctionServices DefaultGameFunctionServices() {
+  GameFunctionServices s{};
+  s.executeProgram = Runner_RequestRestartWith;
+  s.setSchedulerResolution = SetSchedulerResolution;
+  s.getSchedulerResolution = GetSchedulerResolution;
+  return s;
+}
+GameFunctionServices g_GameFunctionServices = DefaultGameFunctionServices();
 
 // --- registration -----------------------------------------------------------------------------
 

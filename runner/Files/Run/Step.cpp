@@ -13,6 +13,7 @@
 #include "Files/Object/SpatialIndex.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/Async.h"
+#include "Files/Run/FrameLoop.h"
 #include "Files/Run/GameFile.h"
 #include "Files/Run/Options.h"
 #include "Files/Run/RoomChange.h"
@@ -371,8 +372,9 @@ void CInstance::AdvanceAnimation() {
     if (g_StepServices.spritePlaybackSpeed) spriteSpeed = g_StepServices.spritePlaybackSpeed(sprite_index, &perSecond);
     if (!perSecond) {
       image_index += image_speed * spriteSpeed;
-    } else if (g_GameFile.gameSpeed != 0) {
-      image_index += spriteSpeed / g_GameFile.gameSpeed * image_speed;
+    } else {
+      const double gameSpeed = FrameTimer_GetSpeed(&g_FrameTimer);
+      if (gameSpeed != 0) image_index += (float)(spriteSpeed / gameSpeed) * image_speed;
     }
   }
   // One wrap at most, so a jump of several loops comes back over several steps.
