@@ -35,7 +35,7 @@ class ArgGetTest : public ::testing::Test {
 
 // The getter's result as text, or the error it raised; the argument is the third one.
 template <typename F>
-std::string Get(const Spec& s, F getter) {
+std::string Get(const Operand& s, F getter) {
   RValue args[3];
   RValue_InitUndefined(&args[0]);
   RValue_InitUndefined(&args[1]);
@@ -61,7 +61,7 @@ auto kInt64 = [](const RValue* a) { return std::to_string(QXGetArgInt64(a, 2)); 
 
 TEST_F(ArgGetTest, NumberGettersAcceptNumbersAndNumberText) {
   struct Case {
-    Spec value;
+    Operand value;
     const char *real, *flt, *i32, *u32, *i64;
   } cases[] = {
       {R(2.5), "2.5", "2.5", "2", "2", "2"},
@@ -140,7 +140,7 @@ TEST_F(ArgGetTest, BoolNumberOrPointerAndPointer) {
   auto pointer = [](const RValue* a) { return std::to_string((uintptr_t)QXGetArgPointer(a, 2)); };
   struct Case {
     std::function<std::string(const RValue*)> getter;
-    Spec value;
+    Operand value;
     std::string expected;
   } cases[] = {
       {boolean, R(0.6), "1"},
@@ -173,7 +173,7 @@ TEST_F(ArgGetTest, StringGetterGivesTextForms) {
   RefArray_Resize(arr, 2);
   RValue_SetStringCopy(&arr->m_pElements[1], "x");
   struct Case {
-    Spec value;
+    Operand value;
     std::string expected;
   } cases[] = {
       {R(3), "3"},
@@ -243,7 +243,7 @@ TEST_F(ArgGetTest, FunctionGetterAndIsFunction) {
   method.m_kind = OBJECT_KIND_SCRIPTREF;
 
   struct Case {
-    Spec value;
+    Operand value;
     bool isFunction;
   } cases[] = {
       {R(0), true},       {R(1.9), true},   {I64(1), true},   {B(1), true},     {R(2), false},

@@ -15,7 +15,7 @@ std::vector<uint8_t> Bytes(const IBuffer& b, int from, int count) {
 }
 std::vector<uint8_t> Used(const IBuffer& b) { return Bytes(b, 0, b.m_usedSize); }
 
-int WriteSpec(IBuffer& b, int type, const Spec& s) {
+int WriteOperand(IBuffer& b, int type, const Operand& s) {
   Held v(s);
   return b.Write(type, &v.v);
 }
@@ -24,7 +24,7 @@ int WriteSpec(IBuffer& b, int type, const Spec& s) {
 TEST(BufferTest, TypedValuesAreLittleEndianAndReadBackByType) {
   struct Case {
     int type;
-    Spec value;
+    Operand value;
     std::vector<uint8_t> bytes;
     const char* readBack;
   } cases[] = {
@@ -50,7 +50,7 @@ TEST(BufferTest, TypedValuesAreLittleEndianAndReadBackByType) {
   };
   for (const Case& c : cases) {
     IBuffer b(0, BUFFER_GROW, 1);
-    ASSERT_EQ(WriteSpec(b, c.type, c.value), 0) << "type " << c.type;
+    ASSERT_EQ(WriteOperand(b, c.type, c.value), 0) << "type " << c.type;
     EXPECT_EQ(Used(b), c.bytes) << "type " << c.type;
     EXPECT_EQ(b.m_position, (int)c.bytes.size());
     b.Seek(BUFFER_SEEK_START, 0);
@@ -63,8 +63,8 @@ TEST(BufferTest, TypedValuesAreLittleEndianAndReadBackByType) {
 TEST(BufferTest, PositionIsAlignedBeforeEachTypedAccess) {
   IBuffer b(0, BUFFER_GROW, 3);  // rounded up to 4
   EXPECT_EQ(b.m_alignment, 4);
-  WriteSpec(b, BUFFER_U8, I32(1));
-  WriteSpec(b, BUFFER_U32, I32(2));
+  WriteOperand(b, BUFFER_U8, I32(1));
+  WriteOperand(b, BUFFER_U32, I32(2));
   EXPECT_EQ(Used(b), (std::vector<uint8_t>{1, 0, 0, 0, 2, 0, 0, 0}));
   b.Seek(BUFFER_SEEK_START, 1);
   Held out;
@@ -74,21 +74,21 @@ TEST(BufferTest, PositionIsAlignedBeforeEachTypedAccess) {
 
 TEST(BufferTest, FixedBuffersRefuseWhatDoesNotFit) {
   IBuffer b(10, BUFFER_FIXED, 4);
-  EXPECT_EQ(WriteSpec(b, BUFFER_U32, I32(1)), 0);
-  EXPECT_EQ(WriteSpec(b, BUFFER_U32, I32(2)), 0);
-  EXPECT_EQ(WriteSpec(b, BUFFER_U32, I32(3)), -2);
+  EXPECT_EQ(WriteOperand(b, BUFFER_U32, I32(1)), 0);
+  EXPECT_EQ(WriteOperand(b, BUFFER_U32, I32(2)), 0);
+  EXPECT_EQ(WriteOperand(b, BUFFER_U32, I32(3)), -2);
   EXPECT_EQ(b.m_position, 8);
   EXPECT_EQ(b.m_usedSize, 8);
-  EXPECT_EQ(WriteSpec(b, 14, I32(3)), -1);  // unknown type
+  EXPECT_EQ(WriteOperand(b, 14, I32(3)), -1);  // unknown type
   // Past the end for alignment reasons the type is not even looked at.
   b.Seek(BUFFER_SEEK_START, 9);
-  EXPECT_EQ(WriteSpec(b, 99, I32(3)), -2);
+  EXPECT_EQ(WriteOperand(b, 99, I32(3)), -2);
 }
 
 TEST(BufferTest, GrowingBuffersDoubleUntilTheValueFits) {
   struct Case {
     int size, position, type;
-    Spec value;
+    Operand value;
     int newSize;
   } cases[] = {
       {0, 0, BUFFER_U8, I32(1), 4},
@@ -99,7 +99,7 @@ TEST(BufferTest, GrowingBuffersDoubleUntilTheValueFits) {
   for (const Case& c : cases) {
     IBuffer b(c.size, BUFFER_GROW, 1);
     b.Seek(BUFFER_SEEK_START, c.position);
-    EXPECT_EQ(WriteSpec(b, c.type, c.value), 0);
+    EXPECT_EQ(WriteOperand(b, c.type, c.value), 0);
     EXPECT_EQ(b.m_size, c.newSize);
     // Bytes never written read as zero.
     for (int i = 0; i < c.position; ++i) EXPECT_EQ(b.m_pData[i], 0);
@@ -108,7 +108,7 @@ TEST(BufferTest, GrowingBuffersDoubleUntilTheValueFits) {
 
 TEST(BufferTest, ReadsPastTheEndFailWithMinusThree) {
   IBuffer b(4, BUFFER_FIXED, 1);
-  WriteSpec(b, BUFFER_U8, I32(7));
+  WriteOperand(b, BUFFER_U8, I32(7));
   b.Seek(BUFFER_SEEK_START, 0);
   Held out;
   EXPECT_EQ(b.Read(BUFFER_BOOL, &out.v), 0);

@@ -14,7 +14,7 @@ namespace {
 const double kInf = std::numeric_limits<double>::infinity();
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-std::string Compare(const Spec& a, const Spec& b, bool ordering) {
+std::string Compare(const Operand& a, const Operand& b, bool ordering) {
   Held x(a), y(b);
   int r = 0;
   std::string err = Raised([&] { r = RValue_Compare(&x.v, &y.v, math_get_epsilon(), ordering); });
@@ -28,7 +28,7 @@ TEST(CompareTest, KindPairsFollowTheTable) {
   QXObjectBase* hi = &objects[1];
   RefDynamicArrayOfRValue* arr = RefArray_New();
   struct Case {
-    Spec a, b;
+    Operand a, b;
     bool ordering;
     const char* expected;
   } cases[] = {

@@ -24,13 +24,13 @@ std::string Text(const RValue* v) {
   StringBuilder_Free(&sb);
   return out;
 }
-std::string Text(const Spec& s) {
+std::string Text(const Operand& s) {
   Held v(s);
   return Text(&v.v);
 }
 
 template <typename F>
-std::string Result(const Spec& s, F convert) {
+std::string Result(const Operand& s, F convert) {
   Held v(s);
   std::string out;
   std::string err = Raised([&] { out = std::to_string(convert(&v.v)); });
@@ -38,11 +38,11 @@ std::string Result(const Spec& s, F convert) {
 }
 
 // Builds an array value from element specs; the caller deletes the array.
-RefDynamicArrayOfRValue* MakeArray(std::initializer_list<Spec> elements) {
+RefDynamicArrayOfRValue* MakeArray(std::initializer_list<Operand> elements) {
   RefDynamicArrayOfRValue* a = RefArray_New();
   RefArray_Resize(a, (int)elements.size());
   int i = 0;
-  for (const Spec& s : elements) Build(s, &a->m_pElements[i++]);
+  for (const Operand& s : elements) Build(s, &a->m_pElements[i++]);
   return a;
 }
 
@@ -100,7 +100,7 @@ TEST(ConversionTest, ValueTextOfScalars) {
   char pointerText[32];
   std::snprintf(pointerText, sizeof(pointerText), "%p", (void*)&marker);
   struct Case {
-    Spec value;
+    Operand value;
     std::string text;
   } cases[] = {
       {R(5), "5"},
@@ -208,57 +208,57 @@ TEST(ConversionTest, NumberConversionsByKind) {
   auto ptr = [](const RValue* v) { return (long long)RValue_ToPointer(v); };
   int marker;
   struct Case {
-    std::function<std::string(const Spec&)> convert;
-    Spec value;
+    std::function<std::string(const Operand&)> convert;
+    Operand value;
     std::string expected;
   } cases[] = {
-      {[&](const Spec& s) { return Result(s, i32); }, S("0b11"), "3"},
-      {[&](const Spec& s) { return Result(s, i32); }, S("12.7"), "12"},
-      {[&](const Spec& s) { return Result(s, i32); }, R(12.7), "12"},
-      {[&](const Spec& s) { return Result(s, i32); }, R(-12.7), "-12"},
-      {[&](const Spec& s) { return Result(s, i32); }, R(kNaN), "-2147483648"},
-      {[&](const Spec& s) { return Result(s, i32); }, R(3e9), "-2147483648"},
-      {[&](const Spec& s) { return Result(s, i32); }, R(-1e300), "-2147483648"},
-      {[&](const Spec& s) { return Result(s, i32); }, I64((int64_t(1) << 32) + 5), "5"},
-      {[&](const Spec& s) { return Result(s, i32); }, S(nullptr), "0"},
-      {[&](const Spec& s) { return Result(s, i32); }, S("abc"), "ERR unable to convert string \"abc\" to integer"},
-      {[&](const Spec& s) { return Result(s, i32); }, U(), "ERR I32 argument is undefined"},
-      {[&](const Spec& s) { return Result(s, i32); }, Arr(nullptr), "ERR I32 argument is array"},
-      {[&](const Spec& s) { return Result(s, i32); }, Unset(), "ERR I32 argument is unset"},
-      {[&](const Spec& s) { return Result(s, i32); }, Kind(VALUE_VEC4), "ERR I32 argument incorrect type 8"},
-      {[&](const Spec& s) { return Result(s, i64); }, R(kNaN), "0"},
-      {[&](const Spec& s) { return Result(s, i64); }, R(kInf), "9223372036854775807"},
-      {[&](const Spec& s) { return Result(s, i64); }, R(-kInf), "-9223372036854775808"},
-      {[&](const Spec& s) { return Result(s, i64); }, R(1e19), "-9223372036854775808"},
-      {[&](const Spec& s) { return Result(s, i64); }, R(-12.7), "-12"},
-      {[&](const Spec& s) { return Result(s, i64); }, I32(-5), "-5"},
-      {[&](const Spec& s) { return Result(s, i64); }, S("x"), "ERR unable to convert string \"x\" to int64"},
-      {[&](const Spec& s) { return Result(s, i64); }, Arr(nullptr), "ERR INT64 argument is array"},
-      {[&](const Spec& s) { return Result(s, i64); }, U(), "ERR I64 argument is undefined"},
-      {[&](const Spec& s) { return Result(s, real); }, S("0x1F"), "31.000000"},
-      {[&](const Spec& s) { return Result(s, real); }, S(nullptr), "0.000000"},
-      {[&](const Spec& s) { return Result(s, real); }, Ref(4), "4.000000"},
-      {[&](const Spec& s) { return Result(s, real); }, S("abc"), "ERR unable to convert string \"abc\" to number"},
-      {[&](const Spec& s) { return Result(s, real); }, U(), "ERR REAL argument incorrect type undefined"},
-      {[&](const Spec& s) { return Result(s, real); }, Unset(), "ERR REAL argument is unset"},
-      {[&](const Spec& s) { return Result(s, real); }, Obj(nullptr), "ERR REAL argument incorrect type struct"},
-      {[&](const Spec& s) { return Result(s, boolean); }, U(), "0"},
-      {[&](const Spec& s) { return Result(s, boolean); }, S("TRUE"), "1"},
-      {[&](const Spec& s) { return Result(s, boolean); }, S("0.5"), "0"},
-      {[&](const Spec& s) { return Result(s, boolean); }, S("x"), "ERR unable to convert string \"x\" to bool"},
-      {[&](const Spec& s) { return Result(s, boolean); }, R(0.6), "1"},
-      {[&](const Spec& s) { return Result(s, boolean); }, I64(-1), "0"},
-      {[&](const Spec& s) { return Result(s, boolean); }, P(&marker), "1"},
-      {[&](const Spec& s) { return Result(s, boolean); }, Arr(nullptr), "ERR bool argument is array"},
-      {[&](const Spec& s) { return Result(s, boolean); }, Unset(), "ERR bool argument is unset"},
-      {[&](const Spec& s) { return Result(s, ptr); }, S("0x1F"), "31"},
-      {[&](const Spec& s) { return Result(s, ptr); }, S("ff"), "255"},
-      {[&](const Spec& s) { return Result(s, ptr); }, R(12.9), "12"},
-      {[&](const Spec& s) { return Result(s, ptr); }, R(1e30), "-9223372036854775808"},
-      {[&](const Spec& s) { return Result(s, ptr); }, I32(-1), "-1"},
-      {[&](const Spec& s) { return Result(s, ptr); }, U(), "ERR PTR argument is undefined"},
-      {[&](const Spec& s) { return Result(s, ptr); }, Unset(), "ERR PTR argument is unset"},
-      {[&](const Spec& s) { return Result(s, ptr); }, Kind(VALUE_NULL), "ERR PTR argument incorrect type 12"},
+      {[&](const Operand& s) { return Result(s, i32); }, S("0b11"), "3"},
+      {[&](const Operand& s) { return Result(s, i32); }, S("12.7"), "12"},
+      {[&](const Operand& s) { return Result(s, i32); }, R(12.7), "12"},
+      {[&](const Operand& s) { return Result(s, i32); }, R(-12.7), "-12"},
+      {[&](const Operand& s) { return Result(s, i32); }, R(kNaN), "-2147483648"},
+      {[&](const Operand& s) { return Result(s, i32); }, R(3e9), "-2147483648"},
+      {[&](const Operand& s) { return Result(s, i32); }, R(-1e300), "-2147483648"},
+      {[&](const Operand& s) { return Result(s, i32); }, I64((int64_t(1) << 32) + 5), "5"},
+      {[&](const Operand& s) { return Result(s, i32); }, S(nullptr), "0"},
+      {[&](const Operand& s) { return Result(s, i32); }, S("abc"), "ERR unable to convert string \"abc\" to integer"},
+      {[&](const Operand& s) { return Result(s, i32); }, U(), "ERR I32 argument is undefined"},
+      {[&](const Operand& s) { return Result(s, i32); }, Arr(nullptr), "ERR I32 argument is array"},
+      {[&](const Operand& s) { return Result(s, i32); }, Unset(), "ERR I32 argument is unset"},
+      {[&](const Operand& s) { return Result(s, i32); }, Kind(VALUE_VEC4), "ERR I32 argument incorrect type 8"},
+      {[&](const Operand& s) { return Result(s, i64); }, R(kNaN), "0"},
+      {[&](const Operand& s) { return Result(s, i64); }, R(kInf), "9223372036854775807"},
+      {[&](const Operand& s) { return Result(s, i64); }, R(-kInf), "-9223372036854775808"},
+      {[&](const Operand& s) { return Result(s, i64); }, R(1e19), "-9223372036854775808"},
+      {[&](const Operand& s) { return Result(s, i64); }, R(-12.7), "-12"},
+      {[&](const Operand& s) { return Result(s, i64); }, I32(-5), "-5"},
+      {[&](const Operand& s) { return Result(s, i64); }, S("x"), "ERR unable to convert string \"x\" to int64"},
+      {[&](const Operand& s) { return Result(s, i64); }, Arr(nullptr), "ERR INT64 argument is array"},
+      {[&](const Operand& s) { return Result(s, i64); }, U(), "ERR I64 argument is undefined"},
+      {[&](const Operand& s) { return Result(s, real); }, S("0x1F"), "31.000000"},
+      {[&](const Operand& s) { return Result(s, real); }, S(nullptr), "0.000000"},
+      {[&](const Operand& s) { return Result(s, real); }, Ref(4), "4.000000"},
+      {[&](const Operand& s) { return Result(s, real); }, S("abc"), "ERR unable to convert string \"abc\" to number"},
+      {[&](const Operand& s) { return Result(s, real); }, U(), "ERR REAL argument incorrect type undefined"},
+      {[&](const Operand& s) { return Result(s, real); }, Unset(), "ERR REAL argument is unset"},
+      {[&](const Operand& s) { return Result(s, real); }, Obj(nullptr), "ERR REAL argument incorrect type struct"},
+      {[&](const Operand& s) { return Result(s, boolean); }, U(), "0"},
+      {[&](const Operand& s) { return Result(s, boolean); }, S("TRUE"), "1"},
+      {[&](const Operand& s) { return Result(s, boolean); }, S("0.5"), "0"},
+      {[&](const Operand& s) { return Result(s, boolean); }, S("x"), "ERR unable to convert string \"x\" to bool"},
+      {[&](const Operand& s) { return Result(s, boolean); }, R(0.6), "1"},
+      {[&](const Operand& s) { return Result(s, boolean); }, I64(-1), "0"},
+      {[&](const Operand& s) { return Result(s, boolean); }, P(&marker), "1"},
+      {[&](const Operand& s) { return Result(s, boolean); }, Arr(nullptr), "ERR bool argument is array"},
+      {[&](const Operand& s) { return Result(s, boolean); }, Unset(), "ERR bool argument is unset"},
+      {[&](const Operand& s) { return Result(s, ptr); }, S("0x1F"), "31"},
+      {[&](const Operand& s) { return Result(s, ptr); }, S("ff"), "255"},
+      {[&](const Operand& s) { return Result(s, ptr); }, R(12.9), "12"},
+      {[&](const Operand& s) { return Result(s, ptr); }, R(1e30), "-9223372036854775808"},
+      {[&](const Operand& s) { return Result(s, ptr); }, I32(-1), "-1"},
+      {[&](const Operand& s) { return Result(s, ptr); }, U(), "ERR PTR argument is undefined"},
+      {[&](const Operand& s) { return Result(s, ptr); }, Unset(), "ERR PTR argument is unset"},
+      {[&](const Operand& s) { return Result(s, ptr); }, Kind(VALUE_NULL), "ERR PTR argument incorrect type 12"},
   };
   for (const Case& c : cases) {
     Held v(c.value);

@@ -14,7 +14,7 @@ using Compound = RValue* (*)(RValue*, const RValue*);
 struct CompoundCase {
   const char* op;
   Compound fn;
-  Spec left, right;
+  Operand left, right;
   const char* expected;  // Describe() of the left value afterwards, or "ERR message"
 };
 
@@ -23,7 +23,7 @@ RValue* SubA(RValue* l, const RValue* r) { return RValue_SubAssign(l, r); }
 RValue* MulA(RValue* l, const RValue* r) { return RValue_MulAssign(l, r); }
 RValue* DivA(RValue* l, const RValue* r) { return RValue_DivAssign(l, r); }
 
-std::string RunCompound(Compound fn, const Spec& left, const Spec& right) {
+std::string RunCompound(Compound fn, const Operand& left, const Operand& right) {
   Held l(left), r(right);
   std::string err = Raised([&] { fn(&l.v, &r.v); });
   return err.empty() ? Describe(l.v) : err;
@@ -131,7 +131,7 @@ TEST(OpsTest, CompoundOperatorsFollowTheKindTables) {
 
 TEST(OpsTest, IncrementAndDecrement) {
   struct Case {
-    Spec operand;
+    Operand operand;
     const char* inc;
     const char* dec;
   } cases[] = {
@@ -155,7 +155,7 @@ TEST(OpsTest, IncrementAndDecrement) {
 TEST(OpsTest, ConstantRightOperands) {
   struct Case {
     std::function<void(RValue*)> op;
-    Spec left;
+    Operand left;
     const char* expected;
   } cases[] = {
       {[](RValue* v) { RValue_AddAssignInt(v, 2); }, R(1), "real 3"},
@@ -191,7 +191,7 @@ TEST(OpsTest, ConstantRightOperands) {
 TEST(OpsTest, TwoOperandFormsBuildANewResult) {
   struct Case {
     std::function<void(RValue*, const RValue*, const RValue*)> op;
-    Spec a, b;
+    Operand a, b;
     const char* expected;
   } cases[] = {
       {[](RValue* r, const RValue* a, const RValue* b) { RValue_Add(r, a, b); }, R(1), R(2), "real 3"},
@@ -252,7 +252,7 @@ TEST(OpsTest, SuppressedErrorsLeaveTheLeftValueAsItWas) {
   SuppressErrors suppress;
   struct Case {
     Compound fn;
-    Spec left, right;
+    Operand left, right;
     const char* expected;
   } cases[] = {
       {AddA, S("ab"), R(1), "string ab"},

@@ -16,28 +16,28 @@
 namespace opstest {
 
 // A value as a table row gives it; strings are copied into a fresh record.
-struct Spec {
+struct Operand {
   uint32_t kind;
   double d = 0;
   int64_t i = 0;
   const char* s = nullptr;
   void* p = nullptr;
 };
-inline Spec R(double d) { return {VALUE_REAL, d}; }
-inline Spec B(double d) { return {VALUE_BOOL, d}; }
-inline Spec I32(int32_t i) { return {VALUE_INT32, 0, i}; }
-inline Spec I64(int64_t i) { return {VALUE_INT64, 0, i}; }
-inline Spec Ref(int32_t i) { return {VALUE_REF, 0, i}; }
-inline Spec S(const char* s) { return {VALUE_STRING, 0, 0, s}; }
-inline Spec U() { return {VALUE_UNDEFINED}; }
-inline Spec Unset() { return {VALUE_UNSET}; }
-inline Spec P(void* p) { return {VALUE_PTR, 0, 0, nullptr, p}; }
-inline Spec Obj(QXObjectBase* o) { return {VALUE_OBJECT, 0, 0, nullptr, o}; }
-inline Spec Arr(RefDynamicArrayOfRValue* a) { return {VALUE_ARRAY, 0, 0, nullptr, a}; }
-inline Spec Kind(uint32_t k) { return {k}; }
+inline Operand R(double d) { return {VALUE_REAL, d}; }
+inline Operand B(double d) { return {VALUE_BOOL, d}; }
+inline Operand I32(int32_t i) { return {VALUE_INT32, 0, i}; }
+inline Operand I64(int64_t i) { return {VALUE_INT64, 0, i}; }
+inline Operand Ref(int32_t i) { return {VALUE_REF, 0, i}; }
+inline Operand S(const char* s) { return {VALUE_STRING, 0, 0, s}; }
+inline Operand U() { return {VALUE_UNDEFINED}; }
+inline Operand Unset() { return {VALUE_UNSET}; }
+inline Operand P(void* p) { return {VALUE_PTR, 0, 0, nullptr, p}; }
+inline Operand Obj(QXObjectBase* o) { return {VALUE_OBJECT, 0, 0, nullptr, o}; }
+inline Operand Arr(RefDynamicArrayOfRValue* a) { return {VALUE_ARRAY, 0, 0, nullptr, a}; }
+inline Operand Kind(uint32_t k) { return {k}; }
 
 // Raw storage in, value out. Arrays are shared, not copied: the test owns them.
-inline void Build(const Spec& s, RValue* out) {
+inline void Build(const Operand& s, RValue* out) {
   out->v64 = 0;
   out->flags = 0;
   out->kind = s.kind;
@@ -69,7 +69,7 @@ inline void Build(const Spec& s, RValue* out) {
 // A value that releases itself.
 struct Held {
   RValue v;
-  explicit Held(const Spec& s) { Build(s, &v); }
+  explicit Held(const Operand& s) { Build(s, &v); }
   Held() { RValue_InitUndefined(&v); }
   ~Held() { RValue_Clear(&v); }
   Held(const Held&) = delete;

@@ -39,7 +39,7 @@ TEST(SerialiseTest, ValuesWriteTheirKindWordAndPayload) {
   QXObjectBase obj{0, VALUE_UNSET};
   int marker;
   struct Case {
-    Spec value;
+    Operand value;
     ByteList bytes;
   } cases[] = {
       {R(1.5), {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF8, 0x3F}},
