@@ -180,16 +180,7 @@ CInstance* CreateOnLayer(CRoom* room, int objectIndex, float x, float y, int lay
   inst->m_layerId = layerId;
   inst->m_instFlags |= INSTFLAG_ON_LAYER;
   if (g_InstanceLayerServices.addInstance) g_InstanceLayerServices.addInstance(inst, layerId);
-  if (sequenceInstance) {
-    inst->m_instFlags |= INSTFLAG_SEQUENCE_MADE | INSTFLAG_IN_SEQUENCE | INSTFLAG_SEQUENCE_MADE2;
-    inst->m_pSequenceInstance = sequenceInstance;
-    GC_WriteBarrier(inst, sequenceInstance);
-  }
-  Perform_Event(inst, inst, EVENT_PRE_CREATE, 0);
-  Instance_CopyStructVariables(inst, initStruct);
-  Perform_Event(inst, inst, EVENT_CREATE, 0);
-  inst->m_instFlags |= INSTFLAG_CREATED;
-  return inst;
+  return Instance_FinishCreation(inst, sequenceInstance, initStruct);
 }
 
 bool CheckObjectForCreation(int objectIndex) {

@@ -373,6 +373,9 @@ CInstance* Instance_CreateDepth(int objectIndex, float x, float y, int depth, QX
 // Copies the struct's variables into the instance; method values bound to the struct
 // are bound to the instance.
 void Instance_CopyStructVariables(CInstance* inst, QXObjectBase* initStruct);
+// The common end of every creation: the sequence link, Pre-Create, the init struct's
+// variables, Create. Returns the instance.
+CInstance* Instance_FinishCreation(CInstance* inst, QXObjectBase* sequenceInstance, QXObjectBase* initStruct);
 // instance_change and instance_destroy on a script's self: "not an instance" for a
 // self that is not one.
 void Instance_ChangeObject(QXObjectBase* self, int newIndex, bool performEvents);

@@ -23,7 +23,11 @@ CInstance* Instance_CreateDepth(int objectIndex, float x, float y, int depth, QX
     ReportRuntimeError("Creating instance for non-existing object: %d", objectIndex);
     return nullptr;
   }
-  CInstance* inst = room->CreateInstanceAtDepth(x, y, depth, objectIndex);
+  return Instance_FinishCreation(room->CreateInstanceAtDepth(x, y, depth, objectIndex), sequenceInstance,
+                                 initStruct);
+}
+
+CInstance* Instance_FinishCreation(CInstance* inst, QXObjectBase* sequenceInstance, QXObjectBase* initStruct) {
   if (sequenceInstance) {
     inst->m_instFlags |= INSTFLAG_SEQUENCE_MADE | INSTFLAG_IN_SEQUENCE | INSTFLAG_SEQUENCE_MADE2;
     inst->m_pSequenceInstance = sequenceInstance;
