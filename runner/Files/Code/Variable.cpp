@@ -12,6 +12,7 @@
 #include "Files/Code/GC.h"
 #include "Files/Code/QXObjectBase.h"
 #include "Files/Code/Serialise.h"
+#include "Files/Run/GameFileReader.h"
 #include "Files/Code/RefString.h"
 #include "Platform/MemoryManager.h"
 
@@ -342,32 +343,13 @@ int Variable_IsGlobalMarked(int id) {
 // --- local-variable names ----------------------------------------------------------------
 
 namespace {
-// Reads little-endian words inside [begin, end) and zero-terminated texts inside
-// the file image; nothing outside either is ever touched.
-struct LocalsReader {
-  const uint8_t* pos;
-  const uint8_t* end;
-  const uint8_t* image;
-  uint32_t imageSize;
-
-  uint64_t Remaining() const { return (uint64_t)(end - pos); }
-  bool U32(uint32_t* out) {
-    if (Remaining() < 4) return false;
-    *out = (uint32_t)pos[0] | ((uint32_t)pos[1] << 8) | ((uint32_t)pos[2] << 16) | ((uint32_t)pos[3] << 24);
-    pos += 4;
-    return true;
-  }
-  // A name offset of 0 names nothing (out stays null).
-  bool Name(char** out) {
-    uint32_t offset;
-    if (!U32(&offset)) return false;
-    *out = nullptr;
-    if (offset == 0) return true;
-    if (offset >= imageSize || !std::memchr(image + offset, 0, imageSize - offset)) return false;
-    *out = QXStrDup((const char*)image + offset);
-    return true;
-  }
-};
+// A name field: offset 0 names nothing (out stays null); any other offset must hold a
+// text inside the file image.
+bool ReadName(GameFileCursor& c, char** out) {
+  const char* text = c.Text();
+  *out = text ? QXStrDup(text) : nullptr;
+  return c.Ok();
+}
 }  // namespace
 
 void Code_FreeLocalNames() {
@@ -387,11 +369,14 @@ void Code_FreeLocalNames() {
 bool Code_LoadLocalNames(const uint8_t* block, uint32_t blockSize, const uint8_t* image, uint32_t imageSize) {
   Code_FreeLocalNames();
   if (!block || !image) return false;
-  LocalsReader r{block, block + blockSize, image, imageSize};
-  uint32_t count;
+  // The block lies inside the image: words and names go through the bounds-checked reader.
+  GameFileReader file(const_cast<uint8_t*>(image), imageSize);
+  const uint64_t start = (uint64_t)(block - image);
+  GameFileCursor r(file, start, start + blockSize);
   // Every entry takes at least 8 bytes: a count larger than the block can hold is
   // refused before anything is allocated for it.
-  if (!r.U32(&count) || (uint64_t)count * 8 > r.Remaining()) {
+  const uint32_t count = r.U32();
+  if (!r.Ok() || (uint64_t)count * 8 > r.Remaining()) {
     Console_ReleasePrintf("Code_LoadLocalNames: the locals block is damaged\n");
     return false;
   }
@@ -399,14 +384,14 @@ bool Code_LoadLocalNames(const uint8_t* block, uint32_t blockSize, const uint8_t
   for (uint32_t i = 0; i < count; ++i) {
     CodeLocalsEntry& e = s_locals[i];
     s_localsCount = (int)i + 1;  // so that a failure frees what this entry holds
-    uint32_t localCount;
-    bool ok = r.U32(&localCount) && r.Name(&e.codeName) && (uint64_t)localCount * 8 <= r.Remaining();
+    const uint32_t localCount = r.U32();
+    bool ok = r.Ok() && ReadName(r, &e.codeName) && (uint64_t)localCount * 8 <= r.Remaining();
     if (ok && localCount > 0) {
       e.localNames = (char**)MemAllocZero_CodeMain(sizeof(char*) * (size_t)localCount);
       e.localCount = localCount;
       for (uint32_t j = 0; ok && j < localCount; ++j) {
-        uint32_t unusedIndex;
-        ok = r.U32(&unusedIndex) && r.Name(&e.localNames[j]);
+        r.U32();  // the local's position, not used by this runner
+        ok = r.Ok() && ReadName(r, &e.localNames[j]);
       }
     }
     if (!ok) {

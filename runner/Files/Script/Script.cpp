@@ -10,6 +10,7 @@
 #include "Files/Code/Error.h"
 #include "Files/Code/QXObjectBase.h"
 #include "Files/Code/RefString.h"
+#include "Files/Run/GameFileReader.h"
 #include "Files/Run/RoomChange.h"
 #include "Platform/HashMap.h"
 #include "Platform/MemoryManager.h"
@@ -74,26 +75,6 @@ void FreeGlobalInit() {
 
 int IndexOfId(int id) { return id >= SCRIPT_ID_BASE ? id - SCRIPT_ID_BASE : id; }
 
-// Words of the chunk payload and texts of the file image, read only after their
-// bounds are checked.
-struct ChunkReader {
-  const uint8_t* image;
-  uint32_t imageSize;
-
-  static uint32_t Word(const uint8_t* p) {
-    return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
-  }
-  bool WordAt(uint32_t offset, uint32_t* out) const {
-    if ((uint64_t)offset + 4 > imageSize) return false;
-    *out = Word(image + offset);
-    return true;
-  }
-  const char* TextAt(uint32_t offset) const {
-    if (offset >= imageSize || !std::memchr(image + offset, 0, imageSize - offset)) return nullptr;
-    return (const char*)image + offset;
-  }
-};
-
 bool LoadFailed(int index, const char* reason) {
   Console_ReleasePrintf("Script_Load: script %d: %s\n", index, reason);
   FreeTable();
@@ -111,23 +92,28 @@ void Script_Init() {
 
 bool Script_Load(const uint8_t* payload, uint32_t payloadSize, const uint8_t* image, uint32_t imageSize) {
   FreeTable();
-  if (!payload || !image || payloadSize < 4) return LoadFailed(-1, "the chunk is too short");
-  uint32_t n = ChunkReader::Word(payload);
-  if ((uint64_t)n * 4 > payloadSize - 4) return LoadFailed(-1, "the script count does not fit the chunk");
-  ChunkReader r{image, imageSize};
+  if (!payload || !image) return LoadFailed(-1, "the chunk is too short");
+  // The payload lies inside the image; every word and text is read through the
+  // bounds-checked reader.
+  GameFileReader file(const_cast<uint8_t*>(image), imageSize);
+  const uint64_t start = (uint64_t)(payload - image);
+  GameFileCursor c(file, start, start + payloadSize);
+  const uint32_t n = c.U32();
+  if (!c.Ok()) return LoadFailed(-1, "the chunk is too short");
+  if ((uint64_t)n * 4 > c.Remaining()) return LoadFailed(-1, "the script count does not fit the chunk");
 
   s_items = (CScript**)MemAllocZero_CodeMain(sizeof(CScript*) * ((size_t)n + 1));
   s_names = (char**)MemAllocZero_CodeMain(sizeof(char*) * ((size_t)n + 1));
   s_count = (int)n;
   for (uint32_t i = 0; i < n; ++i) {
-    uint32_t entry = ChunkReader::Word(payload + 4 + 4 * (size_t)i);
+    const uint32_t entry = c.U32();
     if (entry == 0) continue;  // a hole: the index exists without a script
     uint32_t nameOffset, codeIndex;
-    if (!r.WordAt(entry, &nameOffset) || !r.WordAt(entry + 4, &codeIndex)) {
+    if (!file.U32(entry, &nameOffset) || !file.U32((uint64_t)entry + 4, &codeIndex)) {
       return LoadFailed((int)i, "the entry lies outside the game data file");
     }
-    const char* name = r.TextAt(nameOffset);
-    if (!name) return LoadFailed((int)i, "the name lies outside the game data file");
+    const char* name = nullptr;
+    if (!file.Text(nameOffset, &name) || !name) return LoadFailed((int)i, "the name lies outside the game data file");
     CScript* s = new CScript();
     s->m_pName = name;
     s->m_index = (int32_t)codeIndex;
