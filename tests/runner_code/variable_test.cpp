@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Files/Code/Error.h"
+#include "Files/Code/ErrorReport.h"
 #include "Files/Code/Variable.h"
 
 namespace {
@@ -26,7 +27,7 @@ class VariableTest : public ::testing::Test {
   void TearDown() override {
     Variable_FreeBuiltIns();
     Variable_FreeNames();
-    Variable_SetMessageBoxHook(nullptr);
+    Variable_SetMessageBoxHook(ShowMessage);
     Code_FreeLocalNames();
   }
 };

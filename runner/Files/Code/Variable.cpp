@@ -9,6 +9,7 @@
 #include "Files/Buffer/Buffer.h"
 #include "Files/Code/Console.h"
 #include "Files/Code/Error.h"
+#include "Files/Code/ErrorReport.h"
 #include "Files/Code/GC.h"
 #include "Files/Code/QXObjectBase.h"
 #include "Files/Code/Serialise.h"
@@ -77,7 +78,7 @@ NameList s_compiledNames;  // name source of old byte-code versions
 uint8_t* s_globalMarks = nullptr;
 int s_globalMarkCount = 0;
 
-VariableMessageBoxHook s_messageBoxHook = nullptr;
+VariableMessageBoxHook s_messageBoxHook = ShowMessage;
 
 void FreeGlobalMarks() {
   MemFree(s_globalMarks);
