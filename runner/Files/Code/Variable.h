@@ -32,8 +32,8 @@ const char* Variable_GetBuiltInName(int index);
 bool Variable_GetBuiltInByIndex(QXObjectBase* self, int index, int arrayIndex, RValue* out);
 bool Variable_SetBuiltInByIndex(QXObjectBase* self, int index, int arrayIndex, RValue* value);
 void Variable_FreeBuiltIns();
-// Shows the text of a refused registration (the 501st built-in). The host's message
-// box installs itself here; without it the text is only logged.
+// Shows the text of a refused registration (the 501st built-in); the runner's message
+// box by default, replaceable in tests.
 typedef void (*VariableMessageBoxHook)(const char* text);
 void Variable_SetMessageBoxHook(VariableMessageBoxHook hook);
 // Marks the end of the per-instance group: every variable registered so far is per instance.
