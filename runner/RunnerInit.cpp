@@ -92,15 +92,14 @@ bool LoadStage(bool (*stage)()) {
   return true;
 }
 
-// The hooks through which the game data file reaches the modules that exist.
+// The hooks through which the game data file reaches the runner's own services (the
+// script and object resets are the game file's defaults already).
 void WireGameFileHooks() {
   GameFileHooks& h = g_GameFileHooks;
   h.initKTSFunctions = InitKTSFunctions;
   h.setFrameSpeed = SetFrameSpeed;
   h.showMessage = ShowMessage;
   h.resetAssets[RESET_PATHS] = Path_FreeAll;
-  h.resetAssets[RESET_SCRIPTS] = Script_Init;
-  h.resetAssets[RESET_OBJECTS] = Object_Init;
   h.resetAssets[RESET_ROOMS] = Room_Init;
   g_GameFileIO.executablePath = Exe_GetPath;
   Room_RegisterChunkReader();
