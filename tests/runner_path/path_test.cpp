@@ -145,6 +145,20 @@ TEST(PathTest, SmoothOpenPathFollowsTheQuadraticCurveThroughItsMiddlePoint) {
   std::vector<P> loop = EvaluatedPoints(path);
   EXPECT_EQ(loop.front().x, loop.back().x);
   EXPECT_EQ(loop.front().y, loop.back().y);
+
+  // Ten far-apart points at precision 1 give one inner point a segment: the closing
+  // copy of the first point then lands exactly when the polyline has to grow.
+  CPath ring;
+  ring.SetKind(PATH_KIND_SMOOTH);
+  ring.SetPrecision(1);
+  for (int i = 0; i < 10; ++i) {
+    const float a = (float)i * 0.6283185f;
+    ring.AddPoint(200 * std::cos(a), 200 * std::sin(a), 100);
+  }
+  std::vector<P> closedRing = EvaluatedPoints(ring);
+  ASSERT_EQ(closedRing.size(), 11u);
+  EXPECT_EQ(closedRing.front().x, closedRing.back().x);
+  EXPECT_EQ(closedRing.front().y, closedRing.back().y);
 }
 
 TEST(PathTest, EditsAndTransformationsRecomputeThePolyline) {

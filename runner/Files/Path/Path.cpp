@@ -260,7 +260,8 @@ float CPath::GetSpeed(float t) const {
   return s;
 }
 
-void CPath::AddEvaluated(const PathEvalPoint& p) {
+void CPath::AddEvaluated(PathEvalPoint p) {
+  // Taken by value: callers pass points of this very array, which the growth may move.
   if (m_evalCount == m_evalCapacity) {
     m_evalCapacity = m_evalCount + 10;
     m_pEval = (PathEvalPoint*)MemRealloc_CodeMain(m_pEval, sizeof(PathEvalPoint) * (size_t)m_evalCapacity);

@@ -82,7 +82,7 @@ class CPath {
   void Compute();
   void ComputeCurve();
   void Subdivide(int depth, PathEvalPoint s, PathEvalPoint c, PathEvalPoint e);
-  void AddEvaluated(const PathEvalPoint& p);
+  void AddEvaluated(PathEvalPoint p);
   void ReserveControl(int count);
   // Shifts by minus the centre, applies fn to each point, shifts back, recomputes.
   template <typename Fn>
