@@ -60,9 +60,14 @@ GameData Full(int version) {
   curve.closed = false;
   curve.precision = 8;
   curve.points = {{0, 0, 100}, {400, 0, 100}, {400, 300, 100}};
+  Path ring;  // closed and smooth: its closing point lands as the polyline grows
+  ring.name = "ring";
+  ring.smooth = true;
+  ring.precision = 1;
+  for (int i = 0; i < 10; ++i) ring.points.push_back({(float)(i % 3) * 90, (float)i * 70, 100});
   Path none;
   none.present = false;
-  g.paths = {square, none, curve};
+  g.paths = {square, none, curve, ring};
   g.raw.push_back({"FEAT", Words({1, 0}), {{4, "feature"}}});
   g.raw.push_back({"KWEN", Words({1, 0}), {}});
   g.raw.push_back({"NINE", Words({0}), {}});
