@@ -47,6 +47,20 @@ struct Piece {
     fixups.push_back({Fixup::LOCAL, Size(), offset, 0});
     U32(0);
   }
+  // Points the offset word at `at` to what is written next.
+  void PointHere(uint32_t at) { fixups.push_back({Fixup::LOCAL, at, Size(), 0}); }
+  // A pointer list: the count, a table of n record offsets, then the records. `write(i)`
+  // writes record i, or writes nothing and returns false for a hole (its offset stays 0).
+  template <typename Write>
+  void PointerList(size_t n, Write&& write) {
+    U32((uint32_t)n);
+    const uint32_t table = Size();
+    for (size_t i = 0; i < n; ++i) U32(0);
+    for (size_t i = 0; i < n; ++i) {
+      const uint32_t record = Size();
+      if (write(i)) fixups.push_back({Fixup::LOCAL, table + 4 * (uint32_t)i, record, 0});
+    }
+  }
 };
 
 class Builder {
@@ -277,17 +291,13 @@ void Builder::BuildFunc() {
 void Builder::BuildScripts() {
   Piece& p = pieces_["SCPT"];
   p.tag = "SCPT";
-  const size_t n = g_.scripts.size();
-  p.U32((uint32_t)n);
-  uint32_t table = p.Size();
-  for (size_t i = 0; i < n; ++i) p.U32(0);
-  for (size_t i = 0; i < n; ++i) {
+  p.PointerList(g_.scripts.size(), [&](size_t i) {
     const Script& s = g_.scripts[i];
-    if (!s.present) continue;
-    p.fixups.push_back({Fixup::LOCAL, table + 4 * (uint32_t)i, p.Size(), 0});
+    if (!s.present) return false;
     Str(p, s.name, false);
     p.U32(s.codeIndex);
-  }
+    return true;
+  });
 }
 
 void Builder::BuildGlobals() {
@@ -300,27 +310,19 @@ void Builder::BuildGlobals() {
 void Builder::BuildPages() {
   Piece& p = pieces_["TPAG"];
   p.tag = "TPAG";
-  const size_t n = g_.pages.size();
-  p.U32((uint32_t)n);
-  uint32_t table = p.Size();
-  for (size_t i = 0; i < n; ++i) p.U32(0);
-  for (size_t i = 0; i < n; ++i) {
-    p.fixups.push_back({Fixup::LOCAL, table + 4 * (uint32_t)i, p.Size(), 0});
+  p.PointerList(g_.pages.size(), [&](size_t i) {
     for (int16_t f : g_.pages[i].fields) p.U16((uint16_t)f);
-  }
+    return true;
+  });
 }
 
 void Builder::BuildTextures() {
   Piece& p = pieces_["TXTR"];
   p.tag = "TXTR";
   const size_t n = g_.textures.size();
-  p.U32((uint32_t)n);
-  uint32_t table = p.Size();
-  for (size_t i = 0; i < n; ++i) p.U32(0);
   std::vector<uint32_t> blobField(n);
-  for (size_t i = 0; i < n; ++i) {
+  p.PointerList(n, [&](size_t i) {
     const Texture& t = g_.textures[i];
-    p.fixups.push_back({Fixup::LOCAL, table + 4 * (uint32_t)i, p.Size(), 0});
     p.U32(t.flags);
     p.U32(t.mips);
     p.U32((uint32_t)t.blob.size());
@@ -329,10 +331,11 @@ void Builder::BuildTextures() {
     p.U32(t.group);
     blobField[i] = p.Size();
     p.U32(0);
-  }
+    return true;
+  });
   for (size_t i = 0; i < n; ++i) {
     p.Align4();
-    p.fixups.push_back({Fixup::LOCAL, blobField[i], p.Size(), 0});
+    p.PointHere(blobField[i]);
     p.Raw(g_.textures[i].blob.data(), g_.textures[i].blob.size());
   }
 }
@@ -378,14 +381,9 @@ void Builder::BuildObjects() {
   Piece& p = pieces_["OBJT"];
   p.tag = "OBJT";
   const int v = g_.header.version;
-  const size_t n = g_.objects.size();
-  p.U32((uint32_t)n);
-  uint32_t table = p.Size();
-  for (size_t i = 0; i < n; ++i) p.U32(0);
-  for (size_t i = 0; i < n; ++i) {
+  p.PointerList(g_.objects.size(), [&](size_t i) {
     const Object& o = g_.objects[i];
-    if (!o.present) continue;
-    p.fixups.push_back({Fixup::LOCAL, table + 4 * (uint32_t)i, p.Size(), 0});
+    if (!o.present) return false;
     Str(p, o.name, false);
     p.S32(o.sprite);
     p.U32(o.visible);
@@ -420,46 +418,33 @@ void Builder::BuildObjects() {
       if (e.type < 0) throw std::runtime_error("object " + o.name + ": negative event type");
       if (e.type + 1 > types) types = e.type + 1;
     }
-    p.U32((uint32_t)types);
-    const uint32_t lists = p.Size();
-    for (int32_t t = 0; t < types; ++t) p.U32(0);
-    for (int32_t t = 0; t < types; ++t) {
+    p.PointerList((size_t)types, [&](size_t t) {
       std::vector<const ObjectEvent*> handlers;
       for (const ObjectEvent& e : o.events) {
-        if (e.type == t) handlers.push_back(&e);
+        if (e.type == (int32_t)t) handlers.push_back(&e);
       }
-      p.fixups.push_back({Fixup::LOCAL, lists + 4 * (uint32_t)t, p.Size(), 0});
-      p.U32((uint32_t)handlers.size());
-      const uint32_t entries = p.Size();
-      for (size_t h = 0; h < handlers.size(); ++h) p.U32(0);
-      for (size_t h = 0; h < handlers.size(); ++h) {
+      p.PointerList(handlers.size(), [&](size_t h) {
         const ObjectEvent& e = *handlers[h];
-        p.fixups.push_back({Fixup::LOCAL, entries + 4 * (uint32_t)h, p.Size(), 0});
         p.U32(e.subtype);
-        p.U32(e.actions);
-        const uint32_t actionTable = p.Size();
-        for (uint32_t a = 0; a < e.actions; ++a) p.U32(0);
-        for (uint32_t a = 0; a < e.actions; ++a) {
-          p.fixups.push_back({Fixup::LOCAL, actionTable + 4 * a, p.Size(), 0});
+        p.PointerList(e.actions, [&](size_t) {
           for (int w = 0; w < 16; ++w) p.S32(w == 8 ? e.code : 0);
-        }
-      }
-    }
-  }
+          return true;
+        });
+        return true;
+      });
+      return true;
+    });
+    return true;
+  });
 }
 
 // Path entries {name, kind, closed, precision, point count, points {x, y, speed}}.
 void Builder::BuildPaths() {
   Piece& p = pieces_["PATH"];
   p.tag = "PATH";
-  const size_t n = g_.paths.size();
-  p.U32((uint32_t)n);
-  uint32_t table = p.Size();
-  for (size_t i = 0; i < n; ++i) p.U32(0);
-  for (size_t i = 0; i < n; ++i) {
+  p.PointerList(g_.paths.size(), [&](size_t i) {
     const Path& path = g_.paths[i];
-    if (!path.present) continue;
-    p.fixups.push_back({Fixup::LOCAL, table + 4 * (uint32_t)i, p.Size(), 0});
+    if (!path.present) return false;
     Str(p, path.name, false);
     p.U32(path.smooth ? 1 : 0);
     p.U32(path.closed ? 1 : 0);
@@ -470,7 +455,8 @@ void Builder::BuildPaths() {
       p.F32(pt.y);
       p.F32(pt.speed);
     }
-  }
+    return true;
+  });
 }
 
 // The package table, then per package its entry, file list, files with their
@@ -478,14 +464,9 @@ void Builder::BuildPaths() {
 void Builder::BuildExtensions() {
   Piece& p = pieces_["EXTN"];
   p.tag = "EXTN";
-  const size_t n = g_.extensions.size();
-  p.U32((uint32_t)n);
-  const uint32_t table = p.Size();
-  for (size_t i = 0; i < n; ++i) p.U32(0);
-  for (size_t i = 0; i < n; ++i) {
+  p.PointerList(g_.extensions.size(), [&](size_t i) {
     const Extension& e = g_.extensions[i];
-    if (!e.present) continue;
-    p.fixups.push_back({Fixup::LOCAL, table + 4 * (uint32_t)i, p.Size(), 0});
+    if (!e.present) return false;
     Str(p, e.maker, false);
     Str(p, e.name, false);
     Str(p, e.version, false);
@@ -494,23 +475,15 @@ void Builder::BuildExtensions() {
     p.U32(0);
     p.U32(0);
 
-    p.fixups.push_back({Fixup::LOCAL, lists, p.Size(), 0});
-    p.U32((uint32_t)e.files.size());
-    const uint32_t fileTable = p.Size();
-    for (size_t f = 0; f < e.files.size(); ++f) p.U32(0);
-    for (size_t f = 0; f < e.files.size(); ++f) {
+    p.PointHere(lists);
+    p.PointerList(e.files.size(), [&](size_t f) {
       const ExtensionFile& file = e.files[f];
-      p.fixups.push_back({Fixup::LOCAL, fileTable + 4 * (uint32_t)f, p.Size(), 0});
       Str(p, file.fileName, false);
       Str(p, file.finalFunction, false);
       Str(p, file.initFunction, false);
       p.S32(file.kind);
-      p.U32((uint32_t)file.functions.size());
-      const uint32_t functionTable = p.Size();
-      for (size_t k = 0; k < file.functions.size(); ++k) p.U32(0);
-      for (size_t k = 0; k < file.functions.size(); ++k) {
+      p.PointerList(file.functions.size(), [&](size_t k) {
         const ExtensionFunction& fn = file.functions[k];
-        p.fixups.push_back({Fixup::LOCAL, functionTable + 4 * (uint32_t)k, p.Size(), 0});
         Str(p, fn.name, false);
         p.S32(fn.id);
         p.S32(fn.callKind);
@@ -518,21 +491,21 @@ void Builder::BuildExtensions() {
         Str(p, fn.externalName, false);
         p.S32(fn.argCount ? *fn.argCount : (int32_t)fn.argTypes.size());
         for (int32_t t : fn.argTypes) p.S32(t);
-      }
-    }
+        return true;
+      });
+      return true;
+    });
 
-    p.fixups.push_back({Fixup::LOCAL, lists + 4, p.Size(), 0});
-    p.U32((uint32_t)e.options.size());
-    const uint32_t optionTable = p.Size();
-    for (size_t o = 0; o < e.options.size(); ++o) p.U32(0);
-    for (size_t o = 0; o < e.options.size(); ++o) {
+    p.PointHere(lists + 4);
+    p.PointerList(e.options.size(), [&](size_t o) {
       const ExtensionOption& opt = e.options[o];
-      p.fixups.push_back({Fixup::LOCAL, optionTable + 4 * (uint32_t)o, p.Size(), 0});
       Str(p, opt.name, false);
       Str(p, opt.value, false);
       p.S32(opt.kind);
-    }
-  }
+      return true;
+    });
+    return true;
+  });
 }
 
 // Room entries {name, caption, width, height, speed, persistent, colour, show colour,
@@ -542,14 +515,9 @@ void Builder::BuildExtensions() {
 void Builder::BuildRooms() {
   Piece& p = pieces_["ROOM"];
   p.tag = "ROOM";
-  const size_t n = g_.rooms.size();
-  p.U32((uint32_t)n);
-  const uint32_t table = p.Size();
-  for (size_t i = 0; i < n; ++i) p.U32(0);
-  for (size_t i = 0; i < n; ++i) {
+  p.PointerList(g_.rooms.size(), [&](size_t i) {
     const Room& r = g_.rooms[i];
-    if (!r.present) continue;
-    p.fixups.push_back({Fixup::LOCAL, table + 4 * (uint32_t)i, p.Size(), 0});
+    if (!r.present) return false;
     Str(p, r.name, false);
     Str(p, r.caption, true);
     p.S32(r.width);
@@ -568,27 +536,20 @@ void Builder::BuildRooms() {
     p.F32(10);
     p.F32(0.1f);
 
-    p.fixups.push_back({Fixup::LOCAL, lists + 4, p.Size(), 0});
-    p.U32((uint32_t)r.views.size());
-    const uint32_t viewTable = p.Size();
-    for (size_t v = 0; v < r.views.size(); ++v) p.U32(0);
-    for (size_t v = 0; v < r.views.size(); ++v) {
+    p.PointHere(lists + 4);
+    p.PointerList(r.views.size(), [&](size_t v) {
       const RoomView& view = r.views[v];
-      p.fixups.push_back({Fixup::LOCAL, viewTable + 4 * (uint32_t)v, p.Size(), 0});
       for (int32_t w : {(int32_t)view.visible, view.x, view.y, view.width, view.height, view.portX, view.portY,
                         view.portWidth, view.portHeight, view.borderX, view.borderY, view.speedX, view.speedY,
                         view.follow}) {
         p.S32(w);
       }
-    }
+      return true;
+    });
 
-    p.fixups.push_back({Fixup::LOCAL, lists + 8, p.Size(), 0});
-    p.U32((uint32_t)r.instances.size());
-    const uint32_t instanceTable = p.Size();
-    for (size_t k = 0; k < r.instances.size(); ++k) p.U32(0);
-    for (size_t k = 0; k < r.instances.size(); ++k) {
+    p.PointHere(lists + 8);
+    p.PointerList(r.instances.size(), [&](size_t k) {
       const RoomInstance& inst = r.instances[k];
-      p.fixups.push_back({Fixup::LOCAL, instanceTable + 4 * (uint32_t)k, p.Size(), 0});
       p.S32(inst.x);
       p.S32(inst.y);
       p.S32(inst.object);
@@ -601,11 +562,13 @@ void Builder::BuildRooms() {
       p.U32(inst.colour);
       p.F32(inst.angle);
       p.S32(inst.preCreateCode);
-    }
+      return true;
+    });
 
-    p.fixups.push_back({Fixup::LOCAL, lists + 12, p.Size(), 0});
+    p.PointHere(lists + 12);
     p.U32(0);  // no tiles
-  }
+    return true;
+  });
 }
 
 void Builder::BuildRaw() {
