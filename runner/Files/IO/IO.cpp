@@ -206,24 +206,13 @@ void IO_OnPointer(int device, int x, int y, bool down) {
   g_IOPending.pointerFlags[device] = down ? 1 : 0;
 }
 
+// The keyboard state of a deactivation, the typed text, and the mouse (device 0).
 void IO_Clear() {
-  IOCurrentState& c = g_IOCurrent;
-  IOPendingState& p = g_IOPending;
-  std::memset(c.text, 0, sizeof c.text);
-  std::memset(p.text, 0, sizeof p.text);
+  std::memset(g_IOCurrent.text, 0, sizeof g_IOCurrent.text);
+  std::memset(g_IOPending.text, 0, sizeof g_IOPending.text);
   g_IOTextLength = 0;
-  c.lastKey = c.currentKey = c.lastChar = 0;
-  c.anyKeyDown = c.anyKeyPressed = c.anyKeyReleased = 0;
-  p.lastKey = p.currentKey = p.lastChar = 0;
-  ClearKeyTables();
-  c.button[0] = c.lastButton[0] = 0;
-  p.button = p.lastButton = 0;
-  for (int b = 0; b < IO_BUTTON_COUNT; ++b) {
-    c.buttonDown[b] = c.buttonPressed[b] = c.buttonReleased[b] = 0;
-    p.buttonDown[b] = p.buttonPressed[b] = p.buttonReleased[b] = 0;
-  }
-  c.wheelUp[0] = c.wheelDown[0] = 0;
-  p.wheelUp = p.wheelDown = 0;
+  IO_ClearOnDeactivate();
+  IO_Mouse_ClearDevice(0);
 }
 
 void IO_ClearOnDeactivate() {
