@@ -2,34 +2,29 @@
 #include "Platform/Random.h"
 
 namespace {
-RandomState s_rng = {{0}, 0, 0};
-bool s_seeded = false;
-
-void EnsureSeeded() {
-  // The generator starts seeded with 0 at program start.
-  if (!s_seeded) Random_SetSeed(0);
-}
-}  // namespace
-
-uint32_t Random_SetSeed(uint32_t seed) {
-  s_seeded = true;
-  s_rng.seed = seed;
+// The linear congruential fill of a seed.
+constexpr RandomState SeededState(uint32_t seed) {
+  RandomState state{{}, 0, seed};
   uint32_t x = seed;
-  for (uint32_t& w : s_rng.words) {
+  for (uint32_t& w : state.words) {
     x = (x * 214013u + 2531011u) >> 16;
     w = x;
   }
-  s_rng.index = 0;
+  return state;
+}
+
+// The generator starts seeded with 0 at program start.
+constinit RandomState s_rng = SeededState(0);
+}  // namespace
+
+uint32_t Random_SetSeed(uint32_t seed) {
+  s_rng = SeededState(seed);
   return seed;
 }
 
-uint32_t Random_GetSeed() {
-  EnsureSeeded();
-  return s_rng.seed;
-}
+uint32_t Random_GetSeed() { return s_rng.seed; }
 
 uint32_t Random_Next32() {
-  EnsureSeeded();
   uint32_t* s = s_rng.words;
   uint32_t i = s_rng.index;
   uint32_t a = s[i];
@@ -59,13 +54,9 @@ double Random_Real(double x) {
   return x == 1.0 ? unit : unit * x;
 }
 
-void Random_SaveState(RandomState* out) {
-  EnsureSeeded();
-  *out = s_rng;
-}
+void Random_SaveState(RandomState* out) { *out = s_rng; }
 
 void Random_RestoreState(const RandomState* in) {
   s_rng = *in;
   s_rng.index &= 15;  // a damaged record must not index past the state
-  s_seeded = true;
 }
