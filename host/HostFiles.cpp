@@ -1,19 +1,16 @@
 #include "host/HostFiles.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <climits>
 #include <string>
+
+#include "host/HostProcess.h"
 
 const char* Host_ProgramFolder() {
   static const std::string folder = [] {
-    char path[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return std::string();
-    std::string s(path, size_t(n));
-    const size_t slash = s.rfind('/');
-    return slash == std::string::npos ? std::string() : s.substr(0, slash + 1);
+    const std::string path = Host_ExecutablePath();
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   }();
   return folder.c_str();
 }
