@@ -1,7 +1,6 @@
 // Shared small routines of the runtime.
 #include "Platform/Utilities.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "Files/Code/RValue.h"
@@ -159,18 +158,4 @@ int PointerList_Append(PointerList* list, void* p) {
 void PointerList_Free(PointerList* list) {
   MemFree(list->items);
   *list = PointerList{};
-}
-
-void TextBuffer_Reserve(TextBuffer* buffer, int n) {
-  if (buffer->capacity - buffer->length >= n) return;
-  int cap = (buffer->capacity ? buffer->capacity : n) * 3 / 2;
-  if (cap < (buffer->length + n) * 3 / 2) cap = (buffer->length + n) * 3 / 2;
-  if (cap < buffer->length + n) cap = buffer->length + n;
-  char* data = (char*)std::malloc((size_t)cap);
-  if (buffer->data) {
-    std::memcpy(data, buffer->data, (size_t)buffer->length);
-    std::free(buffer->data);
-  }
-  buffer->data = data;
-  buffer->capacity = cap;
 }

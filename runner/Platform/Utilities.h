@@ -28,11 +28,3 @@ struct PointerList {
 };
 int PointerList_Append(PointerList* list, void* p);
 void PointerList_Free(PointerList* list);
-
-// A growable text buffer in C-heap storage.
-struct TextBuffer {
-  char* data = nullptr;
-  int capacity = 0;
-  int length = 0;
-};
-void TextBuffer_Reserve(TextBuffer* buffer, int n);
