@@ -17,6 +17,7 @@
 #include "Files/Code/QXObjectBase.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/Variable.h"
+#include "fixtures/Raised.h"
 
 class LangWorld : public ::testing::Test {
  public:
@@ -87,11 +88,6 @@ class LangWorld : public ::testing::Test {
   // The message of the runtime error fn raises, "" when none.
   template <typename F>
   static std::string Raised(F fn) {
-    try {
-      fn();
-    } catch (const QXKTSException& e) {
-      return e.Message();
-    }
-    return "";
+    return kwtest::RaisedMessage(fn);
   }
 };
