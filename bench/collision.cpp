@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "BenchWorld.h"
 #include "Files/Code/Code.h"
 #include "Files/Code/GC.h"
 #include "Files/Code/QXObjectBase.h"
@@ -110,14 +111,7 @@ struct World {
     g_pCurrentRoom = nullptr;
     RTree_Free();
     FreeObjectLists();
-    Object_Init();
-    Instance_ResetGlobals();
-    Instance_ForgetPrototype();
-    GC_ReleaseGlobals();
-    GC_CollectAll();
-    GC_CollectAll();
-    GC_Reset();
-    ObjectPool_FreeAll();
+    BenchWorld_Release();
     CodeLink_Clear();
     g_SpriteServices = SpriteServices{};
   }

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "BenchWorld.h"
 #include "Files/Code/Code.h"
 #include "Files/Code/GC.h"
 #include "Files/Code/QXObjectBase.h"
@@ -52,14 +53,7 @@ struct World {
     delete room;
     g_pCurrentRoom = nullptr;
     FreeObjectLists();
-    Object_Init();
-    Instance_ResetGlobals();
-    Instance_ForgetPrototype();
-    GC_ReleaseGlobals();
-    GC_CollectAll();
-    GC_CollectAll();
-    GC_Reset();
-    ObjectPool_FreeAll();
+    BenchWorld_Release();
     CodeLink_Clear();
   }
 };

@@ -5,6 +5,7 @@
 // and path following.
 #include <benchmark/benchmark.h>
 
+#include "BenchWorld.h"
 #include "Files/Code/Code.h"
 #include "Files/Code/GC.h"
 #include "Files/Code/QXObjectBase.h"
@@ -73,14 +74,7 @@ struct World {
     TimeSource_Free();
     Path_FreeAll();
     FreeObjectLists();
-    Object_Init();
-    Instance_ResetGlobals();
-    Instance_ForgetPrototype();
-    GC_ReleaseGlobals();
-    GC_CollectAll();
-    GC_CollectAll();
-    GC_Reset();
-    ObjectPool_FreeAll();
+    BenchWorld_Release();
     CodeLink_Clear();
   }
 };

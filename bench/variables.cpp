@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "BenchWorld.h"
 #include "Files/Code/Array.h"
 #include "Files/Code/GC.h"
 #include "Files/Code/QXObjectBase.h"
@@ -89,14 +90,7 @@ struct World {
   ~World() {
     delete room;
     g_pCurrentRoom = nullptr;
-    Object_Init();
-    Instance_ResetGlobals();
-    Instance_ForgetPrototype();
-    GC_ReleaseGlobals();
-    GC_CollectAll();
-    GC_CollectAll();
-    GC_Reset();
-    ObjectPool_FreeAll();
+    BenchWorld_Release();
     Variable_FreeNames();
     Variable_FreeBuiltIns();
   }

@@ -5,6 +5,7 @@
 #include "Files/Code/Array.h"
 #include "Files/Object/CollisionQueries.h"
 #include "Platform/Random.h"
+#include "fixtures/Raised.h"
 
 namespace bitest {
 
@@ -34,14 +35,7 @@ std::string Describe(const RValue& v) {
   }
 }
 
-std::string ErrorOf(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const QXKTSException& e) {
-    return e.Message();
-  }
-  return "(no error)";
-}
+std::string ErrorOf(const std::function<void()>& fn) { return kwtest::RaisedMessage(fn, "(no error)"); }
 
 std::map<int, std::vector<RValue>>& BuiltinTest::Lists() {
   static std::map<int, std::vector<RValue>> lists;

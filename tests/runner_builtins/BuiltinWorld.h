@@ -99,4 +99,21 @@ class BuiltinTest : public ::testing::Test {
   std::deque<RValue> m_strings;
 };
 
+// The motion and planning world: a solid wall, a plain thing and the mover `me` at the
+// origin with a 10 x 10 mask; `tall` is a 10 x 200 mask for walls across a path.
+class MoverTest : public BuiltinTest {
+ protected:
+  int wall = world.AddObject("wall");
+  int thing = world.AddObject("thing");
+  int mover = world.AddObject("mover");
+  int box = kwtest::AddSprite(0, 0, 9, 9);     // 10 x 10 from the position
+  int tall = kwtest::AddSprite(0, 0, 9, 199);  // 10 x 200
+  CInstance* me = nullptr;
+  void SetUp() override {
+    world.Object(wall)->m_flags |= OBJECTFLAG_SOLID;
+    world.Link();
+    me = Make(mover, 0, 0, box);
+  }
+};
+
 }  // namespace bitest

@@ -11,20 +11,12 @@
 namespace {
 using namespace bitest;
 
-class MotionBuiltins : public BuiltinTest {
+class MotionBuiltins : public MoverTest {
  protected:
-  int wall = world.AddObject("wall");
-  int thing = world.AddObject("thing");
-  int mover = world.AddObject("mover");
-  int box = kwtest::AddSprite(0, 0, 9, 9);     // 10 x 10 from the position
-  int tall = kwtest::AddSprite(0, 0, 9, 199);  // 10 x 200
-  CInstance* me = nullptr;
   void SetUp() override {
-    world.Object(wall)->m_flags |= OBJECTFLAG_SOLID;
-    world.Link();
     world.Room().m_width = 200;
     world.Room().m_height = 100;
-    me = Make(mover, 0, 0, box);
+    MoverTest::SetUp();
   }
   void Place(float x, float y) {
     me->SetPosition(x, y);

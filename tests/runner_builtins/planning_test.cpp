@@ -11,19 +11,8 @@
 namespace {
 using namespace bitest;
 
-class PlanningBuiltins : public BuiltinTest {
+class PlanningBuiltins : public MoverTest {
  protected:
-  int wall = world.AddObject("wall");
-  int thing = world.AddObject("thing");
-  int mover = world.AddObject("mover");
-  int box = kwtest::AddSprite(0, 0, 9, 9);     // 10 x 10 from the position
-  int tall = kwtest::AddSprite(0, 0, 9, 199);  // 10 x 200
-  CInstance* me = nullptr;
-  void SetUp() override {
-    world.Object(wall)->m_flags |= OBJECTFLAG_SOLID;
-    world.Link();
-    me = Make(mover, 0, 0, box);
-  }
   void Place(float x, float y, float direction = 0) {
     me->SetPosition(x, y);
     me->SetDirection(direction);

@@ -11,6 +11,7 @@
 #include "Files/Code/QXObjectBase.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/Variable.h"
+#include "fixtures/Raised.h"
 
 namespace {
 // Arrays belong to the collector; these tests own theirs and delete them at the end.
@@ -50,14 +51,7 @@ class ArrayTest : public ::testing::Test {
   }
 };
 
-std::string Raised(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const QXKTSException& e) {
-    return e.Message();
-  }
-  return "<none>";
-}
+std::string Raised(const std::function<void()>& f) { return kwtest::RaisedMessage(f, "<none>"); }
 }  // namespace
 
 TEST_F(ArrayTest, WritingPastTheEndGrowsWithRealZeros) {

@@ -14,6 +14,7 @@
 #include "Files/Run/Options.h"
 #include "fixtures/FakeSprites.h"
 #include "fixtures/MiniWorld.h"
+#include "fixtures/Raised.h"
 
 namespace colltest {
 
@@ -21,14 +22,7 @@ using kwtest::AddSprite;
 using kwtest::InstallSprites;
 using kwtest::Sprites;
 
-inline std::string ErrorOf(void (*fn)()) {
-  try {
-    fn();
-  } catch (const QXKTSException& e) {
-    return e.Message();
-  }
-  return "(no error)";
-}
+inline std::string ErrorOf(void (*fn)()) { return kwtest::RaisedMessage(fn, "(no error)"); }
 
 class CollisionTest : public ::testing::Test {
  protected:

@@ -17,6 +17,7 @@
 #include "Files/Code/Variable.h"
 #include "Files/Object/Instance.h"
 #include "Files/Script/Script.h"
+#include "fixtures/CollectorTeardown.h"
 #include "fixtures/NativeCodeRegistry.h"
 
 namespace {
@@ -70,13 +71,7 @@ class LifecycleTest : public ExtensionWorld {
     code.reset();
     Instance_ResetGlobals();
     Instance_ForgetPrototype();
-    GC_ReleaseGlobals();
-    for (int i = 0; i < 3 && g_GC.table.liveCount > 0; ++i) GC_CollectAll();
-    EXPECT_EQ(g_GC.table.liveCount, 0) << "the temporary instances were let go";
-    GC_StopThread();
-    GC_Reset();
-    ObjectPool_FreeAll();
-    g_GCThreadedSweep = true;
+    kwtest::ReleaseCollector("the temporary instances were let go");
     ExtensionWorld::TearDown();
   }
   void LoadFinalScript() {

@@ -9,6 +9,7 @@
 #include "Files/Code/QXObjectBase.h"
 #include "Files/Code/Variable.h"
 #include "Platform/Timing.h"
+#include "fixtures/CollectorTeardown.h"
 
 class GCWorld : public ::testing::Test {
  protected:
@@ -29,13 +30,7 @@ class GCWorld : public ::testing::Test {
     g_GCMainLoopRunning = false;
     g_GCFrameBudget = 100;
     Timing_SetClock(nullptr);
-    GC_ReleaseGlobals();
-    for (int i = 0; i < 3 && g_GC.table.liveCount > 0; ++i) GC_CollectAll();
-    EXPECT_EQ(g_GC.table.liveCount, 0) << "objects left registered after the world was dropped";
-    GC_StopThread();
-    GC_Reset();
-    ObjectPool_FreeAll();
-    g_GCThreadedSweep = true;
+    kwtest::ReleaseCollector("objects left registered after the world was dropped");
   }
 
   // Statistics survive GC_Reset by design; tests start from a clean history.

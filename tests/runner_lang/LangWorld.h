@@ -17,6 +17,8 @@
 #include "Files/Code/QXObjectBase.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/Variable.h"
+#include "fixtures/CollectorTeardown.h"
+#include "fixtures/Raised.h"
 
 class LangWorld : public ::testing::Test {
  public:
@@ -36,13 +38,7 @@ class LangWorld : public ::testing::Test {
     g_pCurrentVMFrame = nullptr;
     Exception_Reset();
     Function_FreeTable();
-    GC_ReleaseGlobals();
-    for (int i = 0; i < 3 && g_GC.table.liveCount > 0; ++i) GC_CollectAll();
-    EXPECT_EQ(g_GC.table.liveCount, 0) << "objects left registered after the world was dropped";
-    GC_StopThread();
-    GC_Reset();
-    ObjectPool_FreeAll();
-    g_GCThreadedSweep = true;
+    kwtest::ReleaseCollector("objects left registered after the world was dropped");
   }
 
   // Values the test holds; released at the end of the test.
@@ -87,11 +83,6 @@ class LangWorld : public ::testing::Test {
   // The message of the runtime error fn raises, "" when none.
   template <typename F>
   static std::string Raised(F fn) {
-    try {
-      fn();
-    } catch (const QXKTSException& e) {
-      return e.Message();
-    }
-    return "";
+    return kwtest::RaisedMessage(fn);
   }
 };

@@ -9,20 +9,14 @@
 #include "Files/Code/ScriptRef.h"
 #include "Files/Code/Variable.h"
 #include "fixtures/MiniWorld.h"
+#include "fixtures/Raised.h"
 
 using kwtest::MiniWorld;
 
 namespace {
 std::vector<std::string>& Trace() { return MiniWorld::TraceLog(); }
 
-std::string Message(void (*fn)()) {
-  try {
-    fn();
-  } catch (const QXKTSException& e) {
-    return e.Message();
-  }
-  return "(no error)";
-}
+std::string Message(void (*fn)()) { return kwtest::RaisedMessage(fn, "(no error)"); }
 
 // Records whether the instance already holds "hp" when the handler runs.
 void RecordHp(QXObjectBase* self, QXObjectBase* other) {

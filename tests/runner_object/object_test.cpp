@@ -11,6 +11,7 @@
 #include "Files/Object/ObjectLists.h"
 #include "fixtures/GameDataFixture.h"
 #include "fixtures/MiniWorld.h"
+#include "fixtures/Raised.h"
 #include "tools/gamedata/TextFormat.h"
 
 using kwtest::MiniWorld;
@@ -18,14 +19,7 @@ using kwtest::MiniWorld;
 namespace {
 std::vector<std::string>& Trace() { return MiniWorld::TraceLog(); }
 
-std::string CaughtMessage(void (*fn)()) {
-  try {
-    fn();
-  } catch (const QXKTSException& e) {
-    return e.Message();
-  }
-  return "";
-}
+std::string CaughtMessage(void (*fn)()) { return kwtest::RaisedMessage(fn); }
 
 class ObjectTest : public ::testing::Test {
  protected:

@@ -17,6 +17,7 @@
 #include "Files/Code/Variable.h"
 #include "Files/Run/TimeSource.h"
 #include "fixtures/FrameClock.h"
+#include "fixtures/Raised.h"
 #include "runner_gc/GCTestWorld.h"
 
 namespace {
@@ -117,14 +118,7 @@ class TimeSourceTest : public GCWorld {
     }
     return false;
   }
-  static std::string Raised(const std::function<void()>& f) {
-    try {
-      f();
-    } catch (const QXKTSException& e) {
-      return e.Message();
-    }
-    return "<none>";
-  }
+  static std::string Raised(const std::function<void()>& f) { return kwtest::RaisedMessage(f, "<none>"); }
 };
 
 TEST_F(TimeSourceTest, HalfASecondFiresWhenItsTimeIsReachedAndCarriesTheExcess) {

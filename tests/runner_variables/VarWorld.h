@@ -17,6 +17,7 @@
 #include "Files/Code/VariableAccess.h"
 #include "Files/Variable/BuiltinVariables.h"
 #include "fixtures/MiniWorld.h"
+#include "fixtures/Raised.h"
 
 class VarWorld : public ::testing::Test {
  protected:
@@ -107,12 +108,7 @@ class VarWorld : public ::testing::Test {
   // The message of the runtime error fn raises; "" when none.
   template <typename F>
   static std::string Raised(F fn) {
-    try {
-      fn();
-    } catch (const QXKTSException& e) {
-      return e.Message();
-    }
-    return "";
+    return kwtest::RaisedMessage(fn);
   }
 
   [[gnu::format(printf, 1, 2)]] static std::string Fmt(const char* format, ...) {

@@ -99,6 +99,18 @@ class Builder {
     p.fixups.push_back({Fixup::CODE, p.Size(), (uint32_t)r.code, r.offset});
     p.U32(0);
   }
+  // A variable's or function's occurrence count and the address of its first
+  // occurrence (0 when it has none).
+  void Occurrences(Piece& p, const Link& l) {
+    p.U32((uint32_t)((int64_t)l.refs.size() + l.extraCount));
+    if (l.firstAddress) {
+      p.U32(*l.firstAddress);
+    } else if (l.refs.empty()) {
+      p.U32(0);
+    } else {
+      CodeAddress(p, l.refs[0]);
+    }
+  }
   const CodeEntry& CodeOf(const Ref& r, const char* what, const std::string& name) const {
     if (r.code < 0 || (size_t)r.code >= g_.code.size()) {
       throw std::runtime_error(std::string(what) + " " + name + ": occurrence in a code entry that does not exist");
@@ -249,14 +261,7 @@ void Builder::BuildVari() {
       p.S32(l.kind);
       p.S32(l.id);
     }
-    p.U32((uint32_t)((int64_t)l.refs.size() + l.extraCount));
-    if (l.firstAddress) {
-      p.U32(*l.firstAddress);
-    } else if (l.refs.empty()) {
-      p.U32(0);
-    } else {
-      CodeAddress(p, l.refs[0]);
-    }
+    Occurrences(p, l);
   }
 }
 
@@ -267,14 +272,7 @@ void Builder::BuildFunc() {
   for (const Link& l : g_.functions) {
     BuildChain(l, false);
     Str(p, l.name, false);
-    p.U32((uint32_t)((int64_t)l.refs.size() + l.extraCount));
-    if (l.firstAddress) {
-      p.U32(*l.firstAddress);
-    } else if (l.refs.empty()) {
-      p.U32(0);
-    } else {
-      CodeAddress(p, l.refs[0]);
-    }
+    Occurrences(p, l);
   }
   if (!newFormat_) return;
   p.U32((uint32_t)g_.locals.size());
