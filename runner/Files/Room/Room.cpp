@@ -175,7 +175,6 @@ void CRoom::CopyFrom(const CRoom* source, bool createInstances) {
     inst->image_speed = r.imageSpeed;
     inst->image_index = (float)r.imageIndex;
     inst->image_blend = r.colour & 0xFFFFFF;
-    inst->UpdateSimpleDrawFlag();
     inst->image_alpha = (float)(r.colour >> 24) / 255.0f;
     inst->UpdateSimpleDrawFlag();
     inst->SetImageAngle(r.angle);

@@ -125,7 +125,7 @@ bool ReadRoom(const GameFileReader& file, uint32_t offset, uint32_t index, CRoom
   room->m_viewsEnabled = (flags & ROOM_FLAG_VIEWS_ENABLED) != 0;
   room->m_clearWithWindowColour = (flags & ROOM_FLAG_CLEAR_WITH_WINDOW_COLOUR) != 0;
   room->m_clearDisplayBuffer = (flags & ROOM_FLAG_NO_CLEAR_DISPLAY_BUFFER) == 0;
-  if (creationCode != -1 && !AddCode(creationCode, &room->m_creationCode, index)) return false;
+  if (!AddCode(creationCode, &room->m_creationCode, index)) return false;
   return ReadViews(file, views, room, index) && ReadInstances(file, instances, room, index);
 }
 }  // namespace

@@ -200,7 +200,6 @@ bool ReadDebugChunks(const GameFileReader& file) {
       continue;
     }
     if (!c.Ok()) {
-      GameFile_TagText(chunk.tag, tag);
       GameFile_LogError("Debug information file is damaged (chunk %s too short); ignored\n", tag);
       return false;
     }

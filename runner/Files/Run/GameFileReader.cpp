@@ -58,40 +58,19 @@ bool GameFileCursor::Take(uint32_t n, uint32_t* at) {
   return true;
 }
 
-uint8_t GameFileCursor::U8() {
+template <typename T>
+T GameFileCursor::Next() {
   uint32_t at;
-  uint8_t v = 0;
-  if (Take(1, &at)) m_file.U8(at, &v);
+  T v = 0;
+  if (Take(sizeof(T), &at)) ReadAt(m_file, at, &v);
   return v;
 }
 
-uint16_t GameFileCursor::U16() {
-  uint32_t at;
-  uint16_t v = 0;
-  if (Take(2, &at)) m_file.U16(at, &v);
-  return v;
-}
-
-uint32_t GameFileCursor::U32() {
-  uint32_t at;
-  uint32_t v = 0;
-  if (Take(4, &at)) m_file.U32(at, &v);
-  return v;
-}
-
-uint64_t GameFileCursor::U64() {
-  uint32_t at;
-  uint64_t v = 0;
-  if (Take(8, &at)) m_file.U64(at, &v);
-  return v;
-}
-
-float GameFileCursor::F32() {
-  uint32_t at;
-  float v = 0;
-  if (Take(4, &at)) m_file.F32(at, &v);
-  return v;
-}
+uint8_t GameFileCursor::U8() { return Next<uint8_t>(); }
+uint16_t GameFileCursor::U16() { return Next<uint16_t>(); }
+uint32_t GameFileCursor::U32() { return Next<uint32_t>(); }
+uint64_t GameFileCursor::U64() { return Next<uint64_t>(); }
+float GameFileCursor::F32() { return Next<float>(); }
 
 const char* GameFileCursor::Text() {
   uint32_t offset = U32();

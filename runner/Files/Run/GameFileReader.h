@@ -79,6 +79,9 @@ class GameFileCursor {
 
  private:
   bool Take(uint32_t n, uint32_t* at);
+  // The next value of type T (0 once the cursor has failed).
+  template <typename T>
+  T Next();
 
   GameFileReader m_file;
   uint32_t m_pos = 0;

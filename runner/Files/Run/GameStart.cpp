@@ -55,19 +55,24 @@ void RunCode(CInstance* inst, int position) {
   Code_Execute(inst, inst, code, result.get());
 }
 
+// Lets a carried instance go: to the collector, or deleted when the collector does not
+// know it.
+void DiscardCarried(CInstance* inst) {
+  inst->Unlink();
+  if (inst->m_gcIndex >= 0) {
+    ObjectContainer_Remove(inst);
+  } else {
+    delete inst;
+  }
+}
+
 // Lets persistent instances of an earlier game go: they would otherwise stay in
 // their objects' lists and keep receiving events after a restart.
 void ReleaseCarried() {
   for (int i = 0; i < g_PersistentCarry.count; ++i) {
     CInstance* inst = g_PersistentCarry.instances[i];
     g_PersistentCarry.instances[i] = nullptr;
-    if (!inst) continue;
-    inst->Unlink();
-    if (inst->m_gcIndex >= 0) {
-      ObjectContainer_Remove(inst);
-    } else {
-      delete inst;
-    }
+    if (inst) DiscardCarried(inst);
   }
   RoomCarry_Free();
 }
@@ -133,12 +138,7 @@ void ReceiveCarried(CRoom* room) {
       // arriving instance's state, and the arriving one goes.
       kept->CopyFrom(inst, true);
       kept->m_instFlags = (kept->m_instFlags & ~(INSTFLAG_ON_LAYER | INSTFLAG_IN_COLLISION_TREE)) | INSTFLAG_CARRIED;
-      inst->Unlink();
-      if (inst->m_gcIndex >= 0) {
-        ObjectContainer_Remove(inst);
-      } else {
-        delete inst;
-      }
+      DiscardCarried(inst);
       continue;
     }
     // The instance kept its object link while it waited.
@@ -344,9 +344,7 @@ void SwitchRoom(int roomIndex) {
 void EndGame() {
   try {
     EndRoom(true);
-    s_runRooms.Clear();
-    g_pCurrentRoom = nullptr;
-    g_CurrentRoomIndex = -1;
+    RunRoom_FreeAll();
     if (Extension_Finalise()) {
       RTree_Reset();
       GC_Collect(4);

@@ -13,6 +13,7 @@
 #include "Files/Object/SpatialIndex.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/Async.h"
+#include "Files/Run/FrameBody.h"
 #include "Files/Run/FrameLoop.h"
 #include "Files/Run/GameFile.h"
 #include "Files/Run/Options.h"
@@ -282,14 +283,13 @@ void RunTimeLine(CInstance* inst, CInstancePathState* ps, int timeLine, int coun
     g_StepServices.timeLineMoment(inst, timeLine, moment);
     return true;
   };
+  const int end = FirstMomentFrom(timeLine, count, target);
   if (s > 0 || s == 0) {
     // With speed 0, the moments between the previous position and one a script set.
-    const int end = FirstMomentFrom(timeLine, count, target);
     for (int k = FirstMomentFrom(timeLine, count, s > 0 ? p : q); k < end; ++k) {
       if (!perform(k)) break;
     }
   } else {
-    const int end = FirstMomentFrom(timeLine, count, target);
     for (int k = LastMomentUpTo(timeLine, count, p); k > end; --k) {
       if (!perform(k)) break;
     }
@@ -619,13 +619,7 @@ void Perform_MouseEventAll(int subtype) { PerformForHandlers(EVENT_MOUSE, subtyp
 // --- the step ----------------------------------------------------------------------------------
 
 void Instance_ApplyDeferredChanges() {
-  if (g_PendingActivation.count > 0) {
-    if (g_pCurrentRoom) {
-      g_pCurrentRoom->ApplyPendingActivations();
-    } else {
-      g_PendingActivation.count = 0;
-    }
-  }
+  if (g_PendingActivation.count > 0) Instance_ApplyReactivations();
   Instance_ApplyPendingObjectChanges();
   // Layers do not exist yet: a new depth needs no move to another layer.
   g_PendingDepth.count = 0;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <limits>
+#include <memory>
 
 #include "Files/Code/Array.h"
 #include "Files/Code/CallFrame.h"
@@ -263,6 +264,21 @@ CConfigurableTimeSource* ConfigurableFor(int id) {
   CTimeSource* s = TimeSource_Find(id);
   if (!s) IndexError(id);
   return AsConfigurable(s);
+}
+
+// The configurable source of an id for an operation that changes it: null, after the
+// index message or the refusal line, when the id names nothing or a root.
+CConfigurableTimeSource* ConfigurableToChange(int id, const char* refusal) {
+  CTimeSource* s = TimeSource_Find(id);
+  if (!s) {
+    IndexError(id);
+    return nullptr;
+  }
+  if (!IsConfigurable(s)) {
+    Console_DebugPrintf("%s", refusal);
+    return nullptr;
+  }
+  return static_cast<CConfigurableTimeSource*>(s);
 }
 
 // Where a child of the copy now is among the node's children, or -1 when it has left.
@@ -592,33 +608,20 @@ int TimeSource_Create(int parentId, double period, int units, const RValue* call
   }
   // Configured before it joins the tree, so that a refused configuration leaves
   // nothing behind (also when the error is raised).
-  struct Pending {
-    CConfigurableTimeSource* s;
-    ~Pending() { delete s; }
-  } pending{new CConfigurableTimeSource(s_nextId++)};
-  if (!Configure(pending.s, period, units, callback, arguments, repetitions, expiryType)) {
+  std::unique_ptr<CConfigurableTimeSource> pending(new CConfigurableTimeSource(s_nextId++));
+  if (!Configure(pending.get(), period, units, callback, arguments, repetitions, expiryType)) {
     Console_DebugPrintf("Error: Failed to create the time source\n");
     return -1;
   }
-  CConfigurableTimeSource* s = pending.s;
-  pending.s = nullptr;
+  CConfigurableTimeSource* s = pending.release();
   AppendChild(parent, s);
   return s->m_id;
 }
 
 bool TimeSource_Reconfigure(int id, double period, int units, const RValue* callback, const RValue* arguments,
                             int64_t repetitions, int expiryType) {
-  CTimeSource* s = TimeSource_Find(id);
-  if (!s) {
-    IndexError(id);
-    return false;
-  }
-  if (!IsConfigurable(s)) {
-    Console_DebugPrintf("Error: Cannot reset a built-in time source\n");
-    return false;
-  }
-  return Configure(static_cast<CConfigurableTimeSource*>(s), period, units, callback, arguments, repetitions,
-                   expiryType);
+  CConfigurableTimeSource* s = ConfigurableToChange(id, "Error: Cannot reset a built-in time source\n");
+  return s && Configure(s, period, units, callback, arguments, repetitions, expiryType);
 }
 
 void TimeSource_DestroyById(int id, bool tree) { Destroy(TimeSource_Find(id), id, tree); }
@@ -661,30 +664,16 @@ bool TimeSource_Pause(int id) { return ChangeState(id, TIMESOURCE_STATE_ACTIVE, 
 bool TimeSource_Resume(int id) { return ChangeState(id, TIMESOURCE_STATE_PAUSED, TIMESOURCE_STATE_ACTIVE); }
 
 bool TimeSource_Stop(int id) {
-  CTimeSource* s = TimeSource_Find(id);
-  if (!s) {
-    IndexError(id);
-    return false;
-  }
-  if (!IsConfigurable(s)) {
-    Console_DebugPrintf("Error: Cannot stop a built-in time source\n");
-    return false;
-  }
-  StopTree(static_cast<CConfigurableTimeSource*>(s));
+  CConfigurableTimeSource* s = ConfigurableToChange(id, "Error: Cannot stop a built-in time source\n");
+  if (!s) return false;
+  StopTree(s);
   return true;
 }
 
 bool TimeSource_Reset(int id) {
-  CTimeSource* s = TimeSource_Find(id);
-  if (!s) {
-    IndexError(id);
-    return false;
-  }
-  if (!IsConfigurable(s)) {
-    Console_DebugPrintf("Error: Cannot reset a built-in time source\n");
-    return false;
-  }
-  ResetTree(static_cast<CConfigurableTimeSource*>(s));
+  CConfigurableTimeSource* s = ConfigurableToChange(id, "Error: Cannot reset a built-in time source\n");
+  if (!s) return false;
+  ResetTree(s);
   return true;
 }
 
@@ -756,13 +745,9 @@ bool TimeSource_GetChildren(int id, RValue* result) {
 
 int TimeSource_CallLater(double period, int units, const RValue* callback, bool loop) {
   CTimeSource* root = TimeSource_Root(TIMESOURCE_ID_CALL_LATER);
-  struct Pending {
-    CSelfDestructingTimeSource* s;
-    ~Pending() { delete s; }
-  } pending{new CSelfDestructingTimeSource(s_nextId++)};
-  if (!Configure(pending.s, period, units, callback, nullptr, loop ? -1 : 1, TIMESOURCE_EXPIRY_FRESH)) return -1;
-  CSelfDestructingTimeSource* s = pending.s;
-  pending.s = nullptr;
+  std::unique_ptr<CSelfDestructingTimeSource> pending(new CSelfDestructingTimeSource(s_nextId++));
+  if (!Configure(pending.get(), period, units, callback, nullptr, loop ? -1 : 1, TIMESOURCE_EXPIRY_FRESH)) return -1;
+  CSelfDestructingTimeSource* s = pending.release();
   AppendChild(root, s);
   s->Start();
   return s->m_id;
