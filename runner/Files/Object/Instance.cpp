@@ -60,12 +60,6 @@ QXObjectBase* InstancePrototype() {
 uint32_t InstanceSlotCount() {
   return g_GameChunks.instanceCount > 0 ? (uint32_t)g_GameChunks.instanceCount : DEFAULT_SLOT_COUNT;
 }
-
-int SpriteFrameCount(int sprite) {
-  const SpriteServices& s = g_SpriteServices;
-  if (!s.exists || !s.exists(sprite)) return 0;
-  return s.frameCount ? s.frameCount(sprite) : 0;
-}
 }  // namespace
 
 // --- construction and the collector -----------------------------------------------------------
@@ -244,7 +238,7 @@ void CInstance::SetSpriteIndex(int s) {
   sprite_index = s;
   // No skeleton sprites exist yet, so there is never a skeleton state to release or make.
   m_pSkeleton = nullptr;
-  const int frames = SpriteFrameCount(s);
+  const int frames = GetSpriteFrameCount();
   if (std::trunc(image_index) >= (float)frames) image_index = 0;
   m_instFlags |= INSTFLAG_BBOX_DIRTY;
   MarkCollisionDirty();
