@@ -67,22 +67,14 @@ uint32_t InstanceSlotCount() {
 CInstance::CInstance(float px, float py, int newId, int objectIndex, bool addToObjectLists)
     : QXObjectBase(InstanceSlotCount(), VALUE_UNSET), m_creationStep(g_StageCounter) {
   for (int32_t& a : alarm) a = -1;
+  // The other fields start at their declared defaults, which binding the object
+  // leaves alone.
   SetObjectIndex(objectIndex, addToObjectLists);
   x = px;
   y = py;
   id = newId;
-  image_index = 0;
-  image_speed = 1;
-  image_xscale = image_yscale = 1;
-  image_angle = 0;
-  image_alpha = 1;
-  image_blend = 0xFFFFFF;
   xstart = xprevious = px;
   ystart = yprevious = py;
-  direction = speed = friction = gravity = hspeed = vspeed = 0;
-  gravity_direction = 270;
-  bbox_left = bbox_top = bbox_right = bbox_bottom = 0;
-  m_layerId = -1;
   UpdateSimpleDrawFlag();
   RegisterWithCollector(OBJECT_KIND_INSTANCE);
   if (QXObjectBase* proto = InstancePrototype()) SetPrototype(proto);
