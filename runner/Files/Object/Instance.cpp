@@ -249,15 +249,7 @@ void CInstance::SetObjectIndex(int o, bool addToLists) {
   if (addToLists) obj->AddInstance(this);
   mask_index = obj->m_mask;
   depth = (float)obj->m_depth;
-  if (obj->m_flags & OBJECTFLAG_SOLID) {
-    m_instFlags |= INSTFLAG_SOLID | INSTFLAG_BBOX_DIRTY;
-    MarkCollisionDirty();
-  } else {
-    m_instFlags &= ~INSTFLAG_SOLID;
-    if (!(obj->m_flags & (OBJECTFLAG_COLLISION_PAIR | OBJECTFLAG_COLLIDABLE)) && !g_CollisionAllInstancesMode) {
-      RemoveFromRTree();
-    }
-  }
+  SetSolid((obj->m_flags & OBJECTFLAG_SOLID) != 0);
   m_instFlags = (obj->m_flags & OBJECTFLAG_VISIBLE) ? (m_instFlags | INSTFLAG_VISIBLE) : (m_instFlags & ~INSTFLAG_VISIBLE);
   m_instFlags = (obj->m_flags & OBJECTFLAG_PERSISTENT) ? (m_instFlags | INSTFLAG_PERSISTENT)
                                                         : (m_instFlags & ~INSTFLAG_PERSISTENT);
@@ -265,6 +257,19 @@ void CInstance::SetObjectIndex(int o, bool addToLists) {
   m_instFlags = (obj->m_flags & OBJECTFLAG_MANAGED) ? (m_instFlags | INSTFLAG_MANAGED) : (m_instFlags & ~INSTFLAG_MANAGED);
   m_instFlags |= INSTFLAG_BBOX_DIRTY;
   MarkCollisionDirty();
+}
+
+void CInstance::SetSolid(bool solid) {
+  if (solid) {
+    m_instFlags |= INSTFLAG_SOLID | INSTFLAG_BBOX_DIRTY;
+    MarkCollisionDirty();
+    return;
+  }
+  m_instFlags &= ~INSTFLAG_SOLID;
+  // Instances of objects that take part in collisions stay in the collision index,
+  // and so does everything once a query has asked for all instances.
+  const bool collides = m_pObject && (m_pObject->m_flags & (OBJECTFLAG_COLLISION_PAIR | OBJECTFLAG_COLLIDABLE));
+  if (!g_CollisionAllInstancesMode && !collides) RemoveFromRTree();
 }
 
 void CInstance::SetAlarm(int i, int v) {

@@ -125,16 +125,7 @@ bool SetThrough(QXObjectBase* self, int, RValue* value) {
 bool SetSolid(QXObjectBase* self, int, RValue* value) {
   CInstance* inst = Inst(self);
   if (!inst) return false;
-  if (BuiltinValue_FlagFloatNonzero(value)) {
-    inst->m_instFlags |= INSTFLAG_SOLID | INSTFLAG_BBOX_DIRTY;
-    inst->MarkCollisionDirty();
-    return true;
-  }
-  inst->m_instFlags &= ~INSTFLAG_SOLID;
-  // Instances of objects that take part in collisions stay in the collision index,
-  // and so does everything once a query has asked for all instances.
-  const bool collides = inst->m_pObject && (inst->m_pObject->m_flags & (OBJECTFLAG_COLLISION_PAIR | OBJECTFLAG_COLLIDABLE));
-  if (!g_CollisionAllInstancesMode && !collides) inst->RemoveFromRTree();
+  inst->SetSolid(BuiltinValue_FlagFloatNonzero(value));
   return true;
 }
 
