@@ -25,12 +25,17 @@ bool TargetMatches(const CInstance* c, int target) {
   return c->object_index == target || Object_IsChildOf(c->m_pObject, target);
 }
 
+// A gathering query's hit: a pointer value holding the instance.
+void AddHit(IQueryList* list, CInstance* c) {
+  RValue v;
+  RValue_InitPointer(&v, c);
+  list->Add(v);
+}
+
 // Without a list the first hit ends the search; with one every hit is collected.
 bool Hit(CInstance* c) {
   if (IQueryList* list = g_CollisionQuery.list) {
-    RValue v;
-    RValue_InitPointer(&v, c);
-    list->Add(v);
+    AddHit(list, c);
     return true;
   }
   g_CollisionQuery.result = c;
@@ -74,9 +79,7 @@ CInstance* WalkDirect(int target, const QXObjectBase* self, bool notMe, IQueryLi
   auto consider = [&](CInstance* c, CInstance** found) {
     if (!c->IsActive() || (notMe && c == self) || !test(c)) return true;
     if (list) {
-      RValue v;
-      RValue_InitPointer(&v, c);
-      list->Add(v);
+      AddHit(list, c);
       return true;
     }
     *found = c;
@@ -260,11 +263,7 @@ CInstance* CInstance::InstancePlace(QXObjectBase* selfObj, float x, float y, int
     CInstance* c = CInstance_FindById(target);
     if (c && meets(c)) {
       found = c;
-      if (list) {
-        RValue v;
-        RValue_InitPointer(&v, c);
-        list->Add(v);
-      }
+      if (list) AddHit(list, c);
     }
   } else if (obj) {
     for (CObjectInstanceNode* n = obj->m_allInstances.first; n; n = n->next) {
@@ -273,9 +272,7 @@ CInstance* CInstance::InstancePlace(QXObjectBase* selfObj, float x, float y, int
         found = n->inst;
         break;
       }
-      RValue v;
-      RValue_InitPointer(&v, n->inst);
-      list->Add(v);
+      AddHit(list, n->inst);
     }
   }
   self->SetPosition(oldX, oldY);
@@ -382,10 +379,6 @@ CInstance* Closest(float x, float y, int target, bool nearest) {
   }
   return best;
 }
-
-inline bool OfObject(const CInstance* inst, int target) {
-  return inst->object_index == target || Object_IsChildOf(inst->m_pObject, target);
-}
 }  // namespace
 
 CInstance* Instance_Nearest(float x, float y, int target) { return Closest(x, y, target, true); }
@@ -413,11 +406,11 @@ int Instance_Number(int target) {
   }
   for (int i = 0; i < g_PendingObjectChange.count; ++i) {
     const CInstance* c = g_PendingObjectChange.items[i];
-    if (c->IsActive() && OfObject(c, target)) ++n;
+    if (c->IsActive() && TargetMatches(c, target)) ++n;
   }
   for (int i = 0; i < g_PendingActivation.count; ++i) {
     const CInstance* c = g_PendingActivation.items[i];
-    if ((c->m_instFlags & INSTFLAG_ON_DEACTIVATED_LIST) && c->IsActive() && OfObject(c, target)) ++n;
+    if ((c->m_instFlags & INSTFLAG_ON_DEACTIVATED_LIST) && c->IsActive() && TargetMatches(c, target)) ++n;
   }
   return n;
 }

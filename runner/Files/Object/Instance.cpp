@@ -60,12 +60,6 @@ QXObjectBase* InstancePrototype() {
 uint32_t InstanceSlotCount() {
   return g_GameChunks.instanceCount > 0 ? (uint32_t)g_GameChunks.instanceCount : DEFAULT_SLOT_COUNT;
 }
-
-int SpriteFrameCount(int sprite) {
-  const SpriteServices& s = g_SpriteServices;
-  if (!s.exists || !s.exists(sprite)) return 0;
-  return s.frameCount ? s.frameCount(sprite) : 0;
-}
 }  // namespace
 
 // --- construction and the collector -----------------------------------------------------------
@@ -73,22 +67,14 @@ int SpriteFrameCount(int sprite) {
 CInstance::CInstance(float px, float py, int newId, int objectIndex, bool addToObjectLists)
     : QXObjectBase(InstanceSlotCount(), VALUE_UNSET), m_creationStep(g_StageCounter) {
   for (int32_t& a : alarm) a = -1;
+  // The other fields start at their declared defaults, which binding the object
+  // leaves alone.
   SetObjectIndex(objectIndex, addToObjectLists);
   x = px;
   y = py;
   id = newId;
-  image_index = 0;
-  image_speed = 1;
-  image_xscale = image_yscale = 1;
-  image_angle = 0;
-  image_alpha = 1;
-  image_blend = 0xFFFFFF;
   xstart = xprevious = px;
   ystart = yprevious = py;
-  direction = speed = friction = gravity = hspeed = vspeed = 0;
-  gravity_direction = 270;
-  bbox_left = bbox_top = bbox_right = bbox_bottom = 0;
-  m_layerId = -1;
   UpdateSimpleDrawFlag();
   RegisterWithCollector(OBJECT_KIND_INSTANCE);
   if (QXObjectBase* proto = InstancePrototype()) SetPrototype(proto);
@@ -244,7 +230,7 @@ void CInstance::SetSpriteIndex(int s) {
   sprite_index = s;
   // No skeleton sprites exist yet, so there is never a skeleton state to release or make.
   m_pSkeleton = nullptr;
-  const int frames = SpriteFrameCount(s);
+  const int frames = GetSpriteFrameCount();
   if (std::trunc(image_index) >= (float)frames) image_index = 0;
   m_instFlags |= INSTFLAG_BBOX_DIRTY;
   MarkCollisionDirty();
@@ -263,15 +249,7 @@ void CInstance::SetObjectIndex(int o, bool addToLists) {
   if (addToLists) obj->AddInstance(this);
   mask_index = obj->m_mask;
   depth = (float)obj->m_depth;
-  if (obj->m_flags & OBJECTFLAG_SOLID) {
-    m_instFlags |= INSTFLAG_SOLID | INSTFLAG_BBOX_DIRTY;
-    MarkCollisionDirty();
-  } else {
-    m_instFlags &= ~INSTFLAG_SOLID;
-    if (!(obj->m_flags & (OBJECTFLAG_COLLISION_PAIR | OBJECTFLAG_COLLIDABLE)) && !g_CollisionAllInstancesMode) {
-      RemoveFromRTree();
-    }
-  }
+  SetSolid((obj->m_flags & OBJECTFLAG_SOLID) != 0);
   m_instFlags = (obj->m_flags & OBJECTFLAG_VISIBLE) ? (m_instFlags | INSTFLAG_VISIBLE) : (m_instFlags & ~INSTFLAG_VISIBLE);
   m_instFlags = (obj->m_flags & OBJECTFLAG_PERSISTENT) ? (m_instFlags | INSTFLAG_PERSISTENT)
                                                         : (m_instFlags & ~INSTFLAG_PERSISTENT);
@@ -279,6 +257,19 @@ void CInstance::SetObjectIndex(int o, bool addToLists) {
   m_instFlags = (obj->m_flags & OBJECTFLAG_MANAGED) ? (m_instFlags | INSTFLAG_MANAGED) : (m_instFlags & ~INSTFLAG_MANAGED);
   m_instFlags |= INSTFLAG_BBOX_DIRTY;
   MarkCollisionDirty();
+}
+
+void CInstance::SetSolid(bool solid) {
+  if (solid) {
+    m_instFlags |= INSTFLAG_SOLID | INSTFLAG_BBOX_DIRTY;
+    MarkCollisionDirty();
+    return;
+  }
+  m_instFlags &= ~INSTFLAG_SOLID;
+  // Instances of objects that take part in collisions stay in the collision index,
+  // and so does everything once a query has asked for all instances.
+  const bool collides = m_pObject && (m_pObject->m_flags & (OBJECTFLAG_COLLISION_PAIR | OBJECTFLAG_COLLIDABLE));
+  if (!g_CollisionAllInstancesMode && !collides) RemoveFromRTree();
 }
 
 void CInstance::SetAlarm(int i, int v) {

@@ -108,6 +108,9 @@ class CInstance : public QXObjectBase {
   void SetMaskIndex(int v);
   void SetSpriteIndex(int s);
   void SetObjectIndex(int o, bool addToLists);
+  // Clearing the flag takes the instance out of the collision index unless its object
+  // takes part in collisions or every instance stays there.
+  void SetSolid(bool solid);
   void SetAlarm(int i, int v);
   int GetAlarm(int i) const;
   void SetPathPosition(float p);

@@ -525,7 +525,7 @@ void InstanceIterator::Init(int target, QXObjectBase* self, QXObjectBase* other,
   if (m_node) {
     m_phase = PHASE_OBJECT;
   } else {
-    EnterPhase(PHASE_CHANGED);
+    EnterChangedPhase();
   }
 }
 
@@ -534,16 +534,9 @@ bool InstanceIterator::Matches(CInstance* inst) const {
   return o && (o->m_index == m_target || Object_IsChildOf(o, m_target));
 }
 
-void InstanceIterator::EnterPhase(Phase phase) {
-  m_phase = phase;
+void InstanceIterator::EnterChangedPhase() {
+  m_phase = PHASE_CHANGED;
   m_cursor = 0;
-  if (phase == PHASE_DEACTIVATED) {
-    if (!m_includeDeactivated || !g_pCurrentRoom) {
-      m_phase = PHASE_END;
-      return;
-    }
-    m_deactivated = g_pCurrentRoom->m_deactivated.head;
-  }
   Settle();
 }
 
@@ -603,7 +596,7 @@ void InstanceIterator::Next() {
       return;
     case PHASE_OBJECT:
       m_node = m_node->next;
-      if (!m_node) EnterPhase(PHASE_CHANGED);
+      if (!m_node) EnterChangedPhase();
       return;
     case PHASE_CHANGED:
     case PHASE_ACTIVATED:

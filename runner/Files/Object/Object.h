@@ -157,7 +157,8 @@ class InstanceIterator {
   enum Phase { PHASE_END, PHASE_SINGLE, PHASE_ALL, PHASE_OBJECT, PHASE_CHANGED, PHASE_ACTIVATED, PHASE_DEACTIVATED };
   bool Matches(CInstance* inst) const;
   void Settle();  // moves past non-matching entries and empty phases
-  void EnterPhase(Phase phase);
+  // After the object's own list: the pending lists, then the deactivated list.
+  void EnterChangedPhase();
 
   CObjectInstanceNode* m_node = nullptr;
   CInstance* m_active = nullptr;

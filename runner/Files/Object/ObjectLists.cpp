@@ -17,11 +17,8 @@ namespace {
 // events go to the pair set instead; Clean Up events are never walked by a stage.
 constexpr int kBound[OBJECT_LIST_TYPES] = {0, 0, 12, 16, -1, 128, 128, 128, 77, 128, 128, -1, -1, 128, 0};
 
-inline uint32_t PairHash(int64_t key) {
-  uint64_t h = (uint64_t)key * 0x9E3779B97F4A7C15ull;
-  return (uint32_t)(h >> 32) + 1u;
-}
-typedef CHashMap<int64_t, uint8_t, PairHash> PairSet;
+// 64-bit keys, hashed as the event maps hash theirs.
+typedef CHashMap<int64_t, uint8_t, EventKey_Hash> PairSet;
 PairSet* s_pairs = nullptr;
 
 // The header's option word asks for pairs of every collision event (bit 57).

@@ -62,13 +62,17 @@ void FreeTable() {
   ForgetCaches();
 }
 
-void FreeGlobalInit() {
-  if (s_globalInitCodes) {
-    for (int i = 0; i < s_globalInitCount; ++i) delete s_globalInitCodes[i];
-  }
+// The code objects of an earlier preparation; the indices stay.
+void FreeGlobalInitCodes() {
+  if (!s_globalInitCodes) return;
+  for (int i = 0; i < s_globalInitCount; ++i) delete s_globalInitCodes[i];
   MemFree(s_globalInitCodes);
-  MemFree(s_globalInitIndices);
   s_globalInitCodes = nullptr;
+}
+
+void FreeGlobalInit() {
+  FreeGlobalInitCodes();
+  MemFree(s_globalInitIndices);
   s_globalInitIndices = nullptr;
   s_globalInitCount = 0;
 }
@@ -157,11 +161,7 @@ bool Script_Prepare() {
       return false;
     }
   }
-  if (s_globalInitCodes) {
-    for (int i = 0; i < s_globalInitCount; ++i) delete s_globalInitCodes[i];
-    MemFree(s_globalInitCodes);
-    s_globalInitCodes = nullptr;
-  }
+  FreeGlobalInitCodes();
   if (s_globalInitCount > 0) {
     s_globalInitCodes = (CCode**)MemAllocZero_CodeMain(sizeof(CCode*) * (size_t)s_globalInitCount);
   }

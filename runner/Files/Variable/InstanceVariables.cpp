@@ -8,6 +8,7 @@
 #include "Files/Code/Error.h"
 #include "Files/Code/QXObjectBase.h"
 #include "Files/Code/Variable.h"
+#include "Files/Function/Function_Game.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/Object.h"
 #include "Files/Room/Room.h"
@@ -124,16 +125,7 @@ bool SetThrough(QXObjectBase* self, int, RValue* value) {
 bool SetSolid(QXObjectBase* self, int, RValue* value) {
   CInstance* inst = Inst(self);
   if (!inst) return false;
-  if (BuiltinValue_FlagFloatNonzero(value)) {
-    inst->m_instFlags |= INSTFLAG_SOLID | INSTFLAG_BBOX_DIRTY;
-    inst->MarkCollisionDirty();
-    return true;
-  }
-  inst->m_instFlags &= ~INSTFLAG_SOLID;
-  // Instances of objects that take part in collisions stay in the collision index,
-  // and so does everything once a query has asked for all instances.
-  const bool collides = inst->m_pObject && (inst->m_pObject->m_flags & (OBJECTFLAG_COLLISION_PAIR | OBJECTFLAG_COLLIDABLE));
-  if (!g_CollisionAllInstancesMode && !collides) inst->RemoveFromRTree();
+  inst->SetSolid(BuiltinValue_FlagFloatNonzero(value));
   return true;
 }
 
@@ -155,16 +147,11 @@ bool GetSequenceInstance(QXObjectBase* self, int, RValue* out) {
   return true;
 }
 
-constexpr uint64_t kInstanceRefTag = 0x7FF80000ull << 32;
-
 bool GetId(QXObjectBase* self, int, RValue* out) {
   if (!self) return false;
   CInstance* inst = Inst(self);
   if (!inst) return OutReal(out, -1.0);
-  RValue_FreeIfCounted(out);
-  out->v64 = (int64_t)(kInstanceRefTag | (uint32_t)inst->id);
-  out->flags = 0;
-  out->kind = VALUE_REF;
+  RValue_SetInstanceRef(out, inst->id);
   return true;
 }
 
@@ -235,12 +222,6 @@ bool SetAlarm(QXObjectBase* self, int arrayIndex, RValue* value) {
 
 // --- sprite, image, mask and bounding box -----------------------------------------------------------------
 
-int SpriteFrameCount(int sprite) {
-  const SpriteServices& s = g_SpriteServices;
-  if (!s.exists || !s.exists(sprite)) return 0;
-  return s.frameCount ? s.frameCount(sprite) : 0;
-}
-
 bool LoadedSpriteMetrics(int sprite, SpriteMetrics* m) {
   *m = SpriteMetrics{0, 0, 0, 0};
   return g_pfnSpriteMetrics && g_pfnSpriteMetrics(sprite, m);
@@ -281,7 +262,7 @@ bool SetImageSingle(QXObjectBase* self, int, RValue* value) {
 
 bool GetImageNumber(QXObjectBase* self, int, RValue* out) {
   CInstance* inst = Inst(self);
-  return inst && OutReal(out, SpriteFrameCount(inst->sprite_index));
+  return inst && OutReal(out, inst->GetSpriteFrameCount());
 }
 
 enum SpriteMeasure { MEASURE_WIDTH, MEASURE_HEIGHT, MEASURE_XOFFSET, MEASURE_YOFFSET };
@@ -334,14 +315,6 @@ bool SetMaskIndex(QXObjectBase* self, int, RValue* value) {
   return true;
 }
 
-// The bounding box as the instance holds it: the collision code recomputes a dirty
-// box before it uses it.
-template <float CInstance::*F>
-bool GetBBox(QXObjectBase* self, int, RValue* out) {
-  CInstance* inst = Inst(self);
-  return inst && OutReal(out, inst->*F);
-}
-
 // --- paths and time lines ----------------------------------------------------------------------------------
 
 // A record field with the value it reads as while the instance has no record.
@@ -367,14 +340,6 @@ bool SetPathRoundedInt(QXObjectBase* self, int, RValue* value) {
   if (!inst) return false;
   const int32_t v = FloatRoundedInt(value);
   inst->PathState()->*F = v;
-  return true;
-}
-
-template <void (CInstance::*Setter)(float)>
-bool SetPathPositionThrough(QXObjectBase* self, int, RValue* value) {
-  CInstance* inst = Inst(self);
-  if (!inst) return false;
-  (inst->*Setter)(BuiltinValue_Float(value));
   return true;
 }
 
@@ -449,10 +414,12 @@ const Entry kInstanceList[] = {
     {"managed", GetFlag<INSTFLAG_MANAGED>, nullptr},
     {"persistent", GetFlag<INSTFLAG_PERSISTENT>, SetFlagFloatNonzero<INSTFLAG_PERSISTENT>},
     {"depth", GetFloat<&CInstance::depth>, SetDepth},
-    {"bbox_left", GetBBox<&CInstance::bbox_left>, nullptr},
-    {"bbox_right", GetBBox<&CInstance::bbox_right>, nullptr},
-    {"bbox_top", GetBBox<&CInstance::bbox_top>, nullptr},
-    {"bbox_bottom", GetBBox<&CInstance::bbox_bottom>, nullptr},
+    // The bounding box as the instance holds it: the collision code recomputes a dirty
+    // box before it uses it.
+    {"bbox_left", GetFloat<&CInstance::bbox_left>, nullptr},
+    {"bbox_right", GetFloat<&CInstance::bbox_right>, nullptr},
+    {"bbox_top", GetFloat<&CInstance::bbox_top>, nullptr},
+    {"bbox_bottom", GetFloat<&CInstance::bbox_bottom>, nullptr},
     {"sprite_index", GetInt<&CInstance::sprite_index>, SetSpriteIndex},
     {"image_index", GetImageIndex, SetFloat<&CInstance::image_index>},
     {"image_single", GetImageSingle, SetImageSingle},
@@ -469,9 +436,9 @@ const Entry kInstanceList[] = {
     {"image_speed", GetFloat<&CInstance::image_speed>, SetFloat<&CInstance::image_speed>},
     {"mask_index", GetInt<&CInstance::mask_index>, SetMaskIndex},
     {"path_index", GetPathField<int32_t, &PS::path_index, -1>, nullptr},
-    {"path_position", GetPathField<float, &PS::path_position, 0>, SetPathPositionThrough<&CInstance::SetPathPosition>},
+    {"path_position", GetPathField<float, &PS::path_position, 0>, SetThrough<&CInstance::SetPathPosition>},
     {"path_positionprevious", GetPathField<float, &PS::path_positionprevious, 0>,
-     SetPathPositionThrough<&CInstance::SetPathPositionPrevious>},
+     SetThrough<&CInstance::SetPathPositionPrevious>},
     {"path_speed", GetPathField<float, &PS::path_speed, 0>, SetPathFloat<&PS::path_speed>},
     {"path_scale", GetPathField<float, &PS::path_scale, 1>, SetPathFloat<&PS::path_scale>},
     {"path_orientation", GetPathField<float, &PS::path_orientation, 0>, SetPathFloat<&PS::path_orientation>},
