@@ -86,16 +86,7 @@ static QXObjectBase* BarrierParent() {
 
 // Replaces the array a value holds with a private copy owned by the current self.
 static RefDynamicArrayOfRValue* CloneInto(RValue* value) {
-  RefDynamicArrayOfRValue* old = value->pArray;
-  RefDynamicArrayOfRValue* copy = RefArray_New();
-  copy->m_pOwner = g_pCurrentSelf;
-  if (old->m_length > 0) {
-    copy->m_pElements = (RValue*)MemAlloc_CodeMain(sizeof(RValue) * (size_t)old->m_length);
-    copy->m_length = old->m_length;
-    GCRootScope root(copy);
-    for (int i = 0; i < old->m_length; ++i) RValue_CopyInit(&copy->m_pElements[i], &old->m_pElements[i]);
-  }
-  RefArray_DecRef(old);
+  RefDynamicArrayOfRValue* copy = RefArray_Copy(value->pArray, g_pCurrentSelf, 0, 0x7FFFFFFF);
   value->pArray = copy;
   GC_WriteBarrier(BarrierParent(), copy);
   return copy;
