@@ -201,20 +201,9 @@ int32_t RefArray_SetElement(RValue* target, const RValue* source, QXObjectBase* 
 
 void RValue_SetWithProperty(RValue* dst, const RValue* src, QXObjectBase* self, int index) {
   if (IsPropertyObject(dst)) {
-    QXObjectBase* prop = dst->pObj;
-    RValue* boundSlot = prop->FindSlot(0);
-    RValue* setterSlot = prop->FindSlot(2);
-    QXObjectBase* bound = (boundSlot && boundSlot->ptr) ? (QXObjectBase*)boundSlot->ptr : self;
-    PFUNC_NativeProperty setter =
-        (setterSlot && (setterSlot->kind & KIND_MASK) == VALUE_PTR) ? (PFUNC_NativeProperty)setterSlot->ptr : nullptr;
-    if (!setter) {
-      ReportRuntimeError("Unable to set property");
-      return;
-    }
-    if (!bound) {
-      ReportRuntimeError("Dynamically bound property called with NULL self");
-      return;
-    }
+    QXObjectBase* bound;
+    PFUNC_NativeProperty setter = NativeProperty_Resolve(dst->pObj, NATIVE_PROPERTY_SETTER, self, &bound);
+    if (!setter) return;
     RValue args[2];
     std::memcpy(&args[0], src, sizeof(RValue));
     RValue_InitInt64(&args[1], index);

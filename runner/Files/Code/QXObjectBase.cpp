@@ -59,26 +59,10 @@ RValue* NewSlot(int32_t kind) {
 
 // Reads a native property (object kind 4) with the given self.
 RValue* ReadProperty(QXObjectBase* prop, QXObjectBase* self) {
-  RValue* boundSlot = prop->FindSlot(0);
-  RValue* getterSlot = prop->FindSlot(1);
-  QXObjectBase* bound = (boundSlot && boundSlot->ptr) ? (QXObjectBase*)boundSlot->ptr : self;
-  PFUNC_NativeProperty getter =
-      (getterSlot && (getterSlot->kind & KIND_MASK) == VALUE_PTR) ? (PFUNC_NativeProperty)getterSlot->ptr : nullptr;
   RValue* out = NextScratch();
-  if (!getter) {
-    ReportRuntimeError("Unable to get property");
-    return out;
-  }
-  if (!bound) {
-    ReportRuntimeError("Dynamically bound property called with NULL self");
-    return out;
-  }
-  RValue index;
-  RValue_InitInt64(&index, ARRAY_INDEX_NO_INDEX);
-  getter(bound, bound, out, 1, &index);
-  uint32_t k = out->kind & KIND_MASK;
-  if ((k == VALUE_ARRAY || k == VALUE_OBJECT || k == VALUE_ACCESSOR) && out->ptr)
-    GC_WriteBarrier(GCRoots_Top(), (QXObjectBase*)out->ptr);
+  QXObjectBase* bound;
+  if (PFUNC_NativeProperty getter = NativeProperty_Resolve(prop, NATIVE_PROPERTY_GETTER, self, &bound))
+    NativeProperty_CallGetter(getter, bound, out, ARRAY_INDEX_NO_INDEX);
   return out;
 }
 }  // namespace
