@@ -26,15 +26,17 @@ void Method_Create(RValue* result, PFUNC_KTS fn, QXObjectBase* boundSelf) {
     GC_WriteBarrier(method, boundSelf);
   }
   method->m_pCompiledFunction = fn;
-  if (CScript* script = Script_FindByFunction(fn)) {
-    if (script->m_index < 0) method->m_flags |= OBJFLAG_METHOD_NEGATIVE_INDEX;
-    if (!script->m_pStaticStruct) {
-      script->m_pStaticStruct = Method_NewStaticStruct();
-      script->m_pStaticStruct->m_pClassName = script->m_pName;
-    }
-    method->m_pStaticStruct = script->m_pStaticStruct;
-    GC_WriteBarrier(method, method->m_pStaticStruct);
+  if (CScript* script = Script_FindByFunction(fn)) Method_LinkScript(method, script);
+}
+
+void Method_LinkScript(CScriptRef* method, CScript* script) {
+  if (script->m_index < 0) method->m_flags |= OBJFLAG_METHOD_NEGATIVE_INDEX;
+  if (!script->m_pStaticStruct) {
+    script->m_pStaticStruct = Method_NewStaticStruct();
+    script->m_pStaticStruct->m_pClassName = script->m_pName;
   }
+  method->m_pStaticStruct = script->m_pStaticStruct;
+  GC_WriteBarrier(method, method->m_pStaticStruct);
 }
 
 void RValue_NewStruct(RValue* value) {
