@@ -551,10 +551,7 @@ int Function_HasInstance(QXObjectBase* function, RValue* value) {
 // --- printing ---------------------------------------------------------------------------------
 
 void Struct_ToString(RValue& result, QXObjectBase* self, QXObjectBase*, int, RValue*) {
-  struct Builder {
-    StringBuilder sb;
-    ~Builder() { StringBuilder_Free(&sb); }
-  } b;
+  ScopedStringBuilder b;
   StringBuilder_Append(&b.sb, "{ ");
   if (self) {
     ValueTextObjectScope guard(self);
