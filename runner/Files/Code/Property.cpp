@@ -321,15 +321,15 @@ bool Property_IsAccessor(const RValue* v) {
   return (k == VALUE_OBJECT || k == VALUE_ACCESSOR) && v->pObj && v->pObj->m_kind == OBJECT_KIND_ACCESSOR;
 }
 
-bool Object_CanPut(QXObjectBase* obj, const char* name) {
-  RValue own;
-  Object_GetViaAccessor(obj, &own, name);
-  if (!IsAbsent(&own)) {
-    if (Property_IsAccessor(&own)) {
-      RValue* setter = own.pObj->FindSlot(1);
+namespace {
+// Object_CanPut with the own member already read.
+bool CanPutOver(QXObjectBase* obj, const RValue* own, const char* name) {
+  if (!IsAbsent(own)) {
+    if (Property_IsAccessor(own)) {
+      RValue* setter = own->pObj->FindSlot(1);
       return setter && !IsAbsent(setter);
     }
-    return (own.flags & PROP_WRITABLE) != 0;
+    return (own->flags & PROP_WRITABLE) != 0;
   }
   if (obj->m_pPrototype) {
     RValue inherited;
@@ -337,6 +337,13 @@ bool Object_CanPut(QXObjectBase* obj, const char* name) {
     if (!IsAbsent(&inherited) && !Property_IsAccessor(&inherited)) return (inherited.flags & PROP_WRITABLE) != 0;
   }
   return obj->IsMembersWritable();
+}
+}  // namespace
+
+bool Object_CanPut(QXObjectBase* obj, const char* name) {
+  RValue own;
+  Object_GetViaAccessor(obj, &own, name);
+  return CanPutOver(obj, &own, name);
 }
 
 int Object_DefineThroughHooks(QXObjectBase* obj, RValue* value, const char* name, bool throwFlag) {
@@ -347,12 +354,12 @@ int Object_DefineThroughHooks(QXObjectBase* obj, RValue* value, const char* name
 
 void Object_Put(QXObjectBase* obj, const RValue* value, const char* name, bool throwFlag) {
   if (!obj) return;
-  if (!Object_CanPut(obj, name)) {
+  RValue own;
+  Object_GetViaAccessor(obj, &own, name);
+  if (!CanPutOver(obj, &own, name)) {
     if (throwFlag) ReportRuntimeError("NoMessage");
     return;
   }
-  RValue own;
-  Object_GetViaAccessor(obj, &own, name);
   RValue v;
   std::memcpy(&v, value, sizeof(RValue));  // borrowed: the hooks take their own copy
   if (IsAbsent(&own) || Property_IsAccessor(&own)) {
