@@ -526,9 +526,7 @@ void Arguments_Create(RValue* out, QXObjectBase* callee, int argc, const RValue*
     RValue length;
     Object_GetThroughPrototypes(callee, &length, "length");
     if (RValue_IsNumber(length) || KindOf(&length) == VALUE_REF) {
-      double d = KindOf(&length) == VALUE_INT32 || KindOf(&length) == VALUE_REF ? (double)length.v32
-                 : KindOf(&length) == VALUE_INT64                              ? (double)length.v64
-                                                                               : length.val;
+      double d = RValue_AsReal(&length);
       if (d > count && d < 65536.0) count = (int)d;
     }
   }
@@ -624,7 +622,9 @@ void Property_SetFieldReader(int objectKind, const EngineFieldReader* reader) {
 
 void Property_GetNameField(QXObjectBase* target, QXObjectBase*, RValue* out, int argc, RValue* args) {
   const EngineFieldReader* r = ReaderFor(target, argc, args);
-  if (r && r->name) RValue_SetStringCopy(out, r->name(target) ? r->name(target) : "");
+  if (!r || !r->name) return;
+  const char* name = r->name(target);
+  RValue_SetStringCopy(out, name ? name : "");
 }
 
 #define KW_FIELD_GETTER(n)                                                                            \
