@@ -86,16 +86,7 @@ static QXObjectBase* BarrierParent() {
 
 // Replaces the array a value holds with a private copy owned by the current self.
 static RefDynamicArrayOfRValue* CloneInto(RValue* value) {
-  RefDynamicArrayOfRValue* old = value->pArray;
-  RefDynamicArrayOfRValue* copy = RefArray_New();
-  copy->m_pOwner = g_pCurrentSelf;
-  if (old->m_length > 0) {
-    copy->m_pElements = (RValue*)MemAlloc_CodeMain(sizeof(RValue) * (size_t)old->m_length);
-    copy->m_length = old->m_length;
-    GCRootScope root(copy);
-    for (int i = 0; i < old->m_length; ++i) RValue_CopyInit(&copy->m_pElements[i], &old->m_pElements[i]);
-  }
-  RefArray_DecRef(old);
+  RefDynamicArrayOfRValue* copy = RefArray_Copy(value->pArray, g_pCurrentSelf, 0, 0x7FFFFFFF);
   value->pArray = copy;
   GC_WriteBarrier(BarrierParent(), copy);
   return copy;
@@ -210,20 +201,9 @@ int32_t RefArray_SetElement(RValue* target, const RValue* source, QXObjectBase* 
 
 void RValue_SetWithProperty(RValue* dst, const RValue* src, QXObjectBase* self, int index) {
   if (IsPropertyObject(dst)) {
-    QXObjectBase* prop = dst->pObj;
-    RValue* boundSlot = prop->FindSlot(0);
-    RValue* setterSlot = prop->FindSlot(2);
-    QXObjectBase* bound = (boundSlot && boundSlot->ptr) ? (QXObjectBase*)boundSlot->ptr : self;
-    PFUNC_NativeProperty setter =
-        (setterSlot && (setterSlot->kind & KIND_MASK) == VALUE_PTR) ? (PFUNC_NativeProperty)setterSlot->ptr : nullptr;
-    if (!setter) {
-      ReportRuntimeError("Unable to set property");
-      return;
-    }
-    if (!bound) {
-      ReportRuntimeError("Dynamically bound property called with NULL self");
-      return;
-    }
+    QXObjectBase* bound;
+    PFUNC_NativeProperty setter = NativeProperty_Resolve(dst->pObj, NATIVE_PROPERTY_SETTER, self, &bound);
+    if (!setter) return;
     RValue args[2];
     std::memcpy(&args[0], src, sizeof(RValue));
     RValue_InitInt64(&args[1], index);

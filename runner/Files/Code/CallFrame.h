@@ -97,6 +97,16 @@ void RValue_NewScriptRef(RValue* value);
 // A "[[Method]]" struct with the "Object" prototype, kept alive as a collector root.
 QXObjectBase* Method_NewStaticStruct();
 // A native property (object kind 4): slot 0 bound self, slot 1 getter, slot 2 setter.
+constexpr int NATIVE_PROPERTY_GETTER = 1;
+constexpr int NATIVE_PROPERTY_SETTER = 2;
 QXObjectBase* Property_Create(QXObjectBase* boundSelf, PFUNC_NativeProperty getter, PFUNC_NativeProperty setter);
+// The getter or setter (by slot) of a native property and, in *bound, the self it
+// runs with: the bound self, or self when none is bound. Null after "Unable to get
+// property" / "Unable to set property" or the null-self error when either is missing.
+PFUNC_NativeProperty NativeProperty_Resolve(QXObjectBase* prop, int routineSlot, QXObjectBase* self,
+                                            QXObjectBase** bound);
+// Calls a resolved getter with the array index; an array or object result gets the
+// write barrier of the owner stack's top.
+void NativeProperty_CallGetter(PFUNC_NativeProperty getter, QXObjectBase* bound, RValue* out, int arrayIndex);
 // The locals object of a function run by the byte-code interpreter.
 QXObjectBase* Locals_Create(uint32_t slotCount);

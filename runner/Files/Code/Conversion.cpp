@@ -261,14 +261,10 @@ void Method_ToText(RValue* result, QXObjectBase* method) {
     RValue_SetStringCopy(result, "function");
     return;
   }
-  StringBuilder sb;
-  StringBuilder_Append(&sb, "function ");
-  StringBuilder_Append(&sb, name);
-  struct Free {
-    StringBuilder* sb;
-    ~Free() { StringBuilder_Free(sb); }
-  } free{&sb};
-  RValue_SetStringCopy(result, StringBuilder_Text(&sb));
+  ScopedStringBuilder b;
+  StringBuilder_Append(&b.sb, "function ");
+  StringBuilder_Append(&b.sb, name);
+  RValue_SetStringCopy(result, StringBuilder_Text(&b.sb));
 }
 
 // --- value text ---------------------------------------------------------------------

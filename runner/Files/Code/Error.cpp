@@ -39,23 +39,19 @@ constexpr int kContextSize = 32768;
 const char* UndefinedName() { return "<undefined>"; }
 const char* UndefinedIndexName(int) { return "<undefined>"; }
 const char* UndefinedEventName(int, int) { return "<undefined>"; }
+constexpr ErrorContextLookups kUndefinedLookups = {UndefinedName, UndefinedIndexName, UndefinedIndexName,
+                                                   UndefinedEventName, UndefinedName};
 
 RefString* s_lastError = nullptr;
 
 const char* Or(const char* text, const char* fallback) { return text ? text : fallback; }
 
-[[gnu::format(printf, 1, 2)]] char* FormatAlloc(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  va_list copy;
-  va_copy(copy, args);
-  int n = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  if (n < 0) n = 0;
-  char* text = (char*)MemAlloc_CodeMain((size_t)n + 1);
-  std::vsnprintf(text, (size_t)n + 1, format, args);
-  va_end(args);
-  return text;
+// One line of the stack strings, in a memory-manager block of its own.
+char* StackLine(const StackTraceEntry* e) {
+  if (e->line < 0) return QXStrDup(Or(e->name, ""));
+  StringBuilder sb;
+  StringBuilder_Printf(&sb, "%s (line %d)", Or(e->name, ""), e->line);
+  return sb.text;  // never null: the text is not empty
 }
 
 void FreeStackStrings(char** strings, int count) {
@@ -93,12 +89,9 @@ void FormatContext(char* out, const char* message, int actionNumber) {
 }
 }  // namespace
 
-ErrorContextLookups g_ErrorContextLookups = {UndefinedName, UndefinedIndexName, UndefinedIndexName, UndefinedEventName,
-                                             UndefinedName};
+ErrorContextLookups g_ErrorContextLookups = kUndefinedLookups;
 
-void Error_ResetContextLookups() {
-  g_ErrorContextLookups = {UndefinedName, UndefinedIndexName, UndefinedIndexName, UndefinedEventName, UndefinedName};
-}
+void Error_ResetContextLookups() { g_ErrorContextLookups = kUndefinedLookups; }
 
 
 // --- the exception value -------------------------------------------------------------
@@ -202,9 +195,7 @@ void Error_Raise(const char* message) {
   for (StackTraceEntry* e = g_pStackTraceHead; e; e = e->next) ++count;
   char** stack = count ? (char**)MemAlloc_CodeMain(sizeof(char*) * (size_t)count) : nullptr;
   int i = 0;
-  for (StackTraceEntry* e = g_pStackTraceHead; e; e = e->next, ++i) {
-    stack[i] = e->line >= 0 ? FormatAlloc("%s (line %d)", Or(e->name, ""), e->line) : QXStrDup(Or(e->name, ""));
-  }
+  for (StackTraceEntry* e = g_pStackTraceHead; e; e = e->next, ++i) stack[i] = StackLine(e);
 
   TErrStreamConsole longMessage;
   {

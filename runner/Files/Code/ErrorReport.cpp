@@ -86,10 +86,9 @@ char* Error_BuildUnhandledReport(const RValue* value) {
       }
     }
   } else {
-    StringBuilder text;
-    StringBuilder_AppendValueText(&text, value);
-    out.Output("%s\n", StringBuilder_Text(&text));
-    StringBuilder_Free(&text);
+    ScopedStringBuilder text;
+    StringBuilder_AppendValueText(&text.sb, value);
+    out.Output("%s\n", StringBuilder_Text(&text.sb));
   }
   return QXStrDup(out.Text());
 }

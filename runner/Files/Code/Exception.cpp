@@ -52,11 +52,7 @@ void LeaveInterpreter() {
   RValueHolder text;
   int rc = F_JS_ToString(text.get(), &thrown);
   const char* shown = nullptr;
-  StringBuilder described;
-  struct FreeBuilder {
-    StringBuilder* sb;
-    ~FreeBuilder() { StringBuilder_Free(sb); }
-  } freeDescribed{&described};
+  ScopedStringBuilder described;
   if (rc == JS_OK && KindOf(text.get()) == VALUE_STRING) {
     shown = RefString_Text(text->pRefString);
   } else if (rc == JS_FAILED && obj) {
@@ -64,12 +60,12 @@ void LeaveInterpreter() {
     // prototype) is still reported, by its name and message.
     const char* name = MemberText(obj, "name");
     const char* message = MemberText(obj, "message");
-    StringBuilder_Append(&described, name ? name : "Error");
+    StringBuilder_Append(&described.sb, name ? name : "Error");
     if (message && *message) {
-      StringBuilder_Append(&described, ": ");
-      StringBuilder_Append(&described, message);
+      StringBuilder_Append(&described.sb, ": ");
+      StringBuilder_Append(&described.sb, message);
     }
-    shown = StringBuilder_Text(&described);
+    shown = StringBuilder_Text(&described.sb);
   }
   if (!shown) return;  // an exception is pending in a conversion
   const char* callstack = obj ? MemberText(obj, "callstack") : nullptr;

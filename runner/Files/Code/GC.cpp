@@ -8,6 +8,7 @@
 
 #include "Files/Code/Console.h"
 #include "Files/Code/GCInternal.h"
+#include "Files/Code/Property.h"
 #include "Files/Code/QXObjectBase.h"
 #include "Files/Code/ScriptRef.h"
 #include "Files/Code/Variable.h"
@@ -77,18 +78,6 @@ void ResizeBitset() {
     g_GC.bitsetWords = words;
   }
   if (g_GC.markingState == 0 && words > 0) std::memset(g_GC.bitset, 0, sizeof(uint32_t) * (size_t)words);
-}
-
-// The object's own `dispose` member, read through the get hooks of its chain.
-void ReadThroughPrototypes(QXObjectBase* obj, RValue* out, const char* name) {
-  RValue_InitUnset(out);
-  for (QXObjectBase* o = obj; o; o = o->m_pPrototype) {
-    PropertyGetHook hook = nullptr;
-    for (QXObjectBase* h = o; h && !hook; h = h->m_pPrototype) hook = h->m_getHook;
-    if (!hook) continue;
-    hook(o, out, name);
-    if ((out->kind & KIND_MASK) != VALUE_UNSET) return;
-  }
 }
 }  // namespace
 
@@ -250,8 +239,9 @@ void GC_FreeObject(QXObjectBase* obj, bool keepSmallMap) {
   GCObjectList_Remove(obj);
   obj->m_generation = 0;
   if (obj->m_kind == OBJECT_KIND_STRUCT && !obj->m_pDense && g_GCDisposeOnFree) {
+    // The object's own `dispose` member, read through the get hooks of its chain.
     RValue method;
-    ReadThroughPrototypes(obj, &method, "dispose");
+    Object_GetThroughPrototypes(obj, &method, "dispose");
     GC_CallMethodNoArgs(obj, &method);
   }
   obj->m_pClassName = nullptr;

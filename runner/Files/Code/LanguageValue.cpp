@@ -393,34 +393,30 @@ int F_JS_ToString(RValue* out, const RValue* value) {
   return JS_OK;
 }
 
-int F_JS_ToInt32(RValue* out, const RValue* value) {
+namespace {
+// The number conversion truncated toward zero, modulo 2^32; NaN and the infinities give 0.
+int ToLow32Bits(const RValue* value, uint32_t* bits) {
   RValueHolder n;
   int rc = F_JS_ToNumber(n.get(), value, false);
   if (rc != JS_OK) return rc;
   double d = NumberOf(n.get());
-  if (IsInfiniteOrNaN(d) || d == 0) {
-    RValue_InitReal(out, 0.0);
-    return JS_OK;
-  }
-  double whole = (d < 0 ? -1.0 : 1.0) * std::floor(std::fabs(d));
-  uint64_t bits = (uint64_t)Real_TruncInt64(whole) & 0xFFFFFFFFull;
-  int64_t r = bits >= 0x80000000ull ? (int64_t)bits - 0x100000000ll : (int64_t)bits;
-  RValue_InitReal(out, (double)r);
+  *bits = IsInfiniteOrNaN(d) ? 0u : (uint32_t)(uint64_t)Real_TruncInt64(d);
   return JS_OK;
+}
+}  // namespace
+
+int F_JS_ToInt32(RValue* out, const RValue* value) {
+  uint32_t bits;
+  int rc = ToLow32Bits(value, &bits);
+  if (rc == JS_OK) RValue_InitReal(out, (double)(int32_t)bits);
+  return rc;
 }
 
 int F_JS_ToUint32(RValue* out, const RValue* value) {
-  RValueHolder n;
-  int rc = F_JS_ToNumber(n.get(), value, false);
-  if (rc != JS_OK) return rc;
-  double d = NumberOf(n.get());
-  if (IsInfiniteOrNaN(d) || d == 0) {
-    RValue_InitReal(out, 0.0);
-    return JS_OK;
-  }
-  uint64_t bits = (uint64_t)Real_TruncInt64(d) & 0xFFFFFFFFull;
-  RValue_InitReal(out, (double)bits);
-  return JS_OK;
+  uint32_t bits;
+  int rc = ToLow32Bits(value, &bits);
+  if (rc == JS_OK) RValue_InitReal(out, (double)bits);
+  return rc;
 }
 
 bool JS_ToBoolean(const RValue* value) {

@@ -1,6 +1,7 @@
 // The object-making operations of the calling discipline: method values, structs,
 // static structs, native properties and interpreter locals.
 #include "Files/Code/CallFrame.h"
+#include "Files/Code/Error.h"
 #include "Files/Code/GC.h"
 #include "Files/Code/Property.h"
 #include "Files/Code/QXObjectBase.h"
@@ -25,15 +26,17 @@ void Method_Create(RValue* result, PFUNC_KTS fn, QXObjectBase* boundSelf) {
     GC_WriteBarrier(method, boundSelf);
   }
   method->m_pCompiledFunction = fn;
-  if (CScript* script = Script_FindByFunction(fn)) {
-    if (script->m_index < 0) method->m_flags |= OBJFLAG_METHOD_NEGATIVE_INDEX;
-    if (!script->m_pStaticStruct) {
-      script->m_pStaticStruct = Method_NewStaticStruct();
-      script->m_pStaticStruct->m_pClassName = script->m_pName;
-    }
-    method->m_pStaticStruct = script->m_pStaticStruct;
-    GC_WriteBarrier(method, method->m_pStaticStruct);
+  if (CScript* script = Script_FindByFunction(fn)) Method_LinkScript(method, script);
+}
+
+void Method_LinkScript(CScriptRef* method, CScript* script) {
+  if (script->m_index < 0) method->m_flags |= OBJFLAG_METHOD_NEGATIVE_INDEX;
+  if (!script->m_pStaticStruct) {
+    script->m_pStaticStruct = Method_NewStaticStruct();
+    script->m_pStaticStruct->m_pClassName = script->m_pName;
   }
+  method->m_pStaticStruct = script->m_pStaticStruct;
+  GC_WriteBarrier(method, method->m_pStaticStruct);
 }
 
 void RValue_NewStruct(RValue* value) {
@@ -67,6 +70,31 @@ QXObjectBase* Property_Create(QXObjectBase* boundSelf, PFUNC_NativeProperty gett
     slot->kind = VALUE_PTR;
   }
   return prop;
+}
+
+PFUNC_NativeProperty NativeProperty_Resolve(QXObjectBase* prop, int routineSlot, QXObjectBase* self,
+                                            QXObjectBase** bound) {
+  RValue* boundSlot = prop->FindSlot(0);
+  RValue* routine = prop->FindSlot(routineSlot);
+  *bound = (boundSlot && boundSlot->ptr) ? (QXObjectBase*)boundSlot->ptr : self;
+  if (!routine || (routine->kind & KIND_MASK) != VALUE_PTR || !routine->ptr) {
+    ReportRuntimeError(routineSlot == NATIVE_PROPERTY_SETTER ? "Unable to set property" : "Unable to get property");
+    return nullptr;
+  }
+  if (!*bound) {
+    ReportRuntimeError("Dynamically bound property called with NULL self");
+    return nullptr;
+  }
+  return (PFUNC_NativeProperty)routine->ptr;
+}
+
+void NativeProperty_CallGetter(PFUNC_NativeProperty getter, QXObjectBase* bound, RValue* out, int arrayIndex) {
+  RValue index;
+  RValue_InitInt64(&index, arrayIndex);
+  getter(bound, bound, out, 1, &index);
+  uint32_t k = out->kind & KIND_MASK;
+  if ((k == VALUE_ARRAY || k == VALUE_OBJECT || k == VALUE_ACCESSOR) && out->ptr)
+    GC_WriteBarrier(GCRoots_Top(), (QXObjectBase*)out->ptr);
 }
 
 QXObjectBase* Locals_Create(uint32_t slotCount) {

@@ -123,13 +123,7 @@ bool Method_FromNumber(RValue* out, QXObjectBase* boundStruct, int number) {
   // Made from the record itself: several records may share one compiled function.
   CScriptRef* m = NewMethod(out, boundStruct);
   if (script->m_pFunction) m->m_pCompiledFunction = reinterpret_cast<PFUNC_KTS>(script->m_pFunction->function);
-  if (script->m_index < 0) m->m_flags |= OBJFLAG_METHOD_NEGATIVE_INDEX;
-  if (!script->m_pStaticStruct) {
-    script->m_pStaticStruct = Method_NewStaticStruct();
-    script->m_pStaticStruct->m_pClassName = script->m_pName;
-  }
-  m->m_pStaticStruct = script->m_pStaticStruct;
-  GC_WriteBarrier(m, m->m_pStaticStruct);
+  Method_LinkScript(m, script);
   return true;
 }
 

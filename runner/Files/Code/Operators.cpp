@@ -97,16 +97,10 @@ RValue Int64Value(int64_t i) {
   RValue_InitInt64(&v, i);
   return v;
 }
-
-// A builder freed on every exit.
-struct ScopedBuilder {
-  StringBuilder sb;
-  ~ScopedBuilder() { StringBuilder_Free(&sb); }
-};
 }  // namespace
 
 void RValue_InvalidOperands(const char* op, const RValue* left, const RValue* right) {
-  ScopedBuilder lhs, rhs;
+  ScopedStringBuilder lhs, rhs;
   StringBuilder_AppendValueText(&lhs.sb, left);
   StringBuilder_AppendValueText(&rhs.sb, right);
   ReportRuntimeError("invalid type for %s lhs=%s (type=%d), rhs=%s (type=%d)", op, StringBuilder_Text(&lhs.sb),

@@ -321,15 +321,15 @@ bool Property_IsAccessor(const RValue* v) {
   return (k == VALUE_OBJECT || k == VALUE_ACCESSOR) && v->pObj && v->pObj->m_kind == OBJECT_KIND_ACCESSOR;
 }
 
-bool Object_CanPut(QXObjectBase* obj, const char* name) {
-  RValue own;
-  Object_GetViaAccessor(obj, &own, name);
-  if (!IsAbsent(&own)) {
-    if (Property_IsAccessor(&own)) {
-      RValue* setter = own.pObj->FindSlot(1);
+namespace {
+// Object_CanPut with the own member already read.
+bool CanPutOver(QXObjectBase* obj, const RValue* own, const char* name) {
+  if (!IsAbsent(own)) {
+    if (Property_IsAccessor(own)) {
+      RValue* setter = own->pObj->FindSlot(1);
       return setter && !IsAbsent(setter);
     }
-    return (own.flags & PROP_WRITABLE) != 0;
+    return (own->flags & PROP_WRITABLE) != 0;
   }
   if (obj->m_pPrototype) {
     RValue inherited;
@@ -337,6 +337,13 @@ bool Object_CanPut(QXObjectBase* obj, const char* name) {
     if (!IsAbsent(&inherited) && !Property_IsAccessor(&inherited)) return (inherited.flags & PROP_WRITABLE) != 0;
   }
   return obj->IsMembersWritable();
+}
+}  // namespace
+
+bool Object_CanPut(QXObjectBase* obj, const char* name) {
+  RValue own;
+  Object_GetViaAccessor(obj, &own, name);
+  return CanPutOver(obj, &own, name);
 }
 
 int Object_DefineThroughHooks(QXObjectBase* obj, RValue* value, const char* name, bool throwFlag) {
@@ -347,12 +354,12 @@ int Object_DefineThroughHooks(QXObjectBase* obj, RValue* value, const char* name
 
 void Object_Put(QXObjectBase* obj, const RValue* value, const char* name, bool throwFlag) {
   if (!obj) return;
-  if (!Object_CanPut(obj, name)) {
+  RValue own;
+  Object_GetViaAccessor(obj, &own, name);
+  if (!CanPutOver(obj, &own, name)) {
     if (throwFlag) ReportRuntimeError("NoMessage");
     return;
   }
-  RValue own;
-  Object_GetViaAccessor(obj, &own, name);
   RValue v;
   std::memcpy(&v, value, sizeof(RValue));  // borrowed: the hooks take their own copy
   if (IsAbsent(&own) || Property_IsAccessor(&own)) {
@@ -519,9 +526,7 @@ void Arguments_Create(RValue* out, QXObjectBase* callee, int argc, const RValue*
     RValue length;
     Object_GetThroughPrototypes(callee, &length, "length");
     if (RValue_IsNumber(length) || KindOf(&length) == VALUE_REF) {
-      double d = KindOf(&length) == VALUE_INT32 || KindOf(&length) == VALUE_REF ? (double)length.v32
-                 : KindOf(&length) == VALUE_INT64                              ? (double)length.v64
-                                                                               : length.val;
+      double d = RValue_AsReal(&length);
       if (d > count && d < 65536.0) count = (int)d;
     }
   }
@@ -551,10 +556,7 @@ int Function_HasInstance(QXObjectBase* function, RValue* value) {
 // --- printing ---------------------------------------------------------------------------------
 
 void Struct_ToString(RValue& result, QXObjectBase* self, QXObjectBase*, int, RValue*) {
-  struct Builder {
-    StringBuilder sb;
-    ~Builder() { StringBuilder_Free(&sb); }
-  } b;
+  ScopedStringBuilder b;
   StringBuilder_Append(&b.sb, "{ ");
   if (self) {
     ValueTextObjectScope guard(self);
@@ -620,7 +622,9 @@ void Property_SetFieldReader(int objectKind, const EngineFieldReader* reader) {
 
 void Property_GetNameField(QXObjectBase* target, QXObjectBase*, RValue* out, int argc, RValue* args) {
   const EngineFieldReader* r = ReaderFor(target, argc, args);
-  if (r && r->name) RValue_SetStringCopy(out, r->name(target) ? r->name(target) : "");
+  if (!r || !r->name) return;
+  const char* name = r->name(target);
+  RValue_SetStringCopy(out, name ? name : "");
 }
 
 #define KW_FIELD_GETTER(n)                                                                            \

@@ -57,28 +57,22 @@ RValue* NewSlot(int32_t kind) {
   return slot;
 }
 
+// The object's slot-map entry for the id, made (with the default kind) when missing.
+inline RValue* MapSlotForWrite(QXObjectBase* obj, int id) {
+  if (!obj->m_pSlotMap) obj->m_pSlotMap = new CSlotMap(8);
+  RValue** found = obj->m_pSlotMap->Find(id);
+  if (found) return *found;
+  RValue* slot = NewSlot(obj->m_defaultSlotKind);
+  obj->m_pSlotMap->Insert(id, slot);
+  return slot;
+}
+
 // Reads a native property (object kind 4) with the given self.
 RValue* ReadProperty(QXObjectBase* prop, QXObjectBase* self) {
-  RValue* boundSlot = prop->FindSlot(0);
-  RValue* getterSlot = prop->FindSlot(1);
-  QXObjectBase* bound = (boundSlot && boundSlot->ptr) ? (QXObjectBase*)boundSlot->ptr : self;
-  PFUNC_NativeProperty getter =
-      (getterSlot && (getterSlot->kind & KIND_MASK) == VALUE_PTR) ? (PFUNC_NativeProperty)getterSlot->ptr : nullptr;
   RValue* out = NextScratch();
-  if (!getter) {
-    ReportRuntimeError("Unable to get property");
-    return out;
-  }
-  if (!bound) {
-    ReportRuntimeError("Dynamically bound property called with NULL self");
-    return out;
-  }
-  RValue index;
-  RValue_InitInt64(&index, ARRAY_INDEX_NO_INDEX);
-  getter(bound, bound, out, 1, &index);
-  uint32_t k = out->kind & KIND_MASK;
-  if ((k == VALUE_ARRAY || k == VALUE_OBJECT || k == VALUE_ACCESSOR) && out->ptr)
-    GC_WriteBarrier(GCRoots_Top(), (QXObjectBase*)out->ptr);
+  QXObjectBase* bound;
+  if (PFUNC_NativeProperty getter = NativeProperty_Resolve(prop, NATIVE_PROPERTY_GETTER, self, &bound))
+    NativeProperty_CallGetter(getter, bound, out, ARRAY_INDEX_NO_INDEX);
   return out;
 }
 }  // namespace
@@ -118,12 +112,7 @@ RValue* QXObjectBase::FindSlot(int id) {
 
 RValue* QXObjectBase::GetOrCreateSlot(int id) {
   if (m_pDense) return &m_pDense[id];
-  if (!m_pSlotMap) m_pSlotMap = new CSlotMap(8);
-  RValue** found = m_pSlotMap->Find(id);
-  if (found) return *found;
-  RValue* slot = NewSlot(m_defaultSlotKind);
-  m_pSlotMap->Insert(id, slot);
-  return slot;
+  return MapSlotForWrite(this, id);
 }
 
 RValue* QXObjectBase::GetVarRef(int id) {
@@ -140,14 +129,7 @@ RValue* QXObjectBase::GetVarRef(int id) {
   return slot;
 }
 
-RValue* QXObjectBase::GetVarRefForWrite(int id) {
-  if (!m_pSlotMap) m_pSlotMap = new CSlotMap(8);
-  RValue** found = m_pSlotMap->Find(id);
-  if (found) return *found;
-  RValue* slot = NewSlot(m_defaultSlotKind);
-  m_pSlotMap->Insert(id, slot);
-  return slot;
-}
+RValue* QXObjectBase::GetVarRefForWrite(int id) { return MapSlotForWrite(this, id); }
 
 RValue* QXObjectBase::FindMember(const char* name) {
   int id = Variable_FindIdByName(name);
@@ -236,9 +218,7 @@ void QXObjectBase::InitClass(QXObjectBase** prototypeHolder, const char* classNa
     proto->m_pClassName = prototypeClassName;
     proto->m_getHook = g_pDefaultGetHook;
     for (int i = 0; i < count; ++i) {
-      int id = Variable_FindIdByName(properties[i].name);
-      if (id < 0) id = Variable_GetOrAddId(properties[i].name);
-      RValue* slot = proto->GetOrCreateSlot(id);
+      RValue* slot = proto->GetOrCreateSlot(Variable_GetOrAddId(properties[i].name));
       RValue_SetUndefined(slot);
       QXObjectBase* prop = Property_Create(nullptr, properties[i].getter, properties[i].setter);
       slot->pObj = prop;

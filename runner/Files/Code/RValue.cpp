@@ -69,13 +69,7 @@ RValue* RValue_AssignSlow(RValue* dst, const RValue* src) {
   if (keep) RefArray_IncRef(keep);
   RValue_FreeIfCounted(dst);
   if (keep) RefArray_DecRef(keep);
-  dst->kind = tmp.kind;
-  dst->flags = tmp.flags;
-  if (RValue_KindIsCounted(tmp.kind)) {
-    RValue_CopyPayload(dst, &tmp);
-  } else {
-    dst->v64 = tmp.v64;
-  }
+  RValue_CopyInit(dst, &tmp);
   return dst;
 }
 

@@ -51,6 +51,14 @@ void StringBuilder_AppendN(StringBuilder* sb, const char* text, int n);
 [[gnu::format(printf, 2, 3)]] void StringBuilder_Printf(StringBuilder* sb, const char* format, ...);
 void StringBuilder_Free(StringBuilder* sb);
 inline const char* StringBuilder_Text(const StringBuilder* sb) { return sb->text ? sb->text : ""; }
+// A builder freed on every exit, also when an error leaves the scope.
+struct ScopedStringBuilder {
+  StringBuilder sb;
+  ScopedStringBuilder() = default;
+  ~ScopedStringBuilder() { StringBuilder_Free(&sb); }
+  ScopedStringBuilder(const ScopedStringBuilder&) = delete;
+  ScopedStringBuilder& operator=(const ScopedStringBuilder&) = delete;
+};
 
 // Per-frame scratch memory: valid until the next StringPool_FreeAll.
 void* StringPool_Reserve(int n);

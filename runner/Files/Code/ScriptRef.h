@@ -32,6 +32,10 @@ class CScriptRef : public QXObjectBase {
   void FreeFromGCThread(bool keepSmallMap, GCDeferredList* deferred) override;
 };
 
+// Gives a method made for a script the script's static struct (made on first use)
+// and marks methods of scripts with a negative index.
+void Method_LinkScript(CScriptRef* method, CScript* script);
+
 // Calls a method value's compiled function or built-in with the object as self and
 // no arguments (dispose hooks and `dispose` members). Answers false when the value
 // is not a method object with one of those callees.

@@ -135,27 +135,11 @@ void ReportReadFailure(int target, int id, int arrayIndex) {
 
 // Calls a native property's getter with its bound self, or with self when none is bound.
 bool ReadNativeProperty(QXObjectBase* prop, QXObjectBase* self, int arrayIndex, RValue* out) {
-  RValue* boundSlot = prop->FindSlot(0);
-  RValue* getterSlot = prop->FindSlot(1);
-  QXObjectBase* bound = (boundSlot && boundSlot->ptr) ? (QXObjectBase*)boundSlot->ptr : self;
-  PFUNC_NativeProperty getter =
-      (getterSlot && KindOf(getterSlot) == VALUE_PTR) ? (PFUNC_NativeProperty)getterSlot->ptr : nullptr;
-  if (!getter) {
-    ReportRuntimeError("Unable to get property");
-    return false;
-  }
-  if (!bound) {
-    ReportRuntimeError("Dynamically bound property called with NULL self");
-    return false;
-  }
-  RValue index;
-  RValue_InitInt64(&index, arrayIndex);
+  QXObjectBase* bound;
+  PFUNC_NativeProperty getter = NativeProperty_Resolve(prop, NATIVE_PROPERTY_GETTER, self, &bound);
+  if (!getter) return false;
   MarkUnset(out);
-  getter(bound, bound, out, 1, &index);
-  uint32_t k = KindOf(out);
-  if ((k == VALUE_ARRAY || k == VALUE_OBJECT || k == VALUE_ACCESSOR) && out->ptr) {
-    GC_WriteBarrier(GCRoots_Top(), (QXObjectBase*)out->ptr);
-  }
+  NativeProperty_CallGetter(getter, bound, out, arrayIndex);
   return true;
 }
 
