@@ -211,6 +211,30 @@ TEST(PathTest, EditsAndTransformationsRecomputeThePolyline) {
   EXPECT_EQ(copy.GetPoint(43).x, 20);
 }
 
+TEST(PathTest, PointsAddedOneByOneMeasureExactlyAsAWholeRecompute) {
+  // Irrational legs, so a sum taken in another order or precision would differ.
+  std::vector<PathPoint> points;
+  for (int i = 0; i < 60; ++i) points.push_back({(float)(i * 7 % 13) * 1.3f, (float)(i * i % 17) * 0.7f, 100.0f + i});
+  for (bool closed : {false, true}) {
+    SCOPED_TRACE(closed ? "closed" : "open");
+    CPath built, loaded;
+    built.SetClosed(closed);
+    for (const PathPoint& p : points) {
+      built.AddPoint(p.x, p.y, p.speed);
+      loaded.Load(PATH_KIND_STRAIGHT, closed, 4, points.data(), built.GetNumber());
+      ASSERT_EQ(built.EvaluatedCount(), loaded.EvaluatedCount());
+      for (int i = 0; i < built.EvaluatedCount(); ++i) {
+        const PathEvalPoint &a = built.Evaluated()[i], &b = loaded.Evaluated()[i];
+        ASSERT_EQ(a.x, b.x);
+        ASSERT_EQ(a.y, b.y);
+        ASSERT_EQ(a.speed, b.speed);
+        ASSERT_EQ(a.distance, b.distance) << "point " << i;
+      }
+      ASSERT_EQ(built.GetLength(), loaded.GetLength());
+    }
+  }
+}
+
 class PathTableTest : public ::testing::Test {
  protected:
   // With the script-variable names made, runtime errors are raised as exceptions.

@@ -80,6 +80,19 @@ void ListForm(RValue& result, RValue* args, int listArg, float px, float py, Que
   AddInstancesToDsList(gathered, list, px, py, ordered);
 }
 
+// The arguments of the two-corner shape queries (rectangle, ellipse, line), read in
+// order: x1, y1, x2, y2, object, precise, notme.
+struct TwoCornerQuery {
+  float x1, y1, x2, y2;
+  int object;
+  bool precise, notMe;
+};
+TwoCornerQuery TwoCornerArguments(const RValue* args) {
+  // A braced list is evaluated left to right, so the arguments are read in order.
+  return TwoCornerQuery{QXGetArgFloat(args, 0), QXGetArgFloat(args, 1), QXGetArgFloat(args, 2), QXGetArgFloat(args, 3),
+                        QXGetArgInt32(args, 4), QXGetArgBool(args, 5), QXGetArgBool(args, 6)};
+}
+
 // -1 and -2 name self's and other's instance when they exist.
 int ResolveSelfOther(int target, QXObjectBase* self, QXObjectBase* other) {
   if (target == TARGET_SELF && self) return Instance_IdOf(self);
@@ -98,10 +111,9 @@ struct PositionMeetingContext {
 bool PositionMeeting_Visit(CInstance* c, void* context) {
   PositionMeetingContext* q = static_cast<PositionMeetingContext*>(context);
   if (c->m_kind != OBJECT_KIND_INSTANCE || !c->IsActive()) return true;
-  if (q->target >= INSTANCE_ID_BASE) {
-    if (c->id != q->target) return true;
-  } else if (q->target != TARGET_ALL) {
-    if (c->object_index != q->target && !Object_IsChildOf(c->m_pObject, q->target)) return true;
+  // The index serves all instances or an object; an instance id goes the direct way.
+  if (q->target != TARGET_ALL && c->object_index != q->target && !Object_IsChildOf(c->m_pObject, q->target)) {
+    return true;
   }
   if (!c->Collision_Point(q->x, q->y, true)) return true;
   q->hit = true;
@@ -278,20 +290,15 @@ void F_CollisionPointList(RValue& result, QXObjectBase* self, QXObjectBase*, int
 }
 
 void F_CollisionRectangle(RValue& result, QXObjectBase* self, QXObjectBase*, int, RValue* args) {
-  const float x1 = QXGetArgFloat(args, 0), y1 = QXGetArgFloat(args, 1);
-  const float x2 = QXGetArgFloat(args, 2), y2 = QXGetArgFloat(args, 3);
-  const int object = QXGetArgInt32(args, 4);
-  const bool precise = QXGetArgBool(args, 5), notMe = QXGetArgBool(args, 6);
-  SetFound(result, CInstance::CollisionRectangleQuery(self, x1, y1, x2, y2, object, precise, notMe, nullptr));
+  const TwoCornerQuery q = TwoCornerArguments(args);
+  SetFound(result,
+           CInstance::CollisionRectangleQuery(self, q.x1, q.y1, q.x2, q.y2, q.object, q.precise, q.notMe, nullptr));
 }
 
 void F_CollisionRectangleList(RValue& result, QXObjectBase* self, QXObjectBase*, int, RValue* args) {
-  const float x1 = QXGetArgFloat(args, 0), y1 = QXGetArgFloat(args, 1);
-  const float x2 = QXGetArgFloat(args, 2), y2 = QXGetArgFloat(args, 3);
-  const int object = QXGetArgInt32(args, 4);
-  const bool precise = QXGetArgBool(args, 5), notMe = QXGetArgBool(args, 6);
-  ListForm(result, args, 7, (x1 + x2) / 2, (y1 + y2) / 2, [&](IQueryList* list) {
-    CInstance::CollisionRectangleQuery(self, x1, y1, x2, y2, object, precise, notMe, list);
+  const TwoCornerQuery q = TwoCornerArguments(args);
+  ListForm(result, args, 7, (q.x1 + q.x2) / 2, (q.y1 + q.y2) / 2, [&](IQueryList* list) {
+    CInstance::CollisionRectangleQuery(self, q.x1, q.y1, q.x2, q.y2, q.object, q.precise, q.notMe, list);
   });
 }
 
@@ -312,38 +319,27 @@ void F_CollisionCircleList(RValue& result, QXObjectBase* self, QXObjectBase*, in
 }
 
 void F_CollisionEllipse(RValue& result, QXObjectBase* self, QXObjectBase*, int, RValue* args) {
-  const float x1 = QXGetArgFloat(args, 0), y1 = QXGetArgFloat(args, 1);
-  const float x2 = QXGetArgFloat(args, 2), y2 = QXGetArgFloat(args, 3);
-  const int object = QXGetArgInt32(args, 4);
-  const bool precise = QXGetArgBool(args, 5), notMe = QXGetArgBool(args, 6);
-  SetFound(result, CInstance::CollisionCircleQuery(self, x1, y1, x2, y2, object, precise, notMe, nullptr));
+  const TwoCornerQuery q = TwoCornerArguments(args);
+  SetFound(result,
+           CInstance::CollisionCircleQuery(self, q.x1, q.y1, q.x2, q.y2, q.object, q.precise, q.notMe, nullptr));
 }
 
 void F_CollisionEllipseList(RValue& result, QXObjectBase* self, QXObjectBase*, int, RValue* args) {
-  const float x1 = QXGetArgFloat(args, 0), y1 = QXGetArgFloat(args, 1);
-  const float x2 = QXGetArgFloat(args, 2), y2 = QXGetArgFloat(args, 3);
-  const int object = QXGetArgInt32(args, 4);
-  const bool precise = QXGetArgBool(args, 5), notMe = QXGetArgBool(args, 6);
-  ListForm(result, args, 7, (x1 + x2) / 2, (y1 + y2) / 2, [&](IQueryList* list) {
-    CInstance::CollisionCircleQuery(self, x1, y1, x2, y2, object, precise, notMe, list);
+  const TwoCornerQuery q = TwoCornerArguments(args);
+  ListForm(result, args, 7, (q.x1 + q.x2) / 2, (q.y1 + q.y2) / 2, [&](IQueryList* list) {
+    CInstance::CollisionCircleQuery(self, q.x1, q.y1, q.x2, q.y2, q.object, q.precise, q.notMe, list);
   });
 }
 
 void F_CollisionLine(RValue& result, QXObjectBase* self, QXObjectBase*, int, RValue* args) {
-  const float x1 = QXGetArgFloat(args, 0), y1 = QXGetArgFloat(args, 1);
-  const float x2 = QXGetArgFloat(args, 2), y2 = QXGetArgFloat(args, 3);
-  const int object = QXGetArgInt32(args, 4);
-  const bool precise = QXGetArgBool(args, 5), notMe = QXGetArgBool(args, 6);
-  SetFound(result, CInstance::CollisionLineQuery(self, x1, y1, x2, y2, object, precise, notMe, nullptr));
+  const TwoCornerQuery q = TwoCornerArguments(args);
+  SetFound(result, CInstance::CollisionLineQuery(self, q.x1, q.y1, q.x2, q.y2, q.object, q.precise, q.notMe, nullptr));
 }
 
 void F_CollisionLineList(RValue& result, QXObjectBase* self, QXObjectBase*, int, RValue* args) {
-  const float x1 = QXGetArgFloat(args, 0), y1 = QXGetArgFloat(args, 1);
-  const float x2 = QXGetArgFloat(args, 2), y2 = QXGetArgFloat(args, 3);
-  const int object = QXGetArgInt32(args, 4);
-  const bool precise = QXGetArgBool(args, 5), notMe = QXGetArgBool(args, 6);
-  ListForm(result, args, 7, x1, y1, [&](IQueryList* list) {
-    CInstance::CollisionLineQuery(self, x1, y1, x2, y2, object, precise, notMe, list);
+  const TwoCornerQuery q = TwoCornerArguments(args);
+  ListForm(result, args, 7, q.x1, q.y1, [&](IQueryList* list) {
+    CInstance::CollisionLineQuery(self, q.x1, q.y1, q.x2, q.y2, q.object, q.precise, q.notMe, list);
   });
 }
 

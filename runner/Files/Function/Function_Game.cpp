@@ -79,6 +79,11 @@ bool GameBuiltin_IsActiveInstance(const QXObjectBase* obj) {
   return obj && obj->m_kind == OBJECT_KIND_INSTANCE && static_cast<const CInstance*>(obj)->IsActive();
 }
 
+bool GameBuiltin_HasSpriteOrMask(const CInstance* inst) {
+  auto valid = [](int index) { return index >= 0 && g_SpriteServices.exists && g_SpriteServices.exists(index); };
+  return valid(inst->sprite_index) || valid(inst->mask_index);
+}
+
 namespace {
 constexpr uint32_t kGone = INSTFLAG_DESTROYED | INSTFLAG_DESTROY_DEFERRED;
 // Deactivated and neither destroyed nor waiting for a deferred destruction.
@@ -159,8 +164,6 @@ bool BoxOutsideRegion(CInstance* inst) {
   return inst->bbox_top > r.bottom || r.top > inst->bbox_bottom || inst->bbox_left > r.right ||
          r.left > inst->bbox_right;
 }
-
-inline bool SpriteValid(int index) { return index >= 0 && g_SpriteServices.exists && g_SpriteServices.exists(index); }
 
 // --- creation ---------------------------------------------------------------------------------
 
@@ -492,7 +495,7 @@ void F_InstanceActivateRegion(RValue&, QXObjectBase*, QXObjectBase*, int, RValue
   StoreRegion(args);
   DeactivatedSnapshot([](CInstance* c) {
     bool outside;
-    if (SpriteValid(c->sprite_index) || SpriteValid(c->mask_index)) {
+    if (GameBuiltin_HasSpriteOrMask(c)) {
       outside = BoxOutsideRegion(c);
     } else {
       const RegionState& r = s_region;

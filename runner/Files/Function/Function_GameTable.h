@@ -122,3 +122,5 @@ class CInstance;
 CInstance* GameBuiltin_SelfInstance(QXObjectBase* self);
 // The object is an instance with none of the inactive flags.
 bool GameBuiltin_IsActiveInstance(const QXObjectBase* obj);
+// The instance's sprite or mask names an existing sprite.
+bool GameBuiltin_HasSpriteOrMask(const CInstance* inst);

@@ -15,14 +15,11 @@
 #include "Files/Motion/MotionPlanning.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/Object.h"
-#include "Files/Object/SpriteCollision.h"
 #include "Files/Path/Path.h"
 #include "Files/Room/Room.h"
 #include "Platform/Random.h"
 
 namespace {
-inline bool SpriteValid(int index) { return index >= 0 && g_SpriteServices.exists && g_SpriteServices.exists(index); }
-
 // The path argument of the path planners must name a path.
 bool PathArgument(const RValue* args, int i, int* path) {
   *path = QXGetArgInt32(args, i);
@@ -141,7 +138,7 @@ void MoveRandom(CInstance* self, int hsnap, int vsnap) {
   CRoom* room = g_pCurrentRoom;
   if (!room) return;
   double lowX = 0, highX = room->m_width, lowY = 0, highY = room->m_height;
-  if (SpriteValid(self->sprite_index) || SpriteValid(self->mask_index)) {
+  if (GameBuiltin_HasSpriteOrMask(self)) {
     // The whole box stays in the room.
     self->UpdateBBox(true);
     lowX = std::rint((double)self->x - self->bbox_left);

@@ -115,12 +115,12 @@ struct PlannerRestore {
   PlannerRestore& operator=(const PlannerRestore&) = delete;
 };
 
-// Clears the path and makes it an open polyline starting at the instance.
-void BeginRoute(CPath* p, const CInstance* self) {
+// Clears the path and makes it an open polyline starting at (x, y).
+void BeginRoute(CPath* p, float x, float y) {
   p->Clear();
   p->SetKind(PATH_KIND_STRAIGHT);
   p->SetClosed(false);
-  p->AddPoint(self->x, self->y, kPathPointSpeed);
+  p->AddPoint(x, y, kPathPointSpeed);
 }
 }  // namespace
 
@@ -264,10 +264,7 @@ bool MPGrid_Path(int index, int path, int xstart, int ystart, int xgoal, int ygo
   }
 
   if (found) {
-    p->Clear();
-    p->SetKind(PATH_KIND_STRAIGHT);
-    p->SetClosed(false);
-    p->AddPoint((float)xgoal, (float)ygoal, kPathPointSpeed);
+    BeginRoute(p, (float)xgoal, (float)ygoal);
     int c = (int)gc, r = (int)gr;
     while (c != sc || r != sr) {
       const int32_t want = g->Cell(c, r) - 1;
@@ -424,7 +421,7 @@ bool MPPlan_LinearPath(CInstance* self, int path, float x, float y, float stepSi
   CPath* p = Path_Data(path);
   if (!p || !(stepSize > 0)) return false;
   PlannerRestore restore(self);
-  BeginRoute(p, self);
+  BeginRoute(p, self->x, self->y);
   for (;;) {
     if (self->x == x && self->y == y) {
       p->AddPoint(x, y, kPathPointSpeed);
@@ -446,7 +443,7 @@ bool MPPlan_PotentialPath(CInstance* self, int path, float x, float y, float ste
   if (!p || !(factor >= 1) || !(stepSize > 0)) return false;
   const float maxLength = Distance(self->x, self->y, x, y) * factor;
   PlannerRestore restore(self);
-  BeginRoute(p, self);
+  BeginRoute(p, self->x, self->y);
   float length = p->GetLength();
   int stalls = 0;
   for (;;) {

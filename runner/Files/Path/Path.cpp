@@ -56,7 +56,11 @@ int CPath::AddPoint(float x, float y, float speed) {
   if (m_count == m_controlCapacity) ReserveControl(m_count + 5);
   m_pControl[m_count] = PathPoint{x, y, speed};
   const int index = m_count++;
-  Compute();
+  if (m_kind == PATH_KIND_STRAIGHT) {
+    AppendStraight();
+  } else {
+    Compute();
+  }
   return index;
 }
 
@@ -267,6 +271,27 @@ void CPath::AddEvaluated(PathEvalPoint p) {
     m_pEval = (PathEvalPoint*)MemRealloc_CodeMain(m_pEval, sizeof(PathEvalPoint) * (size_t)m_evalCapacity);
   }
   m_pEval[m_evalCount++] = p;
+}
+
+// A straight path's evaluated points are its control points, and the first again when
+// closed: a point added at the end extends them the way Compute would, with the same
+// sums, instead of measuring the whole path again (the planners build routes point by
+// point).
+void CPath::AppendStraight() {
+  if (m_closed && m_evalCount > 0) --m_evalCount;  // the closing copy of the first point
+  AddMeasured(Eval(m_pControl[m_count - 1]));
+  if (m_closed) AddMeasured(Eval(m_pControl[0]));
+  m_length = m_pEval[m_evalCount - 1].distance;
+}
+
+void CPath::AddMeasured(PathEvalPoint p) {
+  if (m_evalCount == 0) {
+    p.distance = 0;
+  } else {
+    const PathEvalPoint& last = m_pEval[m_evalCount - 1];
+    p.distance = last.distance + std::sqrt(SquaredLeg(last, p));
+  }
+  AddEvaluated(p);
 }
 
 void CPath::Compute() {

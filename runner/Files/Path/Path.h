@@ -83,6 +83,10 @@ class CPath {
   void ComputeCurve();
   void Subdivide(int depth, PathEvalPoint s, PathEvalPoint c, PathEvalPoint e);
   void AddEvaluated(PathEvalPoint p);
+  // AddEvaluated with the distance along the polyline so far.
+  void AddMeasured(PathEvalPoint p);
+  // Extends a straight path's evaluated points by the last control point.
+  void AppendStraight();
   void ReserveControl(int count);
   // Shifts by minus the centre, applies fn to each point, shifts back, recomputes.
   template <typename Fn>
