@@ -47,7 +47,7 @@ class CHashMap {
   // Inserts or replaces; returns the stored value's address.
   V* Insert(K key, V value) {
     if (m_used > m_threshold) Grow();
-    uint32_t hash = HASH(key) & 0x7FFFFFFFu;
+    const uint32_t hash = StoredHash(key);
     int existing = FindIndexHashed(key, hash);
     if (existing >= 0) {
       Element& e = m_elements[existing];
@@ -123,7 +123,13 @@ class CHashMap {
   int ProbeDistance(uint32_t hash, int slot) const {
     return (slot + m_capacity - (int)(hash & (uint32_t)(m_capacity - 1))) & (m_capacity - 1);
   }
-  int FindIndex(K key) { return FindIndexHashed(key, HASH(key) & 0x7FFFFFFFu); }
+  // Bit 31 clear; a key whose hash comes out as 0 is stored as 1, since 0 marks an empty
+  // entry (it would otherwise be written as a hole and never found again).
+  static uint32_t StoredHash(K key) {
+    const uint32_t hash = HASH(key) & 0x7FFFFFFFu;
+    return hash ? hash : 1u;
+  }
+  int FindIndex(K key) { return FindIndexHashed(key, StoredHash(key)); }
   int FindIndexHashed(K key, uint32_t hash) const {
     int mask = m_capacity - 1;
     int idx = (int)(hash & (uint32_t)mask);
