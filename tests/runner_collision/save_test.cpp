@@ -44,6 +44,7 @@ class SaveTest : public colltest::CollisionTest {
     p->path_scale = 1.5f;
     p->path_endaction = 3;
     p->path_xstart = 100;
+    p->path_ystart = 60;
     p->timeline_index = 6;
     inst->SetPathPosition(0.25f);
     RValue_SetReal(inst->GetVarRefForWrite(hp), 42);
@@ -162,6 +163,9 @@ TEST_F(SaveTest, CopiesGetANewIdAndTheSourcesState) {
   EXPECT_EQ(copy->image_xscale, -2);
   EXPECT_EQ(copy->alarm[0], 30);
   EXPECT_EQ(copy->m_pPathState->path_position, 0.25f);
+  // The path keeps its origin, so the copy follows it from where the source does.
+  EXPECT_EQ(copy->m_pPathState->path_xstart, 100);
+  EXPECT_EQ(copy->m_pPathState->path_ystart, 60);
   EXPECT_FALSE(copy->m_instFlags & INSTFLAG_ON_LAYER);
   EXPECT_EQ(world.Room().m_active.tail, copy);
   EXPECT_EQ(world.Object(thing)->m_instances.count, 2);

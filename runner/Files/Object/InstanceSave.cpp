@@ -260,6 +260,9 @@ void CInstance::CopyFrom(CInstance* source, bool addToObjectLists) {
     p->path_orientation = sp->path_orientation;
     p->path_endaction = sp->path_endaction;
     p->path_positionprevious = sp->path_positionprevious;
+    // Without its origin the copy would jump to the path's unshifted place next step.
+    p->path_xstart = sp->path_xstart;
+    p->path_ystart = sp->path_ystart;
     p->timeline_index = sp->timeline_index;
     p->timeline_positionprevious = sp->timeline_positionprevious;
     p->timeline_position = sp->timeline_position;
