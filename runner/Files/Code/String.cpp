@@ -83,13 +83,7 @@ void RValue_SetStaticString(RValue* v, const char* text) {
 
 // --- text utilities ------------------------------------------------------------------
 
-char* QXStrDup(const char* text) {
-  if (!text) return nullptr;
-  size_t len = std::strlen(text);
-  char* copy = (char*)MemAlloc_CodeMain(len + 1);
-  std::memcpy(copy, text, len + 1);
-  return copy;
-}
+char* QXStrDup(const char* text) { return MemoryManager_StrDup(text); }
 
 char* String_Concat(const char* a, const char* b) {
   if (!a) return QXStrDup(b);
