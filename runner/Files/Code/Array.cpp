@@ -92,13 +92,17 @@ static RefDynamicArrayOfRValue* CloneInto(RValue* value) {
   return copy;
 }
 
-static RefDynamicArrayOfRValue* NewArrayInto(RValue* value, QXObjectBase* barrierParent) {
+void RValue_SetArray(RValue* value, RefDynamicArrayOfRValue* array) {
   RValue_FreeIfCounted(value);
-  RefDynamicArrayOfRValue* a = RefArray_New();
-  a->m_pOwner = g_pCurrentSelf;
-  value->pArray = a;
+  value->pArray = array;
   value->flags = 0;
   value->kind = VALUE_ARRAY;
+}
+
+static RefDynamicArrayOfRValue* NewArrayInto(RValue* value, QXObjectBase* barrierParent) {
+  RefDynamicArrayOfRValue* a = RefArray_New();
+  a->m_pOwner = g_pCurrentSelf;
+  RValue_SetArray(value, a);
   GC_WriteBarrier(barrierParent, a);
   return a;
 }

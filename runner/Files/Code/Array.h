@@ -42,6 +42,9 @@ struct ArrayOutOfRangeState {
 extern ArrayOutOfRangeState g_ArrayOutOfRange;
 
 RefDynamicArrayOfRValue* RefArray_New();
+// Lets go of what the value held and stores the array in it; the array's count (1 when
+// new) becomes the value's. Owner and write barrier stay the caller's business.
+void RValue_SetArray(RValue* value, RefDynamicArrayOfRValue* array);
 inline void RefArray_IncRef(RefDynamicArrayOfRValue* a) { ++a->m_refCount; }
 inline void RefArray_DecRef(RefDynamicArrayOfRValue* a) { --a->m_refCount; }
 void RefArray_SetOwnerIfNone(RefDynamicArrayOfRValue* a);

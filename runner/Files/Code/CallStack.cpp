@@ -37,10 +37,7 @@ void F_DebugGetCallstack(RValue& result, QXObjectBase*, QXObjectBase*, int argc,
       RValue_InitString(slot, text);
     }
   }
-  RValue_FreeIfCounted(&result);
-  result.pArray = array;
-  result.flags = 0;
-  result.kind = VALUE_ARRAY;
+  RValue_SetArray(&result, array);
 }
 
 void CallStack_Register() { Function_Register("debug_get_callstack", F_DebugGetCallstack, 0, true); }

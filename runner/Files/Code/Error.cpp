@@ -145,10 +145,7 @@ void QXKTSException::Create(RValue* result, const char* message, const char* lon
   RefArray_Resize(stack, count);
   for (int i = 0; i < count; ++i) RValue_SetStringCopy(RefArray_Element(stack, i), stackStrings[i]);
   RValue* slot = MemberForWrite(obj, "stacktrace");
-  RValue_FreeIfCounted(slot);
-  slot->pArray = stack;
-  slot->flags = 0;
-  slot->kind = VALUE_ARRAY;
+  RValue_SetArray(slot, stack);
   GC_WriteBarrier(obj, stack);
   FreeStackStrings(stackStrings, count);
 

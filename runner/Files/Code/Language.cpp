@@ -128,10 +128,7 @@ void F_NewKTSArray(RValue& result, QXObjectBase* self, QXObjectBase*, int argc, 
     GCRootScope arrayRoot(a);
     for (int i = argc - 1; i >= 0; --i) RValue_Assign(RefArray_Element(a, i), &args[i]);
   }
-  RValue_FreeIfCounted(&result);
-  result.pArray = a;
-  result.flags = 0;
-  result.kind = VALUE_ARRAY;
+  RValue_SetArray(&result, a);
 }
 
 void F_This(RValue& result, QXObjectBase* self, QXObjectBase*, int, RValue*) { SetObject(result, self); }

@@ -64,11 +64,8 @@ QXObjectBase* BarrierOwner() { return g_pCurrentOwner ? g_pCurrentOwner : g_pGlo
 
 // A new empty array without owner in the value; the owner of the holder records it.
 RefDynamicArrayOfRValue* NewArrayIn(RValue* value, QXObjectBase* barrierParent) {
-  RValue_FreeIfCounted(value);
   RefDynamicArrayOfRValue* a = RefArray_New();
-  value->pArray = a;
-  value->flags = 0;
-  value->kind = VALUE_ARRAY;
+  RValue_SetArray(value, a);
   GC_WriteBarrier(barrierParent, a);
   return a;
 }

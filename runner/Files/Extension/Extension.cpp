@@ -243,12 +243,6 @@ void DecodeOption(const CExtensionOption* o, RValue* out) {
   MemFree(decoded);
 }
 
-void StoreArray(RValue* result, RefDynamicArrayOfRValue* array) {
-  RValue_FreeIfCounted(result);
-  result->pArray = array;
-  result->flags = 0;
-  result->kind = VALUE_ARRAY;
-}
 
 // --- initialisation and finalisation ----------------------------------------------------
 
@@ -482,7 +476,7 @@ void Extension_GetOptionNames(int packageIndex, RValue* result) {
   for (int i = 0; i < p->GetOptionCount(); ++i) {
     RValue_InitString(RefArray_Element(array, i), p->GetOption(i)->GetName());
   }
-  StoreArray(result, array);
+  RValue_SetArray(result, array);
 }
 
 void Extension_GetOptions(int packageIndex, RValue* result) {

@@ -87,10 +87,7 @@ void MakeRealArray(RValue* out, int count, const double* values) {
   array->m_pOwner = g_pCurrentSelf;
   RefArray_Resize(array, count);
   for (int i = 0; i < count; ++i) RValue_InitReal(RefArray_Element(array, i), values ? values[i] : 0.0);
-  RValue_FreeIfCounted(out);
-  out->pArray = array;
-  out->flags = 0;
-  out->kind = VALUE_ARRAY;
+  RValue_SetArray(out, array);
 }
 
 int32_t ArrayLength(const RValue* v) {

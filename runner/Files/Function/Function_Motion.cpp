@@ -51,10 +51,7 @@ void MoveAndCollide(RValue& result, QXObjectBase* other, CInstance* self, int ar
   const float dx = QXGetArgFloat(args, 0), dy = QXGetArgFloat(args, 1);
   int target = QXGetArgInt32(args, 2);
   RefDynamicArrayOfRValue* array = RefArray_New();
-  RValue_FreeIfCounted(&result);
-  result.pArray = array;
-  result.flags = 0;
-  result.kind = VALUE_ARRAY;
+  RValue_SetArray(&result, array);
   MetList met{array};
 
   int iterations = 4;

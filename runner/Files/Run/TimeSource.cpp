@@ -428,9 +428,7 @@ void CConfigurableTimeSource::SetCallback(const RValue* callback, const RValue* 
     int n = source ? RefArray_Length(source) : 0;
     RefDynamicArrayOfRValue* copy = RefArray_New();
     GC_AddRoot(copy);
-    m_arguments.pArray = copy;
-    m_arguments.flags = 0;
-    m_arguments.kind = VALUE_ARRAY;
+    RValue_SetArray(&m_arguments, copy);
     if (n > 0) {
       copy->m_pElements = (RValue*)MemAlloc_CodeMain(sizeof(RValue) * (size_t)n);
       copy->m_length = n;
@@ -736,10 +734,7 @@ bool TimeSource_GetChildren(int id, RValue* result) {
     const CConfigurableTimeSource* child = s->m_children.items[i];
     if (!child->m_destroyPending) RValue_InitIntAsReal(RefArray_Element(array, at++), child->m_id);
   }
-  RValue_FreeIfCounted(result);
-  result->pArray = array;
-  result->flags = 0;
-  result->kind = VALUE_ARRAY;
+  RValue_SetArray(result, array);
   return true;
 }
 
