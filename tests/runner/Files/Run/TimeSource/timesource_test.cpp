@@ -18,7 +18,7 @@
 #include "Files/Run/TimeSource.h"
 #include "fixtures/FrameClock.h"
 #include "fixtures/Raised.h"
-#include "runner_gc/GCTestWorld.h"
+#include "runner/Files/Code/GC/GCTestWorld.h"
 
 namespace {
 struct Call {

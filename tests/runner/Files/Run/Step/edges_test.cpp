@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Files/Room/Room.h"
-#include "runner_step/StepWorld.h"
+#include "runner/Files/Run/Step/StepWorld.h"
 
 namespace {
 using kwtest::StepWorld;

@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "../runner_gc/GCTestWorld.h"
+#include "runner/Files/Code/GC/GCTestWorld.h"
 #include "Files/Code/Array.h"
 #include "Files/Code/RefString.h"
 #include "host/HostClock.h"

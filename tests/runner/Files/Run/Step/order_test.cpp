@@ -7,7 +7,7 @@
 #include "Files/Code/CallFrame.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/RoomChange.h"
-#include "runner_step/StepWorld.h"
+#include "runner/Files/Run/Step/StepWorld.h"
 
 namespace {
 using kwtest::Count;

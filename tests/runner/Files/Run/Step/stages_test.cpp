@@ -7,7 +7,7 @@
 #include "Files/Run/FrameLoop.h"
 #include "Files/Run/RoomChange.h"
 #include "fixtures/FrameClock.h"
-#include "runner_step/StepWorld.h"
+#include "runner/Files/Run/Step/StepWorld.h"
 
 namespace {
 using kwtest::Count;

@@ -8,7 +8,7 @@
 #include "Files/Object/Event.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/Object.h"
-#include "runner_frame/FrameWorld.h"
+#include "runner/Files/Run/Frame/FrameWorld.h"
 
 namespace {
 using kwtest::FrameWorld;

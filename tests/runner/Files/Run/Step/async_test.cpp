@@ -6,7 +6,7 @@
 
 #include "Files/Code/Error.h"
 #include "Files/Run/RoomChange.h"
-#include "runner_step/StepWorld.h"
+#include "runner/Files/Run/Step/StepWorld.h"
 
 namespace {
 using kwtest::MiniWorld;

@@ -10,7 +10,7 @@
 #include "Platform/Timing.h"
 #include "Window.h"
 #include "fixtures/FrameClock.h"
-#include "runner_frame/FrameWorld.h"
+#include "runner/Files/Run/Frame/FrameWorld.h"
 
 namespace {
 using kwtest::FrameWorld;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "runner_step/StepWorld.h"
+#include "runner/Files/Run/Step/StepWorld.h"
 
 namespace {
 using kwtest::StepWorld;

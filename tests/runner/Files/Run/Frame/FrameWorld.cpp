@@ -1,4 +1,4 @@
-#include "runner_frame/FrameWorld.h"
+#include "runner/Files/Run/Frame/FrameWorld.h"
 
 #include "Files/Code/RefString.h"
 #include "Files/Object/Instance.h"
