@@ -8,12 +8,14 @@
 #include <cstring>
 
 #include "Files/Code/Array.h"
+#include "Files/Code/CallFrame.h"
 #include "Files/Code/Console.h"
 #include "Files/Code/Error.h"
 #include "Files/Code/LanguageValue.h"
 #include "Files/Code/MethodCall.h"
 #include "Files/Code/QXObjectBase.h"
 #include "Files/Code/RefString.h"
+#include "Files/Code/VariableAccess.h"
 #include "Files/Function/CRC32.h"
 #include "Platform/MemoryManager.h"
 
@@ -431,7 +433,10 @@ void AppendValue(TextSink& out, const RValue* v) {
       // The length is read each time: a toString called while printing may change it.
       for (int i = 0; i < a->m_length; ++i) {
         if (i > 0) out.Put(",");
-        AppendValue(out, &a->m_pElements[i]);
+        // A native property prints what its getter gives. The element is read into a
+        // value of its own: a getter may resize the array under us.
+        RValueHolder element;
+        if (RefArray_ReadElement(element.get(), a, i, g_pCurrentSelf)) AppendValue(out, element.get());
       }
       out.Put(" ]");
       break;

@@ -150,6 +150,14 @@ void OutReference(RValue* out, RValue* target) {
 
 // --- slot reads --------------------------------------------------------------------------------
 
+bool RefArray_ReadElement(RValue* out, RefDynamicArrayOfRValue* a, int index, QXObjectBase* self) {
+  if (!a || index < 0 || index >= a->m_length) return false;
+  RValue* element = &a->m_pElements[index];
+  if (IsProperty(element)) return ReadNativeProperty(element->pObj, self, ARRAY_INDEX_NO_INDEX, out);
+  RValue_Assign(out, element);
+  return true;
+}
+
 bool RValue_GetProperty(RValue* out, RValue* slot, QXObjectBase* self, int arrayIndex, bool prepare, bool grow) {
   const bool indexed = arrayIndex != ARRAY_INDEX_NO_INDEX;
   if (indexed && (KindOf(slot) != VALUE_ARRAY || !slot->pArray)) {
@@ -187,11 +195,7 @@ bool RValue_GetProperty(RValue* out, RValue* slot, QXObjectBase* self, int array
       }
       if (arrayIndex < a->m_length) {
         RValue* element = &a->m_pElements[arrayIndex];
-        if (!prepare) {
-          if (IsProperty(element)) return ReadNativeProperty(element->pObj, self, ARRAY_INDEX_NO_INDEX, out);
-          RValue_Assign(out, element);
-          return true;
-        }
+        if (!prepare) return RefArray_ReadElement(out, a, arrayIndex, self);
         if (KindOf(element) != VALUE_ARRAY) NewArrayIn(element, a);
         OutReference(out, element);
         return true;

@@ -15,6 +15,7 @@
 
 class QXObjectBase;
 class CInstance;
+struct RefDynamicArrayOfRValue;
 
 // The object whose slot is being accessed (the global struct for globals), set for
 // the duration of each slot access; new arrays stored by a read take their write
@@ -41,6 +42,10 @@ extern RollbackManagedObjectLock g_RollbackManagedObjectLock;
 // following write, or a copy of the array held without an index; grow: an element
 // write may extend the array.
 bool RValue_GetProperty(RValue* out, RValue* slot, QXObjectBase* self, int arrayIndex, bool prepare, bool grow);
+// Element index of an array as a plain read sees it: an element holding a native
+// property gives what its getter returns (self stands in for a property bound to
+// none), any other element a copy. False outside the array.
+bool RefArray_ReadElement(RValue* out, RefDynamicArrayOfRValue* a, int index, QXObjectBase* self);
 // One struct or instance: built-in routing on instances, prototype fallback.
 bool Variable_GetOnInstance(QXObjectBase* obj, int id, int arrayIndex, RValue* out, bool prepare, bool grow);
 // Compiled code's read through a target number; reports its own failures. A target

@@ -2,9 +2,12 @@
 // elements, built-in routing, prototypes, managed instances, the global struct.
 #include <vector>
 
+#include "Files/Code/ArgGetters.h"
 #include "Files/Code/CallFrame.h"
+#include "Files/Code/Conversion.h"
 #include "Files/Code/Function.h"
 #include "Files/Code/ScriptRef.h"
+#include "Platform/MemoryManager.h"
 #include "VarWorld.h"
 
 namespace {
@@ -274,6 +277,42 @@ TEST_F(AccessTest, NativePropertiesRunTheirAccessors) {
   Set(s.pObj, hp, 9);
   EXPECT_EQ(PropertyLog::setValue, 9);
   EXPECT_EQ(s.pObj->FindSlot(hp), nullptr);
+}
+
+// An array element holding a native property prints as what its getter gives, in
+// every user of value text: string conversion, the text argument getter and the
+// invalid-operand messages.
+TEST_F(AccessTest, ValueTextReadsArrayElementsThroughTheirProperties) {
+  RefDynamicArrayOfRValue* a = RefArray_New();
+  RefArray_Resize(a, 2);
+  QXObjectBase* prop = Property_Create(nullptr, PropertyGet, nullptr);  // gives 42
+  RValue* element = &a->m_pElements[0];
+  element->pObj = prop;
+  element->flags = 0;
+  element->kind = VALUE_OBJECT;
+  RValue_SetReal(&a->m_pElements[1], 1);
+  RValueHolder value;
+  RValue_SetArray(value.get(), a);
+
+  g_pCurrentSelf = b1;
+  PropertyLog::getSelf = nullptr;
+  ScopedStringBuilder text;
+  StringBuilder_AppendValueText(&text.sb, value.get());
+  EXPECT_STREQ(StringBuilder_Text(&text.sb), "[ 42,1 ]");
+  EXPECT_EQ(PropertyLog::getSelf, b1);  // unbound: the running code's self
+
+  char* start = nullptr;
+  char* pos = nullptr;
+  int capacity = 0;
+  RValue_AppendText(&pos, &start, &capacity, value.get());
+  EXPECT_STREQ(start, "[ 42,1 ]");
+  MemFree(start);
+
+  EXPECT_STREQ(QXGetArgString(value.get(), 0), "[ 42,1 ]");
+
+  // A property with no self to run with raises its error from inside the print.
+  g_pCurrentSelf = nullptr;
+  EXPECT_EQ(Raised([&] { QXGetArgString(value.get(), 0); }), "Dynamically bound property called with NULL self");
 }
 
 TEST_F(AccessTest, PreparedElementWritesGrowAndCloneForTheWriter) {
