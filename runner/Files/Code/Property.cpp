@@ -334,7 +334,10 @@ bool CanPutOver(QXObjectBase* obj, const RValue* own, const char* name) {
   if (obj->m_pPrototype) {
     RValue inherited;
     Object_GetThroughPrototypes(obj->m_pPrototype, &inherited, name);
-    if (!IsAbsent(&inherited) && !Property_IsAccessor(&inherited)) return (inherited.flags & PROP_WRITABLE) != 0;
+    // Only an own member holding undefined counts as none: an inherited one holding
+    // undefined is still a data property, and a read-only one refuses the put.
+    if (KindOf(&inherited) != VALUE_UNSET && !Property_IsAccessor(&inherited))
+      return (inherited.flags & PROP_WRITABLE) != 0;
   }
   return obj->IsMembersWritable();
 }

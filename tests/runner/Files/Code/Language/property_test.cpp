@@ -131,6 +131,27 @@ TEST_F(PropertyTest, CanPutFollowsWritableAndExtensible) {
   EXPECT_EQ(obj->FindSlot(Variable_GetOrAddId("limit")), nullptr);
   EXPECT_EQ(Raised([&] { Object_Put(obj, &two, "limit", true); }), "NoMessage");
 
+  // Only an own member holding undefined counts as none: an inherited read-only one
+  // holding undefined still refuses, while an own one defers to the prototype.
+  RValue undef;
+  RValue_InitUndefined(&undef);
+  undef.flags = PROP_ENUMERABLE;
+  Property_DefaultPut(proto, &undef, "unset", false);
+  EXPECT_FALSE(Object_CanPut(obj, "unset"));
+  Object_Put(obj, &two, "unset", false);
+  EXPECT_EQ(obj->FindSlot(Variable_GetOrAddId("unset")), nullptr);
+  RValue writableUndef;
+  RValue_InitUndefined(&writableUndef);
+  writableUndef.flags = PROP_DEFAULT;
+  Property_DefaultPut(obj, &writableUndef, "limit", false);
+  EXPECT_FALSE(Object_CanPut(obj, "limit")) << "an own undefined member defers to the read-only inherited one";
+  obj->m_flags &= ~OBJFLAG_MEMBERS_WRITABLE;
+  RValue_InitUndefined(&writableUndef);
+  writableUndef.flags = PROP_WRITABLE;
+  Property_DefaultPut(proto, &writableUndef, "open", false);
+  EXPECT_TRUE(Object_CanPut(obj, "open")) << "an inherited writable undefined member, not the extensible bit";
+  obj->m_flags |= OBJFLAG_MEMBERS_WRITABLE;
+
   EXPECT_TRUE(Object_CanPut(obj, "anything"));
   Object_Put(obj, &two, "anything", false);
   EXPECT_EQ(Own(obj, "anything")->val, 2.0);
