@@ -17,7 +17,15 @@ void WriteInt64Word(IBuffer* buffer, int type, int64_t word) {
   WriteTyped(buffer, type, &v);
 }
 
+// A kind word with bits above the kind itself stands for no kind that has a
+// payload: only the word is stored, and reading it back takes only the word.
+inline bool HasPayloadKind(uint32_t kind) { return (kind & ~KIND_MASK) == 0; }
+
 void WriteValue(const RValue* value, IBuffer* buffer, int depth) {
+  if (!HasPayloadKind(value->kind)) {
+    WriteInt64Word(buffer, BUFFER_U32, (int64_t)value->kind);
+    return;
+  }
   if ((value->kind & KIND_MASK) == VALUE_ARRAY && depth >= SERIALISE_MAX_DEPTH) {
     ReportRuntimeError("Unable to write value to buffer: arrays nested deeper than %d", SERIALISE_MAX_DEPTH);
     // Errors are suppressed: the array goes as undefined, which reads back.
@@ -76,7 +84,11 @@ bool ReadValue(RValue* value, IBuffer* buffer, int depth) {
   value->kind = VALUE_UNDEFINED;
   if (!ReadTyped(buffer, BUFFER_S32)) return Refuse("unexpected end of data");
   uint32_t kind = (uint32_t)QXGetArgInt32(&buffer->m_scratch, 0);
-  switch (kind & KIND_MASK) {
+  if (!HasPayloadKind(kind)) {
+    value->kind = kind;
+    return true;
+  }
+  switch (kind) {
     case VALUE_REAL:
     case VALUE_BOOL:
       if (!ReadTyped(buffer, BUFFER_F64)) return Refuse("unexpected end of data");

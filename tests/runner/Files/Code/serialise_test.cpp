@@ -72,10 +72,15 @@ TEST(SerialiseTest, ValuesWriteTheirKindWordAndPayload) {
   Held arr(Arr(a));
   EXPECT_EQ(Serialise(&arr.v), (ByteList{0x02, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x07, 0x00, 0x00, 0x00,
                                          0x05, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00}));
-  // The whole kind word is kept, high byte included.
-  Held high(I32(5));
-  high.v.kind |= 0x01000000u;
-  EXPECT_EQ(Serialise(&high.v), (ByteList{0x07, 0x00, 0x00, 0x01, 0x05, 0x00, 0x00, 0x00}));
+  // A kind word with bits above the low 24 is written whole and nothing follows it,
+  // whatever kind its low bits name.
+  for (Operand o : {I32(5), R(1.5), S("ab")}) {
+    Held high(o);
+    const uint32_t kind = high.v.kind;
+    high.v.kind |= 0x01000000u;
+    EXPECT_EQ(Serialise(&high.v), (ByteList{(uint8_t)kind, 0x00, 0x00, 0x01})) << Describe(high.v);
+    high.v.kind = kind;
+  }
   RValue_Clear(&arr.v);
   delete a;
 }
@@ -128,7 +133,6 @@ TEST(SerialiseTest, ScalarsAndObjectsReadBack) {
   } cases[] = {
       {{0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF8, 0x3F}, "real 1.5"},
       {{0x01, 0x00, 0x00, 0x00, 0x61, 0x62, 0x00}, "string ab"},
-      {{0x07, 0x00, 0x00, 0x01, 0x05, 0x00, 0x00, 0x00}, "int32 5"},
       {{0x06, 0x00, 0x00, 0x00}, "kind 6"},
       {{0x0E, 0x00, 0x00, 0x00}, "kind 14"},
   };
@@ -143,10 +147,20 @@ TEST(SerialiseTest, ScalarsAndObjectsReadBack) {
     }
     RValue_Clear(&v);
   }
-  Saved high(ByteList{0x07, 0x00, 0x00, 0x01, 0x05, 0x00, 0x00, 0x00});
-  RValue v;
-  RValue_ReadFromBuffer(&v, &high.buffer);
-  EXPECT_EQ(v.kind, 0x01000007u);
+  // A kind word with bits above the low 24 consumes only itself: the payload stays
+  // null and the next value starts right after the word.
+  for (uint8_t low : {0x07, 0x00, 0x01, 0x02}) {
+    Saved high(ByteList{low, 0x00, 0x00, 0x01, 0x07, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00});
+    RValue v;
+    std::memset(&v, 0xAB, sizeof(v));
+    ASSERT_TRUE(RValue_ReadFromBuffer(&v, &high.buffer));
+    EXPECT_EQ(v.kind, 0x01000000u | low);
+    EXPECT_EQ(v.v64, 0);
+    EXPECT_EQ(high.buffer.m_position, 4);
+    RValue_Clear(&v);
+    ASSERT_TRUE(RValue_ReadFromBuffer(&v, &high.buffer));
+    EXPECT_EQ(Describe(v), "int32 5");
+  }
 }
 
 TEST(SerialiseTest, DamagedSavesAreRefusedWithAWellFormedValue) {
