@@ -109,21 +109,13 @@ void Exception_Dispatch() {
     }
     g_Exception.resumeStack = f->stackTop;
     g_Exception.unwinding = true;
-    // Records whose catch and finally were both entered already are passed over.
+    // Records without a catch or a finally are passed over. The search leaves the
+    // record as it is: the code at the targets unhooks it, and until it has, a
+    // second throw from the block lands on the same target again.
     VMTryRecord* rec = hasRecords ? f->tryStack->top : nullptr;
     while (rec && rec->catchTarget == -1 && rec->finallyTarget == -1) rec = rec->prev;
     if (!rec) continue;
-    int32_t target = -1;
-    // Each target is entered once: a throw inside a catch body goes on to the
-    // finally body, one inside a finally body to the enclosing try.
-    if (rec->catchTarget != -1) {
-      target = rec->catchTarget;
-      rec->catchTarget = -1;
-    } else if (rec->finallyTarget != -1) {
-      target = rec->finallyTarget;
-      rec->finallyTarget = -1;
-    }
-    if (target == -1) continue;
+    const int32_t target = rec->catchTarget != -1 ? rec->catchTarget : rec->finallyTarget;
     f->pc = target;
     f->instruction = f->code ? f->code[target] : 0;
     g_Exception.handlerFrame = f;

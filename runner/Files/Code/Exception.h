@@ -20,7 +20,7 @@ struct VMTryRecord {
   QXObjectBase* self;
   QXObjectBase* other;
   int32_t stackPos;       // argument area - stack base + 32
-  int32_t catchTarget;    // byte-code offsets, -1 none; a target is used once
+  int32_t catchTarget;    // byte-code offsets, -1 none
   int32_t finallyTarget;
   int32_t savedWord;
   int32_t stackDepth;     // stack top - stack base at the try

@@ -163,14 +163,30 @@ TEST_F(InterpreterFrames, ThrowFindsCatchThenFinallyThenOuterTry) {
   EXPECT_EQ(g_Exception.handlerFrame, &frame);
   EXPECT_TRUE(g_Exception.thrownFlag);
 
-  // The catch body throws again: the inner finally runs next.
+  // The search leaves the record as it was: a second throw from the same block,
+  // before its code has unhooked the record, lands on the catch again.
+  frame.pc = 11;
   Throw(Real(6));
+  EXPECT_EQ(frame.pc, 10);
+  EXPECT_EQ(tries.top->catchTarget, 10);
+  EXPECT_EQ(tries.top->finallyTarget, 20);
+
+  // Once the catch body has unhooked the inner record, a throw from it reaches the
+  // outer try.
+  Call("@@try_unhook@@", nullptr, {});
+  Throw(Real(7));
+  EXPECT_EQ(frame.pc, 30);
+
+  // A finally that ends with the throw still pending sends the search on to the
+  // record below its own, which it unhooked on entry.
+  Hook(-1, 20);
+  Throw(Real(8));
   EXPECT_EQ(frame.pc, 20);
-  // The finally ends with the throw still pending: the search goes on outward.
+  Call("@@try_unhook@@", nullptr, {});
   Held result;
   Call("@@finish_finally@@", &result.v, {});
   EXPECT_EQ(frame.pc, 30);
-  EXPECT_EQ(result.v.val, 6.0);
+  EXPECT_EQ(result.v.val, 8.0);
   Call("@@finish_catch@@", nullptr, {});
   EXPECT_FALSE(g_Exception.thrownFlag);
   EXPECT_EQ(g_Exception.handlerFrame, nullptr);
@@ -186,9 +202,10 @@ TEST_F(InterpreterFrames, FinallyOnlyTryPassesTheThrowOn) {
   Hook(-1, 20);
   Throw(Real(1));
   EXPECT_EQ(frame.pc, 20);
+  // The finally body unhooks its record first, as compiled code does.
+  Call("@@try_unhook@@", nullptr, {});
   Call("@@finish_finally@@", nullptr, {});
   EXPECT_EQ(frame.pc, 40);
-  Call("@@try_unhook@@", nullptr, {});
   Call("@@try_unhook@@", nullptr, {});
   EXPECT_EQ(tries.top, nullptr);
   // Every record used up: the next throw leaves the interpreter.
