@@ -12,6 +12,7 @@
 #include "Files/Code/Conversion.h"
 #include "Files/Code/Error.h"
 #include "Files/Code/Function.h"
+#include "Files/Code/LanguageValue.h"
 #include "Files/Code/MethodCall.h"
 #include "Files/Code/QXObjectBase.h"
 #include "Files/Code/RefString.h"
@@ -30,70 +31,6 @@ void WrongType(int i, const RValue* v, const char* expecting) {
 }
 
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-inline bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-inline int HexDigit(char c) {
-  if (IsDigit(c)) return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-void SetNaN(RValue* out) {
-  RValue_InitReal(out, std::nan(""));
-}
-
-// The script language's reading of number text that starts with a digit (or a minus
-// sign and a digit): hexadecimal after "0x", else a decimal number; anything but
-// blanks after the number makes it NaN.
-void ParseNumberText(const char* text, RValue* out, bool wantInt64) {
-  const char* p = text;
-  if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
-    p += 2;
-    const char* digits = p;
-    uint64_t v = 0;
-    for (int d; (d = HexDigit(*p)) >= 0; ++p) v = v * 16 + (uint64_t)d;
-    while (IsBlank(*p)) ++p;
-    if (p == digits || *p) {
-      SetNaN(out);
-    } else if (wantInt64 || v > 0x7FFFFFFFu) {
-      RValue_InitInt64(out, (int64_t)v);
-    } else {
-      RValue_InitReal(out, (double)v);
-    }
-    return;
-  }
-  // Find the extent of [-]digits[.digits][e[+-]digits] first, so that strtod cannot
-  // read further (hexadecimal, "inf") than the language's grammar allows.
-  const char* end = p;
-  if (*end == '-' || *end == '+') ++end;
-  while (IsDigit(*end)) ++end;
-  if (*end == '.') {
-    ++end;
-    while (IsDigit(*end)) ++end;
-  }
-  if (*end == 'e' || *end == 'E') {
-    const char* e = end + 1;
-    if (*e == '+' || *e == '-') ++e;
-    if (IsDigit(*e)) {
-      while (IsDigit(*e)) ++e;
-      end = e;
-    }
-  }
-  const char* rest = end;
-  while (IsBlank(*rest)) ++rest;
-  if (*rest) {
-    SetNaN(out);
-    return;
-  }
-  size_t len = (size_t)(end - p);
-  char local[64];
-  char* copy = len < sizeof(local) ? local : (char*)MemAlloc_CodeMain(len + 1);
-  std::memcpy(copy, p, len);
-  copy[len] = 0;
-  double d = std::strtod(copy, nullptr);
-  if (copy != local) MemFree(copy);
-  RValue_InitReal(out, d);
-}
 
 // Resolves number text and objects into a number value in tmp. Returns the value the
 // getter reads: the argument itself, tmp, or null when the argument has no number.
@@ -103,7 +40,9 @@ const RValue* Resolve(const RValue* arg, RValue* tmp, bool wantInt64, bool minus
       const char* text = RefString_Text(arg->pRefString);
       bool numeric = IsDigit(text[0]) || (minusText && text[0] == '-' && IsDigit(text[1]));
       if (!numeric) return nullptr;
-      ParseNumberText(text, tmp, wantInt64);
+      // The script language's own number conversion, so that text reads the same
+      // here as everywhere else (its white space, its hexadecimal form).
+      F_JS_ToNumber(tmp, arg, wantInt64);
       return tmp;
     }
     case VALUE_OBJECT:

@@ -78,6 +78,9 @@ TEST_F(ArgGetTest, NumberGettersAcceptNumbersAndNumberText) {
       {S("0x10"), "16", "16", "16", "16", "16"},
       {S("0x100000000"), "4294967296", "4294967296", "0", "0", "4294967296"},
       {S("12 "), "12", "12", "12", "12", "12"},
+      // The language's white space, beyond the C library's: no-break space, em space.
+      {S("12\xC2\xA0"), "12", "12", "12", "12", "12"},
+      {S("0x1F\xE2\x80\x83"), "31", "31", "31", "31", "31"},
       {S("12abc"), "nan", "nan", "0", "0", "-9223372036854775808"},
       {S("-4"), "ERR draw_thing argument 3 incorrect type (string) expecting a Number (QXGR)", "-4",
        "ERR draw_thing argument 3 incorrect type (string) expecting a Number (QXGI32)",
