@@ -229,7 +229,8 @@ const char* Variable_GetName(void*, int id) {
   if (id < VARIABLE_SCRIPT_BASE) return Variable_GetBuiltInName(id);
   int n = id - VARIABLE_SCRIPT_BASE;
   if (g_VariableByteCodeVersion >= 15) {
-    if (n < s_nameTable.count && s_nameTable.items[n]) return s_nameTable.items[n];
+    // A free slot below the used count has no name: null, not the map's answer.
+    if (n < s_nameTable.count) return s_nameTable.items[n];
     if (s_scriptNames) {
       for (const auto& entry : *s_scriptNames) {
         if (entry.second == id) return entry.first.c_str();

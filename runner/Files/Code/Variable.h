@@ -51,6 +51,8 @@ int Variable_FindIdByName(const char* name);
 int Variable_FindId(void* context, const char* name);
 void Variable_AddName(const char* name, int id);
 int Variable_FindIdOfKind(const char* name, int kind);
+// The name of an identifier: a built-in's name, a script variable's from the name
+// table or the map, else "<unknown ...>"; null for a free slot of the name table.
 const char* Variable_GetName(void* context, int id);
 int Variable_NameTableCount();
 // Puts a name at entry n of the name table (the used count rises to at least n + 1).

@@ -107,6 +107,13 @@ CInstance* FirstLiveInRoom() {
   return nullptr;
 }
 
+// A free slot of the name table has no name; messages print it as a C library prints
+// a null text.
+const char* VariableNameForMessage(int id) {
+  const char* name = Variable_GetName(nullptr, id);
+  return name ? name : "(null)";
+}
+
 const char* ObjectNameOrNull(int index) {
   CObject* o = Object_FindByIndex(index);
   return o && o->m_pName ? o->m_pName : "(null)";
@@ -283,7 +290,7 @@ bool Variable_GetOnTargetChecked(const RValue* target, int id, int arrayIndex, R
   } else if (g_VariableNoInstance) {
     ReportRuntimeError("Unable to find any instance for object index '%d' name '%s'", t, ObjectNameOrNull(t));
   } else {
-    ReportRuntimeError("Unable to get variable %s from object %p\n", Variable_GetName(nullptr, id),
+    ReportRuntimeError("Unable to get variable %s from object %p\n", VariableNameForMessage(id),
                        (void*)g_pCurrentSelf);
   }
   return false;
@@ -360,14 +367,14 @@ bool QXObjectBase::SetVariable(int id, int arrayIndex, RValue* value) {
     if (lock.managedSession && (inst->m_instFlags & INSTFLAG_MANAGED)) {
       if (lock.lockCount > 0) {
         ReportRuntimeError("Writing to variable '%s' in managed object '%s' which is read-only. %s",
-                           Variable_GetName(nullptr, id), Object_GetName(inst->object_index), lock.reason);
+                           VariableNameForMessage(id), Object_GetName(inst->object_index), lock.reason);
         return true;
       }
       if (KindOf(value) == VALUE_REF) {
         CInstance* referenced = CInstance_FindById(value->v32);
         if (referenced && !(referenced->m_instFlags & INSTFLAG_MANAGED)) {
           ReportRuntimeError("Writing reference to unmanaged object '%s' to variable '%s' in managed object '%s'.",
-                             Object_GetName(referenced->object_index), Variable_GetName(nullptr, id),
+                             Object_GetName(referenced->object_index), VariableNameForMessage(id),
                              Object_GetName(inst->object_index));
           return true;
         }

@@ -81,7 +81,10 @@ TEST_F(VariableTest, GetOrAddIdFillsAHoleLeftByTheLoad) {
     Variable_SetNameAt(i, n.c_str());
     Variable_AddName(n.c_str(), 100000 + i);
   }
+  // The hole has no name: null, not the text of an unknown identifier.
+  EXPECT_EQ(Variable_GetName(nullptr, 100003), nullptr);
   EXPECT_EQ(Variable_GetOrAddId("fresh"), 100003);
+  EXPECT_STREQ(Variable_GetName(nullptr, 100003), "fresh");
   EXPECT_EQ(Variable_GetOrAddId("next"), 100005);
   // An id past the table that the map still holds is named from the map.
   Variable_AddName("mapped", 100040);
