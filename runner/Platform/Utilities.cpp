@@ -1,6 +1,7 @@
 // Shared small routines of the runtime.
 #include "Platform/Utilities.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "Files/Code/RValue.h"
@@ -158,4 +159,27 @@ int PointerList_Append(PointerList* list, void* p) {
 void PointerList_Free(PointerList* list) {
   MemFree(list->items);
   *list = PointerList{};
+}
+
+bool TextBuffer_Reserve(TextBuffer* buffer, size_t n) {
+  if (n > SIZE_MAX - buffer->length) return false;
+  const size_t needed = buffer->length + n;
+  if (needed <= buffer->capacity) return true;
+  const size_t limit = SIZE_MAX / 3;  // x 3 / 2 must not wrap
+  size_t capacity = buffer->capacity ? buffer->capacity : n;
+  if (capacity > limit || needed > limit) return false;
+  capacity = capacity * 3 / 2;
+  if (capacity < needed) capacity = needed * 3 / 2;
+  char* data = (char*)std::malloc(capacity);
+  if (!data) return false;
+  if (buffer->length) std::memcpy(data, buffer->data, buffer->length);
+  std::free(buffer->data);
+  buffer->data = data;
+  buffer->capacity = capacity;
+  return true;
+}
+
+void TextBuffer_Free(TextBuffer* buffer) {
+  std::free(buffer->data);
+  *buffer = TextBuffer{};
 }

@@ -28,3 +28,16 @@ struct PointerList {
 };
 int PointerList_Append(PointerList* list, void* p);
 void PointerList_Free(PointerList* list);
+
+// A growable text buffer in C library storage.
+struct TextBuffer {
+  char* data = nullptr;
+  size_t capacity = 0;
+  size_t length = 0;
+};
+// Makes room for n more bytes: when length + n passes the capacity, the capacity
+// becomes (capacity, or n when it is 0) x 3 / 2, raised to (length + n) x 3 / 2 when
+// that is still too small, and the contents move to the new storage. False, with the
+// buffer unchanged, when the size cannot be had.
+bool TextBuffer_Reserve(TextBuffer* buffer, size_t n);
+void TextBuffer_Free(TextBuffer* buffer);

@@ -74,3 +74,35 @@ TEST(UtilitiesTest, PointerListKeepsOneEntryPerPointer) {
   EXPECT_EQ(list.count, 2);
   PointerList_Free(&list);
 }
+
+TEST(UtilitiesTest, TextBufferReserveGrowsByHalfAgainOrToWhatIsNeeded) {
+  TextBuffer b;
+  // Empty: n x 3 / 2.
+  ASSERT_TRUE(TextBuffer_Reserve(&b, 10));
+  EXPECT_EQ(b.capacity, 15u);
+  std::memcpy(b.data, "0123456789", 10);
+  b.length = 10;
+  // Room enough already: nothing moves.
+  char* before = b.data;
+  ASSERT_TRUE(TextBuffer_Reserve(&b, 5));
+  EXPECT_EQ(b.data, before);
+  EXPECT_EQ(b.capacity, 15u);
+  // 15 x 3 / 2 = 22 covers 10 + 8.
+  ASSERT_TRUE(TextBuffer_Reserve(&b, 8));
+  EXPECT_EQ(b.capacity, 22u);
+  EXPECT_EQ(std::memcmp(b.data, "0123456789", 10), 0);
+  // 22 x 3 / 2 = 33 is short of 10 + 40: (10 + 40) x 3 / 2.
+  ASSERT_TRUE(TextBuffer_Reserve(&b, 40));
+  EXPECT_EQ(b.capacity, 75u);
+  EXPECT_EQ(b.length, 10u);
+  EXPECT_EQ(std::memcmp(b.data, "0123456789", 10), 0);
+  // A size that cannot be had leaves the buffer as it was.
+  before = b.data;
+  EXPECT_FALSE(TextBuffer_Reserve(&b, std::numeric_limits<size_t>::max() - 4));
+  EXPECT_FALSE(TextBuffer_Reserve(&b, std::numeric_limits<size_t>::max() / 2));
+  EXPECT_EQ(b.data, before);
+  EXPECT_EQ(b.capacity, 75u);
+  TextBuffer_Free(&b);
+  EXPECT_EQ(b.data, nullptr);
+  EXPECT_EQ(b.capacity, 0u);
+}
