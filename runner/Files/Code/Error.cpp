@@ -16,6 +16,7 @@
 #include "Files/Code/RefString.h"
 #include "Files/Code/Variable.h"
 #include "Files/IO/IO.h"
+#include "Files/Object/Event.h"
 #include "Files/Run/Options.h"
 #include "Files/Run/RoomChange.h"
 #include "Platform/MemoryManager.h"
@@ -38,9 +39,10 @@ constexpr int kContextSize = 32768;
 
 const char* UndefinedName() { return "<undefined>"; }
 const char* UndefinedIndexName(int) { return "<undefined>"; }
-const char* UndefinedEventName(int, int) { return "<undefined>"; }
+// Event names depend on nothing loaded: an error raised before the object table
+// exists still names its event.
 constexpr ErrorContextLookups kUndefinedLookups = {UndefinedName, UndefinedIndexName, UndefinedIndexName,
-                                                   UndefinedEventName, UndefinedName};
+                                                   GetEventName, UndefinedName};
 
 RefString* s_lastError = nullptr;
 

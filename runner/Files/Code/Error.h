@@ -43,7 +43,8 @@ extern int g_CurrentEventObjectIndex;  // for a time line: the time line's index
 extern bool g_fShaderFragmentStage;    // set by the shader compiler for the fragment stage
 
 // Names the error texts need from subsystems that own them. Each answers
-// "<undefined>" until its owner installs its own lookup.
+// "<undefined>" until its owner installs its own lookup, except the event name,
+// which is known from the start.
 struct ErrorContextLookups {
   const char* (*roomName)();  // the current room
   const char* (*objectName)(int objectIndex);

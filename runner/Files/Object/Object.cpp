@@ -55,7 +55,6 @@ void FreeAllObjects() {
 }
 
 const char* ObjectNameForErrors(int index) { return Object_GetName(index); }
-const char* EventNameForErrors(int type, int subtype) { return GetEventName(type, subtype); }
 }  // namespace
 
 // --- instance lists -------------------------------------------------------------------------
@@ -187,9 +186,8 @@ void CObject::RemoveInstance(CInstance* inst) {
 
 void Object_Init() {
   FreeAllObjects();
-  // Error texts name the running event's object and event from now on.
+  // Error texts name the running event's object from now on.
   g_ErrorContextLookups.objectName = ObjectNameForErrors;
-  g_ErrorContextLookups.eventName = EventNameForErrors;
 }
 
 int Object_Add() {

@@ -14,6 +14,7 @@
 #include "Files/Code/QXObjectBase.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/Variable.h"
+#include "Files/Object/Event.h"
 #include "Files/Run/RoomChange.h"
 #include "Platform/MemoryManager.h"
 
@@ -155,10 +156,10 @@ TEST_F(ErrorTest, ExceptionStructByEventContextAndStack) {
        "FATAL ERROR in Fragment Shader compilation\n\nShaderName: sh_glow\n\n\nboom\n\n",
        "unknown",
        {}},
-      {"no owner has named anything yet",
-       false, 0, 0, 3, false,
+      {"before the object table exists: the event is named, the object not yet",
+       false, EVENT_ALARM, 2, 3, false,
        {},
-       "ERROR in\naction number 1\nof <undefined>\nfor object <undefined>:\n\n\nboom\n",
+       "ERROR in\naction number 1\nof Alarm Event for alarm 2\nfor object <undefined>:\n\n\nboom\n",
        "unknown",
        {}},
   };
