@@ -327,3 +327,23 @@ TEST_F(RunnerProcessTest, AMissingOrDamagedGameFileEndsWithOne) {
       << r.out;
   EXPECT_TRUE(r.Lines().empty()) << r.out;
 }
+
+TEST_F(RunnerProcessTest, AnUncaughtErrorEndsTheProcessWithoutRunningGameCodeAgain) {
+  gamedata::GameData g = ShortGame("rm_error");
+  g.objects[0].events = {Ev(3, 0, FIXTURE_RUNTIME_ERROR)};
+  gamedata::Object logger;
+  logger.name = "obj_logger";
+  logger.events = {Ev(7, 5, FIXTURE_LOG_ROOM_END), Ev(7, 3, FIXTURE_LOG_GAME_END), Ev(12, 0, FIXTURE_LOG_CLEAN_UP)};
+  g.objects.push_back(logger);
+  g.rooms[0].instances.push_back(At(1, 100002));
+  const std::string game = Write("error.win", g);
+  const RunResult r = Start(KW_FIXTURE_EXE, {"-game", game, "-noerrors"}, dir_, Env());
+  EXPECT_EQ(r.exitCode, 1) << r.out;
+  const std::string rule(92, '#');
+  const size_t report = r.out.find("ERROR!!! :: " + rule + "\n");
+  ASSERT_NE(report, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("fixture failure", report), std::string::npos) << r.out;
+  // The step that failed is the last game code that ran: no Room End, Game End or
+  // Clean Up, not even from the process's own end.
+  EXPECT_EQ(r.Lines(), std::vector<std::string>{"Step obj_end 100001 rm_error 1"}) << r.out;
+}

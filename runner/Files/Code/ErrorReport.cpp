@@ -63,10 +63,11 @@ const RValue* InstalledHandler() {
 void Runner_SetExitHandler(RunnerExitHandler handler) { s_exitHandler = handler; }
 
 void Runner_Exit(int code) {
-  std::fflush(stdout);
-  std::fflush(stderr);
+  std::fflush(nullptr);
   if (s_exitHandler) s_exitHandler(code);
-  std::exit(code);
+  // No static destructors and no exit handlers: the room table's would perform
+  // Clean Up events, and once an error has been reported no game code runs again.
+  std::_Exit(code);
 }
 
 char* Error_BuildUnhandledReport(const RValue* value) {

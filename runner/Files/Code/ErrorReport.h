@@ -12,7 +12,9 @@ extern int32_t g_ProcessExitCode;
 
 // Every way out of the process goes through here. The handler (tests install one
 // that throws, so they can watch the exit) must not return; without one, or when it
-// returns, the process exits at once with the code.
+// returns, the process exits at once with the code: the standard streams are
+// flushed, but no static destructor or exit handler runs, so no event can run after
+// the report.
 typedef void (*RunnerExitHandler)(int code);
 void Runner_SetExitHandler(RunnerExitHandler handler);
 [[noreturn]] void Runner_Exit(int code);

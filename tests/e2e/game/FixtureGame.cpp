@@ -132,6 +132,13 @@ void PlayEnd(QXObjectBase* self, QXObjectBase*) {
   EndTheGame(0);
 }
 
+void RuntimeError(QXObjectBase* self, QXObjectBase*) {
+  KTSFrame frame("kts_Fixture_RuntimeError", 4, self);
+  CInstance* inst = AsInstance(self);
+  Console_ReleasePrintf("[fixture] Step %s %d %s %d\n", ObjectName(inst), IdOf(inst), RoomName(), CountStep(inst));
+  ReportRuntimeError("fixture failure");
+}
+
 struct Unit {
   const char* name;
   PFUNC_KTS_EVENT fn;
@@ -152,6 +159,7 @@ constexpr Unit kUnits[FIXTURE_CODE_COUNT] = {
     {"kts_Fixture_PlayStep", PlayStep},
     {"kts_Fixture_PlayNextRoom", PlayNextRoom},
     {"kts_Fixture_PlayEnd", PlayEnd},
+    {"kts_Fixture_RuntimeError", RuntimeError},
 };
 
 // Compiled game code registers its units before main, as the game's own will.

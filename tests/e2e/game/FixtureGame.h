@@ -20,6 +20,7 @@ enum FixtureCode : int {
   FIXTURE_PLAY_STEP,          // Step of the play game: the room's colour pulses
   FIXTURE_PLAY_NEXT_ROOM,     // Key Press: the next room, wrapping to the first
   FIXTURE_PLAY_END,           // Key Press: game_end(0)
+  FIXTURE_RUNTIME_ERROR,      // Step: a runtime error nothing catches ("fixture failure")
   FIXTURE_CODE_COUNT
 };
 
