@@ -80,6 +80,7 @@ int RunnerMain(int argc, char** argv) {
   s_commandLine = JoinArguments(argc, argv);
   Runner_MoveEncodedFiles(".");
 
+  bool headless = false;
   do {
     g_fRestart = false;
     const std::string beside = std::string(Host_ProgramFolder()) + "data.win";
@@ -108,10 +109,15 @@ int RunnerMain(int argc, char** argv) {
     Window_PostQuit();
     Runner_Shutdown();
     Runner_SetupRestart();
+    headless = g_Options.headless && !g_fRestart;
     Runner_ResetState();
+    // Freeing the command line switched standard output back on; a headless run stays
+    // silent to its last line.
+    if (headless) Console_SetStandardOutput(false);
   } while (g_fRestart);
 
   if (GetSchedulerResolution() >= 0) SetSchedulerResolution(0);
+  if (headless) Console_SetStandardOutput(true);
   return g_ProcessExitCode;
 }
 

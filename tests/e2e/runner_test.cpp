@@ -39,15 +39,21 @@ struct RunResult {
 };
 
 // Runs the executable with the arguments in a folder, standard output and error
-// captured; a run that outlives the deadline is killed and fails the test.
+// captured (only standard output when asked); a run that outlives the deadline is
+// killed and fails the test.
 RunResult Start(const std::string& exe, const std::vector<std::string>& args, const fs::path& cwd,
-              const std::vector<std::string>& env = {}) {
+              const std::vector<std::string>& env = {}, bool standardOutputOnly = false) {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return {};
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(pipeFds[1], STDOUT_FILENO);
-    dup2(pipeFds[1], STDERR_FILENO);
+    if (standardOutputOnly) {
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, STDERR_FILENO);
+    } else {
+      dup2(pipeFds[1], STDERR_FILENO);
+    }
     close(pipeFds[0]);
     close(pipeFds[1]);
     if (chdir(cwd.c_str()) != 0) _exit(126);
@@ -346,4 +352,16 @@ TEST_F(RunnerProcessTest, AnUncaughtErrorEndsTheProcessWithoutRunningGameCodeAga
   // The step that failed is the last game code that ran: no Room End, Game End or
   // Clean Up, not even from the process's own end.
   EXPECT_EQ(r.Lines(), std::vector<std::string>{"Step obj_end 100001 rm_error 1"}) << r.out;
+}
+
+TEST_F(RunnerProcessTest, HeadlessPrintsNothingOnStandardOutput) {
+  const std::string game = Write("quiet.win", ShortGame("rm_quiet"));
+  const fs::path log = dir_ / "console.txt";
+  const RunResult r = Start(KW_FIXTURE_EXE, {"-game", game, "-headless", "-output", log.string()}, dir_, Env(), true);
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_EQ(r.out, "");
+  // The game did run: its console lines went to the log file instead.
+  std::ifstream in(log);
+  const std::string logged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(logged.find("[fixture] RoomStart obj_end 100001 rm_quiet"), std::string::npos) << logged;
 }
