@@ -118,7 +118,13 @@ bool InitSteps() {
                       RUNNER_VERSION_MINOR, RUNNER_VERSION_BUILD, RUNNER_VERSION_REVISION);
   Stars("\t ");
 
-  if (!g_GameFile.name) Console_ReleasePrintf("No game file: put data.win beside the program or name one with -game\n");
+  if (!g_GameFile.name) {
+    if (CommandLine_GameOptionWithoutName()) {
+      Console_ReleasePrintf("The -game option needs a file name: -game <file>\n");
+    } else {
+      Console_ReleasePrintf("No game file: put data.win beside the program or name one with -game\n");
+    }
+  }
   if (!LoadStage(RunnerLoadGame)) return false;
   s_gameStartTime = Timing_Time();
 

@@ -365,3 +365,20 @@ TEST_F(RunnerProcessTest, HeadlessPrintsNothingOnStandardOutput) {
   const std::string logged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(logged.find("[fixture] RoomStart obj_end 100001 rm_quiet"), std::string::npos) << logged;
 }
+
+TEST_F(RunnerProcessTest, GameWithoutAFileNameSaysTheOptionNeedsOne) {
+  // data.win lies beside the fixture executable: the empty -game replaces it.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-noerrors", "-game"}, std::vector<std::string>{"-game", "", "-noerrors"}}) {
+    const RunResult r = Start(KW_FIXTURE_EXE, args, dir_, Env());
+    EXPECT_NE(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("The -game option needs a file name"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("No game file: put data.win beside the program"), std::string::npos) << r.out;
+    EXPECT_TRUE(r.Lines().empty()) << r.out;
+  }
+  // A name given after all: the message stays away.
+  const std::string game = Write("short.win", ShortGame("rm_named"));
+  const RunResult r = Start(KW_FIXTURE_EXE, {"-game", "", "-game", game, "-noerrors"}, dir_, Env());
+  EXPECT_EQ(r.exitCode, FIXTURE_END_CODE) << r.out;
+  EXPECT_EQ(r.out.find("The -game option needs a file name"), std::string::npos) << r.out;
+}

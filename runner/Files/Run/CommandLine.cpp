@@ -17,6 +17,7 @@ namespace {
 char s_token[COMMANDLINE_TOKEN_MAX + 1];
 char* s_parameters[COMMANDLINE_MAX_PARAMETERS];
 int s_parameterCount = 0;
+bool s_gameOptionWithoutName = false;
 
 void ClearParameters() {
   for (int i = 0; i < s_parameterCount; ++i) MemFree(s_parameters[i]);
@@ -71,7 +72,11 @@ const OptionEntry kOptions[] = {
        Console_SetOutputDebugString(true);
      }},
     {"-minidumpdir", 1, [](const char* const* v) { SetText(&g_Options.crashDumpFolder, v[0]); }},
-    {"-game", 1, [](const char* const* v) { GameFile_SetName(v[0]); }},
+    {"-game", 1,
+     [](const char* const* v) {
+       GameFile_SetName(v[0]);
+       s_gameOptionWithoutName = !*v[0];
+     }},
     {"-exit", 1, [](const char* const* v) { SetText(&g_Options.exitGame, v[0]); }},
     {"-dir", 1, [](const char* const* v) { SetText(&g_Options.folder, v[0]); }},
     {"-qxdebugpath", 1, [](const char* const* v) { SetText(&g_Options.debugInfoPath, v[0]); }},
@@ -195,6 +200,7 @@ void ParseCommandLine(const char* text) {
   g_Options.playbackInput = false;
   g_Options.audioDisabled = false;
   g_GameFile.inAWindow = false;
+  s_gameOptionWithoutName = false;
   ClearParameters();
   if (!text) return;
 
@@ -215,6 +221,8 @@ void ParseCommandLine(const char* text) {
   }
 }
 
+bool CommandLine_GameOptionWithoutName() { return s_gameOptionWithoutName; }
+
 int CommandLine_ParameterCount() { return s_parameterCount; }
 
 const char* CommandLine_Parameter(int index) {
@@ -224,6 +232,7 @@ const char* CommandLine_Parameter(int index) {
 void CommandLine_Free() {
   ClearParameters();
   s_token[0] = 0;
+  s_gameOptionWithoutName = false;
   RunnerOptions& o = g_Options;
   char** texts[] = {&o.inputFile,       &o.exitGame,   &o.folder,          &o.debugInfoPath,
                     &o.crashDumpFolder, &o.outputFile, &o.debugOutputFile, &o.profileDumpFile};

@@ -24,6 +24,10 @@ const char* CommandLine_Token();
 // the program path. A null text only resets.
 void ParseCommandLine(const char* text);
 
+// True when the last "-game" of the parsed command line came without a file name
+// (it ended the line, or its value was empty): the runner tells the user so.
+bool CommandLine_GameOptionWithoutName();
+
 // The parameter list: the program path, every option and every option value.
 int CommandLine_ParameterCount();
 // Null outside 0 .. count - 1.
