@@ -31,6 +31,7 @@ inline void ClockSleep(int64_t micros) {
 void Timing_Init() { s_startCount.store(ClockNow(), std::memory_order_relaxed); }
 
 int64_t Timing_Time() { return ClockNow() - s_startCount.load(std::memory_order_relaxed); }
+int64_t Timing_StartCount() { return s_startCount.load(std::memory_order_relaxed); }
 
 int Timing_GetSleepMargin() { return s_sleepMargin.load(std::memory_order_relaxed); }
 void Timing_SetSleepMargin(int millis) { s_sleepMargin.store(millis, std::memory_order_relaxed); }

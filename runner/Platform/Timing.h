@@ -17,6 +17,8 @@ struct TimingClock {
 void Timing_Init();
 // Microseconds since Timing_Init (or since the current clock was installed).
 int64_t Timing_Time();
+// The clock's own reading taken by Timing_Init: Timing_Time() plus it is the raw clock.
+int64_t Timing_StartCount();
 // Waits n microseconds. Imprecise: one timer wait. Precise: a timer wait for all
 // but the last sleep-margin milliseconds, then a spin that pumps window messages.
 void Timing_WaitMicroseconds(int64_t n, bool precise);

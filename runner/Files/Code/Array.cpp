@@ -79,6 +79,25 @@ void RefArray_Resize(RefDynamicArrayOfRValue* a, int32_t n) {
   a->m_length = n;
 }
 
+void RefArray_SetLength(RefDynamicArrayOfRValue* a, int32_t n) {
+  if (n < 0) n = 0;
+  if (n >= a->m_length) {
+    RefArray_Resize(a, n);
+    return;
+  }
+  // The length drops before the releases, so that nothing reached from a released
+  // element can see the elements that are going.
+  int32_t old = a->m_length;
+  a->m_length = n;
+  for (int32_t i = n; i < old; ++i) RValue_Clear(&a->m_pElements[i]);
+  if (n == 0) {
+    MemFree(a->m_pElements);
+    a->m_pElements = nullptr;
+  } else {
+    a->m_pElements = (RValue*)MemRealloc_CodeMain(a->m_pElements, sizeof(RValue) * (size_t)n);
+  }
+}
+
 static QXObjectBase* BarrierParent() {
   QXObjectBase* top = GCRoots_Top();
   return top ? top : g_pGlobal;

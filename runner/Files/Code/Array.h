@@ -52,6 +52,9 @@ inline RValue* RefArray_Element(RefDynamicArrayOfRValue* a, int i) { return &a->
 inline int32_t RefArray_Length(const RefDynamicArrayOfRValue* a) { return a->m_length; }
 // Grows the storage to exactly n elements; new elements are real 0.
 void RefArray_Resize(RefDynamicArrayOfRValue* a, int32_t n);
+// Sets the length: elements past n are released and the storage shrinks with them;
+// growth adds real 0s. A negative n counts as 0.
+void RefArray_SetLength(RefDynamicArrayOfRValue* a, int32_t n);
 
 RValue* RValue_ArrayElementRead(RValue* value, int i);
 RValue* RValue_ArrayElementOrNull(RValue* value, int i);

@@ -31,6 +31,10 @@ enum RValueKind : uint32_t {
 constexpr uint32_t KIND_MASK = 0x00FFFFFF;
 constexpr uint32_t KIND_COUNTED_MASK = 0x46;  // string, array, object
 constexpr uint32_t RVALUE_FLAG_OWNS_POINTER = 0x8;
+// A pointer value that refers to a value slot (what a for-writing element access
+// gives). Only such pointers are followed as references: a pointer made from a
+// script number must never be dereferenced.
+constexpr uint32_t RVALUE_FLAG_SLOT_REFERENCE = 0x10;
 
 // Pointer values that own their target (flag bit 3) delete it through this base.
 class COwnedPointer {
@@ -75,6 +79,8 @@ inline void RValue_InitInt32(RValue* v, int32_t i) { v->v64 = 0; v->v32 = i; v->
 inline void RValue_InitInt64(RValue* v, int64_t i) { v->v64 = i; v->flags = 0; v->kind = VALUE_INT64; }
 inline void RValue_InitBool(RValue* v, bool b) { v->val = b ? 1.0 : 0.0; v->flags = 0; v->kind = VALUE_BOOL; }
 inline void RValue_InitPointer(RValue* v, void* p) { v->ptr = p; v->flags = 0; v->kind = VALUE_PTR; }
+// An object value (struct, instance, method, weak reference); null refers to no object.
+inline void RValue_InitObject(RValue* v, QXObjectBase* obj) { v->pObj = obj; v->flags = 0; v->kind = VALUE_OBJECT; }
 void RValue_InitString(RValue* v, const char* text);
 
 inline void RValue_CopyInit(RValue* dst, const RValue* src) {
@@ -113,6 +119,21 @@ inline void RValue_SetInt32(RValue* v, int32_t i) { RValue_FreeIfCounted(v); v->
 inline void RValue_SetInt64(RValue* v, int64_t i) { RValue_FreeIfCounted(v); v->v64 = i; v->kind = VALUE_INT64; }
 inline void RValue_SetBool(RValue* v, bool b) { RValue_FreeIfCounted(v); v->val = b ? 1.0 : 0.0; v->kind = VALUE_BOOL; }
 inline void RValue_SetUndefined(RValue* v) { RValue_FreeIfCounted(v); v->v64 = 0; v->kind = VALUE_UNDEFINED; }
+inline void RValue_SetPointer(RValue* v, void* p) { RValue_FreeIfCounted(v); v->ptr = p; v->kind = VALUE_PTR; }
+// No write barrier: the caller records the holder when an older object keeps it.
+inline void RValue_SetObject(RValue* v, QXObjectBase* obj) { RValue_FreeIfCounted(v); v->pObj = obj; v->kind = VALUE_OBJECT; }
+// A reference to a value slot (RVALUE_FLAG_SLOT_REFERENCE).
+inline void RValue_SetSlotReference(RValue* v, RValue* slot) {
+  RValue_FreeIfCounted(v);
+  v->ptr = slot;
+  v->flags = RVALUE_FLAG_SLOT_REFERENCE;
+  v->kind = VALUE_PTR;
+}
+// The slot a slot reference refers to, null for every other value.
+inline RValue* RValue_SlotReferenced(const RValue* v) {
+  if ((v->kind & KIND_MASK) != VALUE_PTR || !(v->flags & RVALUE_FLAG_SLOT_REFERENCE)) return nullptr;
+  return (RValue*)v->ptr;
+}
 RefString* RValue_SetStringCopy(RValue* v, const char* text);
 void RValue_SetStringRecord(RValue* v, RefString* record);
 void RValue_SetStaticString(RValue* v, const char* text);

@@ -147,12 +147,7 @@ bool ReadNativeProperty(QXObjectBase* prop, QXObjectBase* self, int arrayIndex, 
   return true;
 }
 
-void OutReference(RValue* out, RValue* target) {
-  RValue_FreeIfCounted(out);
-  out->ptr = target;
-  out->flags = 0;
-  out->kind = VALUE_PTR;
-}
+void OutReference(RValue* out, RValue* target) { RValue_SetSlotReference(out, target); }
 }  // namespace
 
 // --- slot reads --------------------------------------------------------------------------------
