@@ -7,6 +7,7 @@
 #include "Files/Code/Console.h"
 #include "Files/Code/GC.h"
 #include "Files/Code/GCInternal.h"
+#include "Files/Code/MethodCall.h"
 #include "Files/Code/ObjectContainer.h"
 #include "Files/Code/QXObjectBase.h"
 #include "Files/Code/RefString.h"
@@ -306,6 +307,7 @@ void GC_ReleaseGlobals() {
   }
   g_pGlobal = nullptr;
   g_pRootContainer = nullptr;
+  Method_ForgetUnboundCache();
   g_pFunctionPrototype = nullptr;
   g_pObjectPrototype = nullptr;
   g_pMethodPrototype = nullptr;

@@ -13,6 +13,7 @@
 #include "Files/Code/QXObjectBase.h"
 #include "Files/Code/ScriptRef.h"
 #include "Files/Script/Script.h"
+#include "Platform/HashMap.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -136,6 +137,30 @@ bool Method_ForNumber(RValue* out, int number, QXObjectBase* self, QXObjectBase*
   RValue* argv[2] = {&args[0], &args[1]};
   Builtin_CallByIndex(self, other, out, 2, index, argv);
   return KindOf(out) == VALUE_OBJECT && out->pObj;
+}
+
+namespace {
+uint32_t HashNumber(int32_t n) { return HashMap_HashInt(n); }
+using UnboundCache = CHashMap<int32_t, QXObjectBase*, HashNumber>;
+UnboundCache* s_unboundCache = nullptr;
+}  // namespace
+
+QXObjectBase* Method_FindCachedUnbound(int number) {
+  if (!s_unboundCache) return nullptr;
+  QXObjectBase** found = s_unboundCache->Find(number);
+  return found ? *found : nullptr;
+}
+
+void Method_CacheUnbound(int number, QXObjectBase* method) {
+  if (!s_unboundCache) s_unboundCache = new UnboundCache(16);
+  s_unboundCache->Insert(number, method);
+  GC_AddRoot(method);
+}
+
+void Method_ForgetUnboundCache() {
+  // The methods themselves go with the root container that kept them.
+  delete s_unboundCache;
+  s_unboundCache = nullptr;
 }
 
 const char* Method_GetName(QXObjectBase* method) {

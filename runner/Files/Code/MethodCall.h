@@ -28,6 +28,12 @@ bool Method_FromNumber(RValue* out, QXObjectBase* boundStruct, int number);
 // make one: through that built-in (undefined, number) once it is registered, else
 // Method_FromNumber. out must hold a value; false when no method came of it.
 bool Method_ForNumber(RValue* out, int number, QXObjectBase* self, QXObjectBase* other);
+// The cache of unbound method values made from function numbers: the same number
+// gives the same method object for the life of the collector's globals. Insert keeps
+// the method alive as a collector root; GC_ReleaseGlobals forgets the cache.
+QXObjectBase* Method_FindCachedUnbound(int number);
+void Method_CacheUnbound(int number, QXObjectBase* method);
+void Method_ForgetUnboundCache();
 // The name a method value prints with, or null.
 const char* Method_GetName(QXObjectBase* method);
 // Reads the object's toString and, when it is a method, calls it with the object
