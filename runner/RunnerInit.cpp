@@ -21,6 +21,7 @@
 #include "Files/Code/Variable.h"
 #include "Files/Extension/Extension.h"
 #include "Files/Function/Function_Game.h"
+#include "Files/Function/Function_Maths.h"
 #include "Files/IO/IO.h"
 #include "Files/Object/Event.h"
 #include "Files/Object/Instance.h"
@@ -235,6 +236,7 @@ void InitKTSFunctions() {
   Step("Game..");
   InitGameFunctions();
   Step("Math..");
+  InitMathFunctions();
   Step("Graphic..");
   Step("Action..");
   Step("File..");
