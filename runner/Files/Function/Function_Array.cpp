@@ -68,10 +68,10 @@ RefDynamicArrayOfRValue* Array_NewOwned(RValue* into, int32_t length) {
 }
 
 void Array_WriteInPlace(RefDynamicArrayOfRValue* a, int32_t index, const RValue* value) {
+  // A borrowed view: no count is taken, and none is released.
   RValue view;
-  std::memset(&view, 0, sizeof view);
-  view.pArray = a;
-  view.kind = VALUE_ARRAY;
+  RValue_InitUndefined(&view);
+  RValue_SetArray(&view, a);
   RefArray_SetElementRaw(&view, value, g_pCurrentSelf, index);
 }
 
