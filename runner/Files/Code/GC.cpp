@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 
+#include "Files/Code/Array.h"
 #include "Files/Code/Console.h"
 #include "Files/Code/GCInternal.h"
 #include "Files/Code/Property.h"
@@ -298,6 +299,8 @@ int32_t Sweep(int target, bool threaded) {
   int32_t low = S.bandLow, high = S.bandHigh;
   QXObjectBase** methods = nullptr;
   int32_t methodCount = 0, methodCapacity = 0;
+  QXObjectBase** arrays = nullptr;
+  int32_t arrayCount = 0, arrayCapacity = 0;
   for (int32_t w = low >> 5; w <= (high - 1) >> 5 && low < high && visited < liveAtStart; ++w) {
     uint32_t word = S.bitset[w];
     if (word == 0xFFFFFFFFu) {
@@ -332,6 +335,16 @@ int32_t Sweep(int target, bool threaded) {
             methods = (QXObjectBase**)MemRealloc_CodeMain(methods, sizeof(QXObjectBase*) * (size_t)methodCapacity);
           }
           methods[methodCount++] = obj;
+        } else if (!threaded && obj->m_kind == OBJECT_KIND_ARRAY) {
+          // Arrays go after the walk: an array or struct freed in it may hold one,
+          // and releasing an element must not reach an array already deleted.
+          GCObjectList_Remove(obj);
+          obj->m_flags |= OBJFLAG_SWEPT;
+          if (arrayCount == arrayCapacity) {
+            arrayCapacity = arrayCapacity ? arrayCapacity * 2 : 16;
+            arrays = (QXObjectBase**)MemRealloc_CodeMain(arrays, sizeof(QXObjectBase*) * (size_t)arrayCapacity);
+          }
+          arrays[arrayCount++] = obj;
         } else if (threaded) {
           obj->ClearWeakRefs();
           GCObjectList_Remove(obj);
@@ -349,6 +362,18 @@ int32_t Sweep(int target, bool threaded) {
       if (visited >= liveAtStart) break;
     }
   }
+  // Elements that are swept arrays themselves are dropped uncounted; the rest are
+  // released as each array is freed.
+  for (int32_t i = 0; i < arrayCount; ++i) {
+    RefDynamicArrayOfRValue* a = static_cast<RefDynamicArrayOfRValue*>(arrays[i]);
+    for (int32_t k = 0; k < a->m_length; ++k) {
+      RValue* e = &a->m_pElements[k];
+      if ((e->kind & KIND_MASK) == VALUE_ARRAY && e->pArray && (e->pArray->m_flags & OBJFLAG_SWEPT))
+        RValue_InitUndefined(e);
+    }
+  }
+  for (int32_t i = 0; i < arrayCount; ++i) arrays[i]->Free(false);
+  MemFree(arrays);
   for (int32_t i = 0; i < methodCount; ++i) delete methods[i];
   MemFree(methods);
   return freed;
