@@ -355,3 +355,27 @@ TEST_F(CollectorTest, RootsLiveUntilRemoved) {
   EXPECT_FALSE(Registered(obj));
 }
 }  // namespace
+
+namespace {
+TEST_F(CollectorTest, NestedArraysDyingInOneGameThreadSweepAreFreedSafely) {
+  // Held by each other and by a struct, all unreachable: whatever the walk order,
+  // no release may reach an array the sweep already deleted (the address sanitizer
+  // reports one).
+  g_GCThreadedSweep = false;
+  RValue outer, inner;
+  RValue_InitUndefined(&outer);
+  RValue_InitUndefined(&inner);
+  RefArray_ElementForWrite(&inner, 1);
+  RValue_InitString(RefArray_ElementForWrite(&inner, 0), "text");
+  for (int i = 0; i < 3; ++i) RValue_Assign(RefArray_ElementForWrite(&outer, i), &inner);
+  RValue_Assign(RefArray_ElementForWrite(&inner, 1), &outer);
+  QXObjectBase* holder = NewStruct();
+  RValue_Assign(holder->GetMemberForWrite("both"), &outer);
+  const int32_t live = g_GC.table.liveCount;
+  RValue_Clear(&outer);
+  RValue_Clear(&inner);
+  GC_Collect(4);
+  EXPECT_FALSE(Registered(holder));
+  EXPECT_EQ(g_GC.table.liveCount, live - 3) << "both arrays and the struct are freed";
+}
+}  // namespace
