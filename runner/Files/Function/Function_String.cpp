@@ -206,8 +206,10 @@ const char* Skip(const char* p, int64_t n, bool* ended) {
 inline const char* ValueText(RValue* v) { return QXGetArgString(v, 0); }
 
 // Bytes of sub match at p, with at least its length left before the end.
+// The first byte is tested inline: most character starts fail there.
 inline bool MatchAt(const char* p, const char* end, const char* sub, size_t subLength) {
-  return (size_t)(end - p) >= subLength && std::memcmp(p, sub, subLength) == 0;
+  if ((size_t)(end - p) < subLength) return false;
+  return subLength == 0 || (*p == *sub && std::memcmp(p, sub, subLength) == 0);
 }
 
 // Holds a counted reference on a string argument while script code may run, so that
@@ -416,7 +418,7 @@ namespace {
 int64_t FindFrom(const char* p, const char* end, int64_t firstPosition, const char* sub, size_t subLength) {
   for (int64_t position = firstPosition;; ++position) {
     if ((size_t)(end - p) < subLength) return 0;
-    if (std::memcmp(p, sub, subLength) == 0) return position;
+    if (MatchAt(p, end, sub, subLength)) return position;
     if (!*p) return 0;
     p = UTF8_Next(p);
   }
@@ -855,7 +857,7 @@ void F_StringSplit(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValu
   const char* from = text;
   int64_t splits = 0;
   for (const char* p = text; (size_t)(end - p) >= dn && splits < maxSplits;) {
-    if (std::memcmp(p, delimiter, dn) == 0) {
+    if (MatchAt(p, end, delimiter, dn)) {
       pieces.Add(from, p, removeEmpty);
       p += dn;
       from = p;
