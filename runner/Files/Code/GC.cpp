@@ -230,6 +230,56 @@ void GC_WriteBarrier(QXObjectBase* parent, QXObjectBase* child) {
 
 // --- freeing on the game thread -----------------------------------------------------------
 
+namespace {
+// A growable list of objects for one sweep, in memory-manager blocks.
+struct ObjectList {
+  QXObjectBase** items = nullptr;
+  int32_t count = 0;
+  int32_t capacity = 0;
+  void Add(QXObjectBase* obj) {
+    if (count == capacity) {
+      capacity = capacity ? capacity * 2 : 16;
+      items = (QXObjectBase**)MemRealloc_CodeMain(items, sizeof(QXObjectBase*) * (size_t)capacity);
+    }
+    items[count++] = obj;
+  }
+  ~ObjectList() { MemFree(items); }
+};
+
+bool IsPooledKind(int kind) {
+  return kind == OBJECT_KIND_STRUCT || kind == OBJECT_KIND_ACCESSOR || kind == OBJECT_KIND_PROPERTY;
+}
+
+// A plain struct's own `dispose` member, read through the get hooks of its chain, is
+// called when the collector frees it.
+void DisposeOnFree(QXObjectBase* obj) {
+  if (obj->m_kind != OBJECT_KIND_STRUCT || obj->m_pDense || !g_GCDisposeOnFree) return;
+  RValue method;
+  Object_GetThroughPrototypes(obj, &method, "dispose");
+  GC_CallMethodNoArgs(obj, &method);
+}
+
+// Lets go of everything the object holds, then gives it back to its kind's pool or
+// deletes it. With `arrays`, an array is emptied but only queued there for deletion:
+// other objects of the same sweep may still hold counted references to it.
+void ReleaseObject(QXObjectBase* obj, bool keepSmallMap, ObjectList* arrays) {
+  obj->m_pClassName = nullptr;
+  obj->m_pPrototype = nullptr;
+  obj->m_flags = OBJFLAG_MEMBERS_WRITABLE;
+  int kind = obj->m_kind;
+  if (arrays && kind == OBJECT_KIND_ARRAY) {
+    auto* array = static_cast<RefDynamicArrayOfRValue*>(obj);
+    array->ClearWeakRefs();
+    array->FreeSlots(keepSmallMap, nullptr);
+    array->ReleaseElements();
+    arrays->Add(obj);
+    return;
+  }
+  obj->Free(keepSmallMap);
+  if (IsPooledKind(kind)) ObjectPool_Push(obj);
+}
+}  // namespace
+
 void GC_FreeObject(QXObjectBase* obj, bool keepSmallMap) {
   if (obj->m_kind == OBJECT_KIND_SCRIPTREF) {
     GCObjectList_Remove(obj);
@@ -239,18 +289,8 @@ void GC_FreeObject(QXObjectBase* obj, bool keepSmallMap) {
   }
   GCObjectList_Remove(obj);
   obj->m_generation = 0;
-  if (obj->m_kind == OBJECT_KIND_STRUCT && !obj->m_pDense && g_GCDisposeOnFree) {
-    // The object's own `dispose` member, read through the get hooks of its chain.
-    RValue method;
-    Object_GetThroughPrototypes(obj, &method, "dispose");
-    GC_CallMethodNoArgs(obj, &method);
-  }
-  obj->m_pClassName = nullptr;
-  obj->m_pPrototype = nullptr;
-  obj->m_flags = OBJFLAG_MEMBERS_WRITABLE;
-  int kind = obj->m_kind;
-  obj->Free(keepSmallMap);
-  if (kind == OBJECT_KIND_STRUCT || kind == OBJECT_KIND_ACCESSOR || kind == OBJECT_KIND_PROPERTY) ObjectPool_Push(obj);
+  DisposeOnFree(obj);
+  ReleaseObject(obj, keepSmallMap, nullptr);
 }
 
 // --- mark and sweep ------------------------------------------------------------------------
@@ -297,10 +337,11 @@ int32_t Sweep(int target, bool threaded) {
   int32_t liveAtStart = t.liveCount;
   int32_t visited = 0, freed = 0;
   int32_t low = S.bandLow, high = S.bandHigh;
-  QXObjectBase** methods = nullptr;
-  int32_t methodCount = 0, methodCapacity = 0;
-  QXObjectBase** arrays = nullptr;
-  int32_t arrayCount = 0, arrayCapacity = 0;
+  // Without the collector thread the dying objects are freed after the walk, in three
+  // passes: dispose members run while every dying object is still whole; then each one
+  // lets go of what it holds; method values and arrays are deleted last, since a
+  // holder freed after them in table order would still release its reference to them.
+  ObjectList dying, methods, arrays;
   for (int32_t w = low >> 5; w <= (high - 1) >> 5 && low < high && visited < liveAtStart; ++w) {
     uint32_t word = S.bitset[w];
     if (word == 0xFFFFFFFFu) {
@@ -325,27 +366,9 @@ int32_t Sweep(int target, bool threaded) {
           for (int g = 0; g < target; ++g) S.generations[g].RemoveObject(obj);
           obj->m_flags &= ~OBJFLAG_REMEMBERED;
         }
-        if (!threaded && obj->m_kind == OBJECT_KIND_SCRIPTREF) {
-          // Method values go last: a struct freed later in this walk may still read
-          // one as its `dispose` member.
-          GCObjectList_Remove(obj);
-          obj->ClearWeakRefs();
-          if (methodCount == methodCapacity) {
-            methodCapacity = methodCapacity ? methodCapacity * 2 : 16;
-            methods = (QXObjectBase**)MemRealloc_CodeMain(methods, sizeof(QXObjectBase*) * (size_t)methodCapacity);
-          }
-          methods[methodCount++] = obj;
-        } else if (!threaded && obj->m_kind == OBJECT_KIND_ARRAY) {
-          // Arrays go after the walk: an array or struct freed in it may hold one,
-          // and releasing an element must not reach an array already deleted.
-          GCObjectList_Remove(obj);
-          obj->m_flags |= OBJFLAG_SWEPT;
-          if (arrayCount == arrayCapacity) {
-            arrayCapacity = arrayCapacity ? arrayCapacity * 2 : 16;
-            arrays = (QXObjectBase**)MemRealloc_CodeMain(arrays, sizeof(QXObjectBase*) * (size_t)arrayCapacity);
-          }
-          arrays[arrayCount++] = obj;
-        } else if (threaded) {
+        if (!threaded) {
+          dying.Add(obj);
+        } else {
           obj->ClearWeakRefs();
           GCObjectList_Remove(obj);
           if (S.handOverCount == S.handOverCapacity) {
@@ -354,28 +377,31 @@ int32_t Sweep(int target, bool threaded) {
                 (QXObjectBase**)MemRealloc_CodeMain(S.handOver, sizeof(QXObjectBase*) * (size_t)S.handOverCapacity);
           }
           S.handOver[S.handOverCount++] = obj;
-        } else {
-          GC_FreeObject(obj, false);
         }
         ++freed;
       }
       if (visited >= liveAtStart) break;
     }
   }
-  // Elements that are swept arrays themselves are dropped uncounted; the rest are
-  // released as each array is freed.
-  for (int32_t i = 0; i < arrayCount; ++i) {
-    RefDynamicArrayOfRValue* a = static_cast<RefDynamicArrayOfRValue*>(arrays[i]);
-    for (int32_t k = 0; k < a->m_length; ++k) {
-      RValue* e = &a->m_pElements[k];
-      if ((e->kind & KIND_MASK) == VALUE_ARRAY && e->pArray && (e->pArray->m_flags & OBJFLAG_SWEPT))
-        RValue_InitUndefined(e);
+  for (int32_t i = 0; i < dying.count; ++i) {
+    QXObjectBase* obj = dying.items[i];
+    GCObjectList_Remove(obj);
+    if (obj->m_kind == OBJECT_KIND_SCRIPTREF) {
+      obj->ClearWeakRefs();
+      methods.Add(obj);
+      dying.items[i] = nullptr;
+    } else {
+      obj->m_generation = 0;
     }
   }
-  for (int32_t i = 0; i < arrayCount; ++i) arrays[i]->Free(false);
-  MemFree(arrays);
-  for (int32_t i = 0; i < methodCount; ++i) delete methods[i];
-  MemFree(methods);
+  for (int32_t i = 0; i < dying.count; ++i) {
+    if (dying.items[i]) DisposeOnFree(dying.items[i]);
+  }
+  for (int32_t i = 0; i < dying.count; ++i) {
+    if (dying.items[i]) ReleaseObject(dying.items[i], false, &arrays);
+  }
+  for (int32_t i = 0; i < methods.count; ++i) delete methods.items[i];
+  for (int32_t i = 0; i < arrays.count; ++i) delete arrays.items[i];
   return freed;
 }
 

@@ -43,9 +43,6 @@ constexpr uint32_t OBJFLAG_DISPOSED = 0x2;
 constexpr uint32_t OBJFLAG_METHOD_NEGATIVE_INDEX = 0x4;
 constexpr uint32_t OBJFLAG_QUEUED = 0x10;
 constexpr uint32_t OBJFLAG_REMEMBERED = 0x20;
-// An array the game-thread sweep is freeing: arrays that hold it let go of it without
-// touching its count.
-constexpr uint32_t OBJFLAG_SWEPT = 0x40;
 
 // Default slot count of structs made by the runtime.
 constexpr uint32_t DEFAULT_SLOT_COUNT = 4;
