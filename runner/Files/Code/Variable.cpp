@@ -306,11 +306,18 @@ bool SaveState_ReadGlobals(IBuffer* buffer) {
     return false;
   }
   // Everything is read before anything is stored, so a damaged save leaves the
-  // running game's globals as they were.
-  std::vector<RValue> values((size_t)count);
+  // running game's globals as they were. The errors below throw: what was read is
+  // let go on every way out.
+  struct ReadValues {
+    std::vector<RValue> values;
+    explicit ReadValues(int n) : values((size_t)n) {}
+    ~ReadValues() {
+      for (RValue& v : values) RValue_Clear(&v);
+    }
+  } read(count);
+  std::vector<RValue>& values = read.values;
   bool ok = true;
-  int read = 0;
-  for (; read < count && ok; ++read) ok = RValue_ReadFromBuffer(&values[(size_t)read], buffer);
+  for (int i = 0; i < count && ok; ++i) ok = RValue_ReadFromBuffer(&values[(size_t)i], buffer);
   int markCount = -1;
   ok = ok && ReadS32(buffer, &markCount) && markCount >= 0 && markCount <= buffer->m_usedSize / 4;
   std::vector<uint8_t> marks;
@@ -319,20 +326,19 @@ bool SaveState_ReadGlobals(IBuffer* buffer) {
     ok = ReadS32(buffer, &m);
     marks.push_back(m != 0 ? 1 : 0);
   }
-  if (ok) {
-    GCRootScope owner(g_pGlobal);
-    for (int i = 0; i < count; ++i) RValue_Assign(g_pGlobal->GetOrCreateSlot(i), &values[(size_t)i]);
-    FreeGlobalMarks();
-    if (markCount > 0) {
-      s_globalMarks = (uint8_t*)MemAllocZero_CodeMain((size_t)markCount);
-      std::memcpy(s_globalMarks, marks.data(), (size_t)markCount);
-      s_globalMarkCount = markCount;
-    }
-  } else {
+  if (!ok) {
     ReportRuntimeError("Save game format has changed");
+    return false;
   }
-  for (int i = 0; i < read; ++i) RValue_Clear(&values[(size_t)i]);
-  return ok;
+  GCRootScope owner(g_pGlobal);
+  for (int i = 0; i < count; ++i) RValue_Assign(g_pGlobal->GetOrCreateSlot(i), &values[(size_t)i]);
+  FreeGlobalMarks();
+  if (markCount > 0) {
+    s_globalMarks = (uint8_t*)MemAllocZero_CodeMain((size_t)markCount);
+    std::memcpy(s_globalMarks, marks.data(), (size_t)markCount);
+    s_globalMarkCount = markCount;
+  }
+  return true;
 }
 
 int Variable_IsGlobalMarked(int id) {

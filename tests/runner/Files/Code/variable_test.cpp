@@ -8,6 +8,7 @@
 #include "Files/Code/Error.h"
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/Variable.h"
+#include "Platform/MemoryManager.h"
 
 namespace {
 bool GetOne(QXObjectBase*, int, RValue* out) {
@@ -271,4 +272,24 @@ TEST_F(VariableTest, SavedGlobalsRoundTripAndAForeignLayoutChangesNothing) {
   EXPECT_THROW(SaveState_ReadGlobals(&cut), QXKTSException);
   EXPECT_EQ(g_pGlobal->FindSlot(0)->val, 7.0);
   RValue_SetReal(g_pGlobal->GetOrCreateSlot(1), 0);
+
+  // Refused after a text was read (cut inside the mark count): the text read so far
+  // is let go again. The blocks left by a refusal of the same save without the text
+  // (the error's own) are the measure.
+  auto blocksLeftByRefusal = []() {
+    IBuffer whole;
+    SaveState_WriteGlobals(&whole);
+    IBuffer cutLate;
+    whole.Copy(0, whole.m_usedSize - 2, &cutLate, 0);
+    cutLate.Seek(0, 0);
+    const int64_t before = MemoryManager_HeapStats().liveBlocks;
+    EXPECT_THROW(SaveState_ReadGlobals(&cutLate), QXKTSException);
+    return MemoryManager_HeapStats().liveBlocks - before;
+  };
+  RValue_SetReal(g_pGlobal->GetOrCreateSlot(0), 1);
+  blocksLeftByRefusal();
+  const int64_t withoutText = blocksLeftByRefusal();
+  RValue_SetStringCopy(g_pGlobal->GetOrCreateSlot(0), "a text that was read before the damage");
+  EXPECT_EQ(blocksLeftByRefusal(), withoutText);
+  RValue_SetReal(g_pGlobal->GetOrCreateSlot(0), 0);
 }
