@@ -75,7 +75,8 @@ int GC_ThreadMain(ThreadRecord* record) {
     int64_t deadline = 0;
     if (!firstPass) {
       double speed = g_pGCGameSpeed ? g_pGCGameSpeed() : 60.0;
-      int fps = (int)speed;
+      // Any speed the game set, infinity and NaN included, converts within range.
+      int fps = speed >= 1 ? (speed < 1000000 ? (int)speed : 1000000) : 1;
       int64_t f = 1000000 / (fps > 1 ? fps : 1);
       int64_t e = pending ? now - previousStart : f;
       int64_t span = f < e ? f : e;

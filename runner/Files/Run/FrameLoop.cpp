@@ -32,6 +32,7 @@ Mutex* g_pBufferMutex = nullptr;
 namespace {
 constexpr double MICROS_PER_SECOND = 1000000.0;
 constexpr int64_t MAX_WAIT = 1000000;
+constexpr double MAX_TICK_STEP = 1e12;
 
 // The collector thread paces itself by the game speed; it reads this copy.
 std::atomic<double> s_gcGameSpeed{60.0};
@@ -106,7 +107,7 @@ void FrameTimer_SetSpeed(CFrameTimer* timer, double fps) {
   timer->delta = 0;
   timer->paused = false;
   timer->tick = fps > 0 ? Timing_Time() : 0;
-  if (timer == &g_FrameTimer && fps > 0) s_gcGameSpeed.store(fps, std::memory_order_relaxed);
+  if (timer == &g_FrameTimer && fps > 0) s_gcGameSpeed.store(RateOf(fps), std::memory_order_relaxed);
 }
 
 void FrameTimer_Reset(CFrameTimer* timer) { FrameTimer_SetSpeed(timer, timer->speed); }
@@ -114,7 +115,10 @@ void FrameTimer_Reset(CFrameTimer* timer) { FrameTimer_SetSpeed(timer, timer->sp
 void FrameTimer_Tick(CFrameTimer* timer) {
   const int64_t old = timer->tick;
   if (timer->speed > 0) {
-    timer->tick += (int64_t)(MICROS_PER_SECOND / timer->speed);
+    // A tiny speed (1e-30) gives a step no 64-bit count can hold: one frame a
+    // million seconds is as slow as the timer goes.
+    const double step = MICROS_PER_SECOND / timer->speed;
+    timer->tick += step < MAX_TICK_STEP ? (int64_t)step : (int64_t)MAX_TICK_STEP;
   } else {
     timer->tick = Timing_Time();
   }
@@ -134,9 +138,9 @@ int64_t FramePacing_Wait(int targetRate, int64_t spentMicros, bool paced) {
   if (!paced) return 0;
   if (targetRate < 1) targetRate = 1;
   double x = MICROS_PER_SECOND / targetRate - (double)spentMicros;
-  if (x < 0) x = 0;
-  const int64_t wait = (int64_t)x;
-  return wait < MAX_WAIT ? wait : MAX_WAIT;
+  if (!(x > 0)) return 0;
+  // Clamped before the conversion: a clock that went far back must not overflow it.
+  return x < (double)MAX_WAIT ? (int64_t)x : MAX_WAIT;
 }
 
 bool FramePacing_VBlankPaces(double refreshRate, int targetRate, int* swapInterval) {

@@ -1,6 +1,7 @@
 // Reading the game data file, its options and debug files, and the header pre-pass.
 #include "Files/Run/GameFile.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -694,6 +695,13 @@ bool GEN8_Load(const GameFileChunk& chunk) {
     order.Skip(40);
     float speed = order.F32();
     if (!order.Ok()) return GameFile_Damaged("the game speed lies past the end of the header chunk");
+    // Infinity or a fraction of a frame a second would spin or stall the frame loop,
+    // and 0 or less would run it unpaced: the game runs at the usual rate instead.
+    if (!(std::isfinite(speed) && speed >= 1)) {
+      GameFile_LogError("%g is not a usable game speed: running at %d frames per second\n", (double)speed,
+                        GAMEFILE_DEFAULT_SPEED);
+      speed = (float)GAMEFILE_DEFAULT_SPEED;
+    }
     s.gameSpeed = speed;
     s.gameSpeedRead = true;
     if (g_GameFileHooks.setFrameSpeed) g_GameFileHooks.setFrameSpeed(speed);

@@ -14,6 +14,9 @@
 
 class IniFile;
 
+// Frames per second a game runs at when its data file gives no usable speed.
+constexpr int GAMEFILE_DEFAULT_SPEED = 60;
+
 // One chunk of a container: its tag and where its payload lies in the file.
 struct GameFileChunk {
   uint32_t tag;
@@ -155,7 +158,7 @@ struct GameFileState {
   uint32_t flags;
   int32_t* roomOrder;
   int roomOrderCount;
-  float gameSpeed;
+  float gameSpeed;  // frames per second, finite and at least 1 once read
   bool gameSpeedRead;
 
   // options.ini

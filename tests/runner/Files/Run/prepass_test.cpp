@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "Files/Code/Variable.h"
@@ -112,6 +113,26 @@ TEST_F(PrePassTest, HeaderRoomOrderAndGameSpeedFollowTheByteCodeVersion) {
       EXPECT_EQ(s_speed, 45.0f);
     }
   }
+  // A speed that is not a finite number of at least one frame a second would spin or
+  // stall the frame loop: the game runs at 60 and says so.
+  const struct {
+    float inFile;
+    float used;
+  } speeds[] = {{INFINITY, 60}, {-INFINITY, 60}, {NAN, 60}, {0, 60}, {-30, 60}, {1e-30f, 60},
+                {0.5f, 60},      {1, 1},           {30, 30},  {1000, 1000}};
+  for (const auto& c : speeds) {
+    SCOPED_TRACE(c.inFile);
+    GameFile_Free();
+    Log().clear();
+    g = GameData_Minimal(17);
+    g.header.gameSpeed = c.inFile;
+    ASSERT_TRUE(Run());
+    ASSERT_TRUE(MainPass());
+    EXPECT_EQ(g_GameFile.gameSpeed, c.used);
+    EXPECT_EQ(s_speed, c.used);
+    EXPECT_EQ(Logged("not a usable game speed"), c.used != c.inFile);
+  }
+
   // Version 14 under an older major version keeps the speed as it was.
   GameFile_Free();
   g = GameData_Minimal(14);

@@ -32,6 +32,7 @@ TEST(FramePacingTest, TheWaitIsTheFrameLessTheWorkClampedToOneSecond) {
       {1, -5000000, true, 1000000},   // a clock that went back still waits at most a second
       {60, 0, false, 0},              // not paced
       {0, 0, true, 1000000},          // a rate below 1 counts as 1
+      {1, INT64_MIN, true, 1000000},  // no overflow converting a wait that long
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FramePacing_Wait(c.rate, c.spent, c.paced), c.wait) << c.rate << " " << c.spent;
@@ -76,6 +77,13 @@ TEST(FrameTimerTest, ATimerWithASpeedTicksByAFixedStepWhateverTheClockDoes) {
   FrameTimer_Tick(&t);
   EXPECT_EQ(t.elapsed, 16666);  // paused ticks do not count
   EXPECT_EQ(FrameTimer_GetSpeed(&t), 60);
+
+  // A speed far below one frame a second ticks by the longest step the timer takes
+  // (a million seconds), not by a step no 64-bit count holds.
+  FrameTimer_SetSpeed(&t, 1e-30);
+  FrameTimer_Tick(&t);
+  EXPECT_EQ(t.delta, 1000000000000);
+  EXPECT_EQ(t.elapsed, 1000000000000);
 
   FrameTimer_SetSpeed(&t, 0);
   EXPECT_EQ(t.tick, 0);
