@@ -83,14 +83,16 @@ void Stars(const char* after) {
 
 void SetFrameSpeed(float fps) { FrameTimer_SetSpeed(&g_FrameTimer, fps); }
 
-// A load stage whose failure ends the start-up: the exit code comes from the load.
-bool LoadStage(bool (*stage)()) {
+// A load stage whose failure ends the start-up with exit code 1. With a failure text
+// the error goes through the error report (the dialog, and the console), as errors
+// raised before the variable names exist do at once; one already shown is not shown
+// again. Without one the stage has shown its own message.
+bool LoadStage(bool (*stage)(), const char* failure = nullptr) {
   const bool ok = GameFile_RunStage(stage);
-  if (!ok || g_GameFile.exitCode != 0) {
-    if (g_GameFile.exitCode != 0) g_ProcessExitCode = g_GameFile.exitCode;
-    return false;
-  }
-  return true;
+  if (ok && g_GameFile.exitCode == 0) return true;
+  g_ProcessExitCode = g_GameFile.exitCode != 0 ? g_GameFile.exitCode : 1;
+  if (failure) Error_Show(g_GameFile.errorText[0] ? g_GameFile.errorText : failure);
+  return false;
 }
 
 // The hooks through which the game data file reaches the runner's own services (the
@@ -130,7 +132,7 @@ bool InitSteps() {
   s_gameStartTime = Timing_Time();
 
   Step("Get Resolution");
-  if (!LoadStage(GameFile_ReadHeader)) return false;
+  if (!LoadStage(GameFile_ReadHeader, "Failed to read the game's header")) return false;
   SaveArea_Create();
 
   Step("Create Window");
@@ -158,7 +160,7 @@ bool InitSteps() {
   Step("Do The Work");
   std::srand((unsigned)std::time(nullptr));
 
-  if (!LoadStage(LoadGameData)) {
+  if (!LoadStage(LoadGameData, "Failed to load the game")) {
     Console_ReleasePrintf("Failed to load the game\n");
     return false;
   }

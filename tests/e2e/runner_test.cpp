@@ -382,3 +382,34 @@ TEST_F(RunnerProcessTest, GameWithoutAFileNameSaysTheOptionNeedsOne) {
   EXPECT_EQ(r.exitCode, FIXTURE_END_CODE) << r.out;
   EXPECT_EQ(r.out.find("The -game option needs a file name"), std::string::npos) << r.out;
 }
+
+TEST_F(RunnerProcessTest, EveryFailedLoadIsReportedAndEndsWithOne) {
+  // An unknown chunk among known ones (read to the end, then refused), a damaged chunk
+  // of the main pass, and a header-stage error raised once the variable names exist.
+  gamedata::GameData unknown = ShortGame("rm_unknown");
+  unknown.raw.push_back({"ZZZZ", {1, 2, 3, 4}, {}});
+  gamedata::GameData damaged = ShortGame("rm_damaged");
+  damaged.damage.patches.push_back({"ROOM", 0, 0xFFFFFF00u});
+  gamedata::GameData unresolved = ShortGame("rm_unresolved");
+  gamedata::Link link;
+  link.name = "no_such_builtin";
+  link.kind = -6;
+  link.id = -6;
+  unresolved.variables = {link};
+  const struct {
+    const char* name;
+    const gamedata::GameData* game;
+    const char* report;
+  } cases[] = {
+      {"unknown", &unknown, "ERROR!!! :: unknown Chunk ZZZZ:"},
+      {"damaged", &damaged, "ERROR!!! :: Error on load\nDamaged game data file:"},
+      {"unresolved", &unresolved, "ERROR!!! :: Error on load\nUnable to find variable no_such_builtin"},
+  };
+  for (const auto& c : cases) {
+    const std::string game = Write(std::string(c.name) + ".win", *c.game);
+    const RunResult r = Start(KW_FIXTURE_EXE, {"-game", game, "-noerrors"}, dir_, Env());
+    EXPECT_EQ(r.exitCode, 1) << c.name << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.report), std::string::npos) << c.name << "\n" << r.out;
+    EXPECT_TRUE(r.Lines().empty()) << c.name << "\n" << r.out;
+  }
+}

@@ -1,6 +1,7 @@
 // Chunk dispatch: the tag table and the main pass over the game data file.
 #include "Files/Run/ChunkDispatch.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -356,6 +357,10 @@ bool LoadGameChunks(uint8_t* image, uint32_t size) {
     TagEntry* e = FindTag(chunk.tag);
     if (!e) {
       GameFile_LogError("unknown Chunk %s:%d\n", tag, (int32_t)chunk.tag);
+      // The first one is what the runner reports; the pass goes on.
+      if (result && !s.errorText[0]) {
+        std::snprintf(s.errorText, sizeof(s.errorText), "unknown Chunk %s:%d", tag, (int32_t)chunk.tag);
+      }
       result = false;
     } else if (e->action == TAG_READER) {
       e->reader(chunk);
