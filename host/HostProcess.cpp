@@ -83,6 +83,35 @@ int Host_PathMode(const char* path) {
   return int(st.st_mode & 07777);
 }
 
+int Host_MakePrivateFolder(const char* path) {
+  if (!path || !*path) return ENOENT;
+  std::string p(path);
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  const size_t slash = p.rfind('/');
+  if (slash != std::string::npos && slash > 0 && !Host_MakeFolders(p.substr(0, slash).c_str(), 0700)) {
+    return errno ? errno : ENOTDIR;
+  }
+  if (mkdir(p.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+  const int fd = open(p.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    struct stat st;
+    if (lstat(p.c_str(), &st) == 0) return S_ISLNK(st.st_mode) ? ELOOP : ENOTDIR;
+    return error;
+  }
+  int result = 0;
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    result = errno;
+  } else if ((st.st_mode & 07777) != 0700 && fchmod(fd, 0700) != 0) {
+    result = errno;
+  }
+  close(fd);
+  return result;
+}
+
+const char* Host_ErrorText(int error) { return std::strerror(error); }
+
 void Host_ListPlainFiles(const char* folder, HostFileVisitor visit, void* user) {
   DIR* dir = opendir(folder && *folder ? folder : ".");
   if (!dir) return;
@@ -100,13 +129,56 @@ void Host_ListPlainFiles(const char* folder, HostFileVisitor visit, void* user) 
 
 bool Host_SetCurrentFolder(const char* path) { return path && chdir(path) == 0; }
 
-bool Host_RenameNoReplace(const char* from, const char* to) {
-  if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  // A file system without the no-replace move: check, then move.
+namespace {
+// renameat2 without replacing; a file system without it gets a check, then a move.
+int RenameAtNoReplace(int fromDir, const char* from, int toDir, const char* to) {
+  if (renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
   struct stat st;
-  if (lstat(to, &st) == 0) return false;
-  return rename(from, to) == 0;
+  if (fstatat(toDir, to, &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+  return renameat(fromDir, from, toDir, to) == 0 ? 0 : errno;
+}
+}  // namespace
+
+int Host_MoveIntoSubfolder(const char* folder, const char* name, const char* relative, unsigned mode) {
+  if (!folder || !name || !relative || !*relative) return EINVAL;
+  const int base = open(*folder ? folder : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (base < 0) return errno;
+  int at = base;
+  int result = 0;
+  const std::string path(relative);
+  size_t start = 0;
+  for (size_t slash; (slash = path.find('/', start)) != std::string::npos; start = slash + 1) {
+    const std::string segment = path.substr(start, slash - start);
+    if (segment.empty() || segment == "." || segment == "..") {
+      result = EINVAL;
+      break;
+    }
+    int next = openat(at, segment.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0 && errno == ENOENT) {
+      // Made here, then opened without following: a link put in its place between
+      // the two is refused like any other.
+      if (mkdirat(at, segment.c_str(), mode) != 0 && errno != EEXIST) {
+        result = errno;
+        break;
+      }
+      next = openat(at, segment.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    }
+    if (next < 0) {
+      result = errno == ENOTDIR ? ELOOP : errno;
+      struct stat st;
+      if (fstatat(at, segment.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(st.st_mode)) result = ENOTDIR;
+      break;
+    }
+    if (at != base) close(at);
+    at = next;
+  }
+  const std::string last = path.substr(start);
+  if (result == 0 && (last.empty() || last == "." || last == "..")) result = EINVAL;
+  if (result == 0) result = RenameAtNoReplace(base, name, at, last.c_str());
+  if (at != base) close(at);
+  close(base);
+  return result;
 }
 
 void Host_InstallCrashHandler(HostCrashReporter reporter) {

@@ -133,7 +133,10 @@ bool InitSteps() {
 
   Step("Get Resolution");
   if (!LoadStage(GameFile_ReadHeader, "Failed to read the game's header")) return false;
-  SaveArea_Create();
+  if (!SaveArea_Create()) {
+    g_ProcessExitCode = 1;
+    return false;
+  }
 
   Step("Create Window");
   g_WindowSettings.infoFlags = g_GameFile.flags;

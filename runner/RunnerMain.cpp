@@ -2,6 +2,7 @@
 // the start-up file tidying and the crash report.
 #include "RunnerMain.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -155,7 +156,20 @@ const char* GetSavePrePend() {
 
 bool SaveArea_Create() {
   const char* folder = GetSavePrePend();
-  return *folder && Host_MakeFolders(folder, 0700);
+  if (!*folder) return true;  // no save area: file operations stay relative
+  const int error = Host_MakePrivateFolder(folder);
+  if (error == 0) return true;
+  if (error == ELOOP) {
+    Console_ReleasePrintf("The save folder %s is a symbolic link: the game keeps its files only in a folder of its own\n",
+                          folder);
+  } else if (error == ENOTDIR) {
+    Console_ReleasePrintf("The save folder %s cannot be made: something that is not a folder is in its place\n", folder);
+  } else if (error == ENAMETOOLONG) {
+    Console_ReleasePrintf("The save folder %s cannot be made: the game's name is too long for a folder name\n", folder);
+  } else {
+    Console_ReleasePrintf("The save folder %s cannot be made: %s\n", folder, Host_ErrorText(error));
+  }
+  return false;
 }
 
 bool EncodedName_ToPath(const char* name, char* out, int outSize) {
@@ -192,10 +206,12 @@ int Runner_MoveEncodedFiles(const char* folder) {
       Console_DebugPrintf("Not moving %s: its name would leave the folder\n", name);
       return;
     }
-    const std::string target = s->folder + relative;
-    const size_t slash = target.rfind('/');
-    if (!Host_MakeFolders(target.substr(0, slash).c_str(), 0777)) return;
-    if (Host_RenameNoReplace((s->folder + name).c_str(), target.c_str())) ++s->moved;
+    const int error = Host_MoveIntoSubfolder(s->folder.c_str(), name, relative, 0777);
+    if (error == 0) {
+      ++s->moved;
+    } else if (error == ELOOP || error == ENOTDIR) {
+      Console_DebugPrintf("Not moving %s: a folder its name spells is a link or not a folder\n", name);
+    }
   }, &state);
   return state.moved;
 }

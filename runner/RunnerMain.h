@@ -36,15 +36,20 @@ const char* GetGameDirectory();
 // "." and ".." become "_"). Computed once per run (empty while the game has no name);
 // the folder is made, with mode 0700, by SaveArea_Create.
 const char* GetSavePrePend();
+// Makes the save area a folder only the user may enter (an existing one is tightened
+// to mode 0700). A link or anything else than a folder in its place, or a name too
+// long for a folder, is refused with a log line: false. True also when the game has
+// no save area.
 bool SaveArea_Create();
 // Forgets the game folder and the save area: the next run computes them anew.
 void Runner_ForgetFolders();
 
 // Files in the folder whose names hold '@' name the folders they belong in: "a@b@c"
 // is moved to a/b/c, the folders made. A name with an empty, "." or ".." segment (one
-// that would leave the folder) is refused and left where it is. Hidden and read-only
-// files, folders and anything else than plain files are left alone. Returns the number
-// of files moved.
+// that would leave the folder) is refused and left where it is, and so is a name one
+// of whose folders is a symbolic link (or not a folder): no move and no new folder
+// ever goes through a link. Hidden and read-only files, folders and anything else
+// than plain files are left alone. Returns the number of files moved.
 int Runner_MoveEncodedFiles(const char* folder);
 // The path a '@'-encoded file name stands for ("a@b@c" is "a/b/c"); false when the
 // name holds no '@' or a segment is empty, "." or "..".

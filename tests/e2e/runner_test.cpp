@@ -413,3 +413,15 @@ TEST_F(RunnerProcessTest, EveryFailedLoadIsReportedAndEndsWithOne) {
     EXPECT_TRUE(r.Lines().empty()) << c.name << "\n" << r.out;
   }
 }
+
+TEST_F(RunnerProcessTest, ASaveFolderThatCannotBeMadeEndsTheStartWithOne) {
+  fs::create_directories(dir_ / "saves");
+  std::ofstream(dir_ / "saves" / "short") << "not a folder";
+  const std::string game = Write("short.win", ShortGame("rm_one"));
+  const RunResult r = Start(KW_FIXTURE_EXE, {"-game", game, "-noerrors"}, dir_, Env());
+  EXPECT_EQ(r.exitCode, 1) << r.out;
+  EXPECT_NE(r.out.find("The save folder " + (dir_ / "saves" / "short").string() + "/ cannot be made"),
+            std::string::npos)
+      << r.out;
+  EXPECT_TRUE(r.Lines().empty()) << r.out;
+}

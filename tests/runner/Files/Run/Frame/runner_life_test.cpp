@@ -170,6 +170,32 @@ TEST_F(RunnerFolderTest, LinksAndFilesThatAreNotPlainStayWhereTheyAre) {
   EXPECT_TRUE(fs::exists(dir_ / "work" / "keep@me.txt"));
 }
 
+// Folders that are links lead anywhere: no move goes through one, whatever segment
+// of the name it is, and no folder is made through one.
+TEST_F(RunnerFolderTest, EncodedNamesNeverMoveThroughALink) {
+  const fs::path work = dir_ / "work";
+  const fs::path outside = dir_ / "outside";
+  fs::create_directories(work / "sub");
+  fs::create_directories(outside);
+  fs::create_directory_symlink("../outside", work / "saves");  // a folder that leads out
+  fs::create_directory_symlink(outside, work / "link");
+  fs::create_directory_symlink("../..", work / "sub" / "up");  // deeper down
+  fs::create_directory_symlink("/", work / "r");                // the root
+  std::ofstream(work / "plain") << "not a folder";
+  // Through the root link back into this test's own folder (which lies in /tmp).
+  const std::string throughRoot = "r@tmp@" + dir_.filename().string() + "@x.txt";
+  const std::string refused[] = {"saves@slot1.txt", "link@x.txt", "sub@up@x.txt", throughRoot, "plain@x.txt"};
+  for (const std::string& name : refused) std::ofstream(work / name) << name;
+  std::ofstream(work / "sub@real@kept.txt") << "x";
+
+  EXPECT_EQ(Runner_MoveEncodedFiles(work.c_str()), 1);
+  EXPECT_TRUE(fs::exists(work / "sub" / "real" / "kept.txt"));
+  for (const std::string& name : refused) EXPECT_TRUE(fs::exists(work / name)) << name;
+  EXPECT_TRUE(fs::is_empty(outside));
+  EXPECT_FALSE(fs::exists(dir_ / "x.txt"));
+  EXPECT_TRUE(fs::is_regular_file(work / "plain"));
+}
+
 TEST_F(RunnerFolderTest, TheSaveAreaIsOnePrivateFolderNamedAfterTheGame) {
   setenv("KW_SAVE_ROOT", dir_.c_str(), 1);
   const struct {
@@ -195,6 +221,45 @@ TEST_F(RunnerFolderTest, TheSaveAreaIsOnePrivateFolderNamedAfterTheGame) {
     EXPECT_EQ(st.st_mode & 0777, 0700u) << c.game;
     EXPECT_EQ(fs::path(expected).parent_path().parent_path(), dir_) << c.game;
   }
+  // A folder that exists is the user's alone afterwards; a link or a file in its place
+  // and a name too long for a folder are refused with a log line.
+  const fs::path elsewhere = dir_ / "elsewhere";
+  fs::create_directory(elsewhere);
+  fs::permissions(elsewhere, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  fs::create_directory(dir_ / "open");
+  fs::permissions(dir_ / "open", fs::perms::all);
+  fs::create_directory_symlink(elsewhere, dir_ / "linked");
+  std::ofstream(dir_ / "file") << "x";
+  const std::string tooLong(300, 'n');
+  const struct {
+    std::string game;
+    bool made;
+    const char* logged;
+  } existing[] = {{"open", true, nullptr},
+                  {"linked", false, "is a symbolic link"},
+                  {"file", false, "is in its place"},
+                  {tooLong, false, "too long for a folder name"}};
+  for (const auto& c : existing) {
+    Runner_ForgetFolders();
+    g_GameFile.gameName = c.game.c_str();
+    GetSavePrePend();
+    s_lines.clear();
+    Console_SetLogCallback([](const char* text) { s_lines.emplace_back(text); });
+    EXPECT_EQ(SaveArea_Create(), c.made) << c.game;
+    Console_SetLogCallback(nullptr);
+    if (c.made) {
+      struct stat st;
+      ASSERT_EQ(stat(GetSavePrePend(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, 0700u) << c.game;
+    } else {
+      ASSERT_EQ(s_lines.size(), 1u) << c.game;
+      EXPECT_NE(s_lines[0].find(c.logged), std::string::npos) << s_lines[0];
+    }
+  }
+  EXPECT_EQ(fs::status(elsewhere).permissions(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec)
+      << "a link's target is left as it is";
+  EXPECT_TRUE(fs::is_regular_file(dir_ / "file"));
+
   // Computed once: the game's name changing later does not move it.
   Runner_ForgetFolders();
   g_GameFile.gameName = "first";
