@@ -1,6 +1,9 @@
-// Writes the fuzzer's seed corpus with the game data file writer: sound files at
-// several byte-code versions, files with every chunk this reader handles, damaged ones,
-// a debug-information file and an options file.
+// Writes the fuzzers' seed corpora. The game data file fuzzer's with the game data file
+// writer: sound files at several byte-code versions, files with every chunk this reader
+// handles, damaged ones, a debug-information file and an options file. The saved-state
+// fuzzer's from the byte layout of saved values, globals blocks and instance records:
+// operation sequences that read them, build arrays and structs from them, drop them
+// and collect.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -110,13 +113,163 @@ void Save(const std::string& dir, const std::string& name, const std::vector<uin
   std::ofstream out(dir + "/" + name, std::ios::binary | std::ios::trunc);
   out.write((const char*)bytes.data(), (std::streamsize)bytes.size());
 }
+
+// --- saved state ---------------------------------------------------------------------------
+
+// Little-endian bytes in the layout buffers store values with.
+struct Bytes {
+  std::vector<uint8_t> b;
+  Bytes& U32(uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back((uint8_t)(v >> (8 * i)));
+    return *this;
+  }
+  Bytes& U64(uint64_t v) {
+    for (int i = 0; i < 8; ++i) b.push_back((uint8_t)(v >> (8 * i)));
+    return *this;
+  }
+  Bytes& F32(float f) {
+    uint32_t v;
+    std::memcpy(&v, &f, 4);
+    return U32(v);
+  }
+  Bytes& F64(double d) {
+    uint64_t v;
+    std::memcpy(&v, &d, 8);
+    return U64(v);
+  }
+  Bytes& Text(const char* t) {
+    b.insert(b.end(), t, t + std::strlen(t) + 1);
+    return *this;
+  }
+  Bytes& Add(const Bytes& more) {
+    b.insert(b.end(), more.b.begin(), more.b.end());
+    return *this;
+  }
+};
+
+// Saved values: a kind word, then the payload of that kind.
+Bytes Real(double d) { return Bytes().U32(0).F64(d); }
+Bytes String(const char* t) { return Bytes().U32(1).Text(t); }
+Bytes Array(std::initializer_list<Bytes> elements) {
+  Bytes a;
+  a.U32(2).U32((uint32_t)elements.size());
+  for (const Bytes& e : elements) a.Add(e);
+  return a;
+}
+Bytes Undefined() { return Bytes().U32(5); }
+Bytes Int32(int32_t v) { return Bytes().U32(7).U32((uint32_t)v); }
+Bytes Int64(int64_t v) { return Bytes().U32(10).U64((uint64_t)v); }
+Bytes Bool(bool v) { return Bytes().U32(13).F64(v ? 1.0 : 0.0); }
+
+// The fuzzer's globals block: its world has 8 globals.
+Bytes Globals(std::initializer_list<Bytes> values, std::initializer_list<int32_t> marks) {
+  Bytes g;
+  g.U32(8);
+  int n = 0;
+  for (const Bytes& v : values) {
+    g.Add(v);
+    ++n;
+  }
+  for (; n < 8; ++n) g.Add(Undefined());
+  g.U32((uint32_t)marks.size());
+  for (int32_t m : marks) g.U32((uint32_t)m);
+  return g;
+}
+
+// An instance save record of object 0 with a path state and two variables.
+Bytes Instance(int32_t id, bool withPath) {
+  Bytes r;
+  r.U32((uint32_t)id).U32(0x10).U32(0).U32((uint32_t)-1);
+  for (float f : {0.0f, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f}) r.F32(f);  // image fields
+  r.U32(0xFFFFFF).U32((uint32_t)-1).F32(0);                         // blend, mask, depth
+  for (int i = 0; i < 13; ++i) r.F32((float)i);                     // position and motion
+  for (float f : {0.0f, 9.0f, 0.0f, 9.0f}) r.F32(f);                // bounding box
+  r.U32(0);                                                         // not persistent
+  for (int i = 0; i < 12; ++i) r.U32((uint32_t)(i == 0 ? 30 : -1));  // alarms
+  r.U32(withPath ? 1 : 0);
+  if (withPath) {
+    r.U32(2);
+    for (float f : {0.5f, 0.25f, 1.0f, 1.0f, 0.0f}) r.F32(f);
+    r.U32(0).F32(10).F32(20).U32((uint32_t)-1).F32(0).F32(0).F32(1);
+  }
+  r.U32(0).U32(2);  // layer, variable count
+  r.U32(100000).Add(String("boss"));
+  r.U32(100001).Add(Array({Real(1), Array({String("inner")})}));
+  return r;
+}
+
+// One operation of the sequence: the operation byte, a u16 length, the bytes.
+void Op(Bytes& seq, uint8_t op, const Bytes& payload = Bytes()) {
+  seq.b.push_back(op);
+  seq.b.push_back((uint8_t)(payload.b.size() & 0xFF));
+  seq.b.push_back((uint8_t)(payload.b.size() >> 8));
+  seq.Add(payload);
+}
+// Operation numbers: the low 3 bits choose, the rest picks a global or an instance.
+constexpr uint8_t kValue = 0, kInstanceValue = 1, kGlobals = 2, kRecord = 3, kArray = 4, kStruct = 5, kDrop = 6,
+                  kCollect = 7;
+uint8_t Pick(uint8_t op, int n) { return (uint8_t)(op + 8 * n); }
+
+void SaveStateSeeds(const std::string& dir) {
+  const Bytes values[] = {Real(2.5),          String("text"), Array({Real(1), String("a"), Array({Int32(3)})}),
+                          Undefined(),        Int32(-7),      Int64(1ll << 40),
+                          Bool(true),         Array({})};
+  Bytes reads;
+  int n = 0;
+  for (const Bytes& v : values) {
+    Op(reads, Pick(kValue, n), v);
+    Op(reads, Pick(kInstanceValue, n), v);
+    ++n;
+  }
+  Op(reads, Pick(kCollect, 4));
+  Save(dir, "values", reads.b);
+
+  // Arrays and structs over what was read, dropped, collected young and deep: the
+  // sweep frees holders and the arrays they hold in one pass.
+  Bytes nested;
+  Op(nested, Pick(kValue, 1), Array({String("x"), Array({Real(1)})}));
+  Op(nested, Pick(kValue, 2), Array({Array({String("y")})}));
+  Op(nested, Pick(kArray, 0));
+  Op(nested, Pick(kStruct, 3));
+  Op(nested, Pick(kArray, 4));
+  Op(nested, Pick(kDrop, 1));
+  Op(nested, Pick(kDrop, 2));
+  Op(nested, Pick(kCollect, 0));
+  Op(nested, Pick(kDrop, 0));
+  Op(nested, Pick(kDrop, 3));
+  Op(nested, Pick(kDrop, 4));
+  Op(nested, Pick(kCollect, 4));
+  Op(nested, Pick(kCollect, 5));
+  Save(dir, "nested", nested.b);
+
+  Bytes globals;
+  Op(globals, kGlobals, Globals({Real(1), String("saved"), Array({String("a"), Real(2)}), Int64(-1)}, {1, 0, 1}));
+  Op(globals, Pick(kArray, 5));
+  Op(globals, kGlobals, Globals({}, {}));
+  Op(globals, Pick(kCollect, 4));
+  Save(dir, "globals", globals.b);
+  // Refused part-way: a text read before the block ends too soon.
+  Bytes cut = Globals({String("before the damage")}, {1});
+  cut.b.resize(cut.b.size() - 2);
+  Bytes refused;
+  Op(refused, kGlobals, cut);
+  Save(dir, "globals_cut", refused.b);
+
+  Bytes records;
+  Op(records, Pick(kRecord, 0), Instance(100001, true));
+  Op(records, Pick(kRecord, 1), Instance(100002, false));
+  Op(records, Pick(kStruct, 1));
+  Op(records, Pick(kCollect, 4));
+  Save(dir, "instance", records.b);
+}
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_seeds <corpus folder>\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: make_seeds <game data corpus folder> [<saved state corpus folder>]\n");
     return 2;
   }
+  if (argc == 3) SaveStateSeeds(argv[2]);
   std::string dir = argv[1];
   for (int v : {6, 9, 10, 11, 12, 13, 14, 15, 17}) {
     Save(dir, "full_v" + std::to_string(v), Write(Full(v)));
