@@ -65,6 +65,8 @@ TEST(CompareTest, KindPairsFollowTheTable) {
       {R(1), S("abc"), true, "ERR unable to convert string \"abc\" to float"},
       {S("inf"), R(kInf), false, "0"},
       {S("5"), I32(5), false, "0"},
+      {S("7"), I32(8), true, "-1"},  // ordering with the string on the left
+      {S("9"), I32(8), true, "1"},
       {I32(6), S("0b101"), true, "1"},
       {S("7"), I64(8), true, "-1"},
       {S("x"), I64(8), true, "ERR unable to convert string \"x\" to int64"},

@@ -7,8 +7,10 @@
 
 namespace {
 TEST(GameFileReaderTest, NothingOutsideTheImageIsReadOrWritten) {
-  uint8_t bytes[12] = {1, 0, 0, 0, 'a', 'b', 0, 0, 'c', 'd', 'e', 'f'};
-  GameFileReader f(bytes, sizeof(bytes));
+  // The image is the first 12 bytes; what follows it in memory (a text with its NUL)
+  // must never be reached.
+  uint8_t bytes[20] = {1, 0, 0, 0, 'a', 'b', 0, 0, 'c', 'd', 'e', 'f', 'g', 'h', 0, 0, 'i', 0, 0, 0};
+  GameFileReader f(bytes, 12);
   uint32_t v = 7;
   EXPECT_TRUE(f.U32(8, &v));
   EXPECT_FALSE(f.U32(9, &v));
@@ -26,6 +28,10 @@ TEST(GameFileReaderTest, NothingOutsideTheImageIsReadOrWritten) {
   EXPECT_EQ(text, nullptr);
   EXPECT_FALSE(f.Text(8, &text));  // runs to the end without a NUL
   EXPECT_FALSE(f.Text(12, &text));
+  for (uint32_t past : {13u, 16u, 0xFFFFFFFFu}) {
+    EXPECT_FALSE(f.Text(past, &text)) << past;
+    EXPECT_EQ(text, nullptr) << past;
+  }
 }
 
 TEST(GameFileReaderTest, CursorFailureSticksAndCountsMustFit) {
@@ -44,6 +50,17 @@ TEST(GameFileReaderTest, CursorFailureSticksAndCountsMustFit) {
   c.Seek(0);
   EXPECT_EQ(c.U32(), 0u);  // still failed
   EXPECT_EQ(c.Remaining(), 0u);
+
+  // A read that starts inside the range and ends past it (inside the file) yields 0.
+  GameFileCursor straddle(f, 0, 10);
+  straddle.Skip(8);
+  EXPECT_TRUE(straddle.Ok());
+  EXPECT_EQ(straddle.U32(), 0u);
+  EXPECT_FALSE(straddle.Ok());
+  GameFileCursor straddleText(f, 0, 6);
+  straddleText.Skip(4);
+  EXPECT_EQ(straddleText.Text(), nullptr);
+  EXPECT_FALSE(straddleText.Ok());
 
   GameFileCursor big(f, 12, 16);
   EXPECT_EQ(big.Count(0x10), 0u);  // 0x40000000 records of 16 bytes do not fit

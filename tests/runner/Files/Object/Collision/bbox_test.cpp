@@ -121,6 +121,12 @@ TEST_F(BBoxTest, FloatOverlapMustSurviveSnappingToWholePixels) {
   CInstance* wide = Make(obj, 0, 0, AddSprite(0, 0, 10, 9));
   EXPECT_FALSE(a->Collision_Instance(b, false));
   EXPECT_TRUE(wide->Collision_Instance(b, false));
+  // The same edge against rectangles: whole pixels 0..9 do not meet one that starts at
+  // 10 and meet one that starts at 9, across and down.
+  EXPECT_FALSE(a->Collision_Rectangle(10, 0, 20, 9, false));
+  EXPECT_TRUE(a->Collision_Rectangle(9, 0, 20, 9, false));
+  EXPECT_FALSE(a->Collision_Rectangle(0, 10, 9, 20, false));
+  EXPECT_TRUE(a->Collision_Rectangle(0, 9, 9, 20, false));
 }
 
 TEST_F(BBoxTest, LinesAndEllipses) {

@@ -153,6 +153,18 @@ TEST_F(TimeSourceTest, NearestExpiryFiresAStepEarlyWhenThatIsCloser) {
   EXPECT_EQ(s_calls[0].at, 496000);
   // The early expiry borrows from the next period.
   EXPECT_DOUBLE_EQ(TimeSource_GetTimeRemaining(id), 0.504);
+
+  // A tie is not closer: 24 ms at 16 ms steps is 8 ms short after one step and 8 ms
+  // over after two, so it fires at 32 ms, not a step early.
+  TimeSource_Destroy(id);
+  s_calls.clear();
+  id = Source(TIMESOURCE_ID_REAL, 0.024, TIMESOURCE_UNITS_SECONDS, -1, TIMESOURCE_EXPIRY_NEAREST);
+  TimeSource_Start(id);
+  Frame();
+  EXPECT_TRUE(s_calls.empty());
+  Frame();
+  ASSERT_EQ(s_calls.size(), 1u);
+  EXPECT_EQ(s_calls[0].at, 496000 + 32000);
 }
 
 TEST_F(TimeSourceTest, StepSourcesCountStepsOnlyOnceStarted) {
