@@ -33,8 +33,9 @@ TEST(WindowFit, SizeFittingTable) {
       // Without keep-aspect the width is cut, then the height to the screen less the frame.
       {1920, 1080, 1280, 1024, 31, false, 1280, 1024 - 31},
       {1920, 1080, 1280, 1024, 0, false, 1280, 1024},
-      // Too tall only: keep-aspect scales the width by (screen - frame) / height.
-      {800, 1000, 1280, 1024, 31, true, int(993.0 / 1000.0 * 800.0), 993},
+      // Too tall only: keep-aspect scales the width by (screen - frame) / height:
+      // 800 x 993 / 1000 = 794.4, cut to 794.
+      {800, 1000, 1280, 1024, 31, true, 794, 993},
       {800, 1000, 1280, 1024, 31, false, 800, 993},
       // Fits already.
       {640, 480, 1280, 1024, 31, true, 640, 480},

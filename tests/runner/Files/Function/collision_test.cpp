@@ -208,17 +208,14 @@ TEST_F(CollisionBuiltins, DestroyAndChangeAtAPoint) {
 }
 
 TEST_F(CollisionBuiltins, DistancesUseTheBoundingBoxes) {
-  CInstance* me = Make(thing, 0, 0, box);  // box 0..10 in float mode
+  CInstance* me = Make(thing, 0, 0, box);  // box (0, 0) - (10, 10) in float mode
   Make(child, 40, 0, box);
-  Make(child, 13, 14, box);
-  me->Compute_BoundingBox(true);
-  const float right = me->bbox_right, bottom = me->bbox_bottom;
+  Make(child, 13, 14, box);  // 3 right of and 4 below that box's far corner
   EXPECT_EQ(Text("distance_to_point", {Real(5), Real(5)}, me), RealText(0));
-  EXPECT_EQ(Text("distance_to_point", {Real(right + 3), Real(bottom + 4)}, me), RealText(5));
+  EXPECT_EQ(Text("distance_to_point", {Real(13), Real(14)}, me), RealText(5));
   EXPECT_EQ(Text("distance_to_point", {Real(-6), Real(2)}, me), RealText(6));
   // The nearest box of the target; self is not counted.
-  EXPECT_NEAR(Call("distance_to_object", {Real(thing)}, me).val,
-              std::sqrt((13 - right) * (13 - right) + (14 - bottom) * (14 - bottom)), 1e-4);
+  EXPECT_NEAR(Call("distance_to_object", {Real(thing)}, me).val, 5, 1e-4);
   EXPECT_EQ(Text("distance_to_object", {Ref(me->id)}, me), RealText(1000000)) << "only self: none";
   EXPECT_EQ(Text("distance_to_object", {Real(wall)}, me), RealText(1000000));
 }

@@ -7,6 +7,7 @@
 
 #include "BuiltinWorld.h"
 #include "Files/Code/Array.h"
+#include "Platform/Random.h"
 
 namespace {
 using namespace bitest;
@@ -107,6 +108,12 @@ TEST_F(MotionBuiltins, RandomPlacesAreFreeSnappedAndKeepTheBoxInTheRoom) {
     EXPECT_LT(me->y, 90);
     EXPECT_TRUE(CInstance::PlaceFree(me, me->x, me->y));
   }
+  // The place is the seed's draws by the fixed rule: with seed 0 x = 3473694700 mod 190
+  // = 130, snapped down to 128; y = 3873705934 mod 90 = 4, not snapped.
+  Random_SetSeed(0);
+  Call("move_random", {Real(16), Real(0)}, me);
+  EXPECT_EQ(me->x, 128);
+  EXPECT_EQ(me->y, 4);
   // Nowhere free: the instance stays.
   const int huge = kwtest::AddSprite(0, 0, 399, 399);
   Make(wall, -100, -100, huge);

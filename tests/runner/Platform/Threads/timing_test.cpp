@@ -85,10 +85,17 @@ TEST_F(TimingTest, PreciseWaitSleepsAllButTheMarginThenSpins) {
 }
 
 TEST_F(TimingTest, PreciseWaitEndsWhenTheClockGoesBack) {
-  sc.pumpStep = 0;
-  Timing_SetMessagePump([] { s_current->now -= 1; });
+  static int s_backPumps;
+  s_backPumps = 0;
+  Timing_SetMessagePump([] {
+    ++s_backPumps;
+    s_current->now -= 1;
+  });
+  const int64_t start = Timing_Time();
   Timing_WaitMicroseconds(5000, true);
-  SUCCEED();
+  EXPECT_EQ(s_backPumps, 1) << "the first reading before the start ends the wait";
+  EXPECT_TRUE(sc.timerWaits.empty()) << "nothing is slept to make up for it";
+  EXPECT_EQ(Timing_Time(), start - 1);
 }
 
 TEST(FrameClockTest, FramesAndWaitsMoveTheFrameClockOnly) {
