@@ -102,6 +102,40 @@ TEST_F(GCThreadTest, ArrayFreedOnTheThreadIsDeletedOnItsNextPass) {
   RValue_Clear(&text);
 }
 
+// Holders and the arrays they hold die in one hand-over, arrays in a ring and below
+// their holders in the table: the thread queues the releases and deletes the arrays
+// only on its next pass, after the game thread applied them.
+TEST_F(GCThreadTest, DyingHoldersAndTheirArraysInAnyTableOrder) {
+  constexpr int kCount = 4;
+  RValue arrays[kCount];
+  for (RValue& a : arrays) {
+    RValue_InitUndefined(&a);
+    RValue_SetArray(&a, RefArray_New());
+    NewStruct()->m_pClassName = "holder";
+  }
+  bool below = false;
+  for (int i = 0; i < kCount; ++i) {
+    RValue_Assign(RefArray_ElementForWrite(&arrays[i], 0), &arrays[(i + 1) % kCount]);
+    QXObjectBase* holder = NewStruct();
+    for (int j = 0; j < kCount; ++j) {
+      RValue_Assign(holder->GetMemberForWrite(("a" + std::to_string(j)).c_str()), &arrays[j]);
+      below = below || arrays[j].pArray->m_gcIndex < holder->m_gcIndex;
+    }
+  }
+  ASSERT_TRUE(below);
+  for (RValue& a : arrays) RValue_Clear(&a);
+  const int32_t before = g_GC.table.liveCount;
+  GC_Collect(0);
+  WaitIdle();
+  GC_ApplyDeferredReleases();
+  NewStruct();  // the next hand-over deletes the arrays
+  GC_Collect(0);
+  WaitIdle();
+  GC_ApplyDeferredReleases();
+  EXPECT_EQ(g_GC.deferred.arrayCount, 0);
+  EXPECT_LT(g_GC.table.liveCount, before - kCount);
+}
+
 TEST_F(GCThreadTest, SwitchingThreadedSweepingOffFreesOnTheGameThread) {
   g_GCThreadedSweep = false;
   GC_Collect(0);  // this sweep still hands over; it takes the new setting for the next
