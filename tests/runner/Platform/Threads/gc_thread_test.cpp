@@ -102,28 +102,12 @@ TEST_F(GCThreadTest, ArrayFreedOnTheThreadIsDeletedOnItsNextPass) {
   RValue_Clear(&text);
 }
 
-// Holders and the arrays they hold die in one hand-over, arrays in a ring and below
-// their holders in the table: the thread queues the releases and deletes the arrays
-// only on its next pass, after the game thread applied them.
+// Holders and the arrays they hold die in one hand-over, in both table orders and with
+// arrays in a ring: the thread queues the releases and deletes the arrays only on its
+// next pass, after the game thread applied them.
 TEST_F(GCThreadTest, DyingHoldersAndTheirArraysInAnyTableOrder) {
-  constexpr int kCount = 4;
-  RValue arrays[kCount];
-  for (RValue& a : arrays) {
-    RValue_InitUndefined(&a);
-    RValue_SetArray(&a, RefArray_New());
-    NewStruct()->m_pClassName = "holder";
-  }
-  bool below = false;
-  for (int i = 0; i < kCount; ++i) {
-    RValue_Assign(RefArray_ElementForWrite(&arrays[i], 0), &arrays[(i + 1) % kCount]);
-    QXObjectBase* holder = NewStruct();
-    for (int j = 0; j < kCount; ++j) {
-      RValue_Assign(holder->GetMemberForWrite(("a" + std::to_string(j)).c_str()), &arrays[j]);
-      below = below || arrays[j].pArray->m_gcIndex < holder->m_gcIndex;
-    }
-  }
-  ASSERT_TRUE(below);
-  for (RValue& a : arrays) RValue_Clear(&a);
+  Holders h = HoldersInBothTableOrders();
+  for (RValue& a : h.arrays) RValue_Clear(&a);
   const int32_t before = g_GC.table.liveCount;
   GC_Collect(0);
   WaitIdle();
@@ -133,7 +117,8 @@ TEST_F(GCThreadTest, DyingHoldersAndTheirArraysInAnyTableOrder) {
   WaitIdle();
   GC_ApplyDeferredReleases();
   EXPECT_EQ(g_GC.deferred.arrayCount, 0);
-  EXPECT_LT(g_GC.table.liveCount, before - kCount);
+  for (QXObjectBase* s : h.structs) EXPECT_FALSE(Registered(s));
+  EXPECT_LE(g_GC.table.liveCount, before - (int32_t)(h.arrays.size() + h.structs.size()));
 }
 
 TEST_F(GCThreadTest, SwitchingThreadedSweepingOffFreesOnTheGameThread) {

@@ -380,46 +380,39 @@ TEST_F(CollectorTest, NestedArraysDyingInOneGameThreadSweepAreFreedSafely) {
 }
 
 // Dying holders and the dying arrays they hold, freed in one sweep whatever their table
-// order: `var a = [1]; var s = {arr: a}` with the array below and above the struct, and
-// arrays holding each other in a ring (so some hold a lower and some a higher index).
-// The sanitizer build catches a release into a freed array; the live count a leak. A
-// struct's `dispose` member still finds the dying arrays it holds whole.
+// order: `var a = [1]; var s = {arr: a}` with arrays below and above their structs, and
+// arrays holding each other in a ring. The sanitizer build catches a release into a
+// freed array; the live count a leak. A struct's `dispose` member still finds the dying
+// array it holds whole, even one the table walk meets first.
 int s_disposedLength = -1;
+std::string s_disposedMember;
 RValue* DisposeReadsItsArray(QXObjectBase* self, QXObjectBase*, RValue* result, int, RValue**) {
-  RValue* held = self->FindMember("arr0");
+  RValue* held = self->FindMember(s_disposedMember.c_str());
   s_disposedLength = held && RValue_Kind(*held) == VALUE_ARRAY ? RefArray_Length(held->pArray) : -1;
   return result;
 }
 
 TEST_F(CollectorTest, DyingHoldersReleaseTheirDyingArraysInAnyTableOrder) {
-  constexpr int kCount = 4;
-  RValue arrays[kCount];
-  QXObjectBase* structs[kCount];
-  for (int i = 0; i < kCount; ++i) {
-    RValue_SetArray(&arrays[i], RefArray_New());
-    RValue_InitReal(RefArray_ElementForWrite(&arrays[i], 0), 1.0);
-    structs[i] = NewStruct();
+  Holders h = HoldersInBothTableOrders();
+  ASSERT_GE(h.arrays.size(), 2u);
+  // The last struct in the table disposes reading the first array in the table.
+  QXObjectBase* last = h.structs[0];
+  for (QXObjectBase* s : h.structs) last = s->m_gcIndex > last->m_gcIndex ? s : last;
+  size_t first = 0;
+  for (size_t i = 0; i < h.arrays.size(); ++i) {
+    if (h.arrays[i].pArray->m_gcIndex < h.arrays[first].pArray->m_gcIndex) first = i;
   }
-  bool arrayBelow = false, arrayAbove = false;
-  for (int i = 0; i < kCount; ++i) {
-    RValue_Assign(RefArray_ElementForWrite(&arrays[i], 1), &arrays[(i + 1) % kCount]);
-    for (int j = 0; j < kCount; ++j) {
-      RValue_Assign(structs[i]->GetMemberForWrite(("arr" + std::to_string(j)).c_str()), &arrays[j]);
-      (arrays[j].pArray->m_gcIndex < structs[i]->m_gcIndex ? arrayBelow : arrayAbove) = true;
-    }
-  }
-  ASSERT_TRUE(arrayBelow && arrayAbove) << "both table orders must occur";
-  QXObjectBase* last = structs[kCount - 1];
+  s_disposedMember = "arr" + std::to_string(first);
   last->m_getHook = g_pDefaultGetHook;
   RValue method;
   Method_Create(&method, DisposeReadsItsArray, nullptr);
   last->SetMemberObject("dispose", method.pObj, 0);
   s_disposedLength = -1;
-  for (RValue& a : arrays) RValue_Clear(&a);
+  for (RValue& a : h.arrays) RValue_Clear(&a);
   const int32_t before = g_GC.table.liveCount;
   GC_Collect(0);
-  for (QXObjectBase* s : structs) EXPECT_FALSE(Registered(s));
-  EXPECT_EQ(g_GC.table.liveCount, before - 2 * kCount - 1);
+  for (QXObjectBase* s : h.structs) EXPECT_FALSE(Registered(s));
+  EXPECT_EQ(g_GC.table.liveCount, before - (int32_t)(h.arrays.size() + h.structs.size()) - 1);
   EXPECT_EQ(s_disposedLength, 2);
 }
 }  // namespace
