@@ -59,6 +59,11 @@ struct RValue {
 static_assert(sizeof(RValue) == 16, "RValue must stay 16 bytes");
 
 inline uint32_t RValue_Kind(const RValue& v) { return v.kind & KIND_MASK; }
+// The high byte of the kind word. Containers keep marks there on stored values; the
+// value's own kind stays in the low 24 bits.
+constexpr uint32_t KIND_MARKS_MASK = ~KIND_MASK;
+inline uint32_t RValue_KindMarks(const RValue& v) { return v.kind & KIND_MARKS_MASK; }
+inline void RValue_SetKindMarks(RValue* v, uint32_t marks) { v->kind = (v->kind & KIND_MASK) | (marks & KIND_MARKS_MASK); }
 inline bool RValue_KindIsCounted(uint32_t kind) { return ((1u << (kind & 31)) & KIND_COUNTED_MASK) != 0; }
 inline bool RValue_IsCounted(const RValue& v) { return RValue_KindIsCounted(v.kind); }
 inline bool RValue_IsNumber(const RValue& v) {
@@ -81,6 +86,9 @@ inline void RValue_InitBool(RValue* v, bool b) { v->val = b ? 1.0 : 0.0; v->flag
 inline void RValue_InitPointer(RValue* v, void* p) { v->ptr = p; v->flags = 0; v->kind = VALUE_PTR; }
 // An object value (struct, instance, method, weak reference); null refers to no object.
 inline void RValue_InitObject(RValue* v, QXObjectBase* obj) { v->pObj = obj; v->flags = 0; v->kind = VALUE_OBJECT; }
+inline void RValue_InitNull(RValue* v) { v->v64 = 0; v->flags = 0; v->kind = VALUE_NULL; }
+// A reference value with its whole 64-bit payload as given (serialised values).
+inline void RValue_InitReference(RValue* v, int64_t payload) { v->v64 = payload; v->flags = 0; v->kind = VALUE_REF; }
 void RValue_InitString(RValue* v, const char* text);
 
 inline void RValue_CopyInit(RValue* dst, const RValue* src) {
