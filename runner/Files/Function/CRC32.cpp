@@ -1,4 +1,4 @@
-// CRC-32 of zero-terminated text. Hash keys of string values are built on it.
+// CRC-32 over bytes and over zero-terminated text.
 #include "Files/Function/CRC32.h"
 
 namespace {
@@ -14,6 +14,16 @@ struct CRC32Table {
 };
 constexpr CRC32Table kTable;
 }  // namespace
+
+void InitCRC32Table() {}
+
+uint32_t CalcCRC32(const void* data, int64_t length) {
+  uint32_t crc = 0xFFFFFFFFu;
+  if (!data) return crc;
+  const unsigned char* p = (const unsigned char*)data;
+  for (int64_t i = 0; i < length; ++i) crc = kTable.entries[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
+  return crc;
+}
 
 uint32_t CalcCRC32String(const char* text) {
   uint32_t crc = 0xFFFFFFFFu;
