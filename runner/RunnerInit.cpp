@@ -44,6 +44,8 @@
 #include "Files/Run/Step.h"
 #include "Files/Run/TimeSource.h"
 #include "Files/Script/Script.h"
+#include "Files/Function/CRC32.h"
+#include "Files/Support/Support_Data_Structures.h"
 #include "Files/Support/NativeLibrary.h"
 #include "Files/Variable/BuiltinVariables.h"
 #include "Platform/JobManager.h"
@@ -210,6 +212,7 @@ bool Runner_InitServices() {
     MemoryManager_Init();
     Timing_Init();
     Timing_SetMessagePump(ProcessMessages);
+    InitCRC32Table();
     Variable_InitBuiltIns();
     Path_FreeAll();
     MPGrid_FreeAll();
@@ -254,6 +257,7 @@ void InitKTSFunctions() {
   CallStack_Register();
   Step("Time..");
   Step("DS..");
+  InitDataStructureFunctions();
   Step("Sound..");
   Step("Physics..");
   Step("Gamepad..");
@@ -276,7 +280,8 @@ void Runner_InputShutdown() {
 
 void Runner_Shutdown() {
   try {
-    // Instances go before the objects they point at, the objects before the collector.
+    // Instances go before the objects they point at, the objects before the collector;
+    // containers let go of their collector proxies while the collector still runs.
     RunRoom_FreeAll();
     Room_DeleteAll();
     Instance_FreePersistent();
@@ -290,6 +295,7 @@ void Runner_Shutdown() {
     Code_FreeTable();
     Code_FreeLocalNames();
     Async_Clear();
+    DS_FreeAll();
     TimeSource_Free();
     RTree_Free();
     Window_Destroy();

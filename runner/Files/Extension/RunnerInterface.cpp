@@ -21,6 +21,7 @@
 #include "Files/Extension/ExtensionPackage.h"
 #include "Files/Run/GameFile.h"
 #include "Files/Script/Script.h"
+#include "Files/Support/Support_Data_Structures.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Thread.h"
 #include "Platform/Timing.h"
@@ -200,6 +201,13 @@ bool Extension_CallFunction(const char* package, const char* function, const cha
   return Extension_CallById(nullptr, nullptr, fn->GetId(), 1, text.get(), result);
 }
 
+namespace {
+bool DsMapAddBoolLocked(int map, const char* key, bool value) {
+  DsMutexScope lock;
+  return DsMap_AddBool(map, key, value);
+}
+}  // namespace
+
 void Extension_FillRunnerInterface(QXRunnerInterface* t) {
   std::memset(t, 0, sizeof(*t));
   t->DebugConsoleOutput = DebugOutput;
@@ -240,6 +248,19 @@ void Extension_FillRunnerInterface(QXRunnerInterface* t) {
   t->MutexDestroy = MutexDestroy;
   t->MutexLock = MutexLock;
   t->MutexUnlock = MutexUnlock;
+  t->DsMapCreate = CreateDsMap;
+  t->DsMapAddReal = DsMap_AddDoubleLocked;
+  t->DsMapAddString = DsMap_AddStringLocked;
+  t->DsMapAddInt64 = DsMap_AddInt64Locked;
+  t->DsListCreate = DsList_Create;
+  t->DsMapAddList = DsMap_AddListLocked;
+  t->DsListAddMap = DsList_AddMapLocked;
+  t->DsMapClear = DsMap_ClearLocked;
+  t->DsListClear = DsList_ClearLocked;
+  t->DsListAddInt64 = DsList_AddInt64;
+  t->DsMapAddBool = DsMapAddBoolLocked;
+  t->DsMapAddValue = DsMap_AddValueLocked;
+  t->DsMapDestroy = DsMap_Destroy;
   t->BundleFileExists = BundleFileExists;
   t->BundleFileName = BundleFileName;
   t->SaveFileExists = SaveFileExists;

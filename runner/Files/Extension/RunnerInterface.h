@@ -1,7 +1,9 @@
 #pragma once
 // The table of runner services handed to every extension package at preparation
 // (a library's QXExtensionInitialise receives it with its size). Slot order is part
-// of the contract: 99 pointers. A service this runner does not offer (yet) is null;
+// of the contract: 99 pointers. The map and list services hold the "DsMutex" while they
+// work, so libraries may call them from threads of their own. A service this runner
+// does not offer (yet) is null;
 // such slots carry the placeholder type RunnerServiceAbsent, to be given their real
 // shape when the service exists.
 #include <cstddef>
@@ -69,20 +71,20 @@ struct QXRunnerInterface {
   // 45-60: asynchronous events, maps, lists and buffers
   RunnerServiceAbsent PostAsyncEventMap;
   RunnerServiceAbsent PostAsyncEventMapBuffer;
-  RunnerServiceAbsent DsMapCreate;
-  RunnerServiceAbsent DsMapAddReal;
-  RunnerServiceAbsent DsMapAddString;
-  RunnerServiceAbsent DsMapAddInt64;
+  int (*DsMapCreate)(int count, ...);  // count triples (key, double, text or null)
+  bool (*DsMapAddReal)(int map, const char* key, double value);
+  bool (*DsMapAddString)(int map, const char* key, const char* value);
+  bool (*DsMapAddInt64)(int map, const char* key, int64_t value);
   RunnerServiceAbsent BufferGetContent;
   RunnerServiceAbsent BufferSetContent;
   RunnerServiceAbsent BufferCreate;
   RunnerServiceAbsent Counter54;
   RunnerServiceAbsent Counter55;
-  RunnerServiceAbsent DsListCreate;
-  RunnerServiceAbsent DsMapAddList;
-  RunnerServiceAbsent DsListAddMap;
-  RunnerServiceAbsent DsMapClear;
-  RunnerServiceAbsent DsListClear;
+  int (*DsListCreate)();
+  bool (*DsMapAddList)(int map, const char* key, int list);  // marked as a nested list
+  void (*DsListAddMap)(int list, int map);                    // marked as a nested map
+  void (*DsMapClear)(int map);
+  void (*DsListClear)(int list);
   // 61-64: the program folder and the save area
   bool (*BundleFileExists)(const char* name);
   bool (*BundleFileName)(char* out, size_t size, const char* name);
@@ -90,15 +92,15 @@ struct QXRunnerInterface {
   bool (*SaveFileName)(char* out, size_t size, const char* name);
   // 65-74
   bool (*Base64Encode)(const void* bytes, size_t count, char* out, size_t outSize);
-  RunnerServiceAbsent DsListAddInt64;
+  void (*DsListAddInt64)(int list, int64_t value);  // without the lock
   RunnerServiceAbsent AddReadDirectoryWildcard;
   RunnerServiceAbsent AddWriteDirectoryWildcard;
   RunnerServiceAbsent AddReadFile;
   RunnerServiceAbsent AddWriteFile;
   const char* (*KindNameOfValue)(const RValue* value);
-  RunnerServiceAbsent DsMapAddBool;
-  RunnerServiceAbsent DsMapAddValue;
-  RunnerServiceAbsent DsMapDestroy;
+  bool (*DsMapAddBool)(int map, const char* key, bool value);
+  bool (*DsMapAddValue)(int map, const char* key, const RValue* value);
+  void (*DsMapDestroy)(int map);
   // 75-80: structs
   void (*StructCreate)(RValue* out);  // out is raw storage
   void (*StructAddBool)(RValue* structValue, const char* name, bool value);

@@ -24,12 +24,15 @@
 #include "Files/Object/SpriteCollision.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/RoomChange.h"
+#include "Files/Support/Support_Data_Structures.h"
 #include "Files/Variable/InstanceVariables.h"
 #include "Platform/Timing.h"
 
 RollbackDestroyState g_RollbackDestroy;
 static GameFunctionServices DefaultGameFunctionServices() {
   GameFunctionServices s{};
+  s.dsListExists = DsList_Exists;
+  s.dsListAdd = DsList_AddValue;
   s.executeProgram = Runner_RequestRestartWith;
   s.setSchedulerResolution = SetSchedulerResolution;
   s.getSchedulerResolution = GetSchedulerResolution;

@@ -7,13 +7,15 @@
 
 #include "Files/Code/Conversion.h"
 #include "Files/Code/Error.h"
+#include "Files/Code/MethodCall.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/Object.h"
 #include "Files/Object/SpriteCollision.h"
 #include "Files/Path/Path.h"
 #include "Files/Run/Options.h"
+#include "Files/Support/Support_Data_Structures.h"
 
-MotionPlanningServices g_MotionPlanningServices = {nullptr, nullptr, nullptr};
+MotionPlanningServices g_MotionPlanningServices = {nullptr, DsGrid_Size, DsGrid_SetReal, DsGrid_CellValue};
 
 namespace {
 constexpr float kPi = 3.1415927f;
@@ -333,6 +335,46 @@ void MPGrid_ToDsGrid(int index, int dsGrid) {
   if (!s.dsGridSet) return;
   for (int c = 0; c < g->columns; ++c) {
     for (int r = 0; r < g->rows; ++r) s.dsGridSet(dsGrid, c, r, (double)g->Cell(c, r));
+  }
+}
+
+void MPGrid_FromDsGrid(int index, int dsGrid, const RValue* predicate, QXObjectBase* self, QXObjectBase* other) {
+  const MotionPlanningServices& s = g_MotionPlanningServices;
+  CGrid* g = MPGrid_Data(index);
+  int width = 0, height = 0;
+  if (!g || !s.dsGridSize || !s.dsGridCell || !s.dsGridSize(dsGrid, &width, &height)) {
+    ReportRuntimeError("ds_grid_to_mp_grid :: Invalid source or destination grid");
+    return;
+  }
+  if (width != g->columns || height != g->rows) {
+    ReportRuntimeError("ds_grid_to_mp_grid :: Error, grid sizes do not match");
+    return;
+  }
+  for (int c = 0; c < width; ++c) {
+    for (int r = 0; r < height; ++r) {
+      // The predicate is script code: it may destroy or resize either grid, so both are
+      // looked up again for every cell.
+      g = MPGrid_Data(index);
+      const RValue* cell = s.dsGridCell(dsGrid, c, r);
+      if (!g || !g->Inside(c, r) || !cell) continue;
+      bool blocked;
+      if (predicate) {
+        RValueHolder value;
+        RValue_CopyInit(value.get(), cell);
+        RValue args[3];
+        args[0] = value.v;
+        RValue_InitReal(&args[1], c);
+        RValue_InitReal(&args[2], r);
+        RValueHolder answer;
+        CallMethodValue(self, other, answer.get(), predicate, 3, args);
+        blocked = RValue_AsBool(answer.get());
+        g = MPGrid_Data(index);
+        if (!g || !g->Inside(c, r)) continue;
+      } else {
+        blocked = RValue_AsReal(cell) != 0;
+      }
+      g->Cell(c, r) = blocked ? MPGRID_BLOCKED : MPGRID_FREE;
+    }
   }
 }
 

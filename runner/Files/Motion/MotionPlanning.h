@@ -9,6 +9,8 @@
 #include <cstdint>
 
 class CInstance;
+class QXObjectBase;
+struct RValue;
 
 // A grid of cells laid out by column: cell (column c, row r) is cells[c * rows + r].
 // 0 free, -1 blocked; during a search a positive distance label.
@@ -40,6 +42,8 @@ struct MotionPlanningServices {
   // The size of a data-structure grid; false when the index names none.
   bool (*dsGridSize)(int index, int* width, int* height);
   void (*dsGridSet)(int index, int x, int y, double value);
+  // A cell of a data-structure grid; null outside it or for a missing grid.
+  const RValue* (*dsGridCell)(int index, int x, int y);
 };
 extern MotionPlanningServices g_MotionPlanningServices;
 
@@ -70,6 +74,10 @@ void MPGrid_Draw(int index);
 // Copies the cells into a data-structure grid of the same size (runtime errors for a
 // bad index or a size that differs).
 void MPGrid_ToDsGrid(int index, int dsGrid);
+// Blocks the cells whose data-structure grid cell is a number other than 0, or, with a
+// predicate (a method value), those for which it answers true given the value, the
+// column and the row; every other cell is freed. Runtime errors as for the other way.
+void MPGrid_FromDsGrid(int index, int dsGrid, const RValue* predicate, QXObjectBase* self, QXObjectBase* other);
 // Existing grids, the highest used slot and the slots of the table.
 void MPGrid_Count(int* existing, int* highestUsed, int* slots);
 // Deletes every grid, the table and the search queue (runner shutdown).

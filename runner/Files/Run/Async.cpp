@@ -5,9 +5,10 @@
 #include <vector>
 
 #include "Files/Run/Step.h"
+#include "Files/Support/Support_Data_Structures.h"
 
 int32_t g_AsyncLoadMap = -1;
-void (*g_pfnAsyncDestroyMap)(int mapIndex) = nullptr;
+void (*g_pfnAsyncDestroyMap)(int mapIndex) = DsMap_Destroy;
 
 namespace {
 struct AsyncResult {

@@ -286,7 +286,7 @@ TEST_F(ExtensionTest, EachPackageIsOfferedTheRunnerInterfaceOnce) {
   const QXRunnerInterface& t = *s_table;
   EXPECT_EQ(t.Reserved31, nullptr);
   EXPECT_EQ(t.HttpGet, nullptr);
-  EXPECT_EQ(t.DsMapCreate, nullptr);
+  EXPECT_NE(t.DsMapCreate, nullptr);
   EXPECT_EQ(t.BufferGet, nullptr);
   ASSERT_NE(t.DebugConsoleOutput, nullptr);
   t.DebugConsoleOutput("from %s %d\n", "extension", 7);
