@@ -4,6 +4,7 @@
 
 #include "Files/Code/Array.h"
 #include "Files/Object/CollisionQueries.h"
+#include "Files/Support/Support_Data_Structures.h"
 #include "Platform/Random.h"
 #include "fixtures/Raised.h"
 
@@ -37,16 +38,6 @@ std::string Describe(const RValue& v) {
 
 std::string ErrorOf(const std::function<void()>& fn) { return kwtest::RaisedMessage(fn, "(no error)"); }
 
-std::map<int, std::vector<RValue>>& BuiltinTest::Lists() {
-  static std::map<int, std::vector<RValue>> lists;
-  return lists;
-}
-
-std::map<int, std::vector<std::vector<double>>>& BuiltinTest::Grids() {
-  static std::map<int, std::vector<std::vector<double>>> grids;
-  return grids;
-}
-
 std::vector<std::string>& BuiltinTest::Log() {
   static std::vector<std::string> log;
   return log;
@@ -60,24 +51,16 @@ BuiltinTest::BuiltinTest() {
   g_GameOptions.integerBoundingBoxes = false;
   Function_FreeTable();
   InitGameFunctions();
-  Lists().clear();
-  Grids().clear();
+  InitDataStructureFunctions();
   Log().clear();
   Console_SetLogCallback([](const char* text) { Log().push_back(text); });
   g_GameFunctionServices = GameFunctionServices{};
-  g_GameFunctionServices.dsListExists = [](int index) { return Lists().count(index) != 0; };
-  g_GameFunctionServices.dsListAdd = [](int index, const RValue* value) { Lists()[index].push_back(*value); };
+  g_GameFunctionServices.dsListExists = DsList_Exists;
+  g_GameFunctionServices.dsListAdd = DsList_AddValue;
   g_MotionPlanningServices = MotionPlanningServices{};
-  g_MotionPlanningServices.dsGridSize = [](int index, int* w, int* h) {
-    auto it = Grids().find(index);
-    if (it == Grids().end()) return false;
-    *w = (int)it->second.size();
-    *h = it->second.empty() ? 0 : (int)it->second[0].size();
-    return true;
-  };
-  g_MotionPlanningServices.dsGridSet = [](int index, int x, int y, double value) {
-    Grids()[index][(size_t)x][(size_t)y] = value;
-  };
+  g_MotionPlanningServices.dsGridSize = DsGrid_Size;
+  g_MotionPlanningServices.dsGridSet = DsGrid_SetReal;
+  g_MotionPlanningServices.dsGridCell = DsGrid_CellValue;
   Random_SetSeed(1234);
 }
 
@@ -85,6 +68,8 @@ BuiltinTest::~BuiltinTest() {
   RValue_DestroyNoThrow(&m_result);
   for (RValue& s : m_strings) RValue_DestroyNoThrow(&s);
   Console_SetLogCallback(nullptr);
+  DS_FreeAll();
+  Options_Free();
   g_GameFunctionServices = GameFunctionServices{};
   g_MotionPlanningServices = MotionPlanningServices{};
   g_InstanceLayerServices = InstanceLayerServices{nullptr, nullptr, nullptr};
@@ -126,14 +111,15 @@ CInstance* BuiltinTest::Make(int object, float x, float y, int sprite) {
 }
 
 int BuiltinTest::NewList(std::vector<RValue> items) {
-  const int index = (int)Lists().size();
-  Lists()[index] = std::move(items);
-  return index;
+  const int list = DsList_Create();
+  for (const RValue& v : items) DsList_AddValue(list, &v);
+  return list;
 }
 
 std::vector<std::string> BuiltinTest::ListText(int list) const {
   std::vector<std::string> out;
-  for (const RValue& v : Lists()[list]) out.push_back(Describe(v));
+  const CDS_List* l = DsList_Find(list);
+  for (int i = 0; l && i < l->m_size; ++i) out.push_back(Describe(l->m_pElements[i]));
   return out;
 }
 

@@ -2,8 +2,8 @@
 // A world for the game group's built-ins: the mini world with the fake sprite table,
 // the game group registered, and built-ins called by name the way compiled code
 // reaches them (Function_ResolveName, then Builtin_CallByIndex with borrowed
-// arguments). Data-structure lists and grids are small fakes behind the services the
-// built-ins use; the console's lines are collected.
+// arguments). The data-structure group is registered too: list forms fill real lists
+// and motion-planning grids convert to real grids. The console's lines are collected.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -85,11 +85,9 @@ class BuiltinTest : public ::testing::Test {
   // An instance of the object at (x, y) with the sprite as its mask (-1: none).
   CInstance* Make(int object, float x, float y, int sprite = -1);
 
-  // Fake data-structure lists and grids.
+  // A new ds_list holding the items, and what a list holds.
   int NewList(std::vector<RValue> items = {});
   std::vector<std::string> ListText(int list) const;
-  static std::map<int, std::vector<RValue>>& Lists();
-  static std::map<int, std::vector<std::vector<double>>>& Grids();
 
   // Lines the consoles wrote since the test began.
   static std::vector<std::string>& Log();

@@ -294,15 +294,47 @@ TEST_F(PlanningBuiltins, GridInstancesDrawingAndDataStructureGrids) {
   Call("mp_grid_draw", {Real(small)});
   EXPECT_EQ(drawn, (std::vector<std::string>{"5,6-9,9 008000", "9,6-13,9 0000FF"}));
 
-  Grids()[4] = std::vector<std::vector<double>>(2, std::vector<double>(1, 9.0));
-  Grids()[5] = std::vector<std::vector<double>>(3, std::vector<double>(1, 9.0));
-  Call("mp_grid_to_ds_grid", {Real(small), Real(4)});
-  EXPECT_EQ(Grids()[4], (std::vector<std::vector<double>>{{0}, {-1}}));
+  const int fits = (int)Call("ds_grid_create", {Real(2), Real(1)}).val;
+  const int wider = (int)Call("ds_grid_create", {Real(3), Real(1)}).val;
+  Call("ds_grid_clear", {Real(fits), Real(9)});
+  Call("mp_grid_to_ds_grid", {Real(small), Real(fits)});
+  EXPECT_EQ(Text("ds_grid_get", {Real(fits), Real(0), Real(0)}), RealText(0));
+  EXPECT_EQ(Text("ds_grid_get", {Real(fits), Real(1), Real(0)}), RealText(-1));
   EXPECT_EQ(ErrorOf([&] {
-              Call("mp_grid_to_ds_grid", {Real(small), Real(5)});
+              Call("mp_grid_to_ds_grid", {Real(small), Real(wider)});
             }),
             "Error, grid sizes do not match (mp_grid_to_ds_grid) ");
   EXPECT_EQ(ErrorOf([&] { Call("mp_grid_to_ds_grid", {Real(small), Real(6)}); }), "Invalid source or destination grid");
-  EXPECT_EQ(ErrorOf([&] { Call("mp_grid_to_ds_grid", {Real(77), Real(4)}); }), "Invalid source or destination grid");
+  EXPECT_EQ(ErrorOf([&] { Call("mp_grid_to_ds_grid", {Real(77), Real(fits)}); }), "Invalid source or destination grid");
+}
+
+// The way back: a cell is blocked where the ds_grid holds a number other than 0, or where
+// the predicate answers true for (value, column, row).
+void BlockTwoAndColumnOne(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue* args) {
+  RValue_SetBool(&result, args[0].val == 2 || args[1].val == 1);
+}
+
+TEST_F(MoverTest, DsGridsBlockMotionPlanningCells) {
+  const int mp = (int)Call("mp_grid_create", {Real(0), Real(0), Real(3), Real(1), Real(10), Real(10)}).val;
+  const int ds = (int)Call("ds_grid_create", {Real(3), Real(1)}).val;
+  Call("ds_grid_set", {Real(ds), Real(0), Real(0), Real(2)});
+  Call("ds_grid_set", {Real(ds), Real(2), Real(0), Real(0.5)});
+  Call("mp_grid_add_cell", {Real(mp), Real(1), Real(0)});
+  Call("ds_grid_to_mp_grid", {Real(ds), Real(mp)});
+  EXPECT_EQ((std::vector<int>{MPGrid_GetCell(mp, 0, 0), MPGrid_GetCell(mp, 1, 0), MPGrid_GetCell(mp, 2, 0)}),
+            (std::vector<int>{-1, 0, -1}));
+
+  Function_Register("test_block_two_and_column_one", BlockTwoAndColumnOne, 3, true);
+  int predicate = -1;
+  ASSERT_TRUE(Function_ResolveName("test_block_two_and_column_one", &predicate));
+  Call("ds_grid_to_mp_grid", {Real(ds), Real(mp), Real(predicate)});
+  EXPECT_EQ((std::vector<int>{MPGrid_GetCell(mp, 0, 0), MPGrid_GetCell(mp, 1, 0), MPGrid_GetCell(mp, 2, 0)}),
+            (std::vector<int>{-1, -1, 0}));
+
+  const int other = (int)Call("ds_grid_create", {Real(2), Real(1)}).val;
+  EXPECT_EQ(ErrorOf([&] { Call("ds_grid_to_mp_grid", {Real(other), Real(mp)}); }),
+            "ds_grid_to_mp_grid :: Error, grid sizes do not match");
+  EXPECT_EQ(ErrorOf([&] { Call("ds_grid_to_mp_grid", {Real(ds), Real(mp + 5)}); }),
+            "ds_grid_to_mp_grid :: Invalid source or destination grid");
 }
 }  // namespace

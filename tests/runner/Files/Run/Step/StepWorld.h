@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/Support/Support_Data_Structures.h"
 #include "Files/IO/IO.h"
 #include "Files/Path/Path.h"
 #include "Files/Run/Async.h"
@@ -46,7 +47,8 @@ class StepWorld : public ::testing::Test {
   void TearDown() override {
     TimeSource_Free();
     Async_Clear();
-    g_pfnAsyncDestroyMap = nullptr;
+    g_pfnAsyncDestroyMap = DsMap_Destroy;
+    DS_FreeAll();
     g_AsyncLoadMap = -1;
     Path_FreeAll();
     Step_Reset();

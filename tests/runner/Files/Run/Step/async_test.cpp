@@ -2,10 +2,12 @@
 // runs, the map destroyed afterwards, results posted during a delivery, and a
 // handler's error.
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Files/Code/Error.h"
 #include "Files/Run/RoomChange.h"
+#include "Files/Support/Support_Data_Structures.h"
 #include "runner/Files/Run/Step/StepWorld.h"
 
 namespace {
@@ -76,6 +78,30 @@ TEST_F(AsyncTest, ResultsPostedDuringADeliveryWaitForTheNextStage) {
   EXPECT_EQ(Stage(), (Lines{"seq 7.62", "62 load 99"}));
   Async_Clear();
   EXPECT_EQ(s_destroyed, (std::vector<int>{1, 99, 99}));
+}
+
+// The result maps are ds_maps: made by CreateDsMap on whatever thread finished the work,
+// read through async_load while the event runs, destroyed after it.
+void NoteStatus(QXObjectBase*, QXObjectBase*) {
+  const CDS_Map* map = DsMap_Get(g_AsyncLoadMap);
+  RValue key;
+  RValue_InitString(&key, "status");
+  const CHashNode* n = map ? map->Find(&key) : nullptr;
+  RValue_Clear(&key);
+  Note(n ? "status " + std::to_string((int)n->value.val) : "no status");
+}
+
+TEST_F(AsyncTest, ResultMapsAreDsMapsDestroyedAfterTheirEvent) {
+  g_pfnAsyncDestroyMap = DsMap_Destroy;
+  world.Handle(o, EVENT_OTHER, 62, NoteStatus);
+  world.Link();
+  world.Create(o);
+  int map = -1;
+  std::thread worker([&] { map = CreateDsMap(1, "status", 7.0, (const char*)nullptr); });
+  worker.join();
+  Async_PostMapEvent(map, 62);
+  EXPECT_EQ(Stage(), (Lines{"seq 7.62", "status 7"}));
+  EXPECT_EQ(DsMap_Get(map), nullptr);
 }
 
 TEST_F(AsyncTest, AHandlersErrorLeavesTheLaterResultsQueued) {
