@@ -82,7 +82,8 @@ void ReadColonField(const char* text, size_t* pos, bool isText, RValue* out) {
     const size_t k = digits < 16 ? digits : 16;
     uint64_t bits = 0;
     for (size_t i = 0; i < k; ++i) bits = bits << 4 | (uint64_t)HexNibble(text[*pos + i]);
-    if (k < 16) bits <<= 4 * (16 - k);
+    if (k == 0) bits = 0;
+    else if (k < 16) bits <<= 4 * (16 - k);
     double d;
     std::memcpy(&d, &bits, 8);
     RValue_InitReal(out, d);

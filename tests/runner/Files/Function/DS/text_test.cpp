@@ -206,6 +206,11 @@ TEST_F(TextTest, OlderLayoutsAndTheColonText) {
   EXPECT_EQ(Number("ds_map_size", {Real(map)}), 3);
   EXPECT_EQ(Text("ds_map_find_value", {Real(map), Real(1)}), "real 10");
   EXPECT_EQ(Text("ds_map_find_value", {Real(map), Str("aa")}), "string bb");
+  // Empty fields are the real 0 and the empty text; a stray ':' ends a value too.
+  Call("ds_map_read", {Real(map), Str("0::,2:3FF0::")});
+  EXPECT_EQ(Number("ds_map_size", {Real(map)}), 2);
+  EXPECT_EQ(Text("ds_map_find_value", {Real(map), Real(0)}), "real 0");
+  EXPECT_EQ(Text("ds_map_find_value", {Real(map), Real(1)}), "string ");
 }
 
 TEST_F(TextTest, TextsNoContainerCouldHoldAreRefusedWhole) {
