@@ -400,7 +400,8 @@ void F_DsGridGetSum(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RVal
   double sum = 0;
   // Each cell is read as the first numeric argument of this built-in would be.
   ForRegion(RegionArgs(g, args), [&](int x, int y) {
-    sum += QXGetArgReal(g->Cell(x, y), 0);
+    const RValue* cell = g->Cell(x, y);
+    sum += (cell->kind & KIND_MASK) == VALUE_REAL ? cell->val : QXGetArgReal(cell, 0);
     return true;
   });
   RValue_SetReal(&result, sum);

@@ -55,7 +55,7 @@ RValue* CDS_List::GetItem(int position) const {
   return (position >= 0 && position < m_size) ? &m_pElements[position] : nullptr;
 }
 
-void CDS_List::Add(const RValue* value) {
+void CDS_List::AddSlow(const RValue* value) {
   StableSource source(value, m_pElements, m_capacity);
   if (m_size >= m_capacity) {
     const int step = m_capacity / 8 > 16 ? m_capacity / 8 : 16;

@@ -111,9 +111,21 @@ CDS_Map::~CDS_Map() {
 }
 
 namespace {
+// Key equality: the container comparison, with texts compared here directly (the same
+// answer, without the comparison's dispatch on every node of a chain).
+bool SameKey(const RValue* stored, const RValue* key) {
+  if ((stored->kind & KIND_MASK) == VALUE_STRING && (key->kind & KIND_MASK) == VALUE_STRING) {
+    if (stored->pRefString == key->pRefString) return true;
+    const char* a = stored->pRefString ? stored->pRefString->m_pText : "";
+    const char* b = key->pRefString ? key->pRefString->m_pText : "";
+    return std::strcmp(a ? a : "", b ? b : "") == 0;
+  }
+  return DS_Compare(stored, key) == 0;
+}
+
 CHashNode* FindHashed(const CHash* t, const RValue* key, uint32_t hash) {
   for (CHashNode* n = t->buckets[hash & (uint32_t)t->mask].first; n; n = n->next) {
-    if (n->hash == hash && DS_Compare(&n->key, key) == 0) return n;
+    if (n->hash == hash && SameKey(&n->key, key)) return n;
   }
   return nullptr;
 }

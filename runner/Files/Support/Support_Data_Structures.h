@@ -75,7 +75,19 @@ class CDS_List {
   int Size() const { return m_size; }
   // Null outside 0 .. size - 1.
   RValue* GetItem(int position) const;
-  void Add(const RValue* value);
+  // Appends a copy. The common case, room left and a value without a reference, is an
+  // inline copy of the 16 bytes: spare slots hold no counted value, so it may overwrite
+  // one as it stands.
+  void Add(const RValue* value) {
+    const int32_t n = m_size;
+    if (n < m_capacity && !RValue_KindIsCounted(value->kind) && (value->kind & KIND_MASK) != VALUE_ACCESSOR) {
+      m_pElements[n] = *value;
+      m_size = n + 1;
+      return;
+    }
+    AddSlow(value);
+  }
+  void AddSlow(const RValue* value);
   // Nothing outside 0 .. size (size appends).
   void Insert(int position, const RValue* value);
   void Replace(int position, const RValue* value);

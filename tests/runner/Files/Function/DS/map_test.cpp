@@ -32,8 +32,9 @@ TEST_F(MapTest, CRC32IsTheComplementOfTheStandardOne) {
   EXPECT_EQ(CalcCRC32("abc", 0), 0xFFFFFFFFu);
   EXPECT_EQ(CalcCRC32("abc", -4), 0xFFFFFFFFu);
   EXPECT_EQ(CalcCRC32String(""), 0xFFFFFFFFu);
+  // Every length, so that the eight-byte steps and the bytes left after them both count.
   const char text[] = "The quick brown fox jumps over the lazy dog";
-  EXPECT_EQ(CalcCRC32(text, (int64_t)std::strlen(text)), BitwiseCRC(text, std::strlen(text)));
+  for (size_t n = 0; n <= std::strlen(text); ++n) EXPECT_EQ(CalcCRC32(text, (int64_t)n), BitwiseCRC(text, n)) << n;
   EXPECT_EQ(CalcCRC32String(text), ~0x414FA339u);
 }
 
