@@ -35,27 +35,27 @@ void DsMutex_Unlock() { Mutex_Unlock(DsMutex()); }
 
 // --- handle tables ----------------------------------------------------------------------------
 
+namespace {
+// The lowest free slot of a table, the table grown by 16 slots when none is free.
+int FreeSlot(DsTable& t) {
+  for (int i = 0; i < t.count; ++i) {
+    if (!t.slots[i]) return i;
+  }
+  if (t.count >= t.capacity) {
+    const int capacity = t.count + 16;
+    t.slots = (void**)MemRealloc_CodeMain(t.slots, sizeof(void*) * (size_t)capacity);
+    std::memset(t.slots + t.count, 0, sizeof(void*) * (size_t)(capacity - t.count));
+    t.capacity = capacity;
+  }
+  return t.count++;
+}
+}  // namespace
+
 int DsTable_Insert(int kind, void* container) {
   const bool locked = IsLockedKind(kind);
   if (locked) DsMutex_Lock();
-  DsTable& t = g_DsTables[kind];
-  int handle = -1;
-  for (int i = 0; i < t.count; ++i) {
-    if (!t.slots[i]) {
-      handle = i;
-      break;
-    }
-  }
-  if (handle < 0) {
-    if (t.count >= t.capacity) {
-      const int capacity = t.count + 16;
-      t.slots = (void**)MemRealloc_CodeMain(t.slots, sizeof(void*) * (size_t)capacity);
-      std::memset(t.slots + t.count, 0, sizeof(void*) * (size_t)(capacity - t.count));
-      t.capacity = capacity;
-    }
-    handle = t.count++;
-  }
-  t.slots[handle] = container;
+  const int handle = FreeSlot(g_DsTables[kind]);
+  g_DsTables[kind].slots[handle] = container;
   if (locked) DsMutex_Unlock();
   return handle;
 }
@@ -89,8 +89,11 @@ int DsTable_CountInUse(int kind, int* highest, int* slots) {
   return n;
 }
 
-int DsMap_FindFreeIndex() { return DsTable_Insert(DS_KIND_MAP, nullptr); }
-int DsList_FindFreeIndex() { return DsTable_Insert(DS_KIND_LIST, nullptr); }
+int DsMap_FindFreeIndex() {
+  DsMutexScope lock;
+  return FreeSlot(g_DsTables[DS_KIND_MAP]);
+}
+int DsList_FindFreeIndex() { return FreeSlot(g_DsTables[DS_KIND_LIST]); }
 
 static void** TableOf(int kind, int* count) {
   if (count) *count = g_DsTables[kind].count;

@@ -302,6 +302,9 @@ void* DsTable_Find(int kind, int handle);
 // slot count.
 int DsTable_CountInUse(int kind, int* highest, int* slots);
 
+// The handle a new map (list) takes; the caller stores the container in that slot while
+// it still holds the "DsMutex" (the map form takes it itself, the list form runs under
+// the caller's), or the slot is handed out again.
 int DsMap_FindFreeIndex();
 int DsList_FindFreeIndex();
 void** DsGrid_GetTable(int* count);

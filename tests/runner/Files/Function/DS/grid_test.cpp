@@ -197,6 +197,9 @@ TEST_F(GridTest, SortShuffleResizeAndCopy) {
   const int c = Grid(1, 1);
   Call("ds_grid_copy", {Real(c), Real(r)});
   EXPECT_EQ(Cells(c), Cells(r));
+  // A copy onto itself keeps the cells (sizing first would have cleared them).
+  Call("ds_grid_copy", {Real(r), Real(r)});
+  EXPECT_EQ(Cells(r), "0 1 | 10 11 | 0 0");
   Call("ds_grid_clear", {Real(c), Real(4)});
   EXPECT_EQ(Cells(c), "4 4 | 4 4 | 4 4");
 }
