@@ -99,6 +99,8 @@ void CodeLink_SetImage(const uint8_t* image, uint32_t size) {
   s_linkRecord.imageSize = size;
 }
 
+void CodeLink_SetResolvedHook(void (*hook)(const GameLinkRecord* record)) { s_linkRecord.resolved = hook; }
+
 GameLinkRecord* CodeLink_Record() {
   s_linkCodes.clear();
   for (int i = 0; i < s_linkCount; ++i) {

@@ -64,6 +64,9 @@ struct GameLinkRecord {
   GameLinkFunction* functions;
   int32_t functionCount;
   GameLinkCode* codes;  // codeCount entries
+  // Compiled code that learns its ids by name rather than carrying them fixed takes
+  // them here: called at the end of the load, once every link above is resolved.
+  void (*resolved)(const GameLinkRecord* record);
 };
 
 // The record of the registered compiled code; its code entries mirror the registry
@@ -74,6 +77,8 @@ int CodeLink_RegisterVariable(const char* name, int32_t id);
 int CodeLink_RegisterFunction(const char* name);
 void CodeLink_SetVariableCounts(int32_t globalCount, int32_t instanceCount);
 void CodeLink_SetImage(const uint8_t* image, uint32_t size);
+// The record's resolved hook (null: none).
+void CodeLink_SetResolvedHook(void (*hook)(const GameLinkRecord* record));
 
 // --- byte code --------------------------------------------------------------------------
 

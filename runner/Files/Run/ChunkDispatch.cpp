@@ -182,7 +182,11 @@ void ResolveLinks(GameLinkRecord* link) {
     GameLinkVariable& v = link->variables[i];
     if (!v.name) continue;
     if (v.id < VARIABLE_SCRIPT_BASE) {
-      v.id = Variable_FindAnyId(v.name);
+      // A name the compiled code left without an id takes the one its name has in
+      // the name table, so that messages print it; older files name variables from
+      // the compiled list.
+      const bool builtin = Variable_FindBuiltInIndex(v.name) >= 0;
+      v.id = (g_VariableByteCodeVersion >= 15 && !builtin) ? Variable_GetOrAddId(v.name) : Variable_FindAnyId(v.name);
     } else {
       Variable_SetCompiledNameAt(v.id - VARIABLE_SCRIPT_BASE, v.name);
       Variable_SetNameAt(v.id - VARIABLE_SCRIPT_BASE, v.name);
@@ -200,6 +204,7 @@ void ResolveLinks(GameLinkRecord* link) {
     Function_ResolveName(code.name, &index);
     if (index > 0) *code.functionIndex = index;
   }
+  if (link->resolved) link->resolved(link);
 }
 }  // namespace
 

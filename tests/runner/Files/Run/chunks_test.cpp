@@ -181,7 +181,7 @@ TEST_F(ChunksTest, DamagedChunksOfThisPassEndTheLoad) {
 TEST_F(ChunksTest, TheLinkRecordIsResolvedAroundTheChunks) {
   AddBuiltinVariables({"x"});
   AddBuiltinFunctions({"abs", "sqrt"});
-  static GameLinkVariable vars[3];
+  static GameLinkVariable vars[4];
   static GameLinkFunction funcs[2];
   static int32_t codeIndex[2];
   static GameLinkCode codes[2];
@@ -189,6 +189,7 @@ TEST_F(ChunksTest, TheLinkRecordIsResolvedAroundTheChunks) {
   vars[0] = {"g_one", 0};
   vars[1] = {"x", 7};
   vars[2] = {"hp", 100003};
+  vars[3] = {"mp", -1};  // an id the compiled code leaves to the load
   funcs[0] = {"sqrt", -1};
   funcs[1] = {"nope", 5};
   codeIndex[0] = codeIndex[1] = -9;
@@ -198,11 +199,15 @@ TEST_F(ChunksTest, TheLinkRecordIsResolvedAroundTheChunks) {
   record.globalCount = 0;  // falls back to the VARI chunk's count
   record.instanceCount = 8;
   record.variables = vars;
-  record.variableCount = 3;
+  record.variableCount = 4;
   record.functions = funcs;
   record.functionCount = 2;
   record.codes = codes;
   record.codeCount = 2;
+  // The hook sees the links resolved.
+  record.resolved = [](const GameLinkRecord* r) {
+    s_trace.push_back("resolved " + std::to_string(r->functions[0].index) + " " + Variable_GetName(nullptr, r->variables[3].id));
+  };
   g_GameFile.link = &record;
 
   static int s_slots;
@@ -228,12 +233,15 @@ TEST_F(ChunksTest, TheLinkRecordIsResolvedAroundTheChunks) {
   EXPECT_EQ(g_GameChunks.globalCount, 1);
   EXPECT_EQ(g_GameChunks.instanceCount, 8);
   EXPECT_EQ(s_slots, 8);
-  EXPECT_EQ(s_trace, (std::vector<std::string>{"sprites", "scripts", "cameras", "global struct", "after chunks"}));
+  EXPECT_EQ(s_trace, (std::vector<std::string>{"sprites", "scripts", "cameras", "global struct", "after chunks",
+                                               "resolved 1 mp"}));
   EXPECT_EQ(vars[0].id, 100000);  // the first global resolves through the name tables
   EXPECT_EQ(vars[1].id, 0);       // a built-in name gets its built-in index
   EXPECT_EQ(vars[2].id, 100003);
   EXPECT_STREQ(Variable_GetName(nullptr, 100003), "hp");
   EXPECT_EQ(Variable_FindIdByName("hp"), 100003);
+  EXPECT_EQ(vars[3].id, Variable_FindIdByName("mp"));  // a name-table id, printable by name
+  EXPECT_GE(vars[3].id, 100000);
   EXPECT_EQ(funcs[0].index, 1);
   EXPECT_EQ(funcs[1].index, -1);
   EXPECT_EQ(codeIndex[0], 1);
