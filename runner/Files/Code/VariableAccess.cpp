@@ -267,6 +267,17 @@ bool Variable_GetOnInstanceId(int target, int id, int arrayIndex, RValue* out, b
   return false;
 }
 
+QXObjectBase* Variable_FindReadTarget(int target) {
+  if (target == TARGET_ALL) return g_pCurrentRoom ? FirstLiveInRoom() : nullptr;
+  if (target == TARGET_GLOBAL) return g_pGlobal;
+  if (target >= 0 && target < INSTANCE_ID_BASE) return FirstLiveOfObject(target);
+  if (target >= INSTANCE_ID_BASE) {
+    CInstance* inst = CInstance_FindById(target);
+    return inst && IsFindable(inst) ? inst : nullptr;
+  }
+  return nullptr;
+}
+
 bool Variable_GetOnTargetChecked(const RValue* target, int id, int arrayIndex, RValue* out, bool prepare, bool grow) {
   ClearReadFailure();
   bool ok;

@@ -51,6 +51,11 @@ bool Variable_GetOnInstance(QXObjectBase* obj, int id, int arrayIndex, RValue* o
 // Compiled code's read through a target number; reports its own failures. A target
 // that names no instance succeeds and leaves out untouched.
 bool Variable_GetOnInstanceId(int target, int id, int arrayIndex, RValue* out, bool prepare, bool grow);
+// The one object a compiled read through a target number reads (the first live
+// instance of an object or of the room, the instance of an id, the global struct);
+// null when the read finds none and leaves its result alone, and for the targets it
+// answers or refuses without an object (no one, self, other, other negatives).
+QXObjectBase* Variable_FindReadTarget(int target);
 // Object value or target number; reports failures.
 bool Variable_GetOnTargetChecked(const RValue* target, int id, int arrayIndex, RValue* out, bool prepare, bool grow);
 // Object value: read on it; number: -1 and -2 stand for self's and other's instance

@@ -68,6 +68,23 @@ TEST_F(AccessTest, CompiledReadsResolveEveryKindOfTarget) {
   for (const Row& r : rows) EXPECT_EQ(ReadTarget(r.target, r.id, r.index), r.expect) << r.what;
 }
 
+TEST_F(AccessTest, TheReadTargetIsTheObjectACompiledReadReads) {
+  struct Row {
+    const char* what;
+    int target;
+    QXObjectBase* expect;
+  } rows[] = {
+      {"object", enemy, e1},          {"child object", boss, b1},       {"instance id", b1->id, b1},
+      {"all", TARGET_ALL, e1},        {"global", TARGET_GLOBAL, g_pGlobal}, {"no one", TARGET_NOONE, nullptr},
+      {"self", TARGET_SELF, nullptr}, {"object without instances", empty, nullptr},
+      {"unknown id", 199999, nullptr}, {"other negative", -7, nullptr},
+  };
+  for (const Row& r : rows) EXPECT_EQ(Variable_FindReadTarget(r.target), r.expect) << r.what;
+  b1->SetDeactivated(true);
+  EXPECT_EQ(Variable_FindReadTarget(boss), nullptr);  // live instances only
+  EXPECT_EQ(Variable_FindReadTarget(b1->id), b1);     // an id still finds it
+}
+
 TEST_F(AccessTest, FailedElementReadGivesZeroAndLaterFailuresTheirOwnMessage) {
   RValueHolder out;
   EXPECT_NE(Raised([&] { Variable_GetOnInstanceId(e1->id, arr, 5, out.get(), false, false); }), "");
