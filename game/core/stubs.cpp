@@ -1,0 +1,16 @@
+// Scripts of later subsystems that these call, returning undefined until their own
+// issues replace them.
+#include "game/core/core.h"
+
+namespace kts {
+
+// The online session's: whether a player belongs to a client.
+Value scr_client_plbin_check(Value client, Value player) { return KTS_STUB(scr_client_plbin_check, client, player); }
+
+// The trigger engine's: dropping and adding trigger receptors of self.
+Value scr_triggerrecp_deregister() { return KTS_STUB(scr_triggerrecp_deregister); }
+Value scr_triggerrecp_add_trigger_id(Value program, Value always) {
+  return KTS_STUB(scr_triggerrecp_add_trigger_id, program, always);
+}
+
+}  // namespace kts
