@@ -236,7 +236,7 @@ Value Place_Read(const Place& p) {
   Value out;
   if (!Linked(p.var)) return out;
   ReadFirstLevel(p, &out.v);
-  for (int k = 1; k < p.n; ++k) out = out[p.index[k]];
+  for (int k = 1; k < p.n; ++k) out = static_cast<const Value&>(out)[p.index[k]];
   return out;
 }
 

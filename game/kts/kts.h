@@ -63,6 +63,7 @@ class In {
   In(bool b) : p_(&tmp_) { RValue_InitBool(&tmp_, b); }
   In(Undefined) : p_(&tmp_) { RValue_InitUndefined(&tmp_); }
   In(const char* text);
+  In(const void*) = delete;
   In(const InstVar& h);
   In(const GlobalVar& h);
   In(const BuiltinVar& h);
@@ -100,6 +101,8 @@ class Value {
   Value(unsigned long i) { RValue_InitReal(&v, (double)i); }
   Value(bool b) { RValue_InitBool(&v, b); }
   Value(const char* text);
+  // A pointer would otherwise become a bool.
+  Value(const void*) = delete;
   Value(const Value& o) { RValue_CopyInit(&v, &o.v); }
   Value(Value&& o) noexcept : v(o.v) { RValue_InitUndefined(&o.v); }
   ~Value() { RValue_FreeIfCounted(&v); }

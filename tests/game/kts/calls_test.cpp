@@ -1,0 +1,187 @@
+// Calls of game code: units linked in sorted name order, typed and packed script calls,
+// variadic scripts, script references and method values, with blocks, inherited
+// events, the global-script binders and built-ins the runner lacks.
+#include <cstring>
+
+#include "Files/Code/Code.h"
+#include "Files/Code/Error.h"
+#include "Files/Code/MethodCall.h"
+#include "Files/Code/VariableAccess.h"
+#include "Files/Object/Event.h"
+#include "Files/Script/Script.h"
+#include "TestGame.h"
+
+using kts::Value;
+
+namespace {
+class CallsTest : public kwtest::TestGame {
+ protected:
+  // Calls a script the way the runner does: through its function id.
+  std::string CallThroughUnit(const char* name, std::initializer_list<Value> args) {
+    RValue* argv[8];
+    int n = 0;
+    for (const Value& v : args) argv[n++] = const_cast<RValue*>(&v.v);
+    Value number((double)Script_GetIdByName(name));
+    Value result;
+    Method_Call(g_pCurrentSelf, kts::g_pCurrentOther, &result.v, n, &number.v, argv);
+    return kwtest::Show(result);
+  }
+};
+
+TEST_F(CallsTest, UnitsAreLinkedInSortedNameOrder) {
+  const kts::LinkNames names = kts::Link_Names();
+  ASSERT_GE(CodeLink_Count(), 10);
+  for (int i = 1; i < CodeLink_Count(); ++i) {
+    EXPECT_LT(std::strcmp(CodeLink_Get(i - 1)->name, CodeLink_Get(i)->name), 0) << i;
+  }
+  for (int i = 0; i < CodeLink_Count(); ++i) EXPECT_EQ(names.units[i], CodeLink_Get(i)->name);
+  // Every unit shape: packed script, binder, event, room code.
+  for (const char* unit : {"kts_Script_test_args", "kts_GlobalScript_test_args", "kts_Object_obj_mid_Create_0",
+                           "kts_Object_obj_base_Other_12", "kts_RoomCC_rm_test_0_Create"}) {
+    EXPECT_GE(kts::Link_CodeIndex(unit), 0) << unit;
+  }
+  // The script table the data file carries names the full unit names; a script's id
+  // reaches its own unit.
+  const int id = Script_GetIdByName("test_self_hp");
+  ASSERT_GE(id, 100000);
+  EXPECT_STREQ(Script_GetByIndex(id - 100000)->m_pName, "kts_Script_test_self_hp");
+  EXPECT_STREQ(Script_GetByIndex(id - 100000)->m_pFunction->name, "kts_Script_test_self_hp");
+}
+
+TEST_F(CallsTest, TypedAndPackedScriptCalls) {
+  kwtest::AsSelf self(Create("obj_enemy"));
+  EXPECT_EQ(kwtest::Show(kts::test_args(1, "b", 3.5)), "1,b,3.50");
+  // Through the unit, missing arguments read undefined and extra ones are dropped.
+  EXPECT_EQ(CallThroughUnit("test_args", {Value(1)}), "1,undefined,undefined");
+  EXPECT_EQ(CallThroughUnit("test_args", {Value(1), Value(2), Value(3), Value(4)}), "1,2,3");
+  EXPECT_EQ(kwtest::Show(kts::script_execute(kts::ref(kts::test_args), "x")), "x,undefined,undefined");
+  // A variadic script, directly and through its unit.
+  EXPECT_EQ(kwtest::Show(kts::test_count({1, "two", 3})), "3");
+  EXPECT_EQ(kwtest::Show(kts::test_count({})), "0");
+  EXPECT_EQ(CallThroughUnit("test_count", {Value(1), Value(2), Value(3), Value(4), Value(5)}), "5");
+}
+
+TEST_F(CallsTest, ScriptReferencesAndMethodValues) {
+  CInstance* a = Create("obj_enemy");
+  CInstance* b = Create("obj_enemy");
+  Value bound;
+  {
+    kwtest::AsSelf self(a);
+    kts::hp = "a's";
+    // A reference in an array, called through script_execute and as a function value.
+    Value row;
+    row[13] = kts::ref(kts::test_self_hp);
+    EXPECT_EQ(kwtest::Show(row[13]), std::to_string(Script_GetIdByName("test_self_hp")));
+    EXPECT_EQ(kwtest::Show(kts::script_execute(row[13])), "a's");
+    EXPECT_EQ(kwtest::Show(row[13]()), "a's");
+    bound = kts::method(kts::test_self_hp);
+  }
+  kwtest::AsSelf self(b);
+  kts::hp = "b's";
+  // A method keeps the self it was made with; a number runs with the caller's.
+  EXPECT_EQ(kwtest::Show(bound()), "a's");
+  EXPECT_EQ(kwtest::Show(kts::method(kts::ref(kts::test_self_hp))()), "b's");
+  EXPECT_EQ(kwtest::Raised([] { kts::script_execute(99999); }), "Trying to execute non-existing script.");
+  EXPECT_EQ(kwtest::Raised([] { Value(99999)(); }), "attempting to call invalid function with script index 99999");
+}
+
+TEST_F(CallsTest, TheGlobalScriptBindersBindEachScriptUnderItsName) {
+  // The binders ran with the global struct as self when the scripts were prepared.
+  kwtest::AsSelf self(Create("obj_enemy"));
+  Value m = kts::global::test_self_hp;
+  ASSERT_EQ(m.Kind(), VALUE_OBJECT);
+  EXPECT_STREQ(Method_GetName(m.v.pObj), "test_self_hp");
+  kts::hp = 12;
+  // Bound to the global struct: the global struct's hp is read.
+  EXPECT_EQ(kwtest::Raised([&] { m(); }), "Variable global.hp not set before reading it.");
+}
+
+TEST_F(CallsTest, WithVisitsEveryInstanceAndPutsSelfAndOtherBack) {
+  CInstance* caller = Create("obj_base");
+  CInstance* e1 = Create("obj_enemy");
+  CInstance* e2 = Create("obj_enemy");
+  kwtest::AsSelf self(caller, e2);
+  kts::hp = 100;
+  {
+    kwtest::AsSelf set(e1);
+    kts::hp = 1;
+  }
+  {
+    kwtest::AsSelf set(e2);
+    kts::hp = 2;
+  }
+  std::vector<std::string> seen;
+  kts::with(ObjectIndex("obj_enemy"), [&] {
+    kts::hp += kts::hp.of(kts::other);
+    seen.push_back(kwtest::Show(kts::hp));
+  });
+  // The last instance first, as with statements visit.
+  EXPECT_EQ(seen, (std::vector<std::string>{"102", "101"}));
+  EXPECT_EQ(g_pCurrentSelf, caller);
+  EXPECT_EQ(kts::g_pCurrentOther, e2);
+  // A body that returns false stops the loop.
+  int visits = 0;
+  kts::with(ObjectIndex("obj_enemy"), [&] { return ++visits < 1; });
+  EXPECT_EQ(visits, 1);
+  // With nothing to visit the body never runs.
+  kts::with(ObjectIndex("obj_empty"), [&] { ++visits; });
+  kts::with(kts::noone, [&] { ++visits; });
+  EXPECT_EQ(visits, 1);
+  // An error leaving the body unwinds through the with: self and other come back.
+  EXPECT_EQ(kwtest::Raised([&] {
+              kts::with(ObjectIndex("obj_enemy"), [&] {
+                EXPECT_NE(g_pCurrentSelf, caller);
+                kts::test_fail();
+              });
+            }),
+            "Built-in function show_debug_message is not available in this runner");
+  EXPECT_EQ(g_pCurrentSelf, caller);
+  EXPECT_EQ(kts::g_pCurrentOther, e2);
+}
+
+TEST_F(CallsTest, EventInheritedRunsTheWholeParentChain) {
+  Create("obj_leaf");
+  EXPECT_EQ(kwtest::GameTrace(), (std::vector<std::string>{"leaf create", "mid create", "base create"}));
+  kwtest::GameTrace().clear();
+  CInstance* base = Create("obj_base");
+  kwtest::GameTrace().clear();
+  {
+    kwtest::AsSelf self(base);
+    kts::event_user(2);
+  }
+  EXPECT_EQ(kwtest::GameTrace(), (std::vector<std::string>{"base user 2"}));
+  // Outside any event there is no handler to inherit from.
+  kwtest::AsSelf self(base);
+  EXPECT_EQ(kwtest::Raised([] { kts::event_inherited(); }), "Attempt to dispatch event on non-instance object");
+}
+
+TEST_F(CallsTest, BuiltinsTheRunnerLacksAreListedOnceAndNameThemselvesWhenCalled) {
+  int lacking = 0, standIns = 0;
+  for (const std::string& line : Console()) {
+    if (line.find("The runner lacks") != std::string::npos) {
+      ++lacking;
+      EXPECT_EQ(line, "The runner lacks 2 built-ins the game calls: room, show_debug_message\n");
+    }
+    if (line.find("stand-ins") != std::string::npos) {
+      ++standIns;
+      EXPECT_EQ(line, "Built-ins served by the game layer's stand-ins: event_inherited, event_user, script_execute\n");
+    }
+  }
+  EXPECT_EQ(lacking, 1);
+  EXPECT_EQ(standIns, 1);
+  kwtest::AsSelf self(Create("obj_enemy"));
+  EXPECT_EQ(kwtest::Raised([] { kts::show_debug_message("hello"); }),
+            "Built-in function show_debug_message is not available in this runner");
+  // The error names the script it was raised in.
+  try {
+    kts::test_fail();
+    ADD_FAILURE() << "no error";
+  } catch (const QXKTSException& e) {
+    const RValue* script = e.Member("script");
+    ASSERT_NE(script, nullptr);
+    Value name{Value::Raw{}};
+    RValue_CopyInit(&name.v, script);
+    EXPECT_EQ(kwtest::Show(name), "kts_Script_test_fail");
+  }
+}
+}  // namespace
