@@ -17,48 +17,34 @@
 namespace kts {
 namespace internal {
 
-namespace {
-constexpr int kMaxArgs = 32;
-
-// The arguments given, as the pointer list the runner's calls take.
-int Gather(const In* const* args, RValue** out) {
-  int n = 0;
-  for (; n < kMaxArgs && args[n] && args[n]->Get(); ++n) out[n] = const_cast<RValue*>(args[n]->Get());
-  return n;
-}
-}  // namespace
-
-Value CallBuiltin(int slot, const In* const* args) {
-  RValue* argv[kMaxArgs];
-  const int n = Gather(args, argv);
+Value CallBuiltin(int slot, int argc, const RValue* const* args) {
+  RValue** argv = const_cast<RValue**>(args);  // built-ins borrow: nothing writes through them
   const BuiltinSlot& s = g_Builtins[slot];
   QXObjectBase* self = g_pCurrentSelf;
   QXObjectBase* other = g_pCurrentOther;
   Value result;
   if (s.index >= 0 && s.index < g_BuiltinFunctionCount) {
-    Builtin_CallByIndex(self, other, &result.v, n, s.index, argv);
+    Builtin_CallByIndex(self, other, &result.v, argc, s.index, argv);
   } else if (s.standIn) {
     // Stand-ins borrow their arguments like built-ins do: byte copies, no counts.
-    RValue copies[kMaxArgs];
-    for (int i = 0; i < n; ++i) std::memcpy(&copies[i], argv[i], sizeof(RValue));
-    s.standIn(result.v, self, other, n, copies);
+    RValue copies[16];
+    for (int i = 0; i < argc; ++i) std::memcpy(&copies[i], args[i], sizeof(RValue));
+    s.standIn(result.v, self, other, argc, copies);
   } else if (s.index >= FUNCTION_INDEX_EXTENSION_BASE) {
-    Extension_CallByIndex(self, other, &result.v, n, s.index, argv);
+    Extension_CallByIndex(self, other, &result.v, argc, s.index, argv);
   } else if (s.index >= FUNCTION_INDEX_SCRIPT_BASE) {
     // A script of the data file named like the built-in takes its place.
     Value number((double)s.index);
-    Method_Call(self, other, &result.v, n, &number.v, argv);
+    Method_Call(self, other, &result.v, argc, &number.v, argv);
   } else {
     ReportRuntimeError("Built-in function %s is not available in this runner", s.name);
   }
   return result;
 }
 
-Value CallFunctionValue(const RValue* callee, const In* const* args) {
-  RValue* argv[kMaxArgs];
-  const int n = Gather(args, argv);
+Value CallFunctionValue(const RValue* callee, int argc, const RValue* const* args) {
   Value result;
-  Method_Call(g_pCurrentSelf, g_pCurrentOther, &result.v, n, callee, argv);
+  Method_Call(g_pCurrentSelf, g_pCurrentOther, &result.v, argc, callee, const_cast<RValue**>(args));
   return result;
 }
 
@@ -66,59 +52,67 @@ Value CallFunctionValue(const RValue* callee, const In* const* args) {
 
 // --- built-ins --------------------------------------------------------------------------------------
 
-#define KTS_PARAMS_OPT_0
-#define KTS_PARAMS_OPT_1 KTS_PARAMS_OPT_0 In b0,
-#define KTS_PARAMS_OPT_2 KTS_PARAMS_OPT_1 In b1,
-#define KTS_PARAMS_OPT_3 KTS_PARAMS_OPT_2 In b2,
-#define KTS_PARAMS_OPT_4 KTS_PARAMS_OPT_3 In b3,
-#define KTS_PARAMS_OPT_5 KTS_PARAMS_OPT_4 In b4,
-#define KTS_PARAMS_OPT_6 KTS_PARAMS_OPT_5 In b5,
-#define KTS_PARAMS_OPT_7 KTS_PARAMS_OPT_6 In b6,
-#define KTS_PARAMS_OPT_8 KTS_PARAMS_OPT_7 In b7,
-#define KTS_PARAMS_OPT_9 KTS_PARAMS_OPT_8 In b8,
-#define KTS_PARAMS_OPT_10 KTS_PARAMS_OPT_9 In b9,
-#define KTS_PARAMS_OPT_11 KTS_PARAMS_OPT_10 In b10,
-#define KTS_PARAMS_OPT_12 KTS_PARAMS_OPT_11 In b11,
-#define KTS_PARAMS_OPT_13 KTS_PARAMS_OPT_12 In b12,
-#define KTS_PARAMS_OPT_14 KTS_PARAMS_OPT_13 In b13,
-#define KTS_PARAMS_OPT_15 KTS_PARAMS_OPT_14 In b14,
-#define KTS_PARAMS_OPT_16 KTS_PARAMS_OPT_15 In b15,
-#define KTS_ARGS_REQ_0
-#define KTS_ARGS_REQ_1 &a0,
-#define KTS_ARGS_REQ_2 KTS_ARGS_REQ_1 &a1,
-#define KTS_ARGS_REQ_3 KTS_ARGS_REQ_2 &a2,
-#define KTS_ARGS_REQ_4 KTS_ARGS_REQ_3 &a3,
-#define KTS_ARGS_REQ_5 KTS_ARGS_REQ_4 &a4,
-#define KTS_ARGS_REQ_6 KTS_ARGS_REQ_5 &a5,
-#define KTS_ARGS_REQ_7 KTS_ARGS_REQ_6 &a6,
-#define KTS_ARGS_REQ_8 KTS_ARGS_REQ_7 &a7,
-#define KTS_ARGS_REQ_9 KTS_ARGS_REQ_8 &a8,
-#define KTS_ARGS_REQ_10 KTS_ARGS_REQ_9 &a9,
-#define KTS_ARGS_REQ_11 KTS_ARGS_REQ_10 &a10,
-#define KTS_ARGS_REQ_12 KTS_ARGS_REQ_11 &a11,
-#define KTS_ARGS_OPT_0
-#define KTS_ARGS_OPT_1 &b0,
-#define KTS_ARGS_OPT_2 KTS_ARGS_OPT_1 &b1,
-#define KTS_ARGS_OPT_3 KTS_ARGS_OPT_2 &b2,
-#define KTS_ARGS_OPT_4 KTS_ARGS_OPT_3 &b3,
-#define KTS_ARGS_OPT_5 KTS_ARGS_OPT_4 &b4,
-#define KTS_ARGS_OPT_6 KTS_ARGS_OPT_5 &b5,
-#define KTS_ARGS_OPT_7 KTS_ARGS_OPT_6 &b6,
-#define KTS_ARGS_OPT_8 KTS_ARGS_OPT_7 &b7,
-#define KTS_ARGS_OPT_9 KTS_ARGS_OPT_8 &b8,
-#define KTS_ARGS_OPT_10 KTS_ARGS_OPT_9 &b9,
-#define KTS_ARGS_OPT_11 KTS_ARGS_OPT_10 &b10,
-#define KTS_ARGS_OPT_12 KTS_ARGS_OPT_11 &b11,
-#define KTS_ARGS_OPT_13 KTS_ARGS_OPT_12 &b12,
-#define KTS_ARGS_OPT_14 KTS_ARGS_OPT_13 &b13,
-#define KTS_ARGS_OPT_15 KTS_ARGS_OPT_14 &b14,
-#define KTS_ARGS_OPT_16 KTS_ARGS_OPT_15 &b15,
+#define KTS_A0
+#define KTS_A1 &a0.v
+#define KTS_A2 KTS_A1, &a1.v
+#define KTS_A3 KTS_A2, &a2.v
+#define KTS_A4 KTS_A3, &a3.v
+#define KTS_A5 KTS_A4, &a4.v
+#define KTS_A6 KTS_A5, &a5.v
+#define KTS_A7 KTS_A6, &a6.v
+#define KTS_A8 KTS_A7, &a7.v
+#define KTS_A9 KTS_A8, &a8.v
+#define KTS_A10 KTS_A9, &a9.v
+#define KTS_A11 KTS_A10, &a10.v
+#define KTS_A12 KTS_A11, &a11.v
+#define KTS_A13 KTS_A12, &a12.v
+#define KTS_A14 KTS_A13, &a13.v
+#define KTS_A15 KTS_A14, &a14.v
+#define KTS_A16 KTS_A15, &a15.v
+// The arguments of an n-argument call as the list the runner's calls take.
+#define KTS_ARGV(n) const RValue* const args[] = {KTS_CAT(KTS_A, n) KTS_COMMA_IF(n) nullptr}
+#define KTS_COMMA_IF(n) KTS_CAT(KTS_COMMA_IF_, n)
+#define KTS_COMMA_IF_0
+#define KTS_COMMA_IF_1 ,
+#define KTS_COMMA_IF_2 ,
+#define KTS_COMMA_IF_3 ,
+#define KTS_COMMA_IF_4 ,
+#define KTS_COMMA_IF_5 ,
+#define KTS_COMMA_IF_6 ,
+#define KTS_COMMA_IF_7 ,
+#define KTS_COMMA_IF_8 ,
+#define KTS_COMMA_IF_9 ,
+#define KTS_COMMA_IF_10 ,
+#define KTS_COMMA_IF_11 ,
+#define KTS_COMMA_IF_12 ,
+#define KTS_COMMA_IF_13 ,
+#define KTS_COMMA_IF_14 ,
+#define KTS_COMMA_IF_15 ,
+#define KTS_COMMA_IF_16 ,
 
-#define KTS_BUILTIN_NAMED(cname, text, req, opt)                                     \
-  Value cname(KTS_REQ_##req KTS_PARAMS_OPT_##opt End) {                              \
-    const In* args[] = {KTS_ARGS_REQ_##req KTS_ARGS_OPT_##opt nullptr};              \
-    return internal::CallBuiltin(internal::BI_##cname, args);                        \
+#define KTS_DEF_0(cname, n)                                              \
+  Value cname(KTS_CAT(KTS_P, n)) {                                       \
+    KTS_ARGV(n);                                                         \
+    return internal::CallBuiltin(internal::BI_##cname, n, args);         \
   }
+#define KTS_DEF_1(cname, n) KTS_DEF_0(cname, n) KTS_DEF_0(cname, KTS_INC(n))
+#define KTS_DEF_2(cname, n) KTS_DEF_0(cname, n) KTS_DEF_1(cname, KTS_INC(n))
+#define KTS_DEF_3(cname, n) KTS_DEF_0(cname, n) KTS_DEF_2(cname, KTS_INC(n))
+#define KTS_DEF_4(cname, n) KTS_DEF_0(cname, n) KTS_DEF_3(cname, KTS_INC(n))
+#define KTS_DEF_5(cname, n) KTS_DEF_0(cname, n) KTS_DEF_4(cname, KTS_INC(n))
+#define KTS_DEF_6(cname, n) KTS_DEF_0(cname, n) KTS_DEF_5(cname, KTS_INC(n))
+#define KTS_DEF_7(cname, n) KTS_DEF_0(cname, n) KTS_DEF_6(cname, KTS_INC(n))
+#define KTS_DEF_8(cname, n) KTS_DEF_0(cname, n) KTS_DEF_7(cname, KTS_INC(n))
+#define KTS_DEF_9(cname, n) KTS_DEF_0(cname, n) KTS_DEF_8(cname, KTS_INC(n))
+#define KTS_DEF_10(cname, n) KTS_DEF_0(cname, n) KTS_DEF_9(cname, KTS_INC(n))
+#define KTS_DEF_11(cname, n) KTS_DEF_0(cname, n) KTS_DEF_10(cname, KTS_INC(n))
+#define KTS_DEF_12(cname, n) KTS_DEF_0(cname, n) KTS_DEF_11(cname, KTS_INC(n))
+#define KTS_DEF_13(cname, n) KTS_DEF_0(cname, n) KTS_DEF_12(cname, KTS_INC(n))
+#define KTS_DEF_14(cname, n) KTS_DEF_0(cname, n) KTS_DEF_13(cname, KTS_INC(n))
+#define KTS_DEF_15(cname, n) KTS_DEF_0(cname, n) KTS_DEF_14(cname, KTS_INC(n))
+#define KTS_DEF_16(cname, n) KTS_DEF_0(cname, n) KTS_DEF_15(cname, KTS_INC(n))
+
+#define KTS_BUILTIN_NAMED(cname, text, req, opt) KTS_DEF_##opt(cname, req)
 #define KTS_BUILTIN(name, req, opt) KTS_BUILTIN_NAMED(name, #name, req, opt)
 #define KTS_BUILTIN_FAST(name, req, opt)
 #define KTS_BUILTIN_VAR_NAMED(cname, text) BuiltinVar cname(text);
@@ -132,39 +126,32 @@ Value CallFunctionValue(const RValue* callee, const In* const* args) {
 
 // --- function values ------------------------------------------------------------------------------
 
-#define KTS_CALL_ARGS_ &a0, &a1, &a2, &a3, &a4, &a5, &a6, &a7, &a8, &a9, &a10, &a11, &a12, &a13, &a14, &a15, nullptr
-#define KTS_CALL_PARAMS_                                                                                      \
-  In a0, In a1, In a2, In a3, In a4, In a5, In a6, In a7, In a8, In a9, In a10, In a11, In a12, In a13, In a14, \
-      In a15, End
+// Each callable's operators for 0 to 12 arguments.
+#define KTS_CALLS_0(Class, n, body)       \
+  Value Class::operator()(KTS_CAT(KTS_P, n)) const { \
+    KTS_ARGV(n);                          \
+    const int argc_ = n;                  \
+    body                                  \
+  }
+#define KTS_CALLS_1(Class, n, body) KTS_CALLS_0(Class, n, body) KTS_CALLS_0(Class, KTS_INC(n), body)
+#define KTS_CALLS_2(Class, n, body) KTS_CALLS_0(Class, n, body) KTS_CALLS_1(Class, KTS_INC(n), body)
+#define KTS_CALLS_3(Class, n, body) KTS_CALLS_0(Class, n, body) KTS_CALLS_2(Class, KTS_INC(n), body)
+#define KTS_CALLS_4(Class, n, body) KTS_CALLS_0(Class, n, body) KTS_CALLS_3(Class, KTS_INC(n), body)
+#define KTS_CALLS_5(Class, n, body) KTS_CALLS_0(Class, n, body) KTS_CALLS_4(Class, KTS_INC(n), body)
+#define KTS_CALLS_6(Class, n, body) KTS_CALLS_0(Class, n, body) KTS_CALLS_5(Class, KTS_INC(n), body)
+#define KTS_CALLS_7(Class, n, body) KTS_CALLS_0(Class, n, body) KTS_CALLS_6(Class, KTS_INC(n), body)
+#define KTS_CALLS_8(Class, n, body) KTS_CALLS_0(Class, n, body) KTS_CALLS_7(Class, KTS_INC(n), body)
+#define KTS_CALLS_9(Class, n, body) KTS_CALLS_0(Class, n, body) KTS_CALLS_8(Class, KTS_INC(n), body)
+#define KTS_CALLS_10(Class, n, body) KTS_CALLS_0(Class, n, body) KTS_CALLS_9(Class, KTS_INC(n), body)
+#define KTS_CALLS_11(Class, n, body) KTS_CALLS_0(Class, n, body) KTS_CALLS_10(Class, KTS_INC(n), body)
+#define KTS_CALLS_12(Class, n, body) KTS_CALLS_0(Class, n, body) KTS_CALLS_11(Class, KTS_INC(n), body)
 
-Value Value::operator()(KTS_CALL_PARAMS_) const {
-  const In* args[] = {KTS_CALL_ARGS_};
-  return internal::CallFunctionValue(&v, args);
-}
-Value Elem::operator()(KTS_CALL_PARAMS_) const {
-  const In* args[] = {KTS_CALL_ARGS_};
-  return Place_Call(p_, args);
-}
-Value ValueElem::operator()(KTS_CALL_PARAMS_) const {
-  const In* args[] = {KTS_CALL_ARGS_};
-  Value callee(*this);
-  return internal::CallFunctionValue(&callee.v, args);
-}
-Value InstVar::operator()(KTS_CALL_PARAMS_) const {
-  const In* args[] = {KTS_CALL_ARGS_};
-  Value callee = Get();
-  return internal::CallFunctionValue(&callee.v, args);
-}
-Value GlobalVar::operator()(KTS_CALL_PARAMS_) const {
-  const In* args[] = {KTS_CALL_ARGS_};
-  Value callee = Get();
-  return internal::CallFunctionValue(&callee.v, args);
-}
-Value BuiltinVar::operator()(KTS_CALL_PARAMS_) const {
-  const In* args[] = {KTS_CALL_ARGS_};
-  Value callee = Get();
-  return internal::CallFunctionValue(&callee.v, args);
-}
+KTS_CALLS_12(Value, 0, return internal::CallFunctionValue(&v, argc_, args);)
+KTS_CALLS_12(Elem, 0, return Place_Call(p_, argc_, args);)
+KTS_CALLS_12(ValueElem, 0, Value callee(*this); return internal::CallFunctionValue(&callee.v, argc_, args);)
+KTS_CALLS_12(InstVar, 0, Value callee = Get(); return internal::CallFunctionValue(&callee.v, argc_, args);)
+KTS_CALLS_12(GlobalVar, 0, Value callee = Get(); return internal::CallFunctionValue(&callee.v, argc_, args);)
+KTS_CALLS_12(BuiltinVar, 0, Value callee = Get(); return internal::CallFunctionValue(&callee.v, argc_, args);)
 
 // --- scripts through their packed units ----------------------------------------------------------
 

@@ -7,15 +7,18 @@
 
 namespace kts {
 
-Value instance_destroy(In b0, In b1, End) {
+namespace {
+Value Destroy(int argc, const Value* a0, const Value* a1) {
   RValue args[2];
-  int n = 0;
-  for (const In* a : {&b0, &b1}) {
-    if (!a->Get()) break;
-    std::memcpy(&args[n++], a->Get(), sizeof(RValue));
-  }
-  KTS_instance_destroy(g_pCurrentSelf, g_pCurrentOther, n, args);
+  if (a0) std::memcpy(&args[0], &a0->v, sizeof(RValue));
+  if (a1) std::memcpy(&args[1], &a1->v, sizeof(RValue));
+  KTS_instance_destroy(g_pCurrentSelf, g_pCurrentOther, argc, args);
   return Value();
 }
+}  // namespace
+
+Value instance_destroy() { return Destroy(0, nullptr, nullptr); }
+Value instance_destroy(const Value& a0) { return Destroy(1, &a0, nullptr); }
+Value instance_destroy(const Value& a0, const Value& a1) { return Destroy(2, &a0, &a1); }
 
 }  // namespace kts

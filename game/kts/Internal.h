@@ -41,9 +41,9 @@ extern BuiltinSlot g_Builtins[BI_COUNT];
 // The stand-in for a built-in the runner does not have yet; null when there is none.
 TRoutine StandIn_Find(const char* name);
 
-// Calls a built-in slot with the arguments given (a null entry ends them).
-Value CallBuiltin(int slot, const In* const* args);
+// Calls a built-in slot with the arguments given.
+Value CallBuiltin(int slot, int argc, const RValue* const* args);
 // Calls a function value (method, built-in or script number) with self and other.
-Value CallFunctionValue(const RValue* callee, const In* const* args);
+Value CallFunctionValue(const RValue* callee, int argc, const RValue* const* args);
 
 }  // namespace kts::internal

@@ -10,14 +10,6 @@ namespace kts {
 
 QXObjectBase* g_pCurrentOther = nullptr;
 
-namespace {
-// Moves what a value holds into raw storage.
-void TakeInto(RValue* dst, Value&& from) {
-  *dst = from.v;
-  RValue_InitUndefined(&from.v);
-}
-}  // namespace
-
 Value::Value(const char* text) { RValue_InitString(&v, text ? text : ""); }
 
 bool Value::Truth() const { return RValue_ToBool(&v); }
@@ -87,18 +79,6 @@ OtherTag::operator Value() const {
   if (g_pCurrentOther) RValue_SetObject(&r.v, g_pCurrentOther);
   return r;
 }
-
-// --- In -------------------------------------------------------------------------------------------
-
-In::In(const char* text) : p_(&tmp_) { RValue_InitString(&tmp_, text ? text : ""); }
-In::In(const InstVar& h) : p_(&tmp_) { TakeInto(&tmp_, h.Get()); }
-In::In(const GlobalVar& h) : p_(&tmp_) { TakeInto(&tmp_, h.Get()); }
-In::In(const BuiltinVar& h) : p_(&tmp_) { TakeInto(&tmp_, h.Get()); }
-In::In(const Elem& e) : p_(&tmp_) { TakeInto(&tmp_, Value(e)); }
-In::In(const TargetRef& t) : p_(&tmp_) { TakeInto(&tmp_, Value(t)); }
-In::In(const ValueElem& e) : p_(&tmp_) { TakeInto(&tmp_, Value(e)); }
-In::In(SelfTag s) : p_(&tmp_) { TakeInto(&tmp_, Value(s)); }
-In::In(OtherTag o) : p_(&tmp_) { TakeInto(&tmp_, Value(o)); }
 
 // --- Args -------------------------------------------------------------------------------------------
 

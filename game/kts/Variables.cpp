@@ -257,9 +257,14 @@ void Place_Apply(const Place& p, Op op, const RValue* rhs) {
   Place_Write(p, &cur.v);
 }
 
-Value Place_Call(const Place& p, const In* const* args) {
+Value Place_Call(const Place& p, int argc, const RValue* const* args) {
   Value callee = Place_Read(p);
-  return internal::CallFunctionValue(&callee.v, args);
+  return internal::CallFunctionValue(&callee.v, argc, args);
+}
+
+int32_t Index_Of(const VarHandle& index) {
+  const Place p{&index, nullptr, 0, {0, 0, 0, 0}};
+  return Index_Of(Place_Read(p));
 }
 
 Elem::Elem(const Place& parent, int32_t index) : p_(parent) {

@@ -22,7 +22,6 @@ struct CodeLinkRef;
 namespace kts {
 
 class Value;
-class In;
 class InstVar;
 class GlobalVar;
 class BuiltinVar;
@@ -41,50 +40,61 @@ extern QXObjectBase* g_pCurrentOther;
 struct Undefined {};
 inline constexpr Undefined undefined{};
 
-// The end of every argument list with optional arguments; nothing converts to it, so a
-// call can never pass it by mistake.
-struct End {
-  explicit End() = default;
-};
-
 enum class Op : uint8_t { Add, Sub, Mul, Div, Mod, Or, And };
 
-// --- arguments of built-ins and function values -----------------------------------------------
-
-// One argument of a call: a value borrowed for the call's duration, or one made from a
-// number, a text or a variable read. Present only in a call's argument list.
-class In {
- public:
-  In() : p_(nullptr) {}
-  In(const Value& x);
-  In(double d) : p_(&tmp_) { RValue_InitReal(&tmp_, d); }
-  In(int i) : p_(&tmp_) { RValue_InitReal(&tmp_, (double)i); }
-  In(long i) : p_(&tmp_) { RValue_InitReal(&tmp_, (double)i); }
-  In(bool b) : p_(&tmp_) { RValue_InitBool(&tmp_, b); }
-  In(Undefined) : p_(&tmp_) { RValue_InitUndefined(&tmp_); }
-  In(const char* text);
-  In(const void*) = delete;
-  In(const InstVar& h);
-  In(const GlobalVar& h);
-  In(const BuiltinVar& h);
-  In(const Elem& e);
-  In(const TargetRef& t);
-  In(const ValueElem& e);
-  In(SelfTag);
-  In(OtherTag);
-  ~In() {
-    if (p_ == &tmp_) RValue_FreeIfCounted(&tmp_);
-  }
-  In(const In&) = delete;
-  In& operator=(const In&) = delete;
-
-  // Null for an argument that was not passed.
-  const RValue* Get() const { return p_; }
-
- private:
-  RValue tmp_;
-  const RValue* p_;
-};
+// Argument lists of calls: n values, by reference (a number or a text given makes a
+// temporary value for the call).
+#define KTS_P0
+#define KTS_P1 const Value& a0
+#define KTS_P2 KTS_P1, const Value& a1
+#define KTS_P3 KTS_P2, const Value& a2
+#define KTS_P4 KTS_P3, const Value& a3
+#define KTS_P5 KTS_P4, const Value& a4
+#define KTS_P6 KTS_P5, const Value& a5
+#define KTS_P7 KTS_P6, const Value& a6
+#define KTS_P8 KTS_P7, const Value& a7
+#define KTS_P9 KTS_P8, const Value& a8
+#define KTS_P10 KTS_P9, const Value& a9
+#define KTS_P11 KTS_P10, const Value& a10
+#define KTS_P12 KTS_P11, const Value& a11
+#define KTS_P13 KTS_P12, const Value& a12
+#define KTS_P14 KTS_P13, const Value& a13
+#define KTS_P15 KTS_P14, const Value& a14
+#define KTS_P16 KTS_P15, const Value& a15
+#define KTS_CAT_(a, b) a##b
+#define KTS_CAT(a, b) KTS_CAT_(a, b)
+#define KTS_INC_0 1
+#define KTS_INC_1 2
+#define KTS_INC_2 3
+#define KTS_INC_3 4
+#define KTS_INC_4 5
+#define KTS_INC_5 6
+#define KTS_INC_6 7
+#define KTS_INC_7 8
+#define KTS_INC_8 9
+#define KTS_INC_9 10
+#define KTS_INC_10 11
+#define KTS_INC_11 12
+#define KTS_INC_12 13
+#define KTS_INC_13 14
+#define KTS_INC_14 15
+#define KTS_INC_15 16
+#define KTS_INC(n) KTS_CAT(KTS_INC_, n)
+// The call operators of a callable value: up to 12 arguments.
+#define KTS_CALL_OPS_ \
+  Value operator()(KTS_P0) const; \
+  Value operator()(KTS_P1) const; \
+  Value operator()(KTS_P2) const; \
+  Value operator()(KTS_P3) const; \
+  Value operator()(KTS_P4) const; \
+  Value operator()(KTS_P5) const; \
+  Value operator()(KTS_P6) const; \
+  Value operator()(KTS_P7) const; \
+  Value operator()(KTS_P8) const; \
+  Value operator()(KTS_P9) const; \
+  Value operator()(KTS_P10) const; \
+  Value operator()(KTS_P11) const; \
+  Value operator()(KTS_P12) const;
 
 // A dynamic value that releases what it holds: counted copies, release on destruction.
 // Truth is a real above 0.5 (and the runtime's rules for the other kinds).
@@ -152,9 +162,7 @@ class Value {
   Value operator[](int index) const;
 
   // Calls a function value (a method, or a built-in or script number).
-  Value operator()(In a0 = {}, In a1 = {}, In a2 = {}, In a3 = {}, In a4 = {}, In a5 = {}, In a6 = {},
-                   In a7 = {}, In a8 = {}, In a9 = {}, In a10 = {}, In a11 = {}, In a12 = {}, In a13 = {},
-                   In a14 = {}, In a15 = {}, End = End()) const;
+  KTS_CALL_OPS_
 
   Value& operator+=(const Value& r) {
     RValue_AddAssign(&v, &r.v);
@@ -204,8 +212,6 @@ class Value {
   }
   void Apply(Op op, const Value& r);
 };
-
-inline In::In(const Value& x) : p_(&x.v) {}
 
 // A 64-bit integer value (the game's enumeration members).
 inline Value i64(int64_t n) {
@@ -288,7 +294,6 @@ inline Value operator%(const Value& a, double x) { return a % Value(x); }
 inline Value operator|(const Value& a, double x) { return a | Value(x); }
 inline Value operator&(const Value& a, double x) { return a & Value(x); }
 Value operator-(const Value& a);
-inline bool operator!(const Value& a) { return !static_cast<bool>(a); }
 
 // Comparisons within the runtime's epsilon.
 inline bool operator==(const Value& a, const Value& b) { return RValue_Equal(&a.v, &b.v); }
@@ -373,8 +378,10 @@ struct Place {
 Value Place_Read(const Place& p);
 void Place_Write(const Place& p, const RValue* value);
 void Place_Apply(const Place& p, Op op, const RValue* rhs);
-Value Place_Call(const Place& p, const In* const* args);
+Value Place_Call(const Place& p, int argc, const RValue* const* args);
 int32_t Index_Of(const Value& index);
+// An index read from a variable, with no value made at the call.
+int32_t Index_Of(const VarHandle& index);
 
 // An element of a variable, nested up to four levels; `a[i][j] = v` makes the arrays
 // level by level. For immediate use inside one expression.
@@ -387,6 +394,7 @@ class Elem {
   explicit operator bool() const { return static_cast<bool>(Place_Read(p_)); }
   Elem operator[](int i) const { return Elem(p_, i); }
   Elem operator[](const Value& i) const { return Elem(p_, Index_Of(i)); }
+  Elem operator[](const VarHandle& i) const { return Elem(p_, Index_Of(i)); }
 
   const Elem& operator=(const Value& x) const {
     Place_Write(p_, &x.v);
@@ -402,9 +410,7 @@ class Elem {
   const Elem& operator&=(const Value& x) const { return Apply(Op::And, x); }
   const Elem& operator++() const { return Apply(Op::Add, Value(1)); }
   const Elem& operator--() const { return Apply(Op::Sub, Value(1)); }
-  Value operator()(In a0 = {}, In a1 = {}, In a2 = {}, In a3 = {}, In a4 = {}, In a5 = {}, In a6 = {},
-                   In a7 = {}, In a8 = {}, In a9 = {}, In a10 = {}, In a11 = {}, In a12 = {}, In a13 = {},
-                   In a14 = {}, In a15 = {}, End = End()) const;
+  KTS_CALL_OPS_
 
   const Place& GetPlace() const { return p_; }
 
@@ -420,13 +426,13 @@ class Elem {
 // first instance; writes reach all of them), a struct, `other` or `self`.
 class TargetRef {
  public:
-  TargetRef(const VarHandle* var, const Value& target) : target_(target), var_(var) {}
-  TargetRef(const TargetRef&) = delete;
+  // The target lives at least as long as the expression this reference is made in.
+  TargetRef(const VarHandle* var, const Value& target) : var_(var), target_(&target.v) {}
 
   operator Value() const { return Place_Read(GetPlace()); }
   explicit operator bool() const { return static_cast<bool>(Place_Read(GetPlace())); }
-  Elem operator[](int i) const { return Elem(var_, &target_.v, i); }
-  Elem operator[](const Value& i) const { return Elem(var_, &target_.v, Index_Of(i)); }
+  Elem operator[](int i) const { return Elem(var_, target_, i); }
+  Elem operator[](const Value& i) const { return Elem(var_, target_, Index_Of(i)); }
 
   const TargetRef& operator=(const Value& x) const {
     Place_Write(GetPlace(), &x.v);
@@ -440,15 +446,15 @@ class TargetRef {
   const TargetRef& operator++() const { return Apply(Op::Add, Value(1)); }
   const TargetRef& operator--() const { return Apply(Op::Sub, Value(1)); }
 
-  Place GetPlace() const { return Place{var_, &target_.v, 0, {0, 0, 0, 0}}; }
+  Place GetPlace() const { return Place{var_, target_, 0, {0, 0, 0, 0}}; }
 
  private:
   const TargetRef& Apply(Op op, const Value& x) const {
     Place_Apply(GetPlace(), op, &x.v);
     return *this;
   }
-  Value target_;
   const VarHandle* var_;
+  const RValue* target_;
 };
 
 // Operations every variable handle shares, on the variable of self (instance), of the
@@ -458,6 +464,7 @@ class TargetRef {
   explicit operator bool() const { return static_cast<bool>(Get()); }                                 \
   Elem operator[](int i) const { return Elem(this, nullptr, i); }                                     \
   Elem operator[](const Value& i) const { return Elem(this, nullptr, Index_Of(i)); }                  \
+  Elem operator[](const VarHandle& i) const { return Elem(this, nullptr, Index_Of(i)); }              \
   const Self& operator=(const Value& x) const {                                                       \
     Set(x);                                                                                           \
     return *this;                                                                                     \
@@ -482,9 +489,7 @@ class TargetRef {
     Apply(Op::Sub, Value(1));                                                                         \
     return old;                                                                                       \
   }                                                                                                   \
-  Value operator()(In a0 = {}, In a1 = {}, In a2 = {}, In a3 = {}, In a4 = {}, In a5 = {}, In a6 = {}, \
-                   In a7 = {}, In a8 = {}, In a9 = {}, In a10 = {}, In a11 = {}, In a12 = {},         \
-                   In a13 = {}, In a14 = {}, In a15 = {}, End = End()) const;                         \
+  KTS_CALL_OPS_                                                                                       \
   Value Get() const;                                                                                  \
   void Set(const Value& x) const;                                                                     \
   const Self& Apply(Op op, const Value& x) const;
@@ -531,9 +536,7 @@ class ValueElem {
   const ValueElem& operator/=(const Value& x) const { return Apply(Op::Div, x); }
   const ValueElem& operator++() const { return Apply(Op::Add, Value(1)); }
   const ValueElem& operator--() const { return Apply(Op::Sub, Value(1)); }
-  Value operator()(In a0 = {}, In a1 = {}, In a2 = {}, In a3 = {}, In a4 = {}, In a5 = {}, In a6 = {},
-                   In a7 = {}, In a8 = {}, In a9 = {}, In a10 = {}, In a11 = {}, In a12 = {}, In a13 = {},
-                   In a14 = {}, In a15 = {}, End = End()) const;
+  KTS_CALL_OPS_
 
  private:
   const ValueElem& Apply(Op op, const Value& x) const;
@@ -694,40 +697,28 @@ Value CallStub(const char* name, const Args& args);
 
 // --- built-ins ---------------------------------------------------------------------------------------
 
-#define KTS_REQ_0
-#define KTS_REQ_1 In a0,
-#define KTS_REQ_2 KTS_REQ_1 In a1,
-#define KTS_REQ_3 KTS_REQ_2 In a2,
-#define KTS_REQ_4 KTS_REQ_3 In a3,
-#define KTS_REQ_5 KTS_REQ_4 In a4,
-#define KTS_REQ_6 KTS_REQ_5 In a5,
-#define KTS_REQ_7 KTS_REQ_6 In a6,
-#define KTS_REQ_8 KTS_REQ_7 In a7,
-#define KTS_REQ_9 KTS_REQ_8 In a8,
-#define KTS_REQ_10 KTS_REQ_9 In a9,
-#define KTS_REQ_11 KTS_REQ_10 In a10,
-#define KTS_REQ_12 KTS_REQ_11 In a11,
-#define KTS_OPT_0
-#define KTS_OPT_1 In b0 = {},
-#define KTS_OPT_2 KTS_OPT_1 In b1 = {},
-#define KTS_OPT_3 KTS_OPT_2 In b2 = {},
-#define KTS_OPT_4 KTS_OPT_3 In b3 = {},
-#define KTS_OPT_5 KTS_OPT_4 In b4 = {},
-#define KTS_OPT_6 KTS_OPT_5 In b5 = {},
-#define KTS_OPT_7 KTS_OPT_6 In b6 = {},
-#define KTS_OPT_8 KTS_OPT_7 In b7 = {},
-#define KTS_OPT_9 KTS_OPT_8 In b8 = {},
-#define KTS_OPT_10 KTS_OPT_9 In b9 = {},
-#define KTS_OPT_11 KTS_OPT_10 In b10 = {},
-#define KTS_OPT_12 KTS_OPT_11 In b11 = {},
-#define KTS_OPT_13 KTS_OPT_12 In b12 = {},
-#define KTS_OPT_14 KTS_OPT_13 In b13 = {},
-#define KTS_OPT_15 KTS_OPT_14 In b14 = {},
-#define KTS_OPT_16 KTS_OPT_15 In b15 = {},
+// One overload per number of arguments, from the required to all of them.
+#define KTS_OVL_0(cname, n) Value cname(KTS_CAT(KTS_P, n));
+#define KTS_OVL_1(cname, n) KTS_OVL_0(cname, n) KTS_OVL_0(cname, KTS_INC(n))
+#define KTS_OVL_2(cname, n) KTS_OVL_0(cname, n) KTS_OVL_1(cname, KTS_INC(n))
+#define KTS_OVL_3(cname, n) KTS_OVL_0(cname, n) KTS_OVL_2(cname, KTS_INC(n))
+#define KTS_OVL_4(cname, n) KTS_OVL_0(cname, n) KTS_OVL_3(cname, KTS_INC(n))
+#define KTS_OVL_5(cname, n) KTS_OVL_0(cname, n) KTS_OVL_4(cname, KTS_INC(n))
+#define KTS_OVL_6(cname, n) KTS_OVL_0(cname, n) KTS_OVL_5(cname, KTS_INC(n))
+#define KTS_OVL_7(cname, n) KTS_OVL_0(cname, n) KTS_OVL_6(cname, KTS_INC(n))
+#define KTS_OVL_8(cname, n) KTS_OVL_0(cname, n) KTS_OVL_7(cname, KTS_INC(n))
+#define KTS_OVL_9(cname, n) KTS_OVL_0(cname, n) KTS_OVL_8(cname, KTS_INC(n))
+#define KTS_OVL_10(cname, n) KTS_OVL_0(cname, n) KTS_OVL_9(cname, KTS_INC(n))
+#define KTS_OVL_11(cname, n) KTS_OVL_0(cname, n) KTS_OVL_10(cname, KTS_INC(n))
+#define KTS_OVL_12(cname, n) KTS_OVL_0(cname, n) KTS_OVL_11(cname, KTS_INC(n))
+#define KTS_OVL_13(cname, n) KTS_OVL_0(cname, n) KTS_OVL_12(cname, KTS_INC(n))
+#define KTS_OVL_14(cname, n) KTS_OVL_0(cname, n) KTS_OVL_13(cname, KTS_INC(n))
+#define KTS_OVL_15(cname, n) KTS_OVL_0(cname, n) KTS_OVL_14(cname, KTS_INC(n))
+#define KTS_OVL_16(cname, n) KTS_OVL_0(cname, n) KTS_OVL_15(cname, KTS_INC(n))
 
 // Every built-in the game calls, by the name it has in the runner: required, then
-// optional arguments.
-#define KTS_BUILTIN_NAMED(cname, text, req, opt) Value cname(KTS_REQ_##req KTS_OPT_##opt End = End());
+// optional arguments (16 at most in all).
+#define KTS_BUILTIN_NAMED(cname, text, req, opt) KTS_OVL_##opt(cname, req)
 #define KTS_BUILTIN(name, req, opt) KTS_BUILTIN_NAMED(name, #name, req, opt)
 #define KTS_BUILTIN_FAST(name, req, opt) KTS_BUILTIN_NAMED(name, #name, req, opt)
 #define KTS_BUILTIN_VAR_NAMED(cname, text) extern BuiltinVar cname;

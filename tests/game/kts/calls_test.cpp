@@ -1,6 +1,8 @@
 // Calls of game code: units linked in sorted name order, typed and packed script calls,
 // variadic scripts, script references and method values, with blocks, inherited
 // events, the global-script binders and built-ins the runner lacks.
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "Files/Code/Code.h"
@@ -46,6 +48,28 @@ TEST_F(CallsTest, UnitsAreLinkedInSortedNameOrder) {
   ASSERT_GE(id, 100000);
   EXPECT_STREQ(Script_GetByIndex(id - 100000)->m_pName, "kts_Script_test_self_hp");
   EXPECT_STREQ(Script_GetByIndex(id - 100000)->m_pFunction->name, "kts_Script_test_self_hp");
+}
+
+TEST_F(CallsTest, RoomCodeRunsAsItsUnitAndTheLinkDumpListsEveryName) {
+  CInstance* inst = Create("obj_enemy");
+  CCode code(kts::Link_CodeIndex("kts_RoomCC_rm_test_0_Create"), 0);
+  RValueHolder result;
+  Code_Execute(inst, inst, &code, result.get());
+  EXPECT_EQ(kwtest::GameTrace(), (std::vector<std::string>{"room code"}));
+
+  char* text = nullptr;
+  size_t size = 0;
+  FILE* out = open_memstream(&text, &size);
+  kts::Link_Dump(out);
+  std::fclose(out);
+  const std::string dump(text, size);
+  std::free(text);
+  for (const char* line : {"unit kts_GlobalScript_test_args\n", "unit kts_Script_scrdt_trinket\n", "global g_points\n",
+                           "global test_self_hp\n", "variable hp\n", "variable x\n", "builtinvar current_time\n",
+                           "builtin show_debug_message\n"}) {
+    EXPECT_NE(dump.find(line), std::string::npos) << line;
+  }
+  EXPECT_EQ(dump.find("variable current_time\n"), std::string::npos);  // a built-in variable of the runner
 }
 
 TEST_F(CallsTest, TypedAndPackedScriptCalls) {
