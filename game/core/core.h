@@ -9,10 +9,10 @@ namespace kts {
 #include "game/kts/vars_end.h"
 
 // --- the trinket table -------------------------------------------------------------------------
-Value scrdt_trinket(Value t);
+Value scrdt_trinket(const Value& t);
 
 // --- scripts of later subsystems, stubbed until they land (stubs.cpp) ---------------------------
-Value scr_client_plbin_check(Value client, Value player);
+Value scr_client_plbin_check(const Value& client, const Value& player);
 Value scr_triggerrecp_deregister();
-Value scr_triggerrecp_add_trigger_id(Value program, Value always);
+Value scr_triggerrecp_add_trigger_id(const Value& program, const Value& always);
 }  // namespace kts

@@ -5,11 +5,11 @@
 namespace kts {
 
 // The online session's: whether a player belongs to a client.
-Value scr_client_plbin_check(Value client, Value player) { return KTS_STUB(scr_client_plbin_check, client, player); }
+Value scr_client_plbin_check(const Value& client, const Value& player) { return KTS_STUB(scr_client_plbin_check, client, player); }
 
 // The trigger engine's: dropping and adding trigger receptors of self.
 Value scr_triggerrecp_deregister() { return KTS_STUB(scr_triggerrecp_deregister); }
-Value scr_triggerrecp_add_trigger_id(Value program, Value always) {
+Value scr_triggerrecp_add_trigger_id(const Value& program, const Value& always) {
   return KTS_STUB(scr_triggerrecp_add_trigger_id, program, always);
 }
 

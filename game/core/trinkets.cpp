@@ -7,7 +7,7 @@ namespace kts {
 // colour, its particle area from the sprite's size, its drawing layer (under or over
 // the character, this machine's player or another's), its depth when it follows its
 // owner's, its particles parked out of sight, and its trigger receptors.
-Value scrdt_trinket(Value t) {
+Value scrdt_trinket(const Value& t) {
   KTS_FRAME(scrdt_trinket);
   Value row = global::trinketData[t];
   trinketId = t;

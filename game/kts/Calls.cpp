@@ -231,6 +231,18 @@ KTS_PACKED_DEF_(Value, Value, Value, Value, Value, Value, Value, Value, Value)
 KTS_PACKED_DEF_(Value, Value, Value, Value, Value, Value, Value, Value, Value, Value)
 KTS_PACKED_DEF_(Value, Value, Value, Value, Value, Value, Value, Value, Value, Value, Value)
 KTS_PACKED_DEF_(Value, Value, Value, Value, Value, Value, Value, Value, Value, Value, Value, Value)
+KTS_PACKED_DEF_(const Value&)
+KTS_PACKED_DEF_(const Value&, const Value&)
+KTS_PACKED_DEF_(const Value&, const Value&, const Value&)
+KTS_PACKED_DEF_(const Value&, const Value&, const Value&, const Value&)
+KTS_PACKED_DEF_(const Value&, const Value&, const Value&, const Value&, const Value&)
+KTS_PACKED_DEF_(const Value&, const Value&, const Value&, const Value&, const Value&, const Value&)
+KTS_PACKED_DEF_(const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&)
+KTS_PACKED_DEF_(const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&)
+KTS_PACKED_DEF_(const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&)
+KTS_PACKED_DEF_(const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&)
+KTS_PACKED_DEF_(const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&)
+KTS_PACKED_DEF_(const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&)
 #undef KTS_PACKED_DEF_
 
 RValue* RunPacked(Value (*fn)(const Args&), QXObjectBase* self, QXObjectBase* other, RValue* result, int argc,

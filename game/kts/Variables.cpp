@@ -23,6 +23,33 @@ constexpr int NO_INDEX = ARRAY_INDEX_NO_INDEX;
 
 inline uint32_t KindOf(const RValue* v) { return v->kind & KIND_MASK; }
 
+inline bool Op_Apply(Op op, RValue* cur, const RValue* x) {
+  switch (op) {
+    case Op::Add:
+      RValue_AddAssign(cur, x);
+      return true;
+    case Op::Sub:
+      RValue_SubAssign(cur, x);
+      return true;
+    case Op::Mul:
+      RValue_MulAssign(cur, x);
+      return true;
+    case Op::Div:
+      RValue_DivAssign(cur, x);
+      return true;
+    case Op::Mod:
+      RValue_ModAssign(cur, x);
+      return true;
+    case Op::Or:
+      RValue_OrAssign(cur, x);
+      return true;
+    case Op::And:
+      RValue_AndAssign(cur, x);
+      return true;
+  }
+  return false;
+}
+
 // A handle the load has not linked has no id to reach a slot with.
 bool Linked(const VarHandle* var) {
   if (var->id >= 0) return true;
@@ -240,6 +267,15 @@ Value Place_Read(const Place& p) {
   return out;
 }
 
+void Place_WriteSelfElement(const VarHandle* var, int32_t index, const RValue* value) {
+  QXObjectBase* self = g_pCurrentSelf;
+  if (var->kind == VarHandle::INSTANCE && var->id >= 0 && self) {
+    self->SetVariable(var->id, index, const_cast<RValue*>(value));
+    return;
+  }
+  Place_Write(Place{var, nullptr, 1, {index, 0, 0, 0}}, value);
+}
+
 void Place_Write(const Place& p, const RValue* value) {
   if (!Linked(p.var)) return;
   if (p.n <= 1) {
@@ -251,9 +287,7 @@ void Place_Write(const Place& p, const RValue* value) {
 
 void Place_Apply(const Place& p, Op op, const RValue* rhs) {
   Value cur = Place_Read(p);
-  Value r{Value::Raw{}};
-  RValue_CopyInit(&r.v, rhs);
-  cur.Apply(op, r);
+  Op_Apply(op, &cur.v, rhs);
   Place_Write(p, &cur.v);
 }
 
@@ -276,27 +310,57 @@ Elem::Elem(const Place& parent, int32_t index) : p_(parent) {
 }
 
 // --- handles: the plain variable, no index --------------------------------------------------------
+// The common case of each is one call into the runner and a kind test; whatever goes
+// wrong takes the cold path, which raises the error that names the variable.
+
+namespace {
+[[gnu::noinline, gnu::cold]] void SelfReadFailed(const VarHandle* var, RValue* out) {
+  if (!Linked(var)) return;
+  QXObjectBase* obj = Self(var);
+  NotSet(obj ? Describe(obj, var) : "<unknown_object>", var, out);
+}
+
+}  // namespace
+
+namespace {
+// Self's variable: an instance's built-in straight to its getter, anything else through
+// the runner's read (slots, prototypes, properties).
+inline bool ReadSelf(QXObjectBase* self, int id, RValue* out) {
+  if (id < g_InstanceBuiltinVariableCount && self->m_kind == OBJECT_KIND_INSTANCE) {
+    TGetVarRoutine getter = g_BuiltinVariables[id].getter;
+    return getter && getter(self, NO_INDEX, out);
+  }
+  return Variable_GetOnInstance(self, id, NO_INDEX, out, false, false);
+}
+}  // namespace
 
 Value InstVar::Get() const {
   Value out;
-  if (!Linked(this)) return out;
-  if (QXObjectBase* obj = Self(this)) ReadOn(obj, this, NO_INDEX, &out.v);
+  QXObjectBase* self = g_pCurrentSelf;
+  if (id < 0 || !self || !ReadSelf(self, id, &out.v) || KindOf(&out.v) == VALUE_UNSET) {
+    SelfReadFailed(this, &out.v);
+  }
   return out;
 }
 
 void InstVar::Set(const Value& x) const {
-  if (!Linked(this)) return;
-  if (QXObjectBase* obj = Self(this)) obj->SetVariable(id, NO_INDEX, const_cast<RValue*>(&x.v));
+  QXObjectBase* self = g_pCurrentSelf;
+  if (id >= 0 && self) {
+    self->SetVariable(id, NO_INDEX, const_cast<RValue*>(&x.v));
+  } else if (Linked(this)) {
+    Self(this);
+  }
 }
 
 const InstVar& InstVar::Apply(Op op, const Value& x) const {
-  if (!Linked(this)) return *this;
-  QXObjectBase* obj = Self(this);
-  if (!obj) return *this;
+  QXObjectBase* self = g_pCurrentSelf;
   Value cur;
-  ReadOn(obj, this, NO_INDEX, &cur.v);
-  cur.Apply(op, x);
-  obj->SetVariable(id, NO_INDEX, &cur.v);
+  if (id < 0 || !self || !ReadSelf(self, id, &cur.v) || KindOf(&cur.v) == VALUE_UNSET) {
+    SelfReadFailed(this, &cur.v);
+    return *this;
+  }
+  Op_Apply(op, &cur.v, &x.v);
+  self->SetVariable(id, NO_INDEX, &cur.v);
   return *this;
 }
 
@@ -312,22 +376,26 @@ void GlobalVar::Set(const Value& x) const {
 
 const GlobalVar& GlobalVar::Apply(Op op, const Value& x) const {
   Value cur = Get();
-  cur.Apply(op, x);
+  Op_Apply(op, &cur.v, &x.v);
   Set(cur);
   return *this;
 }
 
-Value BuiltinVar::Get() const {
-  Value out;
-  ReadBuiltin(this, NO_INDEX, &out.v);
-  return out;
+bool BuiltinVar_Read(int32_t id, RValue* out) {
+  if ((uint32_t)id >= (uint32_t)g_BuiltinVariableCount) return false;
+  TGetVarRoutine getter = g_BuiltinVariables[id].getter;
+  return getter && getter(g_pCurrentSelf, NO_INDEX, out);
+}
+
+void BuiltinVar_ReadFailed(const VarHandle* var, RValue* out) {
+  if (BuiltinLinked(var)) NotSet("builtin", var, out);
 }
 
 void BuiltinVar::Set(const Value& x) const { WriteBuiltin(this, NO_INDEX, &x.v); }
 
 const BuiltinVar& BuiltinVar::Apply(Op op, const Value& x) const {
   Value cur = Get();
-  cur.Apply(op, x);
+  Op_Apply(op, &cur.v, &x.v);
   Set(cur);
   return *this;
 }

@@ -377,6 +377,8 @@ struct Place {
 };
 Value Place_Read(const Place& p);
 void Place_Write(const Place& p, const RValue* value);
+// The common element write, a[i] = v of self's variable (any other place is passed on).
+void Place_WriteSelfElement(const VarHandle* var, int32_t index, const RValue* value);
 void Place_Apply(const Place& p, Op op, const RValue* rhs);
 Value Place_Call(const Place& p, int argc, const RValue* const* args);
 int32_t Index_Of(const Value& index);
@@ -397,7 +399,11 @@ class Elem {
   Elem operator[](const VarHandle& i) const { return Elem(p_, Index_Of(i)); }
 
   const Elem& operator=(const Value& x) const {
-    Place_Write(p_, &x.v);
+    if (p_.n == 1 && !p_.target) {
+      Place_WriteSelfElement(p_.var, p_.index[0], &x.v);
+    } else {
+      Place_Write(p_, &x.v);
+    }
     return *this;
   }
   const Elem& operator=(const Elem& o) const { return *this = Value(o); }
@@ -518,6 +524,16 @@ class BuiltinVar : public VarHandle {
 };
 #undef KTS_HANDLE_OPS_
 
+// The runner's built-in variables are read the most of all (current_time): the getter
+// is called straight from the table, and only a failure takes the checked path.
+bool BuiltinVar_Read(int32_t id, RValue* out);
+void BuiltinVar_ReadFailed(const VarHandle* var, RValue* out);
+inline Value BuiltinVar::Get() const {
+  Value out;
+  if (!BuiltinVar_Read(id, &out.v)) BuiltinVar_ReadFailed(this, &out.v);
+  return out;
+}
+
 // Local arrays: an element of a value held in a local.
 class ValueElem {
  public:
@@ -550,26 +566,36 @@ inline ValueElem Value::operator[](int index) { return ValueElem(this, index); }
 
 // --- frames -------------------------------------------------------------------------------------
 
-// The frame every unit and script opens: the call-stack record, and self and other saved
-// (and set, for a unit the runner enters) and put back on every exit, unwinding included.
+// The frame every script opens: its call-stack record, popped on every exit, unwinding
+// included. A script called directly runs with its caller's self and other.
 class Frame {
  public:
-  Frame(const char* name, int line) : self_(g_pCurrentSelf), other_(g_pCurrentOther) {
-    StackTrace_Push(&entry_, name, line);
-  }
-  Frame(const char* name, int line, QXObjectBase* self, QXObjectBase* other)
+  Frame(const char* name, int line) { StackTrace_Push(&entry_, name, line); }
+  ~Frame() { StackTrace_Pop(&entry_); }
+  Frame(const Frame&) = delete;
+  Frame& operator=(const Frame&) = delete;
+
+ private:
+  StackTraceEntry entry_;
+};
+
+// The frame of a unit the runner enters (an event, a room creation code): the record,
+// and self and other set for it and put back on every exit, unwinding included.
+class UnitFrame {
+ public:
+  UnitFrame(const char* name, int line, QXObjectBase* self, QXObjectBase* other)
       : self_(g_pCurrentSelf), other_(g_pCurrentOther) {
     StackTrace_Push(&entry_, name, line);
     g_pCurrentSelf = self;
     g_pCurrentOther = other;
   }
-  ~Frame() {
+  ~UnitFrame() {
     StackTrace_Pop(&entry_);
     g_pCurrentSelf = self_;
     g_pCurrentOther = other_;
   }
-  Frame(const Frame&) = delete;
-  Frame& operator=(const Frame&) = delete;
+  UnitFrame(const UnitFrame&) = delete;
+  UnitFrame& operator=(const UnitFrame&) = delete;
 
  private:
   StackTraceEntry entry_;
@@ -610,7 +636,8 @@ class ScriptDef {
 RValue* BindScript(const ScriptDef& def, QXObjectBase* self, RValue* result);
 
 // The packed call of a typed script: arguments past those given read undefined, those
-// past its parameters are dropped. One overload per shape.
+// past its parameters are dropped. One overload per shape: parameters all
+// `const Value&` (the usual form) or all `Value` (a script that assigns to them).
 #define KTS_V_ Value
 #define KTS_PACKED_DECL_(...)                                                                               \
   RValue* RunPacked(Value (*fn)(__VA_ARGS__), QXObjectBase* self, QXObjectBase* other, RValue* result, int argc, \
@@ -631,6 +658,18 @@ KTS_PACKED_DECL_(Value, Value, Value, Value, Value, Value, Value, Value, Value, 
 KTS_PACKED_DECL_(Value, Value, Value, Value, Value, Value, Value, Value, Value, Value, Value)
 KTS_PACKED_DECL_(Value, Value, Value, Value, Value, Value, Value, Value, Value, Value, Value, Value)
 KTS_PACKED_DECL_(const Args&)
+KTS_PACKED_DECL_(const Value&)
+KTS_PACKED_DECL_(const Value&, const Value&)
+KTS_PACKED_DECL_(const Value&, const Value&, const Value&)
+KTS_PACKED_DECL_(const Value&, const Value&, const Value&, const Value&)
+KTS_PACKED_DECL_(const Value&, const Value&, const Value&, const Value&, const Value&)
+KTS_PACKED_DECL_(const Value&, const Value&, const Value&, const Value&, const Value&, const Value&)
+KTS_PACKED_DECL_(const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&)
+KTS_PACKED_DECL_(const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&)
+KTS_PACKED_DECL_(const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&)
+KTS_PACKED_DECL_(const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&)
+KTS_PACKED_DECL_(const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&)
+KTS_PACKED_DECL_(const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&)
 #undef KTS_PACKED_DECL_
 #undef KTS_V_
 
@@ -754,7 +793,7 @@ Value CallStub(const char* name, const Args& args);
 #define KTS_UNIT_(fn, text)                                                            \
   static void fn##_body();                                                             \
   void fn(QXObjectBase* self, QXObjectBase* other) {                                   \
-    ::kts::Frame kts_frame_(text, __LINE__, self, other);                              \
+    ::kts::UnitFrame kts_frame_(text, __LINE__, self, other);                          \
     fn##_body();                                                                       \
   }                                                                                    \
   static const ::kts::UnitDef fn##_def(text, fn);                                      \

@@ -39,10 +39,12 @@ KTS_EVENT(obj_leaf, Create, 0) {
 KTS_EVENT(obj_base, Other, 12) { Note("base user 2"); }
 KTS_ROOM_CC(rm_test, 0) { Note("room code"); }
 
-// Its arguments as text: missing ones read undefined.
+// Its arguments as text: missing ones read undefined. (Parameters by value: a script
+// that assigns to them.)
 Value test_args(Value a, Value b, Value c) {
   KTS_FRAME(test_args);
-  return string(a) + "," + string(b) + "," + string(c);
+  c = string(c);
+  return string(a) + "," + string(b) + "," + c;
 }
 KTS_SCRIPT(test_args);
 
@@ -53,6 +55,13 @@ Value test_count(const Args& args) {
   return args.count();
 }
 KTS_SCRIPT_ARGS(test_count);
+
+// The usual form, parameters by reference.
+Value test_sum(const Value& a, const Value& b) {
+  KTS_FRAME(test_sum);
+  return a + b;
+}
+KTS_SCRIPT(test_sum);
 
 // Self's hp, whoever self is.
 Value test_self_hp() {

@@ -25,6 +25,7 @@ extern GlobalVar test_self_hp;  // where its binder puts the script
 Value test_args(Value a, Value b, Value c);
 Value test_count(const Args& args);
 Value test_self_hp();
+Value test_sum(const Value& a, const Value& b);
 Value test_fail();
 }  // namespace kts
 

@@ -79,6 +79,9 @@ TEST_F(CallsTest, TypedAndPackedScriptCalls) {
   EXPECT_EQ(CallThroughUnit("test_args", {Value(1)}), "1,undefined,undefined");
   EXPECT_EQ(CallThroughUnit("test_args", {Value(1), Value(2), Value(3), Value(4)}), "1,2,3");
   EXPECT_EQ(kwtest::Show(kts::script_execute(kts::ref(kts::test_args), "x")), "x,undefined,undefined");
+  EXPECT_EQ(kwtest::Show(kts::test_sum(2, 3)), "5");
+  EXPECT_EQ(CallThroughUnit("test_sum", {Value(2), Value(3)}), "5");
+  EXPECT_EQ(kwtest::Raised([&] { CallThroughUnit("test_sum", {Value("a")}); }), "unable to add a number to string");
   // A variadic script, directly and through its unit.
   EXPECT_EQ(kwtest::Show(kts::test_count({1, "two", 3})), "3");
   EXPECT_EQ(kwtest::Show(kts::test_count({})), "0");
