@@ -134,12 +134,6 @@ class Value {
   // Storage that an operator fills before anything can see it.
   struct Raw {};
   explicit Value(Raw) {}
-  // A value that takes over what an RValue holds (no count taken).
-  static Value Adopt(const RValue& taken) {
-    Value r{Raw{}};
-    r.v = taken;
-    return r;
-  }
 
   explicit operator bool() const {
     if ((v.kind & KIND_MASK) == VALUE_REAL) return v.val > 0.5;
