@@ -218,6 +218,7 @@ RValue* RunTyped(R (*fn)(P...), QXObjectBase* self, QXObjectBase* other, RValue*
                     RValue** args) {                                                                         \
     return RunTyped(fn, self, other, result, argc, args);                                                    \
   }
+#define KTS_R_ const Value&
 KTS_PACKED_DEF_()
 KTS_PACKED_DEF_(Value)
 KTS_PACKED_DEF_(Value, Value)
@@ -231,19 +232,20 @@ KTS_PACKED_DEF_(Value, Value, Value, Value, Value, Value, Value, Value, Value)
 KTS_PACKED_DEF_(Value, Value, Value, Value, Value, Value, Value, Value, Value, Value)
 KTS_PACKED_DEF_(Value, Value, Value, Value, Value, Value, Value, Value, Value, Value, Value)
 KTS_PACKED_DEF_(Value, Value, Value, Value, Value, Value, Value, Value, Value, Value, Value, Value)
-KTS_PACKED_DEF_(const Value&)
-KTS_PACKED_DEF_(const Value&, const Value&)
-KTS_PACKED_DEF_(const Value&, const Value&, const Value&)
-KTS_PACKED_DEF_(const Value&, const Value&, const Value&, const Value&)
-KTS_PACKED_DEF_(const Value&, const Value&, const Value&, const Value&, const Value&)
-KTS_PACKED_DEF_(const Value&, const Value&, const Value&, const Value&, const Value&, const Value&)
-KTS_PACKED_DEF_(const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&)
-KTS_PACKED_DEF_(const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&)
-KTS_PACKED_DEF_(const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&)
-KTS_PACKED_DEF_(const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&)
-KTS_PACKED_DEF_(const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&)
-KTS_PACKED_DEF_(const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&)
+KTS_PACKED_DEF_(KTS_R_)
+KTS_PACKED_DEF_(KTS_R_, KTS_R_)
+KTS_PACKED_DEF_(KTS_R_, KTS_R_, KTS_R_)
+KTS_PACKED_DEF_(KTS_R_, KTS_R_, KTS_R_, KTS_R_)
+KTS_PACKED_DEF_(KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_)
+KTS_PACKED_DEF_(KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_)
+KTS_PACKED_DEF_(KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_)
+KTS_PACKED_DEF_(KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_)
+KTS_PACKED_DEF_(KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_)
+KTS_PACKED_DEF_(KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_)
+KTS_PACKED_DEF_(KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_)
+KTS_PACKED_DEF_(KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_)
 #undef KTS_PACKED_DEF_
+#undef KTS_R_
 
 RValue* RunPacked(Value (*fn)(const Args&), QXObjectBase* self, QXObjectBase* other, RValue* result, int argc,
                   RValue** args) {

@@ -632,12 +632,12 @@ RValue* BindScript(const ScriptDef& def, QXObjectBase* self, RValue* result);
 // The packed call of a typed script: arguments past those given read undefined, those
 // past its parameters are dropped. One overload per shape: parameters all
 // `const Value&` (the usual form) or all `Value` (a script that assigns to them).
-#define KTS_V_ Value
 #define KTS_PACKED_DECL_(...)                                                                               \
   RValue* RunPacked(Value (*fn)(__VA_ARGS__), QXObjectBase* self, QXObjectBase* other, RValue* result, int argc, \
                     RValue** args);                                                                          \
   RValue* RunPacked(void (*fn)(__VA_ARGS__), QXObjectBase* self, QXObjectBase* other, RValue* result, int argc,  \
                     RValue** args);
+#define KTS_R_ const Value&
 KTS_PACKED_DECL_()
 KTS_PACKED_DECL_(Value)
 KTS_PACKED_DECL_(Value, Value)
@@ -652,20 +652,20 @@ KTS_PACKED_DECL_(Value, Value, Value, Value, Value, Value, Value, Value, Value, 
 KTS_PACKED_DECL_(Value, Value, Value, Value, Value, Value, Value, Value, Value, Value, Value)
 KTS_PACKED_DECL_(Value, Value, Value, Value, Value, Value, Value, Value, Value, Value, Value, Value)
 KTS_PACKED_DECL_(const Args&)
-KTS_PACKED_DECL_(const Value&)
-KTS_PACKED_DECL_(const Value&, const Value&)
-KTS_PACKED_DECL_(const Value&, const Value&, const Value&)
-KTS_PACKED_DECL_(const Value&, const Value&, const Value&, const Value&)
-KTS_PACKED_DECL_(const Value&, const Value&, const Value&, const Value&, const Value&)
-KTS_PACKED_DECL_(const Value&, const Value&, const Value&, const Value&, const Value&, const Value&)
-KTS_PACKED_DECL_(const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&)
-KTS_PACKED_DECL_(const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&)
-KTS_PACKED_DECL_(const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&)
-KTS_PACKED_DECL_(const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&)
-KTS_PACKED_DECL_(const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&)
-KTS_PACKED_DECL_(const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&, const Value&)
+KTS_PACKED_DECL_(KTS_R_)
+KTS_PACKED_DECL_(KTS_R_, KTS_R_)
+KTS_PACKED_DECL_(KTS_R_, KTS_R_, KTS_R_)
+KTS_PACKED_DECL_(KTS_R_, KTS_R_, KTS_R_, KTS_R_)
+KTS_PACKED_DECL_(KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_)
+KTS_PACKED_DECL_(KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_)
+KTS_PACKED_DECL_(KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_)
+KTS_PACKED_DECL_(KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_)
+KTS_PACKED_DECL_(KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_)
+KTS_PACKED_DECL_(KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_)
+KTS_PACKED_DECL_(KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_)
+KTS_PACKED_DECL_(KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_)
 #undef KTS_PACKED_DECL_
-#undef KTS_V_
+#undef KTS_R_
 
 // The function id of a script (100000 + its index), known once the game is loaded.
 Value ScriptRefOf(const void* typed);
