@@ -45,9 +45,11 @@ const char* Host_ExecutablePath() {
 }
 
 const char* Host_GetEnv(const char* name) {
-  const char* value = name ? std::getenv(name) : nullptr;
+  const char* value = Host_GetEnvRaw(name);
   return value && *value ? value : nullptr;
 }
+
+const char* Host_GetEnvRaw(const char* name) { return name ? std::getenv(name) : nullptr; }
 
 bool Host_FullPath(const char* path, char* out, int outSize) {
   if (!path || !out || outSize <= 0) return false;

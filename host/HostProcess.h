@@ -11,6 +11,8 @@ bool Host_IsMainThread();
 const char* Host_ExecutablePath();
 // An environment variable, null when unset or empty.
 const char* Host_GetEnv(const char* name);
+// An environment variable as set ("" for one set empty), null when unset.
+const char* Host_GetEnvRaw(const char* name);
 // The absolute form of a path (relative paths are taken from the current folder),
 // without resolving links; false when it does not fit.
 bool Host_FullPath(const char* path, char* out, int outSize);

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
 #include "Files/Base/IniFile.h"
 #include "Files/Code/Console.h"
@@ -22,6 +21,7 @@
 #include "Files/Room/Room.h"
 #include "Files/Script/Script.h"
 #include "Platform/MemoryManager.h"
+#include "host/HostFiles.h"
 
 GameFileState g_GameFile;
 
@@ -44,15 +44,9 @@ bool NoSaveArea(char* out, size_t size, const char*) {
   return false;
 }
 
-bool DiskFileExists(const char* path) {
-  if (!path || !*path) return false;
-  std::error_code ec;
-  return std::filesystem::is_regular_file(std::filesystem::path(path), ec);
-}
-
 uint8_t* DiskReadFile(const char* path, uint32_t* size) {
   *size = 0;
-  if (!DiskFileExists(path)) return nullptr;
+  if (!Host_FileExists(path)) return nullptr;
   std::FILE* f = std::fopen(path, "rb");
   if (!f) return nullptr;
   uint8_t* data = nullptr;
@@ -315,7 +309,7 @@ struct ChainWalk {
 
 GameFileIO g_GameFileIO = {.bundlePath = CopyPath,
                            .saveAreaPath = NoSaveArea,
-                           .fileExists = DiskFileExists,
+                           .fileExists = Host_FileExists,
                            .readFile = DiskReadFile,
                            .executablePath = NoExecutablePath};
 

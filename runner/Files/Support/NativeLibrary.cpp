@@ -3,7 +3,6 @@
 #include "Files/Support/NativeLibrary.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "Files/Code/ArgGetters.h"
@@ -18,6 +17,7 @@
 #include "Files/Run/Options.h"
 #include "Files/Run/PointerArray.h"
 #include "Platform/MemoryManager.h"
+#include "host/HostProcess.h"
 
 DLL_RFunction::~DLL_RFunction() {
   MemFree(libraryPath);
@@ -238,7 +238,7 @@ void Extension_PreGraphicsLoader(const char* fileList, const char* argument) {
 
 char* Platform_GetEnv(const char* name) {
   if (!name) return nullptr;
-  const char* value = std::getenv(name);
+  const char* value = Host_GetEnvRaw(name);
   return value ? QXStrDup(value) : nullptr;
 }
 
