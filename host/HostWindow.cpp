@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Files/Code/Console.h"
+#include "host/HostLog.h"
 #include "host/HostSDL.h"
 
 namespace {
@@ -69,7 +69,7 @@ bool Host_VideoInit() {
   // The runner decides when to quit: closing the window only asks it to.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    Console_DebugPrintf("Unable to start video: %s\n", SDL_GetError());
+    Host_Log("Unable to start video: %s\n", SDL_GetError());
     return false;
   }
   s_videoStarted = true;
@@ -132,18 +132,18 @@ bool Host_CreateWindow(const HostWindowDesc& desc) {
   if (!s_window) {
     // Some drivers offer no GL surface at all; a window without a context still
     // receives input.
-    Console_DebugPrintf("GL window unavailable (%s), trying without GL\n", SDL_GetError());
+    Host_Log("GL window unavailable (%s), trying without GL\n", SDL_GetError());
     s_window = SDL_CreateWindow(desc.title ? desc.title : "", desc.x, desc.y, desc.width, desc.height,
                                 flags & ~Uint32(SDL_WINDOW_OPENGL));
     if (!s_window) {
-      Console_DebugPrintf("SDL_CreateWindow failed: %s\n", SDL_GetError());
+      Host_Log("SDL_CreateWindow failed: %s\n", SDL_GetError());
       return false;
     }
     return true;
   }
   s_context = SDL_GL_CreateContext(s_window);
   if (!s_context) {
-    Console_DebugPrintf("Unable to create an OpenGL 3.3 core context: %s\n", SDL_GetError());
+    Host_Log("Unable to create an OpenGL 3.3 core context: %s\n", SDL_GetError());
     return true;
   }
   if (!s_driverPinned) {
@@ -151,7 +151,7 @@ bool Host_CreateWindow(const HostWindowDesc& desc) {
     s_driverPinned = true;
   }
   if (!LoadGL()) {
-    Console_DebugPrintf("OpenGL entry points missing\n");
+    Host_Log("OpenGL entry points missing\n");
     SDL_GL_DeleteContext(s_context);
     s_context = nullptr;
     return true;
