@@ -5,6 +5,3 @@
 SDL_Window* Host_SDLWindow();
 // True once when a quit was posted while no event queue could take it.
 bool Host_TakeQuitWithoutQueue();
-// Hands one SDL event to the runner's window procedure handlers. False for the
-// quit message.
-bool Host_TranslateEvent(const SDL_Event& e);

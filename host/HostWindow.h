@@ -1,7 +1,7 @@
 #pragma once
-// The game window of the host: one SDL2 window with an OpenGL 3.3 core context,
-// the event pump that feeds the runner's window procedure handlers (Window.h),
-// and the display, cursor and quit services around it. Game thread only.
+// The game window of the host: one SDL2 window with an OpenGL 3.3 core context and
+// the display, cursor and quit services around it; its messages come as host events
+// (HostEvents.h). Game thread only.
 #include <cstdint>
 
 struct HostWindowDesc {
@@ -52,11 +52,8 @@ bool Host_IsMouseCaptured();
 // Cursor position on the desktop.
 void Host_GetGlobalMousePosition(int* x, int* y);
 
-// Posts the quit message; the pump that sees it returns true.
+// Posts the quit message: Host_PollEvent hands it out as HOST_EVENT_QUIT.
 void Host_PostQuit();
-// Handles every waiting event, handing each to the runner's window procedure
-// handlers. True when the quit message was among them.
-bool Host_PumpEvents();
 
 // Clears the back buffer to a colour (components 0..1) and presents it.
 void Host_Clear(float r, float g, float b, float a);

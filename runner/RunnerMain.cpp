@@ -18,6 +18,7 @@
 #include "Files/Run/Options.h"
 #include "Window.h"
 #include "host/HostFiles.h"
+#include "host/HostLog.h"
 #include "host/HostProcess.h"
 #include "host/HostWindow.h"
 
@@ -64,7 +65,7 @@ std::string SafeFolderName(const char* name) {
 
 void ProcessMessages() {
   if (!Host_IsMainThread()) return;
-  if (Host_PumpEvents()) {
+  if (Window_ProcessEvents()) {
     g_fRunning = false;
     g_fQuitReceived = true;
   }
@@ -78,6 +79,8 @@ void Runner_SetCommandLine(const char* text) { s_commandLine = text ? text : "";
 int RunnerMain(int argc, char** argv) {
   g_ProcessExitCode = 0;
   Host_MarkMainThread();
+  // The host's own lines belong in the debug console with the runner's.
+  Host_SetLogSink([](const char* line) { Console_DebugPrintf("%s", line); });
   s_commandLine = JoinArguments(argc, argv);
   Runner_MoveEncodedFiles(".");
 

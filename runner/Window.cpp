@@ -6,6 +6,7 @@
 
 #include "Files/Code/Console.h"
 #include "Files/IO/IO.h"
+#include "host/HostEvents.h"
 #include "host/HostFiles.h"
 #include "host/HostWindow.h"
 
@@ -193,6 +194,72 @@ bool Window_TakePauseRequest() {
 void Window_SetDeviceChangeHandler(void (*handler)()) { s_deviceChangeHandler = handler; }
 
 bool Window_IsKeyHeld(int key) { return key >= 0 && key < 256 && g_Window.keyState[key]; }
+
+bool Window_ProcessEvents() {
+  bool quit = false;
+  HostEvent e;
+  while (Host_PollEvent(&e)) {
+    if (e.kind == HOST_EVENT_QUIT) quit = true;
+    else Window_HandleEvent(e);
+  }
+  return quit;
+}
+
+void Window_HandleEvent(const HostEvent& e) {
+  switch (e.kind) {
+    case HOST_EVENT_QUIT:
+      break;
+    case HOST_EVENT_CLOSE:
+      Window_OnClose();
+      break;
+    case HOST_EVENT_SIZE: {
+      const WindowSizeKind kind = e.state == HOST_WINDOW_MINIMIZED   ? WINDOW_SIZE_MINIMIZED
+                                  : e.state == HOST_WINDOW_MAXIMIZED ? WINDOW_SIZE_MAXIMIZED
+                                                                     : WINDOW_SIZE_RESTORED;
+      Window_OnSize(kind, e.width, e.height);
+      break;
+    }
+    case HOST_EVENT_FOCUS:
+      // The game has one window, so losing the focus means another program took it.
+      Window_OnActivate(e.active, false);
+      Window_OnActivateApp(e.active);
+      Window_OnFocus(e.active);
+      break;
+    case HOST_EVENT_KEY_DOWN:
+      if (!Window_OnKeyDown(e.key, e.modifiers, e.repeat, e.extended, e.system) && e.key == 115) Window_OnClose();
+      break;
+    case HOST_EVENT_KEY_UP:
+      Window_OnKeyUp(e.key, e.modifiers, e.extended);
+      break;
+    case HOST_EVENT_CHAR:
+      Window_OnChar(e.unit);
+      break;
+    case HOST_EVENT_MOUSE_MOVE:
+      Window_OnMouseMove(e.x, e.y);
+      break;
+    case HOST_EVENT_MOUSE_DOWN:
+      Window_OnMouseDown(e.button, e.x, e.y);
+      break;
+    case HOST_EVENT_MOUSE_UP:
+      Window_OnMouseUp(e.button, e.x, e.y);
+      break;
+    case HOST_EVENT_MOUSE_WHEEL:
+      Window_OnMouseWheel(e.delta, e.modifiers);
+      break;
+    case HOST_EVENT_POINTER_DOWN:
+      Window_OnPointerDown(e.id, e.x, e.y);
+      break;
+    case HOST_EVENT_POINTER_MOVE:
+      Window_OnPointerUpdate(e.id, e.x, e.y);
+      break;
+    case HOST_EVENT_POINTER_UP:
+      Window_OnPointerUp(e.id, e.x, e.y);
+      break;
+    case HOST_EVENT_DEVICE_CHANGE:
+      Window_OnDeviceChange();
+      break;
+  }
+}
 
 void Window_OnClose() {
   Console_DebugPrintf("###game_end###254\n");

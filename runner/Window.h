@@ -1,9 +1,11 @@
 #pragma once
-// The game window: creation with its size fitting, the window procedure as
-// handlers that the host's event pump calls (key, character, mouse, wheel, touch,
-// focus, size, close, device change), and the window bookkeeping that drives the
-// display reset. Game thread only.
+// The game window: creation with its size fitting, the message pump over the host's
+// events, the window procedure as handlers the pump calls (key, character, mouse,
+// wheel, touch, focus, size, close, device change), and the window bookkeeping that
+// drives the display reset. Game thread only.
 #include <cstdint>
+
+struct HostEvent;
 
 // Bits of the game header's info flags that shape the window.
 constexpr uint32_t WINDOW_INFO_FULLSCREEN = 0x1;
@@ -108,7 +110,14 @@ void Window_SetDeviceChangeHandler(void (*handler)());
 // left and right Shift, Ctrl and Alt apart.
 bool Window_IsKeyHeld(int key);
 
-// ---- Window procedure: called by the host's event pump on the game thread. ----
+// ---- The message pump ----
+// Handles every waiting host event; true when the quit message was among them.
+bool Window_ProcessEvents();
+// Hands one event to its handler below. A key-down left to the default handling
+// that is F4 closes the window (Alt+F4).
+void Window_HandleEvent(const HostEvent& event);
+
+// ---- Window procedure: called by the message pump on the game thread. ----
 // modifiers: bit 0 Shift, 1 Alt, 2 Ctrl.
 
 // Close request (close button, Alt+F4): logs the game end and posts quit.

@@ -1,11 +1,15 @@
-// The window procedure's bookkeeping: size fitting, close, size reports, focus,
-// keys, mouse capture, wheel and the touch-pointer table.
+// The game window and its window procedure: creation with its size fitting, caption
+// and style, the message pump over host events, close, size reports, focus, keys,
+// mouse capture, wheel and the touch-pointer table.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "Files/IO/IO.h"
 #include "Window.h"
+#include "host/HostEvents.h"
+#include "host/HostFiles.h"
 #include "host/HostWindow.h"
 
 namespace {
@@ -62,18 +66,18 @@ TEST(WindowFit, CentredWithTheFrameAboveTheClientArea) {
 
 TEST_F(WindowProc, CloseLogsTheGameEndAndPostsQuit) {
   ASSERT_TRUE(Host_VideoInit());
-  EXPECT_FALSE(Host_PumpEvents());
+  EXPECT_FALSE(Window_ProcessEvents());
   testing::internal::CaptureStdout();
   Window_OnClose();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "###game_end###254\n");
-  EXPECT_TRUE(Host_PumpEvents());
-  EXPECT_FALSE(Host_PumpEvents());
+  EXPECT_TRUE(Window_ProcessEvents());
+  EXPECT_FALSE(Window_ProcessEvents());
 }
 
 TEST_F(WindowProc, QuitPostedWithoutAnEventQueueIsNotLost) {
   Host_PostQuit();
-  EXPECT_TRUE(Host_PumpEvents());
-  EXPECT_FALSE(Host_PumpEvents());
+  EXPECT_TRUE(Window_ProcessEvents());
+  EXPECT_FALSE(Window_ProcessEvents());
 }
 
 TEST_F(WindowProc, AltF4IsLeftToTheDefaultHandling) {
@@ -253,4 +257,245 @@ TEST(WindowDepth, ClampsTo16000) {
   EXPECT_EQ(GR_GetDepth(), 16000.0f);
   GR_SetDepth(12.5f);
   EXPECT_EQ(GR_GetDepth(), 12.5f);
+}
+
+// --- the message pump: host events to the handlers and on into the input state -------------
+
+namespace {
+class MessagePump : public WindowProc {
+ protected:
+  static HostEvent Make(HostEventKind kind) {
+    HostEvent e;
+    e.kind = kind;
+    return e;
+  }
+  static bool Pump(const HostEvent& e) {
+    Host_PushEvent(e);
+    return Window_ProcessEvents();
+  }
+  static bool Key(HostEventKind kind, int key, int modifiers = 0, bool extended = false, bool system = false) {
+    HostEvent e = Make(kind);
+    e.key = key;
+    e.modifiers = modifiers;
+    e.extended = extended;
+    e.system = system;
+    return Pump(e);
+  }
+  static void Char(uint32_t unit) {
+    HostEvent e = Make(HOST_EVENT_CHAR);
+    e.unit = unit;
+    Pump(e);
+  }
+  static std::u16string Typed() {
+    std::u16string s;
+    for (int i = 0; g_IOPending.text[i]; ++i) s += char16_t(g_IOPending.text[i]);
+    return s;
+  }
+};
+}  // namespace
+
+TEST_F(MessagePump, RightCtrlReportsControlThenRightControl) {
+  Key(HOST_EVENT_KEY_DOWN, 0x11, HOST_MOD_CTRL, true);
+  EXPECT_EQ(g_IOPending.previousKey, 0x11);
+  EXPECT_EQ(g_IOPending.lastKey, 0xA3);
+  EXPECT_TRUE(g_IOPending.keyDown[0x11]);
+  EXPECT_TRUE(g_IOPending.keyDown[0xA3]);
+  Key(HOST_EVENT_KEY_UP, 0x11, 0, true);
+  EXPECT_TRUE(g_IOPending.keyReleased[0xA3]);
+  Key(HOST_EVENT_KEY_DOWN, 0x12, HOST_MOD_ALT, false, true);
+  EXPECT_EQ(g_IOPending.previousKey, 0x12);
+  EXPECT_EQ(g_IOPending.lastKey, 0xA4);
+}
+
+TEST_F(MessagePump, AltF4ClosesThroughTheClosePath) {
+  testing::internal::CaptureStdout();
+  const bool quit = Key(HOST_EVENT_KEY_DOWN, 115, HOST_MOD_ALT, false, true);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "###game_end###254\n");
+  // The quit was posted while the pump ran; it may be taken then or next time.
+  EXPECT_TRUE(quit || Window_ProcessEvents());
+  EXPECT_FALSE(g_IOPending.keyDown[0x73]);
+  // F4 that is no system key is a key like any other.
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(Key(HOST_EVENT_KEY_DOWN, 115));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_TRUE(g_IOPending.keyDown[0x73]);
+}
+
+TEST_F(MessagePump, CloseLogsAndQuitsAndQuitIsReported) {
+  testing::internal::CaptureStdout();
+  const bool quit = Pump(Make(HOST_EVENT_CLOSE));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "###game_end###254\n");
+  EXPECT_TRUE(quit || Window_ProcessEvents());
+  EXPECT_TRUE(Pump(Make(HOST_EVENT_QUIT)));
+  EXPECT_FALSE(Window_ProcessEvents());
+}
+
+TEST_F(MessagePump, CharactersAreTyped) {
+  for (uint32_t u : {uint32_t('e'), 0xE9u, 0xD83Du, 0xDE00u}) Char(u);
+  EXPECT_EQ(Typed(), u"e\u00E9\U0001F600");
+  EXPECT_EQ(g_IOPending.lastChar, 0xDE00);
+  Char(8);
+  Char(8);
+  EXPECT_EQ(Typed(), u"e\u00E9");
+}
+
+TEST_F(MessagePump, MouseButtonsMotionAndWheel) {
+  HostEvent e = Make(HOST_EVENT_MOUSE_MOVE);
+  e.x = -20;
+  e.y = 15;
+  Pump(e);
+  EXPECT_EQ(g_IOPending.mouseX, -20);
+  EXPECT_EQ(g_IOPending.mouseY, 15);
+  for (int button = 1; button <= 5; ++button) {
+    e = Make(HOST_EVENT_MOUSE_DOWN);
+    e.button = button;
+    Pump(e);
+    EXPECT_EQ(g_IOPending.lastButton, button);
+    e.kind = HOST_EVENT_MOUSE_UP;
+    Pump(e);
+    EXPECT_TRUE(g_IOPending.buttonReleased[button - 1]);
+  }
+  EXPECT_EQ(g_Window.mouseCaptureCount, 0);
+
+  e = Make(HOST_EVENT_MOUSE_WHEEL);
+  e.delta = -120;
+  Pump(e);
+  EXPECT_TRUE(g_IOPending.wheelDown);
+  EXPECT_FALSE(g_IOPending.wheelUp);
+  e.delta = 6;
+  Pump(e);
+  EXPECT_TRUE(g_IOPending.wheelUp);
+}
+
+TEST_F(MessagePump, FocusLossRequestsAPauseAndClearsKeys) {
+  Key(HOST_EVENT_KEY_DOWN, 'A');
+  HostEvent e = Make(HOST_EVENT_FOCUS);
+  e.active = true;
+  Pump(e);
+  EXPECT_TRUE(g_Window.hasFocus);
+  EXPECT_FALSE(Window_TakePauseRequest());
+  e.active = false;
+  Pump(e);
+  EXPECT_FALSE(g_Window.hasFocus);
+  EXPECT_TRUE(Window_TakePauseRequest());
+  EXPECT_FALSE(g_IOPending.keyDown['A']);
+  EXPECT_FALSE(Window_IsKeyHeld('A'));
+}
+
+TEST_F(MessagePump, SizeStatesAndDeviceChange) {
+  HostEvent e = Make(HOST_EVENT_SIZE);
+  e.width = 900;
+  e.height = 500;
+  e.state = HOST_WINDOW_MINIMIZED;
+  Pump(e);
+  EXPECT_EQ(g_Window.newClientWidth, -1);
+  e.state = HOST_WINDOW_MAXIMIZED;
+  Pump(e);
+  EXPECT_EQ(g_Window.newClientWidth, 900);
+  EXPECT_EQ(g_Window.newClientHeight, 500);
+  EXPECT_EQ(g_Window.displayResetCountdown, WINDOW_DISPLAY_RESET_FRAMES);
+
+  static int changes;
+  changes = 0;
+  Window_SetDeviceChangeHandler([] { ++changes; });
+  Pump(Make(HOST_EVENT_DEVICE_CHANGE));
+  Pump(Make(HOST_EVENT_DEVICE_CHANGE));
+  Window_SetDeviceChangeHandler(nullptr);
+  EXPECT_EQ(changes, 2);
+}
+
+TEST_F(MessagePump, ContactsFeedThePointerTable) {
+  HostEvent e = Make(HOST_EVENT_POINTER_DOWN);
+  e.id = 77;
+  e.x = 3;
+  e.y = 4;
+  Pump(e);
+  EXPECT_EQ(g_TouchPointers[0].state, TOUCH_POINTER_DOWN);
+  EXPECT_EQ(g_TouchPointers[0].id, 77);
+  EXPECT_EQ(g_IOPending.pointerFlags[0], 1);
+  e.kind = HOST_EVENT_POINTER_MOVE;
+  Pump(e);
+  EXPECT_EQ(g_TouchPointers[0].state, TOUCH_POINTER_MOVED);
+  e.kind = HOST_EVENT_POINTER_UP;
+  Pump(e);
+  EXPECT_EQ(g_TouchPointers[0].state, 0);
+  EXPECT_EQ(g_IOPending.pointerFlags[0], 0);
+}
+
+// --- the game window: a real one with a GL context on the run's video driver -----------------
+
+namespace {
+class GameWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_Window = GameWindow{};
+    g_WindowSettings = WindowSettings{};
+  }
+  void TearDown() override {
+    Window_Destroy();
+    Host_VideoQuit();
+    g_WindowSettings = WindowSettings{};
+  }
+};
+}  // namespace
+
+TEST_F(GameWindowTest, CreatesTheWindowWithTheDefaultCaption) {
+  ASSERT_TRUE(Window_Create(320, 240));
+  ASSERT_TRUE(Host_HasWindow());
+  ASSERT_TRUE(Host_HasGLContext());
+  EXPECT_EQ(g_Window.width, 320);
+  EXPECT_EQ(g_Window.height, 240);
+  EXPECT_STREQ(Host_GetWindowTitle(), "Made with Kettleworks");
+  int w = 0, h = 0;
+  Host_GetWindowClientSize(&w, &h);
+  EXPECT_EQ(w, 320);
+  EXPECT_EQ(h, 240);
+
+  EXPECT_GE(Display_GetFrequency(), 0);
+  Window_BringToFront();
+  Window_SetCaptionText("Bullet Kettle", false);
+  EXPECT_STREQ(Host_GetWindowTitle(), "Bullet Kettle");
+
+  Window_Destroy();
+  EXPECT_FALSE(Host_HasWindow());
+  EXPECT_TRUE(Window_ProcessEvents());  // the destroyed window posts quit
+}
+
+TEST_F(GameWindowTest, FitsTheScreenAndTakesTheHeaderCaptionAndStyle) {
+  ASSERT_TRUE(Host_VideoInit());
+  int sw = 0, sh = 0;
+  ASSERT_TRUE(Host_GetDisplaySize(&sw, &sh));
+  g_WindowSettings.infoFlags = WINDOW_INFO_KEEP_ASPECT | WINDOW_INFO_BORDERLESS | WINDOW_INFO_SHOW_CURSOR;
+  g_WindowSettings.caption = "Kettle Caption";
+  ASSERT_TRUE(Window_Create(sw * 2, sw));  // twice as wide as the screen, aspect 2:1
+  EXPECT_EQ(g_Window.width, sw);
+  EXPECT_EQ(g_Window.height, sw / 2 < sh ? sw / 2 : sh);
+  EXPECT_TRUE(g_Window.borderless);
+  EXPECT_EQ(g_Window.cursorKind, 0);
+  EXPECT_STREQ(Host_GetWindowTitle(), "Kettle Caption");
+}
+
+TEST_F(GameWindowTest, FullScreenKeepsTheWindowedSizeAndHidesTheCursorWhenTheOptionIsOff) {
+  g_WindowSettings.infoFlags = WINDOW_INFO_FULLSCREEN | WINDOW_INFO_SHOW_CURSOR;
+  g_WindowSettings.showCursorOption = false;
+  ASSERT_TRUE(Window_Create(640, 360));
+  EXPECT_TRUE(g_Window.fullscreen);
+  EXPECT_EQ(g_Window.windowedWidth, 640);
+  EXPECT_EQ(g_Window.windowedHeight, 360);
+  EXPECT_EQ(g_Window.cursorKind, -1);
+  Window_OnSize(WINDOW_SIZE_RESTORED, 1024, 768);  // full screen ignores size reports
+  EXPECT_EQ(g_Window.displayResetCountdown, 0);
+}
+
+TEST_F(GameWindowTest, SplashNeedsSplashPngInTheProgramFolder) {
+  const std::string path = std::string(Host_ProgramFolder()) + "splash.png";
+  ASSERT_FALSE(std::string(Host_ProgramFolder()).empty());
+  std::remove(path.c_str());
+  EXPECT_FALSE(Splash_ShouldShow());
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  EXPECT_TRUE(Splash_ShouldShow());
+  std::remove(path.c_str());
+  EXPECT_FALSE(Splash_ShouldShow());
 }
