@@ -67,6 +67,21 @@ void BM_IndexInsertAndRemove(benchmark::State& state) {
 }
 BENCHMARK(BM_IndexInsertAndRemove)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+}  // namespace
+
+// The benchmark's one sprite, in place of the sprite table's empty stand-ins: sprite 0,
+// a 16 x 16 box with one frame.
+bool Sprite_Exists(int sprite) { return sprite == 0; }
+int Sprite_GetFrameCount(int) { return 1; }
+bool Sprite_CollisionInfo(int sprite, SpriteCollisionInfo* out) {
+  if (sprite != 0) return false;
+  *out = SpriteCollisionInfo{};
+  out->bboxRight = out->bboxBottom = 15;
+  out->frameCount = 1;
+  return true;
+}
+
+namespace {
 // A room of 16 x 16 squares: `movers` instances of an object with a Collision handler
 // for the target object, and `targets` still target instances, spread over a square
 // big enough that few of them overlap.
@@ -78,14 +93,6 @@ struct World {
     MemoryManager_Init();
     GC_CreateGlobals();
     Object_Init();
-    g_SpriteServices = SpriteServices{};
-    g_SpriteServices.exists = [](int s) { return s == 0; };
-    g_SpriteServices.frameCount = [](int) { return 1; };
-    g_SpriteServices.collisionInfo = [](int, SpriteCollisionInfo* out) {
-      out->bboxRight = out->bboxBottom = 15;
-      out->frameCount = 1;
-      return true;
-    };
     const int mover = Object_Add();
     const int target = Object_Add();
     Object_FindByIndex(mover)->m_sprite = 0;
@@ -113,7 +120,6 @@ struct World {
     FreeObjectLists();
     BenchWorld_Release();
     CodeLink_Clear();
-    g_SpriteServices = SpriteServices{};
   }
 };
 

@@ -83,8 +83,6 @@ void Stars(const char* after) {
   Console_DebugPrintf("%s%s\n", line, after);
 }
 
-void SetFrameSpeed(float fps) { FrameTimer_SetSpeed(&g_FrameTimer, fps); }
-
 // A load stage whose failure ends the start-up with exit code 1. With a failure text
 // the error goes through the error report (the dialog, and the console), as errors
 // raised before the variable names exist do at once; one already shown is not shown
@@ -97,15 +95,9 @@ bool LoadStage(bool (*stage)(), const char* failure = nullptr) {
   return false;
 }
 
-// The hooks through which the game data file reaches the runner's own services (the
-// script and object resets are the game file's defaults already).
-void WireGameFileHooks() {
-  GameFileHooks& h = g_GameFileHooks;
-  h.initKTSFunctions = InitKTSFunctions;
-  h.setFrameSpeed = SetFrameSpeed;
-  h.showMessage = ShowMessage;
-  h.resetAssets[RESET_PATHS] = Path_FreeAll;
-  h.resetAssets[RESET_ROOMS] = Room_Init;
+// The game data file finds an in-memory game under the executable's name, and reads
+// rooms with the room module's reader.
+void WireGameFile() {
   g_GameFileIO.executablePath = Exe_GetPath;
   Room_RegisterChunkReader();
 }
@@ -222,7 +214,7 @@ bool Runner_InitServices() {
     FrameLoop_Reset();
     FrameBody_Reset();
     BufferMutex_Create();
-    WireGameFileHooks();
+    WireGameFile();
     ProcessMessages();
     return true;
   } catch (const QXKTSException& e) {

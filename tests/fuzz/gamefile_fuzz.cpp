@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Files/Code/CallFrame.h"
+#include "Files/Code/Console.h"
 #include "Files/Code/Function.h"
 #include "Files/Code/Variable.h"
 #include "Files/Object/Object.h"
@@ -14,6 +15,7 @@
 #include "Files/Path/Path.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/ChunkDispatch.h"
+#include "Files/Graphics/Texture.h"
 #include "Files/Run/GameFile.h"
 #include "Platform/MemoryManager.h"
 
@@ -40,10 +42,15 @@ uint8_t* ReadInput(const char*, uint32_t* size) {
 }
 }  // namespace
 
+// Textures are made, so that the texture-page items are patched with their ids.
+bool Texture_CreatePages(const TextureChunkEntry* entries, int count, int* ids) {
+  for (int page = 0; page < count; ++page) ids[page] = (int)(entries[page].width + page);
+  return true;
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  g_GameFileHooks.log = [](const char*, bool) {};
-  g_GameFileHooks.showMessage = [](const char*) {};
-  g_GameFileHooks.textureCreate = [](const TextureChunkEntry& e, int page) { return (int)(e.width + page); };
+  // The load's errors would fill the log with every damaged input.
+  Console_SetStandardOutput(false);
   g_GameFileIO.bundlePath = SamePath;
   g_GameFileIO.fileExists = AlwaysThere;
   g_GameFileIO.readFile = ReadInput;

@@ -1,11 +1,23 @@
-// The fuzzer has no window, no dialogs and no input devices. The error path of the
-// reader's core shows a dialog, clears the input state and posts quit; here those
-// services do nothing.
+// The fuzzer has no window, no dialogs and no input devices, and registers no built-in
+// functions. The error path of the reader's core shows a dialog, clears the input state
+// and posts quit; the header sets the frame timer, whose module also holds the frame
+// with its input, window and drawing. Here those services do nothing.
 #include "Files/IO/IO.h"
+#include "RunnerMain.h"
+#include "Window.h"
 #include "host/HostDialog.h"
 #include "host/HostWindow.h"
 
 bool Host_ShowErrorDialog(const char*, bool, bool) { return false; }
 void Host_ShowMessageBox(const char*, bool) {}
 void Host_PostQuit() {}
+void Host_Clear(float, float, float, float) {}
+void Host_Present() {}
 void IO_Clear() {}
+void IO_Update() {}
+void IO_VirtualKey_ClearAll() {}
+IOCurrentState g_IOCurrent;
+GameWindow g_Window;
+bool Window_TakePauseRequest() { return false; }
+void ProcessMessages() {}
+void InitKTSFunctions() {}

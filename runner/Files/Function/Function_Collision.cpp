@@ -17,6 +17,7 @@
 #include "Files/Object/Object.h"
 #include "Files/Object/SpatialIndex.h"
 #include "Files/Room/Room.h"
+#include "Files/Support/Support_Data_Structures.h"
 
 namespace {
 // --- list forms ----------------------------------------------------------------------------------
@@ -32,7 +33,7 @@ class GatheringList final : public IQueryList {
 // The script's list, looked up before anything is tested; null after the
 // data-structure error.
 bool ListExists(int index) {
-  if (g_GameFunctionServices.dsListExists && g_GameFunctionServices.dsListExists(index)) return true;
+  if (DsList_Exists(index)) return true;
   ReportRuntimeError("Data structure with index does not exist.");
   return false;
 }
@@ -40,13 +41,12 @@ bool ListExists(int index) {
 // Appends the gathered instances to the script's list: in gathering order, or nearest
 // to (px, py) first.
 void AddInstancesToDsList(const GatheringList& gathered, int list, float px, float py, bool ordered) {
-  if (!g_GameFunctionServices.dsListAdd) return;
   RValue ref;
   RValue_InitUndefined(&ref);
   if (!ordered) {
     for (CInstance* inst : gathered.hits) {
       RValue_SetInstanceRef(&ref, inst->id);
-      g_GameFunctionServices.dsListAdd(list, &ref);
+      DsList_AddValue(list, &ref);
     }
     return;
   }
@@ -63,7 +63,7 @@ void AddInstancesToDsList(const GatheringList& gathered, int list, float px, flo
   std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.distance < b.distance; });
   for (const Entry& e : entries) {
     RValue_SetInstanceRef(&ref, e.id);
-    g_GameFunctionServices.dsListAdd(list, &ref);
+    DsList_AddValue(list, &ref);
   }
 }
 

@@ -22,23 +22,14 @@
 #include "Files/Object/InstanceServices.h"
 #include "Files/Object/Object.h"
 #include "Files/Object/SpriteCollision.h"
+#include "Files/Room/Layer.h"
 #include "Files/Room/Room.h"
+#include "Files/Run/GameSave.h"
 #include "Files/Run/RoomChange.h"
-#include "Files/Support/Support_Data_Structures.h"
-#include "Files/Variable/InstanceVariables.h"
+#include "Files/Sprite/Sprite.h"
 #include "Platform/Timing.h"
 
 RollbackDestroyState g_RollbackDestroy;
-static GameFunctionServices DefaultGameFunctionServices() {
-  GameFunctionServices s{};
-  s.dsListExists = DsList_Exists;
-  s.dsListAdd = DsList_AddValue;
-  s.executeProgram = Runner_RequestRestartWith;
-  s.setSchedulerResolution = SetSchedulerResolution;
-  s.getSchedulerResolution = GetSchedulerResolution;
-  return s;
-}
-GameFunctionServices g_GameFunctionServices = DefaultGameFunctionServices();
 
 // --- registration -----------------------------------------------------------------------------
 
@@ -83,7 +74,7 @@ bool GameBuiltin_IsActiveInstance(const QXObjectBase* obj) {
 }
 
 bool GameBuiltin_HasSpriteOrMask(const CInstance* inst) {
-  auto valid = [](int index) { return index >= 0 && g_SpriteServices.exists && g_SpriteServices.exists(index); };
+  auto valid = [](int index) { return index >= 0 && Sprite_Exists(index); };
   return valid(inst->sprite_index) || valid(inst->mask_index);
 }
 
@@ -185,7 +176,7 @@ CInstance* CreateOnLayer(CRoom* room, int objectIndex, float x, float y, int lay
   inst->depth = depth;
   inst->m_layerId = layerId;
   inst->m_instFlags |= INSTFLAG_ON_LAYER;
-  if (g_InstanceLayerServices.addInstance) g_InstanceLayerServices.addInstance(inst, layerId);
+  Layer_AddInstance(inst, layerId);
   return Instance_FinishCreation(inst, sequenceInstance, initStruct);
 }
 
@@ -215,7 +206,7 @@ CInstance* Instance_CreateLayer(int objectIndex, float x, float y, int layerId, 
   if (!room || !CheckObjectForCreation(objectIndex)) return nullptr;
   float depth = 0;
   bool dynamic = false;
-  if (!g_InstanceLayerServices.find || !g_InstanceLayerServices.find(layerId, &depth, &dynamic)) {
+  if (!Layer_Find(layerId, &depth, &dynamic)) {
     Console_DebugPrintf("Specified layer does not exist\n");
     return nullptr;
   }
@@ -229,8 +220,7 @@ CInstance* Instance_CreateLayerByName(int objectIndex, float x, float y, const c
   int layerId = -1;
   float depth = 0;
   bool dynamic = false;
-  if (!g_GameFunctionServices.layerIdForName || !g_GameFunctionServices.layerIdForName(layerName, &layerId) ||
-      !g_InstanceLayerServices.find || !g_InstanceLayerServices.find(layerId, &depth, &dynamic)) {
+  if (!Layer_GetIdFromName(layerName, &layerId) || !Layer_Find(layerId, &depth, &dynamic)) {
     ReportRuntimeError("instance_create_layer :: specified layer \"%s\" does not exist", layerName);
     return nullptr;
   }
@@ -529,26 +519,24 @@ void F_GameRestart(RValue&, QXObjectBase*, QXObjectBase*, int, RValue*) { Game_R
 void F_GameChange(RValue&, QXObjectBase*, QXObjectBase*, int, RValue* args) {
   const char* workingDirectory = QXGetArgString(args, 0);
   const char* parameters = QXGetArgString(args, 1);
-  if (g_GameFunctionServices.executeProgram && g_GameFunctionServices.executeProgram(workingDirectory, parameters)) {
-    Game_End();
-  }
+  if (Runner_RequestRestartWith(workingDirectory, parameters)) Game_End();
 }
 
 void F_GameSave(RValue&, QXObjectBase*, QXObjectBase*, int, RValue* args) {
   const char* file = QXGetArgString(args, 0);
-  if (g_GameFunctionServices.saveToFile) g_GameFunctionServices.saveToFile(file);
+  GameSave_SaveToFile(file);
 }
 void F_GameSaveBuffer(RValue&, QXObjectBase*, QXObjectBase*, int, RValue* args) {
   const int buffer = QXGetArgInt32(args, 0);
-  if (g_GameFunctionServices.saveToBuffer) g_GameFunctionServices.saveToBuffer(buffer);
+  GameSave_SaveToBuffer(buffer);
 }
 void F_GameLoad(RValue&, QXObjectBase*, QXObjectBase*, int, RValue* args) {
   const char* file = QXGetArgString(args, 0);
-  if (g_GameFunctionServices.queueLoad) g_GameFunctionServices.queueLoad(file);
+  GameSave_QueueLoad(file);
 }
 void F_GameLoadBuffer(RValue&, QXObjectBase*, QXObjectBase*, int, RValue* args) {
   const int buffer = QXGetArgInt32(args, 0);
-  if (g_GameFunctionServices.queueLoadBuffer) g_GameFunctionServices.queueLoadBuffer(buffer);
+  GameSave_QueueLoadBuffer(buffer);
 }
 
 void F_TransitionNoOp(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue*) { RValue_SetReal(&result, -1); }
@@ -559,9 +547,8 @@ void F_Sleep(RValue&, QXObjectBase*, QXObjectBase*, int, RValue* args) {
 
 void F_SchedulerResolutionSet(RValue&, QXObjectBase*, QXObjectBase*, int, RValue* args) {
   const int ms = QXGetArgInt32(args, 0);
-  if (g_GameFunctionServices.setSchedulerResolution) g_GameFunctionServices.setSchedulerResolution(ms);
+  SetSchedulerResolution(ms);
 }
 void F_SchedulerResolutionGet(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue*) {
-  const int ms = g_GameFunctionServices.getSchedulerResolution ? g_GameFunctionServices.getSchedulerResolution() : -1;
-  RValue_SetReal(&result, ms);
+  RValue_SetReal(&result, GetSchedulerResolution());
 }

@@ -57,27 +57,3 @@ struct RollbackDestroyState {
 };
 extern RollbackDestroyState g_RollbackDestroy;
 
-// --- services of subsystems that do not exist yet ---------------------------------------------
-// Each is installed when its subsystem arrives. A null member behaves as the Parts
-// describe an absent asset: no layer has a name, no data-structure list exists, the
-// game state is neither saved nor loaded, no program is started and no scheduler
-// resolution is set.
-struct GameFunctionServices {
-  // The id of the current room's layer with this name; false when there is none.
-  bool (*layerIdForName)(const char* name, int* layerId);
-  // Data-structure lists: whether the index names a list, and appending to it.
-  bool (*dsListExists)(int index);
-  void (*dsListAdd)(int index, const RValue* value);
-  // The saved game: write the whole game state to a file or buffer, queue a load.
-  void (*saveToFile)(const char* fileName);
-  bool (*saveToBuffer)(int buffer);
-  void (*queueLoad)(const char* fileName);
-  bool (*queueLoadBuffer)(int buffer);
-  // Starts the running executable again with the parameters, its working folder the
-  // current folder with the given folder appended; true when the process started.
-  bool (*executeProgram)(const char* workingDirectory, const char* parameters);
-  // The frame loop's timer period: set (ms, 0 for none) and read (-1 for none).
-  void (*setSchedulerResolution)(int ms);
-  int (*getSchedulerResolution)();
-};
-extern GameFunctionServices g_GameFunctionServices;

@@ -136,3 +136,5 @@ constexpr uint16_t VIRTUALKEY_SHOWN = 0x2;
 VirtualKey* IO_VirtualKey_Alloc();
 void IO_VirtualKey_Delete(int slot);
 void IO_VirtualKey_ClearAll();
+// Draws the visible virtual keys over the frame.
+void IO_DrawVirtualKeys();

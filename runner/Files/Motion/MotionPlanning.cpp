@@ -8,14 +8,13 @@
 #include "Files/Code/Conversion.h"
 #include "Files/Code/Error.h"
 #include "Files/Code/MethodCall.h"
+#include "Files/Graphics/Draw.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/Object.h"
 #include "Files/Object/SpriteCollision.h"
 #include "Files/Path/Path.h"
 #include "Files/Run/Options.h"
 #include "Files/Support/Support_Data_Structures.h"
-
-MotionPlanningServices g_MotionPlanningServices = {nullptr, DsGrid_Size, DsGrid_SetReal, DsGrid_CellValue};
 
 namespace {
 constexpr float kPi = 3.1415927f;
@@ -309,13 +308,13 @@ bool MPGrid_Path(int index, int path, int xstart, int ystart, int xgoal, int ygo
 
 void MPGrid_Draw(int index) {
   CGrid* g = MPGrid_Data(index);
-  if (!g || !g_MotionPlanningServices.drawRectangle) return;
+  if (!g) return;
   for (int c = 0; c < g->columns; ++c) {
     for (int r = 0; r < g->rows; ++r) {
       const float x1 = (float)(g->left + (double)c * g->cellWidth);
       const float y1 = (float)(g->top + (double)r * g->cellHeight);
       const uint32_t colour = g->Cell(c, r) == MPGRID_BLOCKED ? 0x0000FFu : 0x008000u;
-      g_MotionPlanningServices.drawRectangle(x1, y1, x1 + (float)g->cellWidth, y1 + (float)g->cellHeight, colour);
+      Draw_Rectangle(x1, y1, x1 + (float)g->cellWidth, y1 + (float)g->cellHeight, colour);
     }
   }
 }
@@ -323,8 +322,7 @@ void MPGrid_Draw(int index) {
 void MPGrid_ToDsGrid(int index, int dsGrid) {
   CGrid* g = MPGrid_Data(index);
   int width = 0, height = 0;
-  const MotionPlanningServices& s = g_MotionPlanningServices;
-  if (!g || !s.dsGridSize || !s.dsGridSize(dsGrid, &width, &height)) {
+  if (!g || !DsGrid_Size(dsGrid, &width, &height)) {
     ReportRuntimeError("Invalid source or destination grid");
     return;
   }
@@ -332,17 +330,15 @@ void MPGrid_ToDsGrid(int index, int dsGrid) {
     ReportRuntimeError("Error, grid sizes do not match (mp_grid_to_ds_grid) ");
     return;
   }
-  if (!s.dsGridSet) return;
   for (int c = 0; c < g->columns; ++c) {
-    for (int r = 0; r < g->rows; ++r) s.dsGridSet(dsGrid, c, r, (double)g->Cell(c, r));
+    for (int r = 0; r < g->rows; ++r) DsGrid_SetReal(dsGrid, c, r, (double)g->Cell(c, r));
   }
 }
 
 void MPGrid_FromDsGrid(int index, int dsGrid, const RValue* predicate, QXObjectBase* self, QXObjectBase* other) {
-  const MotionPlanningServices& s = g_MotionPlanningServices;
   CGrid* g = MPGrid_Data(index);
   int width = 0, height = 0;
-  if (!g || !s.dsGridSize || !s.dsGridCell || !s.dsGridSize(dsGrid, &width, &height)) {
+  if (!g || !DsGrid_Size(dsGrid, &width, &height)) {
     ReportRuntimeError("ds_grid_to_mp_grid :: Invalid source or destination grid");
     return;
   }
@@ -355,7 +351,7 @@ void MPGrid_FromDsGrid(int index, int dsGrid, const RValue* predicate, QXObjectB
       // The predicate is script code: it may destroy or resize either grid, so both are
       // looked up again for every cell.
       g = MPGrid_Data(index);
-      const RValue* cell = s.dsGridCell(dsGrid, c, r);
+      const RValue* cell = DsGrid_CellValue(dsGrid, c, r);
       if (!g || !g->Inside(c, r) || !cell) continue;
       bool blocked;
       if (predicate) {

@@ -34,19 +34,6 @@ class CGrid {
 constexpr int32_t MPGRID_FREE = 0;
 constexpr int32_t MPGRID_BLOCKED = -1;
 
-// What the grids use of subsystems that do not exist yet. Null members: nothing is
-// drawn, and no data-structure grid exists.
-struct MotionPlanningServices {
-  // A filled rectangle in one colour (0xBBGGRR) at every corner.
-  void (*drawRectangle)(float x1, float y1, float x2, float y2, uint32_t colour);
-  // The size of a data-structure grid; false when the index names none.
-  bool (*dsGridSize)(int index, int* width, int* height);
-  void (*dsGridSet)(int index, int x, int y, double value);
-  // A cell of a data-structure grid; null outside it or for a missing grid.
-  const RValue* (*dsGridCell)(int index, int x, int y);
-};
-extern MotionPlanningServices g_MotionPlanningServices;
-
 // --- the grid table: a handle is a slot; a destroyed grid's slot is reused first --------
 int MPGrid_Create(int left, int top, int columns, int rows, int cellWidth, int cellHeight);
 // The grid in a slot, or null.

@@ -7,6 +7,7 @@
 #include "Files/Object/Collision.h"
 #include "Files/Object/SpriteCollision.h"
 #include "Files/Run/Options.h"
+#include "Files/Sprite/Skeleton.h"
 
 namespace {
 constexpr float kPi = 3.1415927f;
@@ -15,8 +16,7 @@ constexpr float kPi = 3.1415927f;
 // {left, top, right, bottom} before rotation.
 void LocalExtents(const CInstance* inst, const SpriteCollisionInfo& info, bool integerMode, float e[4]) {
   const int sprite = inst->MaskSprite();
-  if (info.nineSlice && g_SpriteServices.nineSliceBox) {
-    g_SpriteServices.nineSliceBox(sprite, inst->image_xscale, inst->image_yscale, integerMode, e);
+  if (info.nineSlice && Sprite_NineSliceBox(sprite, inst->image_xscale, inst->image_yscale, integerMode, e)) {
     if (integerMode) {
       e[2] += 1;
       e[3] += 1;
@@ -40,13 +40,6 @@ void SetBox(CInstance* inst, float l, float t, float r, float b) {
 
 bool Collision_IntegerMode() { return g_GameOptions.integerBoundingBoxes; }
 
-bool Sprite_CollisionInfo(int spriteIndex, SpriteCollisionInfo* out) {
-  if (spriteIndex < 0 || !g_SpriteServices.collisionInfo) return false;
-  if (g_SpriteServices.exists && !g_SpriteServices.exists(spriteIndex)) return false;
-  *out = SpriteCollisionInfo{};
-  return g_SpriteServices.collisionInfo(spriteIndex, out);
-}
-
 bool CInstance::UsesSkeletonBounds() {
   if (mask_index >= 0 || !m_pSkeleton) return false;
   SpriteCollisionInfo info;
@@ -56,8 +49,7 @@ bool CInstance::UsesSkeletonBounds() {
 
 void CInstance::UpdateBBox(bool updateTree) {
   if ((m_instFlags & INSTFLAG_BBOX_DIRTY) ||
-      (m_pSkeleton && g_SpriteServices.skeletonBoundsChanged && UsesSkeletonBounds() &&
-       g_SpriteServices.skeletonBoundsChanged(this))) {
+      (m_pSkeleton && UsesSkeletonBounds() && Skeleton_BoundsChanged(this))) {
     Compute_BoundingBox(updateTree);
   }
 }
@@ -72,7 +64,7 @@ void CInstance::Compute_BoundingBox(bool updateTree) {
       info.spriteType == SPRITE_TYPE_SKELETON && info.boxMode == 0 &&
       info.collisionKind == SPRITE_COLLISION_SKELETON) {
     float b[4];
-    if (g_SpriteServices.skeletonBox && g_SpriteServices.skeletonBox(this, b)) {
+    if (Skeleton_GetBox(this, b)) {
       SetBox(this, b[0], b[1], b[2], b[3]);
       m_instFlags |= INSTFLAG_PRECISE_COLLISION;
       m_instFlags &= ~INSTFLAG_BBOX_DIRTY;
@@ -91,9 +83,8 @@ void CInstance::Compute_BoundingBox(bool updateTree) {
   }
 
   if (image_angle == 0) {
-    if (info.nineSlice && g_SpriteServices.nineSliceBox) {
-      float b[4];
-      g_SpriteServices.nineSliceBox(MaskSprite(), image_xscale, image_yscale, integerMode, b);
+    float b[4];
+    if (info.nineSlice && Sprite_NineSliceBox(MaskSprite(), image_xscale, image_yscale, integerMode, b)) {
       SetBox(this, b[0] + x, b[1] + y, b[2] + x, b[3] + y);
     } else {
       float left = (info.bboxLeft - (float)info.originX) * image_xscale + x;

@@ -12,7 +12,6 @@
 
 int32_t g_CollisionStamp = 0;
 int g_CollisionEventCount = 0;
-bool (*g_pfnCollisionFollowPath)(CInstance* inst) = [](CInstance* inst) { return inst->FollowPath(); };
 
 namespace {
 struct PairArray {
@@ -104,7 +103,7 @@ void Perform_CollisionEvent(const CollisionPair& pair) {
   Perform_Event(u, d, EVENT_COLLISION, d->object_index);
   if (solid) {
     for (CInstance* inst : {d, u}) {
-      if (g_pfnCollisionFollowPath) g_pfnCollisionFollowPath(inst);
+      inst->FollowPath();
       inst->SetPosition(inst->x + inst->hspeed, inst->y + inst->vspeed);
     }
     if (d->Collision_Instance(u, true)) {

@@ -46,8 +46,7 @@ bool CInstance::Collision_Point(float px, float py, bool precise) {
     if (!OBB_ContainsPoint(box, px, py)) return false;
   }
   if (!precise || info.collisionKind != SPRITE_COLLISION_PRECISE) return true;
-  if (!g_SpriteServices.maskPoint) return true;
-  return g_SpriteServices.maskPoint(Placement(this), std::rint(px), std::rint(py));
+  return Sprite_MaskPoint(Placement(this), std::rint(px), std::rint(py));
 }
 
 bool CInstance::Collision_Rectangle(float x1, float y1, float x2, float y2, bool precise) {
@@ -64,12 +63,10 @@ bool CInstance::Collision_Rectangle(float x1, float y1, float x2, float y2, bool
     if (!OBB_Intersects(box, rect)) return false;
   }
   if (PreciseWanted(this, precise)) {
-    if (!g_SpriteServices.maskRectangle) return true;
     if (integerMode) {
-      return g_SpriteServices.maskRectangle(Placement(this), std::rint(minX), std::rint(minY), std::rint(maxX),
-                                            std::rint(maxY));
+      return Sprite_MaskRectangle(Placement(this), std::rint(minX), std::rint(minY), std::rint(maxX), std::rint(maxY));
     }
-    return g_SpriteServices.maskRectangle(Placement(this), minX, minY, maxX, maxY);
+    return Sprite_MaskRectangle(Placement(this), minX, minY, maxX, maxY);
   }
   if (integerMode) return true;
   return !SnappedOverlapEmpty(std::max(minX, bbox_left), std::min(maxX, bbox_right)) &&
@@ -103,8 +100,8 @@ bool CInstance::Collision_Line(float x1, float y1, float x2, float y2, bool prec
     ComputeMaskBBox(&box);
     if (!OBB_IntersectsSegment(box, x1, y1, xe, ye)) return false;
   }
-  if (PreciseWanted(this, precise) && g_SpriteServices.maskLine) {
-    return g_SpriteServices.maskLine(Placement(this), std::rint(x1), std::rint(y1), std::rint(xe), std::rint(ye));
+  if (PreciseWanted(this, precise)) {
+    return Sprite_MaskLine(Placement(this), std::rint(x1), std::rint(y1), std::rint(xe), std::rint(ye));
   }
   return true;
 }
@@ -143,9 +140,7 @@ bool CInstance::Collision_Ellipse(float x1, float y1, float x2, float y2, bool p
     ComputeMaskBBox(&box);
     if (!OBB_IntersectsEllipse(box, fcx, fcy, std::fabs(x1 - x2) / 2, std::fabs(y2 - y1) / 2)) return false;
   }
-  if (PreciseWanted(this, precise) && g_SpriteServices.maskEllipse) {
-    return g_SpriteServices.maskEllipse(Placement(this), gx1, gy1, gx2, gy2);
-  }
+  if (PreciseWanted(this, precise)) return Sprite_MaskEllipse(Placement(this), gx1, gy1, gx2, gy2);
   return true;
 }
 
@@ -175,10 +170,7 @@ bool CInstance::Collision_Instance(CInstance* other, bool refreshBoxes) {
     other->ComputeMaskBBox(&b);
     if (!OBB_Intersects(a, b)) return false;
   }
-  if (anyPrecise) {
-    if (!g_SpriteServices.maskMask) return true;
-    return g_SpriteServices.maskMask(Placement(this), Placement(other), integerMode);
-  }
+  if (anyPrecise) return Sprite_MaskMask(Placement(this), Placement(other), integerMode);
   if (integerMode) return true;
   return !SnappedOverlapEmpty(std::max(bbox_left, other->bbox_left), std::min(bbox_right, other->bbox_right)) &&
          !SnappedOverlapEmpty(std::max(bbox_top, other->bbox_top), std::min(bbox_bottom, other->bbox_bottom));

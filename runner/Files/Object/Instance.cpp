@@ -12,8 +12,6 @@
 #include "Platform/HashMap.h"
 #include "Platform/MemoryManager.h"
 
-SpriteServices g_SpriteServices = {nullptr, nullptr};
-InstanceCollisionHooks g_InstanceCollisionHooks = {nullptr, nullptr, nullptr};
 bool g_CollisionAllInstancesMode = false;
 
 int64_t g_StageCounter = 0;
@@ -134,7 +132,6 @@ void CInstance::MarkCollisionDirty() {
                         (m_pObject->m_flags & (OBJECTFLAG_COLLISION_PAIR | OBJECTFLAG_COLLIDABLE));
   if (!relevant) return;
   Instance_QueueRefresh(this);
-  if (g_InstanceCollisionHooks.refresh) g_InstanceCollisionHooks.refresh(this);
 }
 
 // CInstance::RemoveFromRTree lives with the index (SpatialIndex.cpp).

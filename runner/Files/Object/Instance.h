@@ -281,46 +281,6 @@ class CInstance : public QXObjectBase {
   CInstanceLink m_collectLink;         // the with-loops' collect list
 };
 
-// --- services of later subsystems, installed when they exist ------------------------------
-// Sprites: whether a sprite index names a loaded sprite and its frame count. Null
-// members answer "no sprite" (the sprite table does not exist yet).
-// The collision members answer what bounding boxes and collision tests need; the
-// per-pixel (precise) tests and skeleton animations stay inside the sprite module.
-// A null collision member answers "nothing": no collision data, no precise refusal.
-struct SpriteServices {
-  bool (*exists)(int spriteIndex);
-  int (*frameCount)(int spriteIndex);
-  // The sprite's box, origin, kind and nine-slice state (SpriteCollision.h).
-  bool (*collisionInfo)(int spriteIndex, SpriteCollisionInfo* out) = nullptr;
-  // The nine-slice box relative to the origin for the scales, sorted, right and
-  // bottom one less in integer mode: {left, top, right, bottom}.
-  void (*nineSliceBox)(int spriteIndex, float xscale, float yscale, bool integerMode, float out[4]) = nullptr;
-  // Per-pixel tests of a placed mask against a point, a rectangle, a segment, the
-  // ellipse inscribed in a rectangle, and another placed mask.
-  bool (*maskPoint)(const SpriteMaskPlacement& mask, float px, float py) = nullptr;
-  bool (*maskRectangle)(const SpriteMaskPlacement& mask, float x1, float y1, float x2, float y2) = nullptr;
-  bool (*maskLine)(const SpriteMaskPlacement& mask, float x1, float y1, float x2, float y2) = nullptr;
-  bool (*maskEllipse)(const SpriteMaskPlacement& mask, float x1, float y1, float x2, float y2) = nullptr;
-  bool (*maskMask)(const SpriteMaskPlacement& a, const SpriteMaskPlacement& b, bool integerMode) = nullptr;
-  // Skeleton animations: the box from the pose (false: no answer), whether the
-  // bounds changed since the last box, the animation position of track 0 and
-  // scaling the state's time.
-  bool (*skeletonBox)(CInstance* inst, float out[4]) = nullptr;
-  bool (*skeletonBoundsChanged)(CInstance* inst) = nullptr;
-  float (*skeletonAnimationPosition)(void* skeleton, int spriteIndex) = nullptr;
-  void (*skeletonScaleTime)(void* skeleton, float factor) = nullptr;
-};
-extern SpriteServices g_SpriteServices;
-
-// Observers of the collision index, called after the index has done its own work:
-// refresh when the instance was queued for a box refresh, remove when it left the
-// index and its lists, insert when the room added it. Null members are skipped.
-struct InstanceCollisionHooks {
-  void (*refresh)(CInstance* inst);
-  void (*remove)(CInstance* inst);
-  void (*insert)(CInstance* inst);
-};
-extern InstanceCollisionHooks g_InstanceCollisionHooks;
 // Set once a query has asked for all instances: every instance stays in the index.
 extern bool g_CollisionAllInstancesMode;
 

@@ -5,6 +5,7 @@
 
 #include "Files/Object/InstanceServices.h"
 #include "Files/Object/SpriteCollision.h"
+#include "Files/Sprite/Skeleton.h"
 
 namespace {
 struct CollectList {
@@ -49,17 +50,18 @@ float CInstance::GetImageIndex(QXObjectBase* obj) {
   CInstance* inst = static_cast<CInstance*>(obj);
   SpriteCollisionInfo info;
   if (inst->m_pSkeleton && Sprite_CollisionInfo(inst->sprite_index, &info)) {
-    const SpriteServices& s = g_SpriteServices;
     float f = (float)info.frameCount;
-    if (info.spriteType == SPRITE_TYPE_SKELETON && s.skeletonAnimationPosition) {
-      f = s.skeletonAnimationPosition(inst->m_pSkeleton, inst->sprite_index);
+    float position;
+    if (info.spriteType == SPRITE_TYPE_SKELETON &&
+        Skeleton_GetAnimationPosition(inst->m_pSkeleton, inst->sprite_index, &position)) {
+      f = position;
     }
     if (f > 0) {
       const float c = inst->m_cachedFrameCount;
       if (c > 0 && c != f) {
         // The animation changed length: keep the same point of it.
         inst->image_index *= f / c;
-        if (s.skeletonScaleTime) s.skeletonScaleTime(inst->m_pSkeleton, f / c);
+        Skeleton_ScaleTime(inst->m_pSkeleton, f / c);
       }
       inst->m_cachedFrameCount = f;
     }
@@ -68,9 +70,7 @@ float CInstance::GetImageIndex(QXObjectBase* obj) {
 }
 
 int CInstance::GetSpriteFrameCount() {
-  const SpriteServices& s = g_SpriteServices;
-  if (!s.exists || !s.exists(sprite_index) || !s.frameCount) return 0;
-  return s.frameCount(sprite_index);
+  return Sprite_Exists(sprite_index) ? Sprite_GetFrameCount(sprite_index) : 0;
 }
 
 float CInstance::GetDepth(QXObjectBase* obj) {

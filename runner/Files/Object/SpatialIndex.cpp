@@ -130,7 +130,6 @@ void CInstance::RemoveFromRTree() {
   m_instFlags &= ~INSTFLAG_IN_COLLISION_TREE;
   ListUnlink(s_refreshList, this);
   ListUnlink(s_checkList, this);
-  if (g_InstanceCollisionHooks.remove) g_InstanceCollisionHooks.remove(this);
 }
 
 void CInstance::QueueCollisionCheck() {

@@ -131,6 +131,3 @@ void Perform_CollisionEvent(const CollisionPair& pair);
 extern int32_t g_CollisionStamp;
 // Collision events performed by the last step.
 extern int g_CollisionEventCount;
-// The motion module's path following, which solid collisions replay; null: no
-// instance follows a path.
-extern bool (*g_pfnCollisionFollowPath)(CInstance* inst);

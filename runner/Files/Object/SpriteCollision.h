@@ -1,8 +1,9 @@
 #pragma once
-// What the collision code reads of a sprite through g_SpriteServices: the mask box,
+// What the collision code reads of a sprite (Files/Sprite/Sprite.h): the mask box,
 // origin, kind and nine-slice state, and the placement handed to the sprite
 // module's per-pixel tests.
 #include "Files/Object/Instance.h"
+#include "Files/Sprite/Sprite.h"
 
 enum SpriteCollisionKind : int {
   SPRITE_COLLISION_BOX = 0,
@@ -32,6 +33,3 @@ struct SpriteMaskPlacement {
   float x, y;  // rint-ed
   float xscale, yscale, angle;
 };
-
-// The collision description of a sprite; false when the sprite does not exist.
-bool Sprite_CollisionInfo(int spriteIndex, SpriteCollisionInfo* out);

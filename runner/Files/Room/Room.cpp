@@ -213,7 +213,6 @@ void CRoom::AddInstance(CInstance* inst) {
     }
   }
   Instance_AddToRTree(inst);
-  if (g_InstanceCollisionHooks.insert) g_InstanceCollisionHooks.insert(inst);
 }
 
 void CRoom::Link(CInstance* inst) {

@@ -8,7 +8,6 @@
 #include "Files/Support/Support_Data_Structures.h"
 
 int32_t g_AsyncLoadMap = -1;
-void (*g_pfnAsyncDestroyMap)(int mapIndex) = DsMap_Destroy;
 
 namespace {
 struct AsyncResult {
@@ -20,7 +19,7 @@ std::mutex s_lock;
 std::vector<AsyncResult> s_queue;
 
 void DestroyMap(int mapIndex) {
-  if (mapIndex >= 0 && g_pfnAsyncDestroyMap) g_pfnAsyncDestroyMap(mapIndex);
+  if (mapIndex >= 0) DsMap_Destroy(mapIndex);
 }
 
 // Puts the results a handler's error left undelivered back in front of any that were

@@ -11,10 +11,6 @@
 // The map of the result being delivered (the `async_load` built-in), -1 otherwise.
 extern int32_t g_AsyncLoadMap;
 
-// Destroys a result map once its event has been performed (DsMap_Destroy; null leaves
-// the map alone).
-extern void (*g_pfnAsyncDestroyMap)(int mapIndex);
-
 // Queues a result: the map and the asynchronous subtype (60 to 80) that delivers it.
 void Async_PostMapEvent(int mapIndex, int subtype);
 // Results waiting for the next asynchronous stage.

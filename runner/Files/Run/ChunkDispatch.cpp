@@ -5,13 +5,23 @@
 #include <cstring>
 #include <vector>
 
+#include "Files/Background/Background.h"
 #include "Files/Code/Function.h"
+#include "Files/Code/GC.h"
+#include "Files/Code/QXObjectBase.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/Variable.h"
-#include "Files/Run/Options.h"
+#include "Files/Font/Font.h"
+#include "Files/Graphics/Camera.h"
+#include "Files/Graphics/Texture.h"
 #include "Files/Object/Object.h"
 #include "Files/Path/Path.h"
+#include "Files/Room/Layer.h"
+#include "Files/Room/Room.h"
+#include "Files/Run/Options.h"
 #include "Files/Script/Script.h"
+#include "Files/Sprite/Sprite.h"
+#include "Files/TimeLine/TimeLine.h"
 #include "Platform/MemoryManager.h"
 
 GameChunkState g_GameChunks;
@@ -268,16 +278,17 @@ bool TXTR_Load(const GameFileChunk& chunk) {
       return GameFile_Damaged("texture %u lies outside the file", i);
     }
   }
-  if (!g_GameFileHooks.textureCreate) {
+  int* ids = (int*)MemAlloc_CodeMain(sizeof(int) * (count ? count : 1));
+  const bool made = Texture_CreatePages(entries, (int)count, ids);
+  MemFree(entries);
+  if (!made) {
     GameFile_Log("TXTR: textures are not supported yet, %u pages skipped\n", count);
-    MemFree(entries);
+    MemFree(ids);
     return true;
   }
   MemFree(g_GameChunks.textureIds);
-  g_GameChunks.textureIds = (int*)MemAlloc_CodeMain(sizeof(int) * (count ? count : 1));
+  g_GameChunks.textureIds = ids;
   g_GameChunks.textureCount = (int)count;
-  for (uint32_t i = 0; i < count; ++i) g_GameChunks.textureIds[i] = g_GameFileHooks.textureCreate(entries[i], (int)i);
-  MemFree(entries);
 
   if (g_GameChunks.pageItems) {
     uint32_t itemsAt = file.OffsetOf(g_GameChunks.pageItems);
@@ -295,9 +306,7 @@ bool TXTR_Load(const GameFileChunk& chunk) {
       }
     }
   }
-  if (g_GameFileHooks.textureAssignGroups) {
-    g_GameFileHooks.textureAssignGroups(g_GameChunks.textureIds, g_GameChunks.textureCount);
-  }
+  TextureGroups_AssignTextures(g_GameChunks.textureIds, g_GameChunks.textureCount);
   return true;
 }
 
@@ -308,7 +317,6 @@ bool LoadGameData() {
 
 bool LoadGameChunks(uint8_t* image, uint32_t size) {
   GameFileState& s = g_GameFile;
-  GameFileHooks& h = g_GameFileHooks;
   GameFile_Log("initialise everything! %p, %u\n", (void*)image, size);
   // What an earlier pass kept pointed into its image; the global struct stays.
   GameChunkState kept = g_GameChunks;
@@ -316,10 +324,17 @@ bool LoadGameChunks(uint8_t* image, uint32_t size) {
   g_GameChunks.globalStruct = kept.globalStruct;
   g_GameChunks.globalCount = kept.globalCount;
   g_GameChunks.instanceCount = kept.instanceCount;
-  for (int step = 0; step < RESET_CAMERAS; ++step) {
-    if (h.resetAssets[step]) h.resetAssets[step]();
-  }
-  if (s.modernRuntime && h.resetAssets[RESET_CAMERAS]) h.resetAssets[RESET_CAMERAS]();
+  // The asset managers start afresh, in this order.
+  Sprite_FreeAll();
+  Background_FreeAll();
+  Path_FreeAll();
+  Script_Init();
+  Font_FreeAll();
+  TimeLine_Init();
+  Object_Init();
+  Room_Init();
+  Layer_InitSystem();
+  if (s.modernRuntime) Camera_Reset();
   Options_Init();
 
   GameLinkRecord* link = s.link;
@@ -336,11 +351,9 @@ bool LoadGameChunks(uint8_t* image, uint32_t size) {
       Variable_AppendGlobalName(v.name);
     }
   }
-  if (h.beginLoad) h.beginLoad();
-  if (h.createGlobalStruct && !g_GameChunks.globalStruct) {
-    int slots = g_GameChunks.globalCount > g_GameChunks.instanceCount ? g_GameChunks.globalCount
-                                                                      : g_GameChunks.instanceCount;
-    g_GameChunks.globalStruct = h.createGlobalStruct(slots);
+  if (!g_GameChunks.globalStruct) {
+    GC_CreateGlobals();
+    g_GameChunks.globalStruct = g_pGlobal;
   }
 
   if (!image) return false;
@@ -375,9 +388,9 @@ bool LoadGameChunks(uint8_t* image, uint32_t size) {
     if (s.exitCode != 0) return false;  // a damaged file ends the load
   }
 
-  if (h.afterChunks) h.afterChunks();
+  TextureGroups_FindFallback();
+  Font_FindSDFShader();
   ResolveLinks(link);
-  if (h.endLoad) h.endLoad();
   return result;
 }
 

@@ -31,8 +31,6 @@ void SetText(char** field, const char* value) {
 
 // With "-debugoutput" the debug console takes the start-up console's place: the
 // lines of the load are no longer discarded.
-void LogToDebugConsole(const char* line, bool) { Console_DebugPrintf("%s", line); }
-
 void ApplyConsoleFiles() { Console_SetOutputFiles(g_Options.outputFile, g_Options.debugOutputFile); }
 
 int Decimal(const char* text) { return (int)std::strtol(text, nullptr, 10); }
@@ -106,7 +104,7 @@ const OptionEntry kOptions[] = {
      [](const char* const* v) {
        SetText(&g_Options.debugOutputFile, v[0]);
        ApplyConsoleFiles();
-       g_GameFileHooks.log = LogToDebugConsole;
+       GameFile_SetDebugLog(true);
      }},
     {"-headless", 0,
      [](const char* const*) {

@@ -2,43 +2,34 @@
 // and the pieces a frame override calls.
 #include "Files/Run/FrameBody.h"
 
-#include "Files/Code/Console.h"
 #include "Files/Code/GC.h"
+#include "Files/Debug/Debugger.h"
+#include "Files/Debug/Profiler.h"
+#include "Files/Graphics/Texture.h"
+#include "Files/Graphics_API/Graphics.h"
+#include "Files/IO/Gamepad.h"
 #include "Files/IO/IO.h"
 #include "Files/Object/Event.h"
 #include "Files/Object/Instance.h"
 #include "Files/Room/Room.h"
+#include "Files/Room/RoomDraw.h"
 #include "Files/Run/FrameLoop.h"
+#include "Files/Run/GameSave.h"
 #include "Files/Run/GameStart.h"
 #include "Files/Run/Options.h"
 #include "Files/Run/RoomChange.h"
 #include "Files/Run/Step.h"
+#include "Files/Sound/Video.h"
 #include "Platform/Timing.h"
 #include "Window.h"
 #include "host/HostWindow.h"
 
 namespace {
-FrameServices DefaultFrameServices() {
-  FrameServices s{};
-  s.drawScreen = Frame_DefaultDrawScreen;
-  s.endGraphicsFrame = [](bool present) {
-    if (present) Host_Present();
-  };
-  return s;
-}
-
 FrameOverrideFn s_override = nullptr;
 int64_t s_overrideContext = 0;  // the rollback layer keeps its own state; this is what it is handed
 int64_t s_confirmedFrame = 0;
 int64_t s_destroyFrame = 0;
 bool s_rollbackActive = false;
-
-void BeginMarker(uint32_t colour, const char* name) {
-  if (g_FrameServices.beginMarker) g_FrameServices.beginMarker(colour, name);
-}
-void EndMarker() {
-  if (g_FrameServices.endMarker) g_FrameServices.endMarker();
-}
 
 inline bool NoRoomChange() { return g_RoomChangeRequest == ROOM_CHANGE_NONE; }
 
@@ -48,44 +39,43 @@ void FrameStart() {
   const int64_t now = Timing_Time();
   g_DeltaTimeMicros = now - g_FrameBodyPreviousStart;
   g_FrameBodyPreviousStart = now;
-  BeginMarker(MARKER_GARBAGE_COLLECTOR, "Garbage Collector");
-  EndMarker();
-  if (g_FrameServices.resetRenderStateCache) g_FrameServices.resetRenderStateCache();
+  Profiler_BeginMarker(MARKER_GARBAGE_COLLECTOR, "Garbage Collector");
+  Profiler_EndMarker();
+  Graphics_ResetRenderStateCache();
 }
 
 void Input() {
-  BeginMarker(MARKER_IO, "IO&Vantreo");
+  Profiler_BeginMarker(MARKER_IO, "IO&Vantreo");
   IO_Update();
   if (Window_TakePauseRequest()) Pause_Register();
   Pause_UpdateFrame();
-  EndMarker();
+  Profiler_EndMarker();
 }
 
 void DrawAndScroll() {
-  BeginMarker(MARKER_DRAW, "Draw");
-  if (g_FrameServices.textureLoaderUpdate) g_FrameServices.textureLoaderUpdate();
+  Profiler_BeginMarker(MARKER_DRAW, "Draw");
+  TextureLoader_Update();
   if (g_pCurrentRoom) g_pCurrentRoom->RemoveDeadInstances();
   if (g_fDrawEventsEnabled) {
-    if (g_FrameServices.drawScreen) g_FrameServices.drawScreen();
+    Draw_Screen();
     Instance_ApplyDeferredChanges();
   }
-  EndMarker();
-  BeginMarker(MARKER_SCROLL, "Scroll");
-  if (g_FrameServices.scrollBackgrounds) g_FrameServices.scrollBackgrounds();
-  if (g_FrameServices.videoUpdate) g_FrameServices.videoUpdate();
+  Profiler_EndMarker();
+  Profiler_BeginMarker(MARKER_SCROLL, "Scroll");
+  Room_ScrollBackgrounds();
+  Video_Update();
   Instance_ApplyDeferredChanges();
   ++g_FrameNumber;
-  EndMarker();
+  Profiler_EndMarker();
 }
 
 void Collect() {
-  BeginMarker(MARKER_GARBAGE_COLLECTOR, "Garbage Collector");
+  Profiler_BeginMarker(MARKER_GARBAGE_COLLECTOR, "Garbage Collector");
   GC_Collect(-1);
-  EndMarker();
+  Profiler_EndMarker();
 }
 }  // namespace
 
-FrameServices g_FrameServices = DefaultFrameServices();
 int32_t g_FrameNumber = 0;
 int64_t g_FrameBodyPreviousStart = 0;
 
@@ -103,13 +93,13 @@ void Run_FrameBody() {
     return;
   }
   FrameStart();
-  if (g_FrameServices.applyPendingBufferLoad) g_FrameServices.applyPendingBufferLoad();
+  GameSave_ApplyPendingBufferLoad();
   Input();
   // A game frozen while its window is inactive reads input and nothing else.
   if (g_GameOptions.freezeWhenInactive && !g_Window.hasFocus) return;
-  BeginMarker(MARKER_UPDATE, "Update");
+  Profiler_BeginMarker(MARKER_UPDATE, "Update");
   Run_Step();
-  EndMarker();
+  Profiler_EndMarker();
   if (!NoRoomChange()) return;
   DrawAndScroll();
   if (NoRoomChange()) Collect();
@@ -125,19 +115,15 @@ bool Run_HandleRoomChange() {
   if (request == ROOM_CHANGE_LOAD_GAME) {
     g_RoomChangeRequest = ROOM_CHANGE_NONE;
     IO_Clear();
-    if (g_FrameServices.loadSavedGame) {
-      g_FrameServices.loadSavedGame();
-    } else {
-      Console_DebugPrintf("Loading a saved game is not supported yet\n");
-    }
+    GameSave_LoadPending();
     return false;
   }
   if (request == ROOM_CHANGE_RESTART) {
     EndGame();
-    if (g_FrameServices.announceGamepads) g_FrameServices.announceGamepads();
+    Gamepad_ReportDiscovered();
     // The debugger's restart ends here.
     g_fDebuggerRestartPending = false;
-    if (g_FrameServices.debuggerRoomChange) g_FrameServices.debuggerRoomChange();
+    Debug_OnRoomChange();
     StartGame();
     return false;
   }

@@ -9,41 +9,6 @@
 
 class CInstance;
 
-// What the frame uses of subsystems that do not exist yet; each is wired when its
-// subsystem arrives. A null member is skipped, except `drawScreen` and `present`,
-// whose defaults clear the window to the room's colour and present it through the host.
-struct FrameServices {
-  // Profiler markers of the debug overlay (ARGB colour, name).
-  void (*beginMarker)(uint32_t colour, const char* name);
-  void (*endMarker)();
-  // Graphics: forget the render-state cache, start and end the graphics frame (the
-  // end presents when asked to, else only waits for the vertical blank), apply a
-  // pending window size during the display-reset countdown and prepare the frame anew
-  // at its end, draw the virtual keys, the texture loader's frame.
-  void (*resetRenderStateCache)();
-  void (*startGraphicsFrame)();
-  void (*endGraphicsFrame)(bool present);
-  void (*applyPendingWindowSize)();
-  void (*resetDisplay)();
-  void (*drawVirtualKeys)();
-  void (*textureLoaderUpdate)();
-  // Draws the screen: Pre Draw, the room's views, Post Draw, the GUI.
-  void (*drawScreen)();
-  // Rooms, video and audio.
-  void (*scrollBackgrounds)();
-  void (*videoUpdate)();
-  void (*audioTick)();
-  // Saved games: game_load_buffer's pending state, and loading the saved game a
-  // request -300 names.
-  void (*applyPendingBufferLoad)();
-  void (*loadSavedGame)();
-  // Gamepads announced again after a restart; the debugger's part of a restart.
-  void (*announceGamepads)();
-  void (*debuggerRoomChange)();
-  void (*debuggerServe)();
-};
-extern FrameServices g_FrameServices;
-
 // Profiler marker colours (ARGB).
 constexpr uint32_t MARKER_UPDATE = 0xFF0000FF;
 constexpr uint32_t MARKER_GARBAGE_COLLECTOR = 0xFFFF0000;
@@ -62,9 +27,10 @@ void Run_FrameBody();
 // Acts on the room-change request; true when the game ends (the running flag is then
 // clear).
 bool Run_HandleRoomChange();
-// The default drawing until graphics exist: clears the window to the colour the room
-// shows (the room's colour, or the window colour of the options) and leaves the
-// present to the end of the frame.
+
+// The drawing until graphics exist: clears the window to the colour the room shows
+// (the room's colour, or the window colour of the options) and leaves the present to
+// the end of the frame.
 void Frame_DefaultDrawScreen();
 
 // Empties the pending object-change and depth lists without applying them (start-up).

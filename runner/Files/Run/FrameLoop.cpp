@@ -11,11 +11,16 @@
 #include "Files/Code/GC.h"
 #include "Files/Code/QXObjectBase.h"
 #include "Files/Code/RefString.h"
+#include "Files/Debug/Debugger.h"
+#include "Files/Debug/Profiler.h"
+#include "Files/Graphics_API/Graphics.h"
+#include "Files/IO/IO.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/FrameBody.h"
 #include "Files/Run/GameFile.h"
 #include "Files/Run/RoomChange.h"
 #include "Files/Run/TimeSource.h"
+#include "Files/Sound/Audio.h"
 #include "Platform/JobManager.h"
 #include "Platform/Thread.h"
 #include "Platform/Timing.h"
@@ -55,13 +60,6 @@ int RoomRate() {
   return room->m_speed;
 }
 
-void BeginMarker(uint32_t colour, const char* name) {
-  if (g_FrameServices.beginMarker) g_FrameServices.beginMarker(colour, name);
-}
-void EndMarker() {
-  if (g_FrameServices.endMarker) g_FrameServices.endMarker();
-}
-
 // The scheduler resolution: this platform's timers need no period, so the range is
 // 1..1000 ms and beginning one always succeeds.
 constexpr int TIMER_PERIOD_MIN = 1;
@@ -74,27 +72,27 @@ int s_savedSleepMargin = 10;
 void DisplayResetCountdown() {
   int& countdown = g_Window.displayResetCountdown;
   if (countdown > 1) {
-    if (g_FrameServices.applyPendingWindowSize) g_FrameServices.applyPendingWindowSize();
+    Graphics_ApplyPendingWindowSize();
     --countdown;
   } else if (countdown == 1) {
-    if (g_FrameServices.resetDisplay) g_FrameServices.resetDisplay();
+    Graphics_PrepareFrame();
     countdown = 0;
   }
 }
 
 // The frame's work; false when the game ended during it.
 bool FrameWork() {
-  if (g_FrameServices.audioTick) g_FrameServices.audioTick();
+  Audio_Tick();
   if (!g_fPausedByDebugger) {
     DisplayResetCountdown();
-    if (g_FrameServices.startGraphicsFrame) g_FrameServices.startGraphicsFrame();
+    Graphics_StartFrame();
     Run_FrameBody();
-    if (g_FrameServices.drawVirtualKeys) g_FrameServices.drawVirtualKeys();
+    IO_DrawVirtualKeys();
     const bool present = g_RoomChangeRequest < 0 && g_fDrawEventsEnabled;
-    if (g_FrameServices.endGraphicsFrame) g_FrameServices.endGraphicsFrame(present);
+    Graphics_Present(present);
     if (Run_HandleRoomChange()) return false;
   }
-  if (g_FrameServices.debuggerServe) g_FrameServices.debuggerServe();
+  Debug_NetworkTick();
   return true;
 }
 }  // namespace
@@ -208,11 +206,11 @@ int Run_Frame() {
         wait = 0;
       }
     }
-    BeginMarker(MARKER_TIMING_WAIT, "TimingWait");
+    Profiler_BeginMarker(MARKER_TIMING_WAIT, "TimingWait");
     if (g_pJobManager) wait = g_pJobManager->RunMainThreadJobs(wait);
     if (wait > 0) wait = ObjectPool_TrimWithinBudget(wait);
     if (wait > 0) Timing_WaitMicroseconds(wait, true);
-    EndMarker();
+    Profiler_EndMarker();
   }
   if (!g_fRunning) return 60;  // a quit message arrived during the wait
 

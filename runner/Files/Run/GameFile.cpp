@@ -10,28 +10,23 @@
 #include "Files/Base/IniFile.h"
 #include "Files/Code/Console.h"
 #include "Files/Code/Error.h"
+#include "Files/Code/ErrorReport.h"
 #include "Files/Code/Function.h"
-#include "Files/Code/GC.h"
 #include "Files/Code/QXObjectBase.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/Variable.h"
 #include "Files/Extension/Extension.h"
+#include "Files/Run/FrameLoop.h"
 #include "Files/Run/Options.h"
-#include "Files/Object/Object.h"
 #include "Files/Room/Room.h"
-#include "Files/Script/Script.h"
 #include "Platform/MemoryManager.h"
+#include "RunnerMain.h"
 #include "host/HostFiles.h"
 
 GameFileState g_GameFile;
 
 namespace {
-void DefaultLog(const char* line, bool error) {
-  // Progress lines go to the start-up console, which discards them.
-  if (error) Console_ReleasePrintf("%s", line);
-}
-
-void DefaultShowMessage(const char* text) { Console_ReleasePrintf("%s\n", text); }
+bool s_debugLog = false;
 
 bool CopyPath(char* out, size_t size, const char* name) {
   if (!out || size == 0) return false;
@@ -83,7 +78,11 @@ constexpr uint32_t TAG_INST = GameFile_Tag("INST");
 void Logv(bool error, const char* format, va_list args) {
   char line[1024];
   std::vsnprintf(line, sizeof(line), format, args);
-  if (g_GameFileHooks.log) g_GameFileHooks.log(line, error);
+  if (s_debugLog) {
+    Console_DebugPrintf("%s", line);
+  } else if (error) {
+    Console_ReleasePrintf("%s", line);
+  }
 }
 
 void SetFatal(const char* text) {
@@ -286,7 +285,7 @@ bool ReadHeader(const GameFileChunk& chunk) {
   GameFile_Log("InitKTSFunctions\n");
   s.major = w[11];
   s.modernRuntime = w[11] >= 2;
-  if (g_GameFileHooks.initKTSFunctions) g_GameFileHooks.initKTSFunctions();
+  InitKTSFunctions();
   return true;
 }
 
@@ -313,21 +312,7 @@ GameFileIO g_GameFileIO = {.bundlePath = CopyPath,
                            .readFile = DiskReadFile,
                            .executablePath = NoExecutablePath};
 
-static GameFileHooks DefaultHooks() {
-  GameFileHooks h{};
-  h.log = DefaultLog;
-  h.showMessage = DefaultShowMessage;
-  h.resetAssets[RESET_SCRIPTS] = Script_Init;
-  h.resetAssets[RESET_OBJECTS] = Object_Init;
-  h.roomSetLastIds = Room_SetLastIds;
-  h.roomSetOrder = Room_SetOrder;
-  h.createGlobalStruct = [](int) -> void* {
-    GC_CreateGlobals();
-    return g_pGlobal;
-  };
-  return h;
-}
-GameFileHooks g_GameFileHooks = DefaultHooks();
+void GameFile_SetDebugLog(bool on) { s_debugLog = on; }
 
 void GameFile_Log(const char* format, ...) {
   va_list args;
@@ -453,7 +438,7 @@ bool RunnerLoadGame() {
     GameFile_LogError("FAILED to load File %s\n", s.fileName);
     char text[1024];
     std::snprintf(text, sizeof(text), "Unable to find game!!: %s", s.fileName);
-    if (g_GameFileHooks.showMessage) g_GameFileHooks.showMessage(text);
+    ShowMessage(text);
     SetFatal(text);
     return false;
   }
@@ -663,7 +648,7 @@ bool GEN8_Load(const GameFileChunk& chunk) {
   std::memcpy(s.gameGuid, chunk.Payload() + 24, 16);
   s.lastInstanceId = lastInstance;
   s.lastTileId = lastTile;
-  if (g_GameFileHooks.roomSetLastIds) g_GameFileHooks.roomSetLastIds(lastInstance, lastTile);
+  Room_SetLastIds(lastInstance, lastTile);
   if (v >= 8) {
     uint32_t wh[3];
     GameFileCursor w = GameFileCursor(file, chunk.offset + 60, chunk.End());
@@ -682,7 +667,7 @@ bool GEN8_Load(const GameFileChunk& chunk) {
   s.roomOrder = (int32_t*)MemAlloc_CodeMain(sizeof(int32_t) * (count ? count : 1));
   for (uint32_t i = 0; i < count; ++i) s.roomOrder[i] = order.S32();
   s.roomOrderCount = (int)count;
-  if (g_GameFileHooks.roomSetOrder) g_GameFileHooks.roomSetOrder(s.roomOrder, s.roomOrderCount);
+  Room_SetOrder(s.roomOrder, s.roomOrderCount);
 
   s.major = major;
   if (v >= 14 && major >= 2) {
@@ -698,7 +683,7 @@ bool GEN8_Load(const GameFileChunk& chunk) {
     }
     s.gameSpeed = speed;
     s.gameSpeedRead = true;
-    if (g_GameFileHooks.setFrameSpeed) g_GameFileHooks.setFrameSpeed(speed);
+    FrameTimer_SetSpeed(&g_FrameTimer, speed);
   }
   return true;
 }

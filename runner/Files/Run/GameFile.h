@@ -63,50 +63,6 @@ struct GameFileIO {
 };
 extern GameFileIO g_GameFileIO;
 
-// The asset managers the main pass resets before reading chunks, in this order.
-enum GameFileResetStep {
-  RESET_SPRITES,
-  RESET_BACKGROUNDS,
-  RESET_PATHS,
-  RESET_SCRIPTS,
-  RESET_FONTS,
-  RESET_TIMELINES,
-  RESET_OBJECTS,
-  RESET_ROOMS,
-  RESET_ROOM_STATE,
-  RESET_CAMERAS,  // modern runtime only
-  RESET_STEP_COUNT
-};
-
-// Services of other subsystems that the load calls. A null hook means the subsystem
-// does not exist yet: its step is skipped.
-struct GameFileHooks {
-  // Log lines of the load. The default discards progress lines (they belong to the
-  // start-up console) and writes errors to the release console.
-  void (*log)(const char* line, bool error);
-  // The message box (missing game file).
-  void (*showMessage)(const char* text);
-  // Registers every built-in function; runs at the end of the header reading.
-  void (*initKTSFunctions)();
-  // Room module: last ids and the room order of the header.
-  void (*roomSetLastIds)(uint32_t lastInstanceId, uint32_t lastTileId);
-  void (*roomSetOrder)(const int32_t* rooms, int count);
-  // Frame timer speed (frames per second).
-  void (*setFrameSpeed)(float fps);
-  // Main pass: the asset-manager resets, the global struct (made with the given slot
-  // count; returns it), the steps after the last chunk and the end of the load.
-  void (*resetAssets[RESET_STEP_COUNT])();
-  void (*beginLoad)();
-  void* (*createGlobalStruct)(int slotCount);
-  void (*afterChunks)();
-  void (*endLoad)();
-  // Textures: makes the texture of a TXTR entry and returns its id; then the texture
-  // groups are re-mapped to the new ids.
-  int (*textureCreate)(const TextureChunkEntry& entry, int pageIndex);
-  void (*textureAssignGroups)(const int* ids, int count);
-};
-extern GameFileHooks g_GameFileHooks;
-
 // What the runner keeps of the loaded file.
 struct GameFileState {
   // Inputs set before the load (the process entry's command line).
@@ -220,9 +176,12 @@ bool GameFile_RunStage(bool (*stage)());
 // the exit code 1 and raises the text through the runtime-error report. Returns false
 // (when the report does not throw).
 [[gnu::format(printf, 1, 2)]] bool GameFile_Damaged(const char* format, ...);
-// Log lines through GameFileHooks::log.
+// Log lines of the load. Progress lines belong to the start-up console, which
+// discards them, and errors go to the release console; with the debug log on
+// ("-debugoutput") every line goes to the debug console.
 [[gnu::format(printf, 1, 2)]] void GameFile_Log(const char* format, ...);
 [[gnu::format(printf, 1, 2)]] void GameFile_LogError(const char* format, ...);
+void GameFile_SetDebugLog(bool on);
 
-// Frees what the load made and clears the state (inputs and hooks stay).
+// Frees what the load made and clears the state (the inputs stay).
 void GameFile_Free();

@@ -9,6 +9,7 @@
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/GC.h"
 #include "Files/Code/QXObjectBase.h"
+#include "Files/Debug/Debugger.h"
 #include "Files/Extension/Extension.h"
 #include "Files/IO/IO.h"
 #include "Files/Object/Event.h"
@@ -332,10 +333,10 @@ void EndRoom(bool gameEnd) {
 }
 
 void SwitchRoom(int roomIndex) {
-  if (g_GameFile.modernRuntime && !g_GameFile.debuggerDisabled && g_pfnDebuggerQueueMessage) {
+  if (g_GameFile.modernRuntime && !g_GameFile.debuggerDisabled) {
     char text[512];
     std::snprintf(text, sizeof(text), "Room switch from %s to %s", Room_Name(g_CurrentRoomIndex), Room_Name(roomIndex));
-    g_pfnDebuggerQueueMessage(text, 2);
+    Debug_AddMessage(text, 2);
   }
   EndRoom(false);
   StartRoom(roomIndex, false);

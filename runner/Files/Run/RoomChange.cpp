@@ -6,6 +6,7 @@
 #include "Files/Code/Console.h"
 #include "Files/Code/Error.h"
 #include "Files/Code/QXObjectBase.h"
+#include "Files/Debug/Debugger.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/ChunkDispatch.h"
 #include "Files/Run/GameFile.h"
@@ -13,7 +14,6 @@
 int32_t g_TransitionKind = 0;
 bool g_fGameEnding = false;
 bool g_fDebuggerRestartPending = false;
-void (*g_pfnDebuggerQueueMessage)(const char* text, int kind) = nullptr;
 
 namespace {
 // A failed change ends the game; the request is set before the error is raised so
@@ -55,9 +55,7 @@ void Room_RequestPrevious() {
 
 void Game_RequestRestart() {
   g_RoomChangeRequest = ROOM_CHANGE_RESTART;
-  if (g_GameFile.modernRuntime && !g_GameFile.debuggerDisabled && g_pfnDebuggerQueueMessage) {
-    g_pfnDebuggerQueueMessage("Game restarted", 2);
-  }
+  if (g_GameFile.modernRuntime && !g_GameFile.debuggerDisabled) Debug_AddMessage("Game restarted", 2);
 }
 
 void Game_End() {

@@ -18,11 +18,10 @@ extern int32_t g_TransitionKind;
 // Set while the game-end scripts run.
 extern bool g_fGameEnding;
 
-// The remote debugger's part in game end and restart; nothing sets them until the
+// The remote debugger's part in game end and restart; nothing sets it until the
 // debugger link exists. A restart the debugger asked for holds game end back; the
-// message queue receives "Game restarted" (kind 2) when a restart is requested.
+// debugger's messages receive "Game restarted" (kind 2) when a restart is requested.
 extern bool g_fDebuggerRestartPending;
-extern void (*g_pfnDebuggerQueueMessage)(const char* text, int kind);
 
 // room_goto and room_restart (with the current room). While the game is ending only
 // a console line is written; a room index that names no room raises "Unexisting room

@@ -5,12 +5,17 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "Files/Animation/Sequence.h"
+#include "Files/Graphics/Camera.h"
+#include "Files/IO/Gamepad.h"
 #include "Files/IO/IO.h"
+#include "Files/Networking/Network.h"
 #include "Files/Object/Event.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/Object.h"
 #include "Files/Object/ObjectLists.h"
 #include "Files/Object/SpatialIndex.h"
+#include "Files/Particle/Particle.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/Async.h"
 #include "Files/Run/FrameBody.h"
@@ -19,15 +24,9 @@
 #include "Files/Run/Options.h"
 #include "Files/Run/RoomChange.h"
 #include "Files/Run/TimeSource.h"
+#include "Files/Sprite/Sprite.h"
+#include "Files/TimeLine/TimeLine.h"
 
-static StepServices DefaultStepServices() {
-  StepServices s{};
-  s.collisions = Step_Collisions;
-  s.pointInInstance = [](CInstance* inst, float x, float y) { return inst->Collision_Point(x, y, true); };
-  s.computeBoundingBox = [](CInstance* inst) { inst->Compute_BoundingBox(true); };
-  return s;
-}
-StepServices g_StepServices = DefaultStepServices();
 int64_t g_DeltaTimeMicros = 0;
 bool g_DrawEvent65Requested = false;
 
@@ -96,14 +95,11 @@ inline bool EndAfterStage() {
 // --- the room's edges and views ------------------------------------------------------------
 
 bool HasSpriteOrMask(const CInstance* inst) {
-  const SpriteServices& s = g_SpriteServices;
-  return s.exists && (s.exists(inst->sprite_index) || s.exists(inst->mask_index));
+  return Sprite_Exists(inst->sprite_index) || Sprite_Exists(inst->mask_index);
 }
 
 void RefreshBox(CInstance* inst) {
-  if ((inst->m_instFlags & INSTFLAG_BBOX_DIRTY) && g_StepServices.computeBoundingBox) {
-    g_StepServices.computeBoundingBox(inst);
-  }
+  if (inst->m_instFlags & INSTFLAG_BBOX_DIRTY) inst->Compute_BoundingBox(true);
 }
 
 struct PreparedView {
@@ -138,9 +134,7 @@ void PrepareView(const CRoomView& view, int index, PreparedView* v) {
   v->index = index;
   if (g_GameFile.modernRuntime) {
     float m[16];
-    if (!g_StepServices.cameraInverseViewProjection || !g_StepServices.cameraInverseViewProjection(view.cameraId, m)) {
-      return;  // no camera: an empty rectangle at 0
-    }
+    if (!Camera_GetInverseViewProjection(view.cameraId, m)) return;  // no camera: an empty rectangle at 0
     static const float corner[4][2] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
     for (int k = 0; k < 4; ++k) {
       const float a = corner[k][0], b = corner[k][1];
@@ -251,7 +245,7 @@ int FirstMomentFrom(int timeLine, int count, double t) {
   int lo = 0, hi = count;
   while (lo < hi) {
     const int mid = (lo + hi) / 2;
-    if (g_StepServices.timeLineMomentTime(timeLine, mid) >= t) {
+    if (TimeLine_MomentTime(timeLine, mid) >= t) {
       hi = mid;
     } else {
       lo = mid + 1;
@@ -266,7 +260,7 @@ int LastMomentUpTo(int timeLine, int count, double t) {
   int lo = 0, hi = count;
   while (lo < hi) {
     const int mid = (lo + hi) / 2;
-    if (g_StepServices.timeLineMomentTime(timeLine, mid) > t) {
+    if (TimeLine_MomentTime(timeLine, mid) > t) {
       hi = mid;
     } else {
       lo = mid + 1;
@@ -280,7 +274,7 @@ void RunTimeLine(CInstance* inst, CInstancePathState* ps, int timeLine, int coun
   const float target = p + s;
   auto perform = [&](int moment) {
     if (g_RoomChangeRequest != ROOM_CHANGE_NONE) return false;
-    g_StepServices.timeLineMoment(inst, timeLine, moment);
+    Perform_TimelineMoment(inst, timeLine, moment);
     return true;
   };
   const int end = FirstMomentFrom(timeLine, count, target);
@@ -297,7 +291,7 @@ void RunTimeLine(CInstance* inst, CInstancePathState* ps, int timeLine, int coun
   if (ps->timeline_position == p) ps->timeline_position = target;
   ps->timeline_positionprevious = p;
   if (inst->m_instFlags & INSTFLAG_TIMELINE_LOOP) {
-    const double lastTime = g_StepServices.timeLineMomentTime(timeLine, count - 1);
+    const double lastTime = TimeLine_MomentTime(timeLine, count - 1);
     if (s >= 0 && ps->timeline_position > lastTime) {
       ps->timeline_position = 0;
     } else if (s < 0 && ps->timeline_position < 0) {
@@ -309,7 +303,7 @@ void RunTimeLine(CInstance* inst, CInstancePathState* ps, int timeLine, int coun
 // --- mouse events ------------------------------------------------------------------------
 
 inline bool PointInInstance(CInstance* inst) {
-  return g_StepServices.pointInInstance && g_StepServices.pointInInstance(inst, s_mouseX, s_mouseY);
+  return inst->Collision_Point(s_mouseX, s_mouseY, true);
 }
 
 // A mouse event performed only on the instances under the mouse.
@@ -362,14 +356,12 @@ void MouseEnterLeaveEvents() {
 // --- animation -------------------------------------------------------------------------------
 
 void CInstance::AdvanceAnimation() {
-  const SpriteServices& sprites = g_SpriteServices;
-  const bool hasSprite = sprites.exists && sprites.exists(sprite_index);
+  const bool hasSprite = Sprite_Exists(sprite_index);
   if (!g_GameFile.modernRuntime || !hasSprite) {
     image_index += image_speed;
   } else {
     bool perSecond = false;
-    float spriteSpeed = 1;
-    if (g_StepServices.spritePlaybackSpeed) spriteSpeed = g_StepServices.spritePlaybackSpeed(sprite_index, &perSecond);
+    const float spriteSpeed = Sprite_GetPlaybackSpeed(sprite_index, &perSecond);
     if (!perSecond) {
       image_index += image_speed * spriteSpeed;
     } else {
@@ -378,7 +370,7 @@ void CInstance::AdvanceAnimation() {
     }
   }
   // One wrap at most, so a jump of several loops comes back over several steps.
-  const float frames = hasSprite && sprites.frameCount ? (float)sprites.frameCount(sprite_index) : 0.0f;
+  const float frames = hasSprite ? (float)Sprite_GetFrameCount(sprite_index) : 0.0f;
   if (image_index >= frames) {
     image_index -= frames;
   } else if (image_index < 0) {
@@ -427,15 +419,14 @@ void Step_Alarms() {
 void Step_TimeLines() {
   CRoom* room = g_pCurrentRoom;
   const int64_t threshold = TakeThreshold();
-  const StepServices& svc = g_StepServices;
-  if (!room || !svc.timeLineMomentCount || !svc.timeLineMomentTime || !svc.timeLineMoment) return;
+  if (!room) return;
   for (CInstance* inst = room->m_active.head; inst;) {
     CInstance* next = inst->m_pRoomNext;
     CInstancePathState* ps = inst->m_pPathState;
     if (Visitable(inst, threshold) && (inst->m_instFlags & INSTFLAG_TIMELINE_RUNNING) && ps &&
         ps->timeline_index >= 0) {
       const int timeLine = ps->timeline_index;
-      const int count = svc.timeLineMomentCount(timeLine);
+      const int count = TimeLine_MomentCount(timeLine);
       if (count > 0) RunTimeLine(inst, ps, timeLine, count);
     }
     inst = next;
@@ -484,7 +475,7 @@ void Step_JoystickEvents() {
   if (s_joystickPresence & JOYSTICK_REDETECT) {
     s_joystickPresence &= ~JOYSTICK_REDETECT;
     for (int j = 0; j < 2; ++j) {
-      if (g_StepServices.joystickGetPos && g_StepServices.joystickGetPos(j)) {
+      if (Joystick_GetPos(j)) {
         s_joystickPresence |= 1u << j;
       } else {
         s_joystickPresence &= ~(1u << j);
@@ -495,7 +486,7 @@ void Step_JoystickEvents() {
   for (int j = 0; j < 2; ++j) {
     if (!(s_joystickPresence & (1u << j))) continue;
     LegacyJoystickState state{};
-    if (!g_StepServices.joystickGetPosEx || !g_StepServices.joystickGetPosEx(j, &state)) continue;
+    if (!Joystick_GetPosEx(j, &state)) continue;
     const int base = j == 0 ? 16 : 31;  // left, right, up, down, then buttons 1-8 from base + 5
     if (state.x < 20000) Perform_MouseEventAll(base);
     if (state.x > 44000) Perform_MouseEventAll(base + 1);
@@ -607,7 +598,7 @@ void Step_OutsideRoomEvents() {
 
 void Perform_Event_Async(int subtype) {
   if (subtype < 60 || subtype > 80 || subtype == 65 || (subtype >= 76 && subtype <= 79)) return;
-  if (g_StepServices.sequenceEvent) g_StepServices.sequenceEvent(EVENT_OTHER, subtype);
+  Sequence_PerformEvent(EVENT_OTHER, subtype);
   // No room-change gate and no catch: an error goes to whoever asked for the delivery.
   WalkHandling(EVENT_OTHER, subtype, TakeThreshold(), [subtype](CInstance* inst) {
     Perform_Event_ObjectDirect(inst, inst, inst->object_index, EVENT_OTHER, subtype);
@@ -631,12 +622,11 @@ void Run_Step() {
     Perform_Event_All(EVENT_DRAW, 65);
   }
   const bool anyTimeLine = Step_PreviousPositionsAndAnimation();
-  const StepServices& svc = g_StepServices;
 
-  if (svc.sequenceEvent) svc.sequenceEvent(EVENT_STEP, EVENT_STEP_BEGIN);
+  Sequence_PerformEvent(EVENT_STEP, EVENT_STEP_BEGIN);
   Step_PerformStepEvent(EVENT_STEP_BEGIN);
   if (EndAfterStage()) return;
-  if (svc.networkEvents) svc.networkEvents();
+  Network_Process();
   if (EndAfterStage()) return;
   if (anyTimeLine) {
     Step_TimeLines();
@@ -652,7 +642,7 @@ void Run_Step() {
   if (EndAfterStage()) return;
   Step_InstanceMouseEvents();
   if (EndAfterStage()) return;
-  if (svc.sequenceEvent) svc.sequenceEvent(EVENT_STEP, EVENT_STEP_NORMAL);
+  Sequence_PerformEvent(EVENT_STEP, EVENT_STEP_NORMAL);
   Step_PerformStepEvent(EVENT_STEP_NORMAL);
   if (EndAfterStage()) return;
   Step_Motion();
@@ -661,12 +651,12 @@ void Run_Step() {
   if (EndAfterStage()) return;
   Http_ProcessRequests();
   if (EndAfterStage()) return;
-  if (svc.collisions) svc.collisions();
+  Step_Collisions();
   if (EndAfterStage()) return;
-  if (svc.sequenceEvent) svc.sequenceEvent(EVENT_STEP, EVENT_STEP_END);
+  Sequence_PerformEvent(EVENT_STEP, EVENT_STEP_END);
   Step_PerformStepEvent(EVENT_STEP_END);
   if (EndAfterStage()) return;
-  if (svc.particles) svc.particles();
+  ParticleSystems_UpdateAll();
 }
 
 void Step_Reset() {

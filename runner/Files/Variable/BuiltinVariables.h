@@ -10,6 +10,9 @@
 void Variable_InitBuiltIns();
 // The number of entries of the instance list.
 constexpr int VARIABLE_INSTANCE_BUILTIN_COUNT = 90;
+// Game preparation: the start values of lives, score, transition_kind, cursor_sprite
+// and the frame number.
+void Variable_ResetGameGlobals();
 
 // --- setter conversions ------------------------------------------------------------------------
 // real: the value itself when it is a real number, else the engine's real conversion.

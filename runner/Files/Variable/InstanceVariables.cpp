@@ -11,13 +11,13 @@
 #include "Files/Function/Function_Game.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/Object.h"
+#include "Files/Room/Layer.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/Async.h"
 #include "Files/Run/Step.h"
+#include "Files/Sprite/Sprite.h"
 #include "Files/Variable/BuiltinVariables.h"
 
-InstanceLayerServices g_InstanceLayerServices = {nullptr, nullptr, nullptr};
-bool (*g_pfnSpriteMetrics)(int spriteIndex, SpriteMetrics* out) = nullptr;
 
 namespace {
 // The accessors work on instances only: any other self reads and writes nothing.
@@ -171,7 +171,7 @@ bool SetDepth(QXObjectBase* self, int, RValue* value) {
 bool FindLayer(int layerId, float* depth, bool* dynamic) {
   *depth = 0;
   *dynamic = false;
-  return g_pCurrentRoom && g_InstanceLayerServices.find && g_InstanceLayerServices.find(layerId, depth, dynamic);
+  return g_pCurrentRoom && Layer_Find(layerId, depth, dynamic);
 }
 
 bool GetLayer(QXObjectBase* self, int, RValue* out) {
@@ -190,14 +190,14 @@ bool SetLayer(QXObjectBase* self, int, RValue* value) {
   if (!inst) return false;
   const int32_t layerId = BuiltinValue_IntTowardZero(value);
   if (inst->m_instFlags & INSTFLAG_ON_LAYER) {
-    if (g_InstanceLayerServices.removeInstance) g_InstanceLayerServices.removeInstance(inst);
+    Layer_RemoveInstance(inst);
     inst->m_instFlags &= ~INSTFLAG_ON_LAYER;
   }
   inst->m_layerId = layerId;
   float depth;
   bool dynamic;
   if (FindLayer(layerId, &depth, &dynamic)) {
-    if (g_InstanceLayerServices.addInstance) g_InstanceLayerServices.addInstance(inst, layerId);
+    Layer_AddInstance(inst, layerId);
     inst->m_instFlags |= INSTFLAG_ON_LAYER;
     inst->depth = depth;
   }
@@ -224,7 +224,7 @@ bool SetAlarm(QXObjectBase* self, int arrayIndex, RValue* value) {
 
 bool LoadedSpriteMetrics(int sprite, SpriteMetrics* m) {
   *m = SpriteMetrics{0, 0, 0, 0};
-  return g_pfnSpriteMetrics && g_pfnSpriteMetrics(sprite, m);
+  return Sprite_GetMetrics(sprite, m);
 }
 
 bool SetSpriteIndex(QXObjectBase* self, int, RValue* value) {

@@ -19,10 +19,7 @@
 
 class ExtensionWorld : public GameFileFixture {
  public:
-  static std::vector<std::string>& Lines() {
-    static std::vector<std::string> lines;
-    return lines;
-  }
+  static std::vector<std::string>& Lines() { return Log(); }
   static bool Printed(const std::string& needle) {
     for (const std::string& l : Lines()) {
       if (l.find(needle) != std::string::npos) return true;
@@ -35,16 +32,11 @@ class ExtensionWorld : public GameFileFixture {
 
   void SetUp() override {
     GameFileFixture::SetUp();
-    Lines().clear();
-    Console_SetStandardOutput(false);
-    Console_SetLogCallback([](const char* text) { Lines().emplace_back(text); });
     g_Options.headless = true;
   }
   void TearDown() override {
     Extension_Free();
     ExtensionRegistry_Clear();
-    Console_SetLogCallback(nullptr);
-    Console_SetStandardOutput(true);
     g_Options.extensionsDisabled = false;
     g_Options.headless = false;
     g_fErrorAborting = g_fErrorOccurred = false;

@@ -54,13 +54,6 @@ BuiltinTest::BuiltinTest() {
   InitDataStructureFunctions();
   Log().clear();
   Console_SetLogCallback([](const char* text) { Log().push_back(text); });
-  g_GameFunctionServices = GameFunctionServices{};
-  g_GameFunctionServices.dsListExists = DsList_Exists;
-  g_GameFunctionServices.dsListAdd = DsList_AddValue;
-  g_MotionPlanningServices = MotionPlanningServices{};
-  g_MotionPlanningServices.dsGridSize = DsGrid_Size;
-  g_MotionPlanningServices.dsGridSet = DsGrid_SetReal;
-  g_MotionPlanningServices.dsGridCell = DsGrid_CellValue;
   Random_SetSeed(1234);
 }
 
@@ -70,9 +63,6 @@ BuiltinTest::~BuiltinTest() {
   Console_SetLogCallback(nullptr);
   DS_FreeAll();
   Options_Free();
-  g_GameFunctionServices = GameFunctionServices{};
-  g_MotionPlanningServices = MotionPlanningServices{};
-  g_InstanceLayerServices = InstanceLayerServices{nullptr, nullptr, nullptr};
   g_RollbackDestroy = RollbackDestroyState{};
   g_ProcessExitCode = 0;
   g_fSuppressErrors = false;

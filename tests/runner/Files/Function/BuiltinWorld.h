@@ -24,8 +24,8 @@
 #include "Files/Path/Path.h"
 #include "Files/Run/Options.h"
 #include "Files/Run/RoomChange.h"
-#include "Files/Variable/InstanceVariables.h"
 #include "fixtures/FakeSprites.h"
+#include "fixtures/Fakes.h"
 #include "fixtures/MiniWorld.h"
 
 namespace bitest {

@@ -8,6 +8,7 @@
 #include "Files/Code/VariableAccess.h"
 #include "Files/Object/Event.h"
 #include "Files/Room/Room.h"
+#include "RunnerMain.h"
 #include "fixtures/FrameClock.h"
 
 namespace {
@@ -99,13 +100,14 @@ TEST_F(GameBuiltins, CreationAnswersReferencesAndFailuresAsTheirIds) {
 TEST_F(GameBuiltins, CreationOnALayerTakesItsDepthAndJoinsIt) {
   static std::vector<std::pair<int, int>> added;
   added.clear();
-  g_InstanceLayerServices.find = [](int id, float* depth, bool* dynamic) {
+  kwtest::SubsystemFakes& fake = kwtest::Fakes();
+  fake.Layer_Find = [](int id, float* depth, bool* dynamic) {
     *depth = 250;
     *dynamic = false;
     return id == 7;
   };
-  g_InstanceLayerServices.addInstance = [](CInstance* inst, int id) { added.emplace_back(inst->id, id); };
-  g_GameFunctionServices.layerIdForName = [](const char* name, int* id) {
+  fake.Layer_AddInstance = [](CInstance* inst, int id) { added.emplace_back(inst->id, id); };
+  fake.Layer_GetIdFromName = [](const char* name, int* id) {
     *id = 7;
     return std::string(name) == "Instances";
   };
@@ -391,41 +393,41 @@ TEST_F(GameBuiltins, RoomsAndTheGame) {
 
 TEST_F(GameBuiltins, ChangeSaveLoadAndTheSchedulerGoThroughTheirServices) {
   static std::vector<std::string> calls;
-  static bool started;
   calls.clear();
-  started = false;
-  GameFunctionServices& s = g_GameFunctionServices;
-  s.saveToFile = [](const char* f) { calls.push_back(std::string("save ") + f); };
-  s.saveToBuffer = [](int b) {
+  kwtest::SubsystemFakes& fake = kwtest::Fakes();
+  fake.GameSave_SaveToFile = [](const char* f) { calls.push_back(std::string("save ") + f); };
+  fake.GameSave_SaveToBuffer = [](int b) {
     calls.push_back("save buffer " + std::to_string(b));
     return true;
   };
-  s.queueLoad = [](const char* f) { calls.push_back(std::string("load ") + f); };
-  s.queueLoadBuffer = [](int b) {
+  fake.GameSave_QueueLoad = [](const char* f) { calls.push_back(std::string("load ") + f); };
+  fake.GameSave_QueueLoadBuffer = [](int b) {
     calls.push_back("load buffer " + std::to_string(b));
     return true;
   };
-  s.executeProgram = [](const char* dir, const char* params) {
-    calls.push_back(std::string("run ") + dir + " " + params);
-    return started;
-  };
-  EXPECT_EQ(Text("scheduler_resolution_get", {}), RealText(-1));
   EXPECT_EQ(Text("game_save", {Str("a.sav")}), "undefined");
   Call("game_save_buffer", {Real(2)});
   EXPECT_EQ(Text("game_load", {Str("a.sav")}), "undefined");
   Call("game_load_buffer", {Real(3)});
-  Call("game_change", {Str("/other"), Str("-game x.win")});
-  EXPECT_EQ(g_RoomChangeRequest, ROOM_CHANGE_NONE);
-  started = true;
-  Call("game_change", {Str("/other"), Str("-game x.win")});
+  EXPECT_EQ(calls, (std::vector<std::string>{"save a.sav", "save buffer 2", "load a.sav", "load buffer 3"}));
+
+  // game_change ends this game and starts the executable again in place with the
+  // parameters once it has ended.
+  Call("game_change", {Str(""), Str("-game x.win")});
   EXPECT_EQ(g_RoomChangeRequest, ROOM_CHANGE_END_GAME);
-  EXPECT_EQ(calls, (std::vector<std::string>{"save a.sav", "save buffer 2", "load a.sav", "load buffer 3",
-                                             "run /other -game x.win", "run /other -game x.win"}));
-  static int period = -1;
-  s.setSchedulerResolution = [](int ms) { period = ms; };
-  s.getSchedulerResolution = [] { return period; };
+  Runner_SetupRestart();
+  EXPECT_TRUE(g_fRestart);
+  const std::string line = Runner_CommandLine();
+  EXPECT_EQ(line.substr(line.size() - 11), "-game x.win");
+  g_fRestart = false;
+  g_RoomChangeRequest = ROOM_CHANGE_NONE;
+  Runner_SetCommandLine(nullptr);
+
+  EXPECT_EQ(Text("scheduler_resolution_get", {}), RealText(-1));
   Call("scheduler_resolution_set", {Real(2)});
   EXPECT_EQ(Text("scheduler_resolution_get", {}), RealText(2));
+  Call("scheduler_resolution_set", {Real(0)});
+  EXPECT_EQ(Text("scheduler_resolution_get", {}), RealText(-1));
 }
 
 TEST_F(GameBuiltins, SleepWaitsAtMostThreeSeconds) {

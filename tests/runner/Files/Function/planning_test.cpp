@@ -284,7 +284,7 @@ TEST_F(PlanningBuiltins, GridInstancesDrawingAndDataStructureGrids) {
 
   static std::vector<std::string> drawn;
   drawn.clear();
-  g_MotionPlanningServices.drawRectangle = [](float x1, float y1, float x2, float y2, uint32_t colour) {
+  kwtest::Fakes().Draw_Rectangle = [](float x1, float y1, float x2, float y2, uint32_t colour) {
     char text[96];
     std::snprintf(text, sizeof(text), "%g,%g-%g,%g %06X", x1, y1, x2, y2, colour);
     drawn.push_back(text);

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "Files/Code/GC.h"
+#include "Files/Object/SpatialIndex.h"
+#include "fixtures/Fakes.h"
 #include "fixtures/MiniWorld.h"
 
 using kwtest::MiniWorld;
@@ -57,54 +59,55 @@ TEST_F(InstanceTest, DirectionIsNormalisedAndSpeedGivesSnappedVelocity) {
   EXPECT_EQ(inst->vspeed, 0.0f);
 }
 
+// Whether the instance was queued for a collision refresh since the last call.
+bool TakeRefresh(CInstance* inst) {
+  const bool queued = Instance_OnRefreshList(inst);
+  Instance_UnlinkFromRefreshList(inst);
+  return queued;
+}
+
 TEST_F(InstanceTest, TransformSettersTouchNothingWhenTheValueIsUnchanged) {
-  int refreshed = 0;
-  static int* s_refreshed;
-  s_refreshed = &refreshed;
   world.Object(plain)->m_flags |= OBJECTFLAG_COLLIDABLE;
-  g_InstanceCollisionHooks.refresh = [](CInstance*) { ++*s_refreshed; };
   CInstance* inst = Make();
   ASSERT_TRUE(inst->m_instFlags & INSTFLAG_SIMPLE_DRAW);
   inst->m_instFlags &= ~INSTFLAG_BBOX_DIRTY;
-  refreshed = 0;
+  TakeRefresh(inst);
 
   inst->SetImageXScale(1);
   inst->SetImageAngle(0);
   EXPECT_FALSE(inst->m_instFlags & INSTFLAG_BBOX_DIRTY);
-  EXPECT_EQ(refreshed, 0);
+  EXPECT_FALSE(TakeRefresh(inst));
 
   inst->SetImageXScale(2);
   EXPECT_TRUE(inst->m_instFlags & INSTFLAG_BBOX_DIRTY);
   EXPECT_FALSE(inst->m_instFlags & INSTFLAG_SIMPLE_DRAW);
-  EXPECT_EQ(refreshed, 1);
+  EXPECT_TRUE(TakeRefresh(inst));
   inst->SetImageXScale(1);
   EXPECT_TRUE(inst->m_instFlags & INSTFLAG_SIMPLE_DRAW);
+  EXPECT_TRUE(TakeRefresh(inst));
 
   // A NaN always counts as a change.
   inst->SetImageYScale(NAN);
+  EXPECT_TRUE(TakeRefresh(inst));
   inst->SetImageYScale(NAN);
-  EXPECT_EQ(refreshed, 4);
-  g_InstanceCollisionHooks.refresh = nullptr;
+  EXPECT_TRUE(TakeRefresh(inst));
 }
 
 TEST_F(InstanceTest, CollisionRefreshOnlyForInstancesThatTakePartInCollisions) {
-  static std::vector<CInstance*> s_refreshed;
-  s_refreshed.clear();
-  g_InstanceCollisionHooks.refresh = [](CInstance* i) { s_refreshed.push_back(i); };
   CInstance* loner = Make();
-  s_refreshed.clear();
+  TakeRefresh(loner);
   loner->SetPosition(5, 5);
-  EXPECT_TRUE(s_refreshed.empty());
+  EXPECT_FALSE(TakeRefresh(loner));
   loner->m_instFlags |= INSTFLAG_SOLID;
   loner->SetPosition(6, 5);
+  EXPECT_TRUE(TakeRefresh(loner));
   loner->SetPosition(6, 5);  // unchanged: nothing
-  EXPECT_EQ(s_refreshed, std::vector<CInstance*>{loner});
-  g_InstanceCollisionHooks.refresh = nullptr;
+  EXPECT_FALSE(TakeRefresh(loner));
 }
 
 TEST_F(InstanceTest, SpriteChangeResetsTheFrameOnlyWhenTheNewSpriteHasTooFewFrames) {
-  g_SpriteServices.exists = [](int s) { return s == 1 || s == 2; };
-  g_SpriteServices.frameCount = [](int s) { return s == 1 ? 3 : 10; };
+  kwtest::Fakes().Sprite_Exists = [](int s) { return s == 1 || s == 2; };
+  kwtest::Fakes().Sprite_GetFrameCount = [](int s) { return s == 1 ? 3 : 10; };
   CInstance* inst = Make();
   inst->SetSpriteIndex(2);
   inst->image_index = 5.5f;
@@ -116,7 +119,6 @@ TEST_F(InstanceTest, SpriteChangeResetsTheFrameOnlyWhenTheNewSpriteHasTooFewFram
   inst->SetSpriteIndex(7);  // no such sprite: no frames
   EXPECT_EQ(inst->image_index, 0.0f);
   EXPECT_EQ(inst->m_cachedFrameCount, -1.0f);
-  g_SpriteServices = SpriteServices{nullptr, nullptr};
 }
 
 TEST_F(InstanceTest, AlarmsAndThePathRecord) {

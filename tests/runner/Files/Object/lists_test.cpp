@@ -6,6 +6,7 @@
 
 #include "Files/Object/ObjectLists.h"
 #include "Files/Run/GameFile.h"
+#include "fixtures/FakeSprites.h"
 #include "fixtures/MiniWorld.h"
 
 using kwtest::MiniWorld;
@@ -100,12 +101,12 @@ TEST_F(ListsTest, InstancesOfAChildOfACollidingObjectBecomeCollidable) {
   world.Handle(shooter, EVENT_COLLISION, target);
   world.Link();
   EXPECT_FALSE(world.Object(child)->m_flags & OBJECTFLAG_COLLIDABLE);
-  static std::vector<CInstance*> s_inserted;
-  s_inserted.clear();
-  g_InstanceCollisionHooks.insert = [](CInstance* i) { s_inserted.push_back(i); };
+  kwtest::InstallSprites();
+  world.Object(child)->m_sprite = kwtest::AddSprite(0, 0, 9, 9);
   CInstance* inst = world.Create(child);
-  g_InstanceCollisionHooks.insert = nullptr;
   EXPECT_TRUE(world.Object(child)->m_flags & OBJECTFLAG_COLLIDABLE);
-  EXPECT_EQ(s_inserted, std::vector<CInstance*>{inst});
+  EXPECT_TRUE(inst->m_instFlags & INSTFLAG_IN_COLLISION_TREE);  // the room put it into the index
+  inst->RemoveFromRTree();
+  kwtest::UninstallSprites();
 }
 }  // namespace

@@ -368,7 +368,7 @@ TEST_F(PathChunkTest, TheTextDescriptionWritesPaths) {
   EXPECT_FALSE(gamedata::ParseDescription("path p wobbly\n", &bad, &error));
 }
 
-TEST_F(PathChunkTest, DamagedEntriesFailTheLoadAndLeaveTheTableAlone) {
+TEST_F(PathChunkTest, DamagedEntriesFailTheLoadAndAddNoPath) {
   gamedata::Path a;
   a.name = "a";
   a.points = {{0, 0, 100}, {10, 0, 100}};
@@ -392,15 +392,14 @@ TEST_F(PathChunkTest, DamagedEntriesFailTheLoadAndLeaveTheTableAlone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Path_FreeAll();
-    const int kept = Path_Add();
     file = good;
     gamedata::PutU32(file, c.at, c.value);
     EXPECT_TRUE(PrePass(file));
+    // The main pass starts the path table afresh; a damaged entry adds nothing to it.
+    Path_Add();
     EXPECT_FALSE(MainPass());
     EXPECT_TRUE(Logged("Damaged game data file"));
-    EXPECT_EQ(Path_Count(), 1);
-    EXPECT_STREQ(Path_GetName(kept), "__newpath0");
+    EXPECT_EQ(Path_Count(), 0);
     GameFileFixture::TearDown();
     GameFileFixture::SetUp();
   }

@@ -6,7 +6,11 @@
 #include <cstring>
 
 #include "Files/Code/Function.h"
+#include "Files/Code/QXObjectBase.h"
 #include "Files/Code/Variable.h"
+#include "Files/Run/FrameLoop.h"
+#include "Files/Run/Prepare.h"
+#include "fixtures/Fakes.h"
 #include "fixtures/GameDataFixture.h"
 
 using gamedata::GameData;
@@ -128,11 +132,14 @@ TEST_F(ChunksTest, TexturePagesReplacePageNumbersByTextureIds) {
   EXPECT_TRUE(Logged("TXTR: textures are not supported yet"));
 
   GameFile_Free();
-  g_GameFileHooks.textureCreate = [](const TextureChunkEntry& e, int page) {
-    s_made.push_back(e);
-    return 0x12340 + page;
+  kwtest::Fakes().Texture_CreatePages = [](const TextureChunkEntry* entries, int count, int* ids) {
+    for (int page = 0; page < count; ++page) {
+      s_made.push_back(entries[page]);
+      ids[page] = 0x12340 + page;
+    }
+    return true;
   };
-  g_GameFileHooks.textureAssignGroups = [](const int* ids, int n) { s_groups.assign(ids, ids + n); };
+  kwtest::Fakes().TextureGroups_AssignTextures = [](const int* ids, int n) { s_groups.assign(ids, ids + n); };
   ASSERT_TRUE(Load());
   ASSERT_EQ(s_made.size(), 2u);
   EXPECT_EQ(s_made[0].flags, 1u);
@@ -210,16 +217,11 @@ TEST_F(ChunksTest, TheLinkRecordIsResolvedAroundTheChunks) {
   };
   g_GameFile.link = &record;
 
-  static int s_slots;
-  g_GameFileHooks.createGlobalStruct = [](int slots) -> void* {
-    s_slots = slots;
-    s_trace.push_back("global struct");
-    return &s_slots;
-  };
-  g_GameFileHooks.resetAssets[RESET_SCRIPTS] = [] { s_trace.push_back("scripts"); };
-  g_GameFileHooks.resetAssets[RESET_SPRITES] = [] { s_trace.push_back("sprites"); };
-  g_GameFileHooks.resetAssets[RESET_CAMERAS] = [] { s_trace.push_back("cameras"); };
-  g_GameFileHooks.afterChunks = [] { s_trace.push_back("after chunks"); };
+  kwtest::SubsystemFakes& fake = kwtest::Fakes();
+  fake.Sprite_FreeAll = [] { s_trace.push_back("sprites"); };
+  fake.TimeLine_Init = [] { s_trace.push_back("time lines"); };
+  fake.Camera_Reset = [] { s_trace.push_back("cameras"); };
+  fake.TextureGroups_FindFallback = [] { s_trace.push_back("after chunks"); };
 
   g.code = {{"c0", GameData_Words({0, 0})}};
   g.variGlobals = 1;
@@ -232,9 +234,10 @@ TEST_F(ChunksTest, TheLinkRecordIsResolvedAroundTheChunks) {
 
   EXPECT_EQ(g_GameChunks.globalCount, 1);
   EXPECT_EQ(g_GameChunks.instanceCount, 8);
-  EXPECT_EQ(s_slots, 8);
-  EXPECT_EQ(s_trace, (std::vector<std::string>{"sprites", "scripts", "cameras", "global struct", "after chunks",
-                                               "resolved 1 mp"}));
+  ASSERT_NE(g_pGlobal, nullptr);
+  EXPECT_EQ(g_GameChunks.globalStruct, g_pGlobal);
+  EXPECT_EQ(s_trace,
+            (std::vector<std::string>{"sprites", "time lines", "cameras", "after chunks", "resolved 1 mp"}));
   EXPECT_EQ(vars[0].id, 100000);  // the first global resolves through the name tables
   EXPECT_EQ(vars[1].id, 0);       // a built-in name gets its built-in index
   EXPECT_EQ(vars[2].id, 100003);
@@ -249,37 +252,43 @@ TEST_F(ChunksTest, TheLinkRecordIsResolvedAroundTheChunks) {
 }
 
 TEST_F(ChunksTest, PreparationRunsItsStepsInOrderAndStopsAtAFailure) {
-  static std::string s_message;
-  g_GameFileHooks.showMessage = [](const char* text) { s_message = text; };
-  g_GameFileHooks.setFrameSpeed = [](float fps) { s_trace.push_back("speed " + std::to_string((int)fps)); };
-  g_PrepareHooks.audioInit = [] { s_trace.push_back("audio"); };
-  g_PrepareHooks.resetGameVariables = [] { s_trace.push_back("variables"); };
-  g_PrepareHooks.setTextureFiltering = [](bool linear) { s_trace.push_back(linear ? "linear" : "point"); };
-  g_PrepareHooks.scriptPrepare = [] {
-    s_trace.push_back("scripts");
-    return true;
+  kwtest::SubsystemFakes& fake = kwtest::Fakes();
+  fake.Audio_Init = [] { s_trace.push_back("audio"); };
+  // The header's game speed is the frame timer's by the time the start values are set.
+  fake.Variable_ResetGameGlobals = [] {
+    s_trace.push_back("variables at " + std::to_string((int)FrameTimer_GetSpeed(&g_FrameTimer)));
   };
-  g_PrepareHooks.objectPrepare = [] {
-    s_trace.push_back("objects");
+  fake.Graphics_SetTextureFiltering = [](bool linear) { s_trace.push_back(linear ? "linear" : "point"); };
+  fake.TimeLine_Prepare = [] {
+    s_trace.push_back("time lines");
     return false;
   };
-  g_PrepareHooks.sequencePrepare = [] {
+  fake.Sequence_Prepare = [] {
     s_trace.push_back("sequences");
     return true;
   };
+  fake.Graphics_PushRenderStates = [] { s_trace.push_back("render states"); };
   g.header.gameSpeed = 30;
   g.header.flags = HEADER_FLAG_INTERPOLATE;
   ASSERT_TRUE(Load());
+  const CFrameTimer savedTimer = g_FrameTimer;
+  FrameTimer_SetSpeed(&g_FrameTimer, 7);
   s_trace.clear();
+  testing::internal::CaptureStderr();
   EXPECT_FALSE(PrepareGame());
-  EXPECT_EQ(s_message, "Failed to compile the actions in the objects.");
-  EXPECT_EQ(s_trace, (std::vector<std::string>{"audio", "speed 30", "variables", "linear", "scripts", "objects"}));
+  // The message box, shown headless here.
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Message:\nFailed to compile the actions in the time lines.\n[OK]\n");
+  EXPECT_EQ(s_trace, (std::vector<std::string>{"audio", "variables at 30", "linear", "time lines"}));
+  EXPECT_FALSE(Logged("Preparing "));  // the objects were not prepared
 
-  g_PrepareHooks.objectPrepare = nullptr;
+  fake.TimeLine_Prepare = nullptr;
   s_trace.clear();
   EXPECT_TRUE(PrepareGame());
-  EXPECT_EQ(s_trace.back(), "sequences");
+  EXPECT_EQ(s_trace, (std::vector<std::string>{"audio", "variables at 30", "linear", "sequences", "render states"}));
+  EXPECT_TRUE(Logged("Preparing 0 objects"));
   EXPECT_TRUE(Logged("Finished PrepareGame()"));
+  g_FrameTimer = savedTimer;
 }
 
 }  // namespace

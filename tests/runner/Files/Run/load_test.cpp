@@ -14,9 +14,6 @@ class LoadGameTest : public GameFileFixture {
   std::string WriteGame(const std::string& name) { return WriteFile(name, gamedata::Write(GameData_Minimal(17))); }
 };
 
-std::string s_message;
-void CaptureMessage(const char* text) { s_message = text; }
-
 TEST_F(LoadGameTest, ReadsTheNamedFileAndItsHeader) {
   std::string path = WriteGame("game.win");
   GameFile_SetName(path.c_str());
@@ -31,20 +28,21 @@ TEST_F(LoadGameTest, ReadsTheNamedFileAndItsHeader) {
 }
 
 TEST_F(LoadGameTest, NoGameMeansExitCodeOne) {
-  g_GameFileHooks.showMessage = CaptureMessage;
-  s_message.clear();
   // No name at all: there is no file dialog, headless or not.
+  testing::internal::CaptureStderr();
   EXPECT_FALSE(GameFile_RunStage(RunnerLoadGame));
   EXPECT_EQ(g_GameFile.exitCode, 1);
-  EXPECT_EQ(s_message, "");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 
   GameFile_Free();
   std::string path = Dir() + "/missing.win";
   GameFile_SetName(path.c_str());
+  testing::internal::CaptureStderr();
   EXPECT_FALSE(GameFile_RunStage(RunnerLoadGame));
+  // The message box, shown headless here.
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Message:\nUnable to find game!!: " + path + "\n[OK]\n");
   EXPECT_EQ(g_GameFile.exitCode, 1);
   EXPECT_TRUE(Logged("FAILED to load File " + path));
-  EXPECT_EQ(s_message, "Unable to find game!!: " + path);
 }
 
 TEST_F(LoadGameTest, AnInMemoryImageOfTheLinkRecordIsCopied) {
@@ -89,7 +87,9 @@ TEST_F(LoadGameTest, OptionsFileBesideTheGameIsReadByItsRules) {
   GameFile_Free();
   Log().clear();
   GameFile_SetName("nosuchgame.win");
+  testing::internal::CaptureStderr();
   GameFile_RunStage(RunnerLoadGame);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Unable to find game!!: nosuchgame.win"), std::string::npos);
   EXPECT_FALSE(Logged("Checking if INIFile"));
   EXPECT_EQ(g_GameFile.options, nullptr);
 }

@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "Files/Code/Function.h"
 #include "Files/Code/Variable.h"
 #include "Files/Extension/Extension.h"
+#include "Files/Run/FrameLoop.h"
 #include "fixtures/GameDataFixture.h"
 
 using gamedata::GameData;
@@ -81,16 +83,11 @@ TEST_F(PrePassTest, HeaderRoomOrderAndGameSpeedFollowTheByteCodeVersion) {
     int version;
     uint32_t countAt;
   } rows[] = {{6, 44}, {8, 100}, {9, 100}, {10, 104}, {11, 112}, {12, 120}, {13, 124}, {14, 128}, {15, 128}, {17, 128}};
-  static float s_speed;
-  static int s_speedCalls;
-  g_GameFileHooks.setFrameSpeed = [](float fps) {
-    s_speed = fps;
-    ++s_speedCalls;
-  };
+  const CFrameTimer savedTimer = g_FrameTimer;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.version);
     GameFile_Free();
-    s_speedCalls = 0;
+    FrameTimer_SetSpeed(&g_FrameTimer, 7);  // what the header leaves alone stays
     g = GameData_Minimal(row.version);
     // The older header tags are read the same way.
     g.header.tag = row.version < 8 ? "GEN7" : row.version == 9 ? "GENL" : "GEN8";
@@ -105,12 +102,11 @@ TEST_F(PrePassTest, HeaderRoomOrderAndGameSpeedFollowTheByteCodeVersion) {
     EXPECT_EQ(std::vector<int32_t>(g_GameFile.roomOrder, g_GameFile.roomOrder + 3), (std::vector<int32_t>{3, 1, 2}));
     bool speed = row.version >= 14;
     EXPECT_EQ(g_GameFile.gameSpeedRead, speed);
-    EXPECT_EQ(s_speedCalls, speed ? 1 : 0);
+    EXPECT_EQ(FrameTimer_GetSpeed(&g_FrameTimer), speed ? 45.0 : 7.0);
     if (speed) {
       float inFile;
       std::memcpy(&inFile, &file[header + row.countAt + 16 + 40], 4);
       EXPECT_EQ(inFile, 45.0f);
-      EXPECT_EQ(s_speed, 45.0f);
     }
   }
   // A speed that is not a finite number of at least one frame a second would spin or
@@ -129,9 +125,10 @@ TEST_F(PrePassTest, HeaderRoomOrderAndGameSpeedFollowTheByteCodeVersion) {
     ASSERT_TRUE(Run());
     ASSERT_TRUE(MainPass());
     EXPECT_EQ(g_GameFile.gameSpeed, c.used);
-    EXPECT_EQ(s_speed, c.used);
+    EXPECT_EQ(FrameTimer_GetSpeed(&g_FrameTimer), c.used);
     EXPECT_EQ(Logged("not a usable game speed"), c.used != c.inFile);
   }
+  g_FrameTimer = savedTimer;
 
   // Version 14 under an older major version keeps the speed as it was.
   GameFile_Free();
@@ -143,8 +140,6 @@ TEST_F(PrePassTest, HeaderRoomOrderAndGameSpeedFollowTheByteCodeVersion) {
 }
 
 TEST_F(PrePassTest, HeaderFieldsAndTheBuiltInRegistration) {
-  static bool s_newFormatWhenRegistered;
-  g_GameFileHooks.initKTSFunctions = [] { s_newFormatWhenRegistered = g_GameFile.newCodeFormat; };
   g.header.configName = "";
   g.header.displayName = "My Caption";
   g.header.gameId = 77;
@@ -163,7 +158,10 @@ TEST_F(PrePassTest, HeaderFieldsAndTheBuiltInRegistration) {
   EXPECT_TRUE(g_GameFile.steam);
   EXPECT_EQ(g_GameFile.featureMask, 0x0000000400000004ull);
   EXPECT_TRUE(g_GameFile.modernRuntime);
-  EXPECT_TRUE(s_newFormatWhenRegistered);
+  // The built-ins are registered at the end of the header, by what it says: this one
+  // is a platform build, which offers no native libraries.
+  EXPECT_GE(Function_FindBuiltin("instance_create_depth"), 0);
+  EXPECT_LT(Function_FindBuiltin("external_define"), 0);
   EXPECT_EQ(g_VariableByteCodeVersion, 17);
   EXPECT_TRUE(Logged("InitKTSFunctions"));
 

@@ -7,8 +7,11 @@
 
 #include "Files/Run/Async.h"
 #include "Files/Variable/InstanceVariables.h"
+#include "Files/Object/SpatialIndex.h"
 #include "Files/Room/Room.h"
+#include "Files/Sprite/Sprite.h"
 #include "VarWorld.h"
+#include "fixtures/Fakes.h"
 
 namespace {
 class BuiltinTest : public VarWorld {
@@ -17,13 +20,6 @@ class BuiltinTest : public VarWorld {
   void SetUp() override {
     VarWorld::SetUp();
     inst = Make(enemy, 10, 20);
-  }
-  void TearDown() override {
-    g_InstanceLayerServices = InstanceLayerServices{nullptr, nullptr, nullptr};
-    g_pfnSpriteMetrics = nullptr;
-    g_SpriteServices = SpriteServices{nullptr, nullptr};
-    g_InstanceCollisionHooks = InstanceCollisionHooks{nullptr, nullptr, nullptr};
-    VarWorld::TearDown();
   }
   double G(const char* name, int index = ARRAY_INDEX_NO_INDEX) { return Get(inst, name, index); }
   void S(const char* name, double v, int index = ARRAY_INDEX_NO_INDEX) { Set(inst, name, v, index); }
@@ -182,19 +178,18 @@ TEST_F(BuiltinTest, FlagsIdentityAndAlarms) {
   EXPECT_EQ(Show(seq.v), "undefined");
 }
 
-int s_removed = 0;
-
 TEST_F(BuiltinTest, SolidLeavesTheCollisionIndexOnlyWhenNothingKeepsItThere) {
-  g_InstanceCollisionHooks.remove = [](CInstance*) { ++s_removed; };
-  s_removed = 0;
   S("solid", 1);
   EXPECT_TRUE(Flag(INSTFLAG_SOLID | INSTFLAG_BBOX_DIRTY));
+  EXPECT_TRUE(Instance_OnRefreshList(inst));  // on its way into the index
   S("solid", 0);
   EXPECT_FALSE(Flag(INSTFLAG_SOLID));
-  EXPECT_EQ(s_removed, 1);
+  EXPECT_FALSE(Instance_OnRefreshList(inst));
+  S("solid", 1);
   inst->m_pObject->m_flags |= OBJECTFLAG_COLLIDABLE;
   S("solid", 0);
-  EXPECT_EQ(s_removed, 1);
+  EXPECT_FALSE(Flag(INSTFLAG_SOLID));
+  EXPECT_TRUE(Instance_OnRefreshList(inst));  // its object keeps it there
 }
 
 TEST_F(BuiltinTest, DepthIsQueuedOnceAndLayerFollowsTheRoomsLayers) {
@@ -206,15 +201,16 @@ TEST_F(BuiltinTest, DepthIsQueuedOnceAndLayerFollowsTheRoomsLayers) {
   EXPECT_EQ(G("depth"), 6);
 
   // Layer 7 exists at depth 300, layer 9 is a dynamic layer.
-  g_InstanceLayerServices.find = [](int id, float* depth, bool* dynamic) {
+  kwtest::SubsystemFakes& fake = kwtest::Fakes();
+  fake.Layer_Find = [](int id, float* depth, bool* dynamic) {
     *depth = id == 7 ? 300.0f : 50.0f;
     *dynamic = id == 9;
     return id == 7 || id == 9;
   };
   static std::vector<std::string> log;
   log.clear();
-  g_InstanceLayerServices.addInstance = [](CInstance*, int id) { log.push_back("add " + std::to_string(id)); };
-  g_InstanceLayerServices.removeInstance = [](CInstance*) { log.push_back("remove"); };
+  fake.Layer_AddInstance = [](CInstance*, int id) { log.push_back("add " + std::to_string(id)); };
+  fake.Layer_RemoveInstance = [](CInstance*) { log.push_back("remove"); };
   S("layer", 4.8);  // no such layer: the id is kept, on no layer
   EXPECT_EQ(inst->m_layerId, 4);
   EXPECT_EQ(G("layer"), -1);
@@ -227,9 +223,10 @@ TEST_F(BuiltinTest, DepthIsQueuedOnceAndLayerFollowsTheRoomsLayers) {
 }
 
 TEST_F(BuiltinTest, SpriteAndImage) {
-  g_SpriteServices.exists = [](int s) { return s == 1 || s == 2; };
-  g_SpriteServices.frameCount = [](int s) { return s == 1 ? 8 : 2; };
-  g_pfnSpriteMetrics = [](int s, SpriteMetrics* m) {
+  kwtest::SubsystemFakes& fake = kwtest::Fakes();
+  fake.Sprite_Exists = [](int s) { return s == 1 || s == 2; };
+  fake.Sprite_GetFrameCount = [](int s) { return s == 1 ? 8 : 2; };
+  fake.Sprite_GetMetrics = [](int s, SpriteMetrics* m) {
     if (s != 1) return false;
     *m = SpriteMetrics{16, 24, 4, 6};
     return true;

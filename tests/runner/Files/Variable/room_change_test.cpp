@@ -10,6 +10,7 @@
 #include "Files/Run/GameFile.h"
 #include "Files/Run/RoomChange.h"
 #include "VarWorld.h"
+#include "fixtures/Fakes.h"
 
 namespace {
 std::vector<std::string>& Lines() {
@@ -50,7 +51,6 @@ class RoomChangeTest : public VarWorld {
     g_CurrentRoomIndex = -1;
     g_TransitionKind = 0;
     g_fDebuggerRestartPending = false;
-    g_pfnDebuggerQueueMessage = nullptr;
     g_GameFile.modernRuntime = false;
     g_GameFile.debuggerDisabled = false;
     g_GameChunks.gameEndCodes = nullptr;
@@ -126,7 +126,9 @@ TEST_F(RoomChangeTest, NoRoomChangeWhileTheGameEnds) {
 TEST_F(RoomChangeTest, RestartTellsTheDebuggerOnlyInTheModernRuntime) {
   static std::vector<std::string> messages;
   messages.clear();
-  g_pfnDebuggerQueueMessage = [](const char* text, int kind) { messages.push_back(std::to_string(kind) + " " + text); };
+  kwtest::Fakes().Debug_AddMessage = [](const char* text, int kind) {
+    messages.push_back(std::to_string(kind) + " " + text);
+  };
   Game_RequestRestart();
   EXPECT_TRUE(messages.empty());
   g_GameFile.modernRuntime = true;

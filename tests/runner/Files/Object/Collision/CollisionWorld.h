@@ -13,6 +13,7 @@
 #include "Files/Object/SpriteCollision.h"
 #include "Files/Run/Options.h"
 #include "fixtures/FakeSprites.h"
+#include "fixtures/Fakes.h"
 #include "fixtures/MiniWorld.h"
 #include "fixtures/Raised.h"
 

@@ -192,7 +192,7 @@ TEST_F(BBoxTest, OrientedBoxTests) {
 TEST_F(BBoxTest, PreciseMasksGoToTheSpriteModule) {
   static std::vector<float> s_seen;
   s_seen.clear();
-  g_SpriteServices.maskPoint = [](const SpriteMaskPlacement& m, float px, float py) {
+  kwtest::Fakes().Sprite_MaskPoint = [](const SpriteMaskPlacement& m, float px, float py) {
     s_seen = {(float)m.sprite, m.x, m.y, px, py};
     return false;
   };

@@ -231,8 +231,11 @@ TEST_F(ServicesTest, MotionDepthAndImageIndex) {
   s_scaled = 1;
   const int skeleton = AddSprite(0, 0, 9, 9);
   colltest::Sprites()[(size_t)skeleton].spriteType = SPRITE_TYPE_SKELETON;
-  g_SpriteServices.skeletonAnimationPosition = [](void*, int) { return s_length; };
-  g_SpriteServices.skeletonScaleTime = [](void*, float f) { s_scaled *= f; };
+  kwtest::Fakes().Skeleton_GetAnimationPosition = [](void*, int, float* out) {
+    *out = s_length;
+    return true;
+  };
+  kwtest::Fakes().Skeleton_ScaleTime = [](void*, float f) { s_scaled *= f; };
   static int s_state;
   inst->SetSpriteIndex(skeleton);
   inst->m_pSkeleton = &s_state;

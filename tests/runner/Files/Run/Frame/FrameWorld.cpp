@@ -3,13 +3,13 @@
 #include "Files/Code/RefString.h"
 #include "Files/Object/Instance.h"
 #include "Platform/MemoryManager.h"
+#include "fixtures/Fakes.h"
 
 namespace kwtest {
 
 void FrameWorld::SetUp() {
   savedModern_ = g_GameFile.modernRuntime;
   g_GameFile.modernRuntime = true;
-  g_FrameServices = FrameServices{};
   FrameLoop_Reset();
   FrameBody_Reset();
   Step_Reset();
@@ -30,8 +30,6 @@ void FrameWorld::TearDown() {
   FrameBody_Reset();
   FrameLoop_Reset();
   BufferMutex_Free();
-  g_FrameServices = FrameServices{};
-  g_FrameServices.drawScreen = Frame_DefaultDrawScreen;
   g_fRunning = false;
   g_GameFile.modernRuntime = savedModern_;
   g_pCurrentRoom = nullptr;
@@ -68,10 +66,11 @@ int FrameWorld::AddCode(const char* name, PFUNC_KTS_EVENT fn) {
 }
 
 void FrameWorld::RecordFrameServices() {
-  g_FrameServices.beginMarker = [](uint32_t, const char* name) { Note(std::string("<") + name); };
-  g_FrameServices.endMarker = [] { Note(">"); };
-  g_FrameServices.drawScreen = [] { Note("draw"); };
-  g_FrameServices.endGraphicsFrame = [](bool present) { Note(present ? "present" : "no present"); };
+  SubsystemFakes& fake = Fakes();
+  fake.Profiler_BeginMarker = [](uint32_t, const char* name) { Note(std::string("<") + name); };
+  fake.Profiler_EndMarker = [] { Note(">"); };
+  fake.Draw_Screen = [] { Note("draw"); };
+  fake.Graphics_Present = [](bool present) { Note(present ? "present" : "no present"); };
 }
 
 }  // namespace kwtest

@@ -46,7 +46,7 @@ class FrameWorld : public ::testing::Test {
               bool persistent = false);
   // A compiled unit registered for the test, and its code table position.
   int AddCode(const char* name, PFUNC_KTS_EVENT fn);
-  // The frame services record their markers and drawing in the trace.
+  // The profiler markers, the drawing and the present are recorded in the trace.
   void RecordFrameServices();
 
  private:

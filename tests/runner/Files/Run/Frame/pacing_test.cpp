@@ -13,6 +13,7 @@
 #include "Files/Run/GameFile.h"
 #include "Files/Run/RoomChange.h"
 #include "Platform/Timing.h"
+#include "fixtures/Fakes.h"
 #include "fixtures/FrameClock.h"
 #include "fixtures/MiniWorld.h"
 
@@ -105,14 +106,11 @@ class FrameLoopTest : public ::testing::Test {
     clock_.Install();
     FrameLoop_Reset();
     FrameBody_Reset();
-    g_FrameServices = FrameServices{};
     g_fRunning = true;
   }
   void TearDown() override {
     g_fRunning = false;
     g_GameFile.modernRuntime = savedModern_;
-    g_FrameServices = FrameServices{};
-    g_FrameServices.drawScreen = Frame_DefaultDrawScreen;
     FrameLoop_Reset();
     BufferMutex_Free();
   }
@@ -137,7 +135,7 @@ TEST_F(FrameLoopTest, AFrameWaitsWhatIsLeftOfItsTimeAfterThePreviousFramesWork) 
   FrameTimer_SetSpeed(&g_FrameTimer, 60);
   // The frame body's work takes s_workMicros on the clock.
   s_clock = &clock_;
-  g_FrameServices.audioTick = [] { s_clock->Advance(s_workMicros); };
+  kwtest::Fakes().Audio_Tick = [] { s_clock->Advance(s_workMicros); };
   s_workMicros = 0;
   EXPECT_EQ(FrameWait(), 16666);
   s_workMicros = 20000;
@@ -198,7 +196,7 @@ TEST_F(FrameLoopTest, AQuitDuringTheWaitEndsTheFrameBeforeItsWork) {
   FrameTimer_SetSpeed(&g_FrameTimer, 60);
   static int s_ticks = 0;
   s_ticks = 0;
-  g_FrameServices.audioTick = [] { ++s_ticks; };
+  kwtest::Fakes().Audio_Tick = [] { ++s_ticks; };
   Timing_SetMessagePump([] { g_fRunning = false; });
   EXPECT_EQ(Run_Frame(), 60);
   Timing_SetMessagePump(nullptr);

@@ -21,17 +21,14 @@
 namespace {
 class CommandLineTest : public ::testing::Test {
  protected:
-  GameFileHooks savedHooks{};
-
   void SetUp() override {
-    savedHooks = g_GameFileHooks;
     CommandLine_Free();
     GameFile_Free();
   }
   void TearDown() override {
     CommandLine_Free();
     GameFile_Free();
-    g_GameFileHooks = savedHooks;
+    GameFile_SetDebugLog(false);
   }
   static std::vector<std::string> Parameters() {
     std::vector<std::string> out;

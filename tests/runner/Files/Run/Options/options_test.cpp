@@ -22,7 +22,6 @@
 #include "tools/gamedata/TextFormat.h"
 
 namespace {
-std::vector<std::string> s_lines;
 
 using Constants = std::vector<std::pair<std::string, std::string>>;
 
@@ -47,13 +46,8 @@ class OptionsTest : public GameFileFixture {
   void SetUp() override {
     GameFileFixture::SetUp();
     Reset();
-    s_lines.clear();
-    Console_SetLogCallback([](const char* text) { s_lines.emplace_back(text); });
-    Console_SetStandardOutput(false);
   }
   void TearDown() override {
-    Console_SetLogCallback(nullptr);
-    Console_SetStandardOutput(true);
     Options_SetPreGraphicsLoader(nullptr);
     Reset();
     g_fErrorAborting = g_fErrorOccurred = false;
@@ -152,8 +146,9 @@ TEST_F(OptionsTest, EverySectionWithAPreGraphicsLibraryIsHandedToTheLoader) {
   const std::string ini =
       "[A]\nPreGraphicsInitFile=a.dll,b.dll\nPreGraphicsInitArg=go\n[B]\nPreGraphicsInitFile=c.dll\n[C]\nx=1\n";
   ReadIni(ini);
-  std::sort(s_lines.begin(), s_lines.end());
-  EXPECT_EQ(s_lines, (std::vector<std::string>{"Failed to initialized extension, tried files: a.dll,b.dll.\n",
+  std::vector<std::string> lines = Log();
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines, (std::vector<std::string>{"Failed to initialized extension, tried files: a.dll,b.dll.\n",
                                               "Failed to initialized extension, tried files: c.dll.\n"}))
       << "no extension loader yet: nothing loads";
   Options_SetPreGraphicsLoader([](const char* files, const char* arg) { s_loaded.insert({files, arg}); });

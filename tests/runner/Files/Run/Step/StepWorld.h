@@ -1,13 +1,14 @@
 #pragma once
 // The step tests' world: the mini world (objects, handlers writing a trace, a room),
-// clean input, no services wired, and everything the step keeps between calls put
-// back afterwards.
+// clean input, the stand-ins of the subsystems not built yet (all answering as absent
+// until a test says otherwise), and everything the step keeps between calls put back
+// afterwards.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "Files/Support/Support_Data_Structures.h"
+#include "Files/IO/Gamepad.h"
 #include "Files/IO/IO.h"
 #include "Files/Path/Path.h"
 #include "Files/Run/Async.h"
@@ -15,6 +16,9 @@
 #include "Files/Run/Options.h"
 #include "Files/Run/Step.h"
 #include "Files/Run/TimeSource.h"
+#include "Files/Support/Support_Data_Structures.h"
+#include "fixtures/FakeSprites.h"
+#include "fixtures/Fakes.h"
 #include "fixtures/MiniWorld.h"
 
 namespace kwtest {
@@ -37,8 +41,6 @@ class StepWorld : public ::testing::Test {
     savedNoDirectInput_ = g_Options.noDirectInput;
     g_GameFile.modernRuntime = false;
     g_Options.noDirectInput = false;
-    g_StepServices = StepServices{};
-    g_SpriteServices = SpriteServices{};
     g_DeltaTimeMicros = 0;
     Step_Reset();
     IO_Init();
@@ -47,14 +49,11 @@ class StepWorld : public ::testing::Test {
   void TearDown() override {
     TimeSource_Free();
     Async_Clear();
-    g_pfnAsyncDestroyMap = DsMap_Destroy;
     DS_FreeAll();
     g_AsyncLoadMap = -1;
     Path_FreeAll();
     Step_Reset();
     IO_Init();
-    g_StepServices = StepServices{};
-    g_SpriteServices = SpriteServices{};
     g_GameFile.modernRuntime = savedModern_;
     g_GameFile.gameSpeed = savedSpeed_;
     g_Options.noDirectInput = savedNoDirectInput_;

@@ -17,14 +17,14 @@ using kwtest::StepWorld;
 using kwtest::Trace;
 typedef std::vector<std::string> Lines;
 
-std::vector<int> s_destroyed;
-
 void NoteLoad(QXObjectBase*, QXObjectBase*) {
   Note(std::to_string(g_CurrentEventSubtype) + " load " + std::to_string(g_AsyncLoadMap));
 }
+int s_posted = -1;
 void PostAnother(QXObjectBase* self, QXObjectBase* other) {
   NoteLoad(self, other);
-  Async_PostMapEvent(99, 62);
+  s_posted = DsMap_Create();
+  Async_PostMapEvent(s_posted, 62);
 }
 void Fail(QXObjectBase* self, QXObjectBase* other) {
   NoteLoad(self, other);
@@ -36,9 +36,7 @@ class AsyncTest : public StepWorld {
   int o = -1;
   void SetUp() override {
     StepWorld::SetUp();
-    s_destroyed.clear();
-    g_pfnAsyncDestroyMap = [](int map) { s_destroyed.push_back(map); };
-    g_StepServices.sequenceEvent = [](int type, int subtype) {
+    kwtest::Fakes().Sequence_PerformEvent = [](int type, int subtype) {
       Note("seq " + std::to_string(type) + "." + std::to_string(subtype));
     };
     o = world.AddObject("o");
@@ -48,6 +46,8 @@ class AsyncTest : public StepWorld {
     Http_ProcessRequests();
     return Trace();
   }
+  static std::string Load(int subtype, int map) { return std::to_string(subtype) + " load " + std::to_string(map); }
+  static bool Exists(int map) { return DsMap_Get(map) != nullptr; }
 };
 
 TEST_F(AsyncTest, OnlyAsynchronousSubtypesAreDeliveredAndEveryMapIsDestroyed) {
@@ -55,14 +55,18 @@ TEST_F(AsyncTest, OnlyAsynchronousSubtypesAreDeliveredAndEveryMapIsDestroyed) {
   world.Link();
   world.Create(o);
   world.Create(o);
-  for (int subtype : {62, 65, 75, 77, 59, 81}) Async_PostMapEvent(subtype * 10, subtype);
+  std::vector<int> maps;
+  for (int subtype : {62, 65, 75, 77, 59, 81}) {
+    maps.push_back(DsMap_Create());
+    Async_PostMapEvent(maps.back(), subtype);
+  }
   Async_PostMapEvent(-1, 62);  // a result without a map
   EXPECT_EQ(Async_PendingCount(), 7);
   // Delivered even while a room change is pending.
   g_RoomChangeRequest = 2;
-  EXPECT_EQ(Stage(), (Lines{"seq 7.62", "62 load 620", "62 load 620", "seq 7.75", "75 load 750", "75 load 750",
-                            "seq 7.62", "62 load -1", "62 load -1"}));
-  EXPECT_EQ(s_destroyed, (std::vector<int>{620, 650, 750, 770, 590, 810}));
+  EXPECT_EQ(Stage(), (Lines{"seq 7.62", Load(62, maps[0]), Load(62, maps[0]), "seq 7.75", Load(75, maps[2]),
+                            Load(75, maps[2]), "seq 7.62", Load(62, -1), Load(62, -1)}));
+  for (int map : maps) EXPECT_FALSE(Exists(map)) << map;
   EXPECT_EQ(g_AsyncLoadMap, -1);
   EXPECT_EQ(Async_PendingCount(), 0);
   EXPECT_EQ(Stage(), (Lines{}));
@@ -72,12 +76,18 @@ TEST_F(AsyncTest, ResultsPostedDuringADeliveryWaitForTheNextStage) {
   world.Handle(o, EVENT_OTHER, 62, PostAnother);
   world.Link();
   world.Create(o);
-  Async_PostMapEvent(1, 62);
-  EXPECT_EQ(Stage(), (Lines{"seq 7.62", "62 load 1"}));
+  const int first = DsMap_Create();
+  Async_PostMapEvent(first, 62);
+  EXPECT_EQ(Stage(), (Lines{"seq 7.62", Load(62, first)}));
   EXPECT_EQ(Async_PendingCount(), 1);
-  EXPECT_EQ(Stage(), (Lines{"seq 7.62", "62 load 99"}));
+  const int second = s_posted;
+  EXPECT_TRUE(Exists(second));
+  EXPECT_EQ(Stage(), (Lines{"seq 7.62", Load(62, second)}));
+  EXPECT_FALSE(Exists(second));
+  const int third = s_posted;
+  EXPECT_TRUE(Exists(third));
   Async_Clear();
-  EXPECT_EQ(s_destroyed, (std::vector<int>{1, 99, 99}));
+  EXPECT_FALSE(Exists(third));
 }
 
 // The result maps are ds_maps: made by CreateDsMap on whatever thread finished the work,
@@ -92,7 +102,6 @@ void NoteStatus(QXObjectBase*, QXObjectBase*) {
 }
 
 TEST_F(AsyncTest, ResultMapsAreDsMapsDestroyedAfterTheirEvent) {
-  g_pfnAsyncDestroyMap = DsMap_Destroy;
   world.Handle(o, EVENT_OTHER, 62, NoteStatus);
   world.Link();
   world.Create(o);
@@ -109,9 +118,10 @@ TEST_F(AsyncTest, AHandlersErrorLeavesTheLaterResultsQueued) {
   world.Handle(o, EVENT_OTHER, 62, NoteLoad);
   world.Link();
   world.Create(o);
-  Async_PostMapEvent(1, 63);
-  Async_PostMapEvent(2, 62);
-  Async_PostMapEvent(3, 62);
+  const int failing = DsMap_Create(), later = DsMap_Create(), last = DsMap_Create();
+  Async_PostMapEvent(failing, 63);
+  Async_PostMapEvent(later, 62);
+  Async_PostMapEvent(last, 62);
   std::string message;
   try {
     Http_ProcessRequests();
@@ -120,9 +130,12 @@ TEST_F(AsyncTest, AHandlersErrorLeavesTheLaterResultsQueued) {
   }
   EXPECT_EQ(message, "bad result");
   EXPECT_EQ(g_AsyncLoadMap, -1);
-  EXPECT_EQ(s_destroyed, (std::vector<int>{1}));
+  EXPECT_FALSE(Exists(failing));
+  EXPECT_TRUE(Exists(later));
+  EXPECT_TRUE(Exists(last));
   EXPECT_EQ(Async_PendingCount(), 2);
-  Async_PostMapEvent(4, 62);
-  EXPECT_EQ(Stage(), (Lines{"seq 7.62", "62 load 2", "seq 7.62", "62 load 3", "seq 7.62", "62 load 4"}));
+  const int posted = DsMap_Create();
+  Async_PostMapEvent(posted, 62);
+  EXPECT_EQ(Stage(), (Lines{"seq 7.62", Load(62, later), "seq 7.62", Load(62, last), "seq 7.62", Load(62, posted)}));
 }
 }  // namespace

@@ -12,9 +12,6 @@ using kwtest::StepWorld;
 using kwtest::Trace;
 typedef std::vector<std::string> Lines;
 
-bool SpriteZero(int sprite) { return sprite == 0; }
-int OneFrame(int) { return 1; }
-
 class EdgesTest : public StepWorld {
  protected:
   int o = -1;
@@ -29,15 +26,23 @@ class EdgesTest : public StepWorld {
     world.Room().m_height = 100;
     inst = world.Create(o, 50, 50);
   }
+  void TearDown() override {
+    kwtest::UninstallSprites();
+    StepWorld::TearDown();
+  }
   Lines StageAt(float x, float y) {
     inst->SetPosition(x, y);
     Trace().clear();
     Step_OutsideRoomEvents();
     return Trace();
   }
-  // Gives the instance a sprite and a box that the stage reads as it stands.
+  // Gives the instance a sprite (10 x 10 around its position) and a box that the stage
+  // reads as it stands.
   void Box(float l, float t, float r, float b) {
-    g_SpriteServices = SpriteServices{SpriteZero, OneFrame};
+    if (kwtest::Sprites().empty()) {
+      kwtest::InstallSprites();
+      kwtest::AddSprite(0, 0, 9, 9, 5, 5);
+    }
     inst->SetSpriteIndex(0);
     inst->bbox_left = l;
     inst->bbox_top = t;
@@ -74,22 +79,12 @@ TEST_F(EdgesTest, WithASpriteTheBoxDecides) {
   EXPECT_EQ(StageWithBox(90, 10, 110, 20), (Lines{"o:7.1@o"}));
   EXPECT_EQ(StageWithBox(100.5f, 10, 120, 20), (Lines{"o:7.0@o", "o:7.1@o"}));
   EXPECT_EQ(StageWithBox(0, 0, 100, 100), (Lines{}));
-  // A dirty box is recomputed through the collision layer first, a clean one is not.
-  static int s_computed;
-  s_computed = 0;
-  g_StepServices.computeBoundingBox = [](CInstance* i) {
-    ++s_computed;
-    i->bbox_left = i->x - 5;
-    i->bbox_right = i->x + 5;
-    i->bbox_top = i->y - 5;
-    i->bbox_bottom = i->y + 5;
-    i->m_instFlags &= ~INSTFLAG_BBOX_DIRTY;
-  };
+  // A dirty box is recomputed from the sprite first, a clean one is not.
   EXPECT_EQ(StageAt(97, 50), (Lines{"o:7.1@o"}));
-  EXPECT_EQ(s_computed, 1);
-  Trace().clear();
-  Step_OutsideRoomEvents();
-  EXPECT_EQ(s_computed, 1);
+  EXPECT_EQ(inst->bbox_left, 92);
+  EXPECT_EQ(inst->bbox_right, 102);
+  EXPECT_FALSE(inst->m_instFlags & INSTFLAG_BBOX_DIRTY);
+  EXPECT_EQ(StageWithBox(0, 0, 100, 100), (Lines{}));
 }
 
 class ViewTest : public EdgesTest {
@@ -129,7 +124,7 @@ TEST_F(ViewTest, ARotatedViewTestsTheBoxAgainstItsEdges) {
     EXPECT_EQ(StageWithBox(100, 100, 110, 110), (Lines{outside}));   // inside the rectangle, outside the diamond
     EXPECT_EQ(StageWithBox(300, 300, 310, 310), (Lines{outside}));
   }
-  g_SpriteServices = SpriteServices{};
+  kwtest::UninstallSprites();
   EXPECT_EQ(StageAt(105, 105), (Lines{outside}));
   EXPECT_EQ(StageAt(50, 10), (Lines{}));
   // A negative angle turns the view just the same: this corner of the unturned
@@ -141,7 +136,7 @@ TEST_F(ViewTest, ARotatedViewTestsTheBoxAgainstItsEdges) {
 TEST_F(ViewTest, UnderTheCurrentRuntimeTheCameraGivesTheCorners) {
   g_GameFile.modernRuntime = true;
   // Unit square to (0, 0)-(100, 100), (-1, +1) at the bottom left.
-  g_StepServices.cameraInverseViewProjection = [](int camera, float m[16]) {
+  kwtest::Fakes().Camera_GetInverseViewProjection = [](int camera, float* m) {
     if (camera != 5) return false;
     for (int i = 0; i < 16; ++i) m[i] = 0;
     m[0] = 50;
@@ -157,7 +152,7 @@ TEST_F(ViewTest, UnderTheCurrentRuntimeTheCameraGivesTheCorners) {
   EXPECT_EQ(StageWithBox(150, 40, 160, 60), (Lines{outside}));
   // Without the camera the view is an empty rectangle at the origin.
   world.Room().m_views[1].cameraId = 6;
-  g_SpriteServices = SpriteServices{};
+  kwtest::UninstallSprites();
   EXPECT_EQ(StageAt(50, 50), (Lines{outside}));
 }
 }  // namespace

@@ -63,8 +63,16 @@ class MouseTest : public StepWorld {
     world.Link();
     left = world.Create(l, 10, 0);
     right = world.Create(r, 90, 0);
-    g_StepServices.pointInInstance = [](CInstance* inst, float x, float) { return inst->x < 50 && x == 20; };
+    // 30 x 10 from the position: the mouse at (20, 0) is over L where it starts only.
+    kwtest::InstallSprites();
+    const int sprite = kwtest::AddSprite(0, 0, 29, 9);
+    left->SetSpriteIndex(sprite);
+    right->SetSpriteIndex(sprite);
     g_IOCurrent.x[0] = g_IOPending.mouseX = 20;
+  }
+  void TearDown() override {
+    kwtest::UninstallSprites();
+    StepWorld::TearDown();
   }
   Lines Stage() {
     Trace().clear();
@@ -100,8 +108,8 @@ TEST_F(MouseTest, ButtonEventsHitTestedAndGlobalInTheRuntimesOrder) {
   EXPECT_EQ(Stage(), (Lines{"L:6.3@L", "L:6.10@L"}));
 }
 
-TEST_F(MouseTest, WithoutAPointTestNothingIsUnderTheMouse) {
-  g_StepServices.pointInInstance = nullptr;
+TEST_F(MouseTest, WithoutSpritesNothingIsUnderTheMouse) {
+  kwtest::UninstallSprites();
   g_IOCurrent.buttonPressed[0] = 1;
   g_IOCurrent.wheelDown[0] = 1;
   EXPECT_EQ(Stage(), (Lines{"L:6.50@L", "R:6.50@R", "L:6.12@L", "R:6.12@R", "L:6.53@L", "R:6.53@R", "L:6.61@L",
@@ -120,11 +128,11 @@ class JoystickTest : public StepWorld {
     states[0] = LegacyJoystickState{0, 32768, 0x4};      // left, button 3
     states[1] = LegacyJoystickState{32768, 60000, 0x81};  // down, buttons 1 and 8
     readable[0] = readable[1] = true;
-    g_StepServices.joystickGetPos = [](int j) {
+    kwtest::Fakes().Joystick_GetPos = [](int j) {
       ++probes;
       return j == 0 || j == 1;
     };
-    g_StepServices.joystickGetPosEx = [](int j, LegacyJoystickState* s) {
+    kwtest::Fakes().Joystick_GetPosEx = [](int j, LegacyJoystickState* s) {
       *s = states[j];
       return readable[j];
     };
@@ -164,7 +172,7 @@ TEST_F(JoystickTest, NoHandlersAtTheFirstStepOrNoDirectInputSwitchTheStageOff) {
   EXPECT_EQ(Stage(), (Lines{}));
   EXPECT_EQ(probes, 0);
   g_Options.noDirectInput = false;
-  g_StepServices.joystickGetPos = [](int) { return false; };  // none plugged in
+  kwtest::Fakes().Joystick_GetPos = [](int) { return false; };  // none plugged in
   EXPECT_EQ(Stage(), (Lines{}));
 }
 }  // namespace

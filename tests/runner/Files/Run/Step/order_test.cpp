@@ -22,10 +22,19 @@ RValue* TimeSourceFired(QXObjectBase*, QXObjectBase*, RValue* result, int, RValu
   return result;
 }
 
-class StepOrderTest : public StepWorld {};
+class StepOrderTest : public StepWorld {
+ protected:
+  void TearDown() override {
+    kwtest::UninstallSprites();
+    StepWorld::TearDown();
+  }
+};
 
 TEST_F(StepOrderTest, EveryStageRunsInItsPlace) {
   const int o = world.AddObject("o");
+  // A bystander whose mask covers the whole room meets o in the collision stage.
+  const int c = world.AddObject("c");
+  world.Handle(c, EVENT_COLLISION, o);
   for (auto [type, subtype] : std::vector<std::pair<int, int>>{{EVENT_DRAW, 65},
                                                               {EVENT_OTHER, 7},
                                                               {EVENT_STEP, EVENT_STEP_BEGIN},
@@ -44,23 +53,26 @@ TEST_F(StepOrderTest, EveryStageRunsInItsPlace) {
   world.Room().m_width = 100;
   world.Room().m_height = 100;
   CInstance* inst = world.Create(o, -50, 10);
+  kwtest::InstallSprites();
+  inst->SetSpriteIndex(kwtest::AddSprite(0, 0, 9, 9));  // under the mouse at (-45, 15)
+  world.Create(c, 0, 0)->SetSpriteIndex(kwtest::AddSprite(-2000, -2000, 1999, 1999));
+  g_IOCurrent.x[0] = -45;
+  g_IOCurrent.y[0] = 15;
 
-  StepServices& svc = g_StepServices;
-  svc.sequenceEvent = [](int type, int subtype) {
+  kwtest::SubsystemFakes& fake = kwtest::Fakes();
+  fake.Sequence_PerformEvent = [](int type, int subtype) {
     Note("seq " + std::to_string(type) + "." + std::to_string(subtype));
   };
-  svc.networkEvents = [] { Note("network"); };
-  svc.collisions = [] { Note("collisions"); };
-  svc.particles = [] { Note("particles"); };
-  svc.timeLineMomentCount = [](int) { return 1; };
-  svc.timeLineMomentTime = [](int, int) { return 0.0; };
-  svc.timeLineMoment = [](CInstance*, int, int moment) { Note("timeline " + std::to_string(moment)); };
-  svc.joystickGetPos = [](int joystick) { return joystick == 0; };
-  svc.joystickGetPosEx = [](int, LegacyJoystickState* s) {
+  fake.Network_Process = [] { Note("network"); };
+  fake.ParticleSystems_UpdateAll = [] { Note("particles"); };
+  fake.TimeLine_MomentCount = [](int) { return 1; };
+  fake.TimeLine_MomentTime = [](int, int) { return 0.0; };
+  fake.Perform_TimelineMoment = [](CInstance*, int, int moment) { Note("timeline " + std::to_string(moment)); };
+  fake.Joystick_GetPos = [](int joystick) { return joystick == 0; };
+  fake.Joystick_GetPosEx = [](int, LegacyJoystickState* s) {
     *s = LegacyJoystickState{0, 32768, 0};
     return true;
   };
-  svc.pointInInstance = [](CInstance*, float, float) { return true; };
 
   g_DrawEvent65Requested = true;
   inst->m_instFlags |= INSTFLAG_TIMELINE_RUNNING;
@@ -82,7 +94,7 @@ TEST_F(StepOrderTest, EveryStageRunsInItsPlace) {
 
   Run_Step();
   EXPECT_EQ(Trace(), (Lines{"o:8.65@o",   // Draw 65 on request
-                            "o:7.7@o",    // animation end (no sprite: every step)
+                            "o:7.7@o",    // animation end (one frame: every step)
                             "seq 3.1",    "o:3.1@o",  // Begin Step
                             "network",    "timeline 0", "timesource",
                             "o:2.0@o",    // alarm 0
@@ -93,7 +105,8 @@ TEST_F(StepOrderTest, EveryStageRunsInItsPlace) {
                             "o:7.8@o",    // end of path, in the motion stage
                             "o:7.0@o",    // outside the room
                             "seq 7.62",   "o:7.62@o",  // an asynchronous result
-                            "collisions", "seq 3.2",    "o:3.2@o",  // End Step
+                            "c:4.0@c",    // the collision stage
+                            "seq 3.2",    "o:3.2@o",  // End Step
                             "particles"}));
   // The requests are used up: no Draw 65, alarm, path end or result in the next step.
   Trace().clear();
@@ -114,9 +127,15 @@ TEST_F(StepOrderTest, ARoomChangeInBeginStepEndsTheStep) {
   world.Handle(o, EVENT_STEP, EVENT_STEP_NORMAL);
   world.Handle(o, EVENT_STEP, EVENT_STEP_END);
   world.Handle(o, EVENT_ALARM, 0);
+  // A bystander overlapping the instance: the collision stage would report them.
+  const int p = world.AddObject("p");
+  world.Handle(p, EVENT_COLLISION, o);
   world.Link();
-  g_StepServices.collisions = [] { Note("collisions"); };
+  kwtest::InstallSprites();
+  const int sprite = kwtest::AddSprite(0, 0, 9, 9);
   CInstance* inst = world.Create(o, 10, 10);
+  inst->SetSpriteIndex(sprite);
+  world.Create(p, 12, 12)->SetSpriteIndex(sprite);
   inst->hspeed = 5;
   inst->alarm[0] = 2;
   Run_Step();

@@ -43,14 +43,12 @@ TEST_F(StageTest, AlarmsCountDownOnlyWhereTheObjectHandlesThem) {
   EXPECT_EQ(zero->alarm[0], -1);
 }
 
-bool FirstSpriteExists(int sprite) { return sprite == 0; }
-int FourFrames(int) { return 4; }
-
 TEST_F(StageTest, AnimationWrapsOnceAndSignalsTheEnd) {
   const int o = world.AddObject("o");
   world.Handle(o, EVENT_OTHER, 7);
   world.Link();
-  g_SpriteServices = SpriteServices{FirstSpriteExists, FourFrames};
+  kwtest::Fakes().Sprite_Exists = [](int sprite) { return sprite == 0; };
+  kwtest::Fakes().Sprite_GetFrameCount = [](int) { return 4; };
   CInstance* inst = world.Create(o);
   struct Case {
     int sprite;
@@ -80,7 +78,7 @@ TEST_F(StageTest, AnimationWrapsOnceAndSignalsTheEnd) {
   g_GameFile.modernRuntime = true;
   inst->SetSpriteIndex(0);
   inst->image_speed = 1;
-  g_StepServices.spritePlaybackSpeed = [](int, bool* perSecond) {
+  kwtest::Fakes().Sprite_GetPlaybackSpeed = [](int, bool* perSecond) {
     *perSecond = true;
     return 30.0f;
   };
@@ -94,7 +92,7 @@ TEST_F(StageTest, AnimationWrapsOnceAndSignalsTheEnd) {
   inst->AdvanceAnimation();
   EXPECT_FLOAT_EQ(inst->image_index, 0);
   EXPECT_EQ(Count("o:7.7@o"), 1);
-  g_StepServices.spritePlaybackSpeed = [](int, bool* perSecond) {
+  kwtest::Fakes().Sprite_GetPlaybackSpeed = [](int, bool* perSecond) {
     *perSecond = false;
     return 0.5f;
   };
@@ -165,9 +163,9 @@ TEST_F(StageTest, TimeSourcesFireFromTheirStageUnderTheFrameClock) {
 std::vector<double> s_moments;
 void UseMoments(std::vector<double> moments) {
   s_moments = std::move(moments);
-  g_StepServices.timeLineMomentCount = [](int timeLine) { return timeLine == 0 ? (int)s_moments.size() : -1; };
-  g_StepServices.timeLineMomentTime = [](int, int moment) { return s_moments[(size_t)moment]; };
-  g_StepServices.timeLineMoment = [](CInstance* inst, int timeLine, int moment) {
+  kwtest::Fakes().TimeLine_MomentCount = [](int timeLine) { return timeLine == 0 ? (int)s_moments.size() : -1; };
+  kwtest::Fakes().TimeLine_MomentTime = [](int, int moment) { return s_moments[(size_t)moment]; };
+  kwtest::Fakes().Perform_TimelineMoment = [](CInstance* inst, int timeLine, int moment) {
     Note(std::to_string(inst->id) + ":" + std::to_string(timeLine) + "." + std::to_string(moment));
   };
 }
@@ -242,7 +240,7 @@ void MoveTimeLine(CInstance* inst, int, int moment) {
 
 TEST_F(TimeLineTest, AScriptThatMovesThePositionKeepsItAndMissingTimeLinesDoNothing) {
   UseMoments({0, 1, 2});
-  g_StepServices.timeLineMoment = MoveTimeLine;
+  kwtest::Fakes().Perform_TimelineMoment = MoveTimeLine;
   inst->m_pPathState->timeline_speed = 3;
   Trace().clear();
   Step_TimeLines();
@@ -262,7 +260,7 @@ TEST_F(TimeLineTest, AScriptThatMovesThePositionKeepsItAndMissingTimeLinesDoNoth
   inst->m_instFlags |= INSTFLAG_TIMELINE_RUNNING;
   UseMoments({0, 1});
   inst->m_pPathState->timeline_speed = 2;
-  g_StepServices.timeLineMoment = [](CInstance*, int, int moment) {
+  kwtest::Fakes().Perform_TimelineMoment = [](CInstance*, int, int moment) {
     Note(std::to_string(moment));
     g_RoomChangeRequest = 1;
   };

@@ -1,0 +1,5 @@
+#pragma once
+// Backgrounds and tile sets. Game thread only.
+
+// Frees every background (before the game data is read).
+void Background_FreeAll();

@@ -1,0 +1,5 @@
+// Backgrounds until they exist: there are none to free.
+// Weak, so that a test program may link stand-ins of its own.
+#include "Files/Background/Background.h"
+
+[[gnu::weak]] void Background_FreeAll() {}

@@ -1,0 +1,7 @@
+// The debugger link until it exists: no debugger is ever connected.
+// Weak, so that a test program may link stand-ins of its own.
+#include "Files/Debug/Debugger.h"
+
+[[gnu::weak]] void Debug_AddMessage(const char*, int) {}
+[[gnu::weak]] void Debug_OnRoomChange() {}
+[[gnu::weak]] void Debug_NetworkTick() {}

@@ -1,0 +1,5 @@
+// Particles until particle systems exist: there are none to update.
+// Weak, so that a test program may link stand-ins of its own.
+#include "Files/Particle/Particle.h"
+
+[[gnu::weak]] void ParticleSystems_UpdateAll() {}
