@@ -95,12 +95,6 @@ bool LoadStage(bool (*stage)(), const char* failure = nullptr) {
   return false;
 }
 
-// The game data file finds an in-memory game under the executable's name, and reads
-// rooms with the room module's reader.
-void WireGameFile() {
-  g_GameFileIO.executablePath = Exe_GetPath;
-  Room_RegisterChunkReader();
-}
 
 bool InitSteps() {
   Step("Create Error Form");
@@ -214,7 +208,7 @@ bool Runner_InitServices() {
     FrameLoop_Reset();
     FrameBody_Reset();
     BufferMutex_Create();
-    WireGameFile();
+    Room_RegisterChunkReader();
     ProcessMessages();
     return true;
   } catch (const QXKTSException& e) {

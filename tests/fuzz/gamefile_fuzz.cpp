@@ -1,10 +1,14 @@
 // Feeds arbitrary bytes to the game data file reader: as the game file (container walk,
 // header pre-pass, main pass with the chunk readers that exist), as the options file
 // and as the debug-information file beside it.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "Files/Code/CallFrame.h"
 #include "Files/Code/Console.h"
@@ -14,31 +18,32 @@
 #include "Files/Code/Code.h"
 #include "Files/Path/Path.h"
 #include "Files/Room/Room.h"
-#include "Files/Run/ChunkDispatch.h"
 #include "Files/Graphics/Texture.h"
+#include "Files/Run/ChunkDispatch.h"
 #include "Files/Run/GameFile.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
-const uint8_t* s_data;
-size_t s_size;
+// The input is written to game.win in a folder of the fuzzer's own; options.ini and the
+// debug-information file beside it are links to it, so every file the load reads holds
+// the input.
+std::string s_folder;
+std::string s_game;
 
 bool GetNothing(QXObjectBase*, int, RValue*) { return true; }
 void RunNothing(QXObjectBase*, QXObjectBase*) {}
 void CallNothing(RValue&, QXObjectBase*, QXObjectBase*, int, RValue*) {}
 
-bool SamePath(char* out, size_t size, const char* name) {
-  std::snprintf(out, size, "%s", name);
-  return true;
+void RemoveFolder() {
+  for (const char* name : {"game.win", "options.ini", "game.qxdebug"}) unlink((s_folder + "/" + name).c_str());
+  rmdir(s_folder.c_str());
 }
-bool AlwaysThere(const char*) { return true; }
-// Every file the load asks for holds the input.
-uint8_t* ReadInput(const char*, uint32_t* size) {
-  uint8_t* copy = (uint8_t*)MemAlloc_CodeMain(s_size + 1);
-  if (s_size) std::memcpy(copy, s_data, s_size);
-  copy[s_size] = 0;
-  *size = (uint32_t)s_size;
-  return copy;
+
+bool WriteInput(const uint8_t* data, size_t size) {
+  FILE* f = std::fopen(s_game.c_str(), "wb");
+  if (!f) return false;
+  const bool ok = std::fwrite(data, 1, size, f) == size;
+  return std::fclose(f) == 0 && ok;
 }
 }  // namespace
 
@@ -51,9 +56,15 @@ bool Texture_CreatePages(const TextureChunkEntry* entries, int count, int* ids) 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The load's errors would fill the log with every damaged input.
   Console_SetStandardOutput(false);
-  g_GameFileIO.bundlePath = SamePath;
-  g_GameFileIO.fileExists = AlwaysThere;
-  g_GameFileIO.readFile = ReadInput;
+  char folder[] = "/tmp/kw_fuzz_XXXXXX";
+  if (!mkdtemp(folder)) std::abort();
+  s_folder = folder;
+  s_game = s_folder + "/game.win";
+  if (symlink("game.win", (s_folder + "/options.ini").c_str()) != 0 ||
+      symlink("game.win", (s_folder + "/game.qxdebug").c_str()) != 0) {
+    std::abort();
+  }
+  std::atexit(RemoveFolder);
   Variable_RegisterBuiltIn("x", GetNothing, nullptr, false);
   Variable_RegisterBuiltIn("y", GetNothing, nullptr, false);
   Function_Register("abs", CallNothing, 1, false);
@@ -67,9 +78,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 20)) return 0;
-  s_data = data;
-  s_size = size;
-  GameFile_SetName("/fuzz/game.win");
+  if (!WriteInput(data, size)) std::abort();
+  GameFile_SetName(s_game.c_str());
   if (GameFile_RunStage(RunnerLoadGame) && GameFile_RunStage(GameFile_ReadHeader)) {
     GameFile_RunStage(LoadGameData);
   }

@@ -21,3 +21,4 @@ GameWindow g_Window;
 bool Window_TakePauseRequest() { return false; }
 void ProcessMessages() {}
 void InitKTSFunctions() {}
+const char* Exe_GetPath() { return ""; }

@@ -19,12 +19,14 @@
 #include "Files/Code/Variable.h"
 #include "Files/Extension/Extension.h"
 #include "Files/Extension/ExtensionPackage.h"
+#include "Files/IO/LoadSave.h"
 #include "Files/Run/GameFile.h"
 #include "Files/Script/Script.h"
 #include "Files/Support/Support_Data_Structures.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Thread.h"
 #include "Platform/Timing.h"
+#include "host/HostFiles.h"
 
 namespace {
 inline uint32_t KindOf(const RValue* v) { return v->kind & KIND_MASK; }
@@ -115,19 +117,16 @@ void MutexUnlock(void* m) {
 }
 
 // --- files ---
-bool Exists(bool (*map)(char*, size_t, const char*), const char* name) {
-  if (!map || !name || !g_GameFileIO.fileExists) return false;
+bool BundleFileExists(const char* name) {
   char path[1024];
-  return map(path, sizeof(path), name) && path[0] && g_GameFileIO.fileExists(path);
+  return name && LoadSave_BundlePath(path, sizeof(path), name) && path[0] && Host_FileExists(path);
 }
-bool BundleFileExists(const char* name) { return Exists(g_GameFileIO.bundlePath, name); }
-bool SaveFileExists(const char* name) { return Exists(g_GameFileIO.saveAreaPath, name); }
-bool BundleFileName(char* out, size_t size, const char* name) {
-  return g_GameFileIO.bundlePath && g_GameFileIO.bundlePath(out, size, name);
+bool SaveFileExists(const char* name) {
+  char path[1024];
+  return name && LoadSave_SaveAreaPath(path, sizeof(path), name) && path[0] && Host_FileExists(path);
 }
-bool SaveFileName(char* out, size_t size, const char* name) {
-  return g_GameFileIO.saveAreaPath && g_GameFileIO.saveAreaPath(out, size, name);
-}
+bool BundleFileName(char* out, size_t size, const char* name) { return LoadSave_BundlePath(out, size, name); }
+bool SaveFileName(char* out, size_t size, const char* name) { return LoadSave_SaveAreaPath(out, size, name); }
 
 bool Base64Encode(const void* bytes, size_t count, char* out, size_t outSize) {
   const size_t need = 4 * ((count + 2) / 3) + 1;

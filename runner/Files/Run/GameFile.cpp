@@ -16,6 +16,7 @@
 #include "Files/Code/RefString.h"
 #include "Files/Code/Variable.h"
 #include "Files/Extension/Extension.h"
+#include "Files/IO/LoadSave.h"
 #include "Files/Run/FrameLoop.h"
 #include "Files/Run/Options.h"
 #include "Files/Room/Room.h"
@@ -28,18 +29,8 @@ GameFileState g_GameFile;
 namespace {
 bool s_debugLog = false;
 
-bool CopyPath(char* out, size_t size, const char* name) {
-  if (!out || size == 0) return false;
-  std::snprintf(out, size, "%s", name ? name : "");
-  return true;
-}
-
-bool NoSaveArea(char* out, size_t size, const char*) {
-  if (out && size) out[0] = 0;
-  return false;
-}
-
-uint8_t* DiskReadFile(const char* path, uint32_t* size) {
+// The whole file in a memory-manager block (freed with MemFree); null when unreadable.
+uint8_t* ReadWholeFile(const char* path, uint32_t* size) {
   *size = 0;
   if (!Host_FileExists(path)) return nullptr;
   std::FILE* f = std::fopen(path, "rb");
@@ -61,8 +52,6 @@ uint8_t* DiskReadFile(const char* path, uint32_t* size) {
   std::fclose(f);
   return data;
 }
-
-const char* NoExecutablePath() { return ""; }
 
 constexpr uint32_t TAG_STRG = GameFile_Tag("STRG");
 constexpr uint32_t TAG_CODE = GameFile_Tag("CODE");
@@ -121,10 +110,10 @@ void ReadOptionsFile(const char* gameName) {
   if (!sep) return;
   char* path = ReplaceName(gameName, sep, "/options.ini");
   GameFile_Log("Checking if INIFile exists at %s\n", path);
-  if (g_GameFileIO.fileExists(path)) {
+  if (Host_FileExists(path)) {
     GameFile_Log("INIFile %s Exists, loading....\n", path);
     uint32_t size = 0;
-    uint8_t* text = g_GameFileIO.readFile(path, &size);
+    uint8_t* text = ReadWholeFile(path, &size);
     delete g_GameFile.options;
     g_GameFile.options = new IniFile(path, (const char*)text, (int)size);
     MemFree(text);
@@ -205,9 +194,9 @@ void ReadDebugFile(const char* gameName) {
   const char* dot = std::strrchr(gameName, '.');
   if (!dot) return;
   char* path = ReplaceName(gameName, dot, ".qxdebug");
-  if (g_GameFileIO.fileExists(path)) {
+  if (Host_FileExists(path)) {
     uint32_t size = 0;
-    uint8_t* data = g_GameFileIO.readFile(path, &size);
+    uint8_t* data = ReadWholeFile(path, &size);
     uint32_t sizeWord = 0;
     if (data) {
       g_GameFile.debugImage = data;
@@ -306,11 +295,6 @@ struct ChainWalk {
 };
 }  // namespace
 
-GameFileIO g_GameFileIO = {.bundlePath = CopyPath,
-                           .saveAreaPath = NoSaveArea,
-                           .fileExists = Host_FileExists,
-                           .readFile = DiskReadFile,
-                           .executablePath = NoExecutablePath};
 
 void GameFile_SetDebugLog(bool on) { s_debugLog = on; }
 
@@ -395,15 +379,15 @@ bool RunnerLoadGame() {
   char name[4096];
   bool fromMemory = s.link && s.link->image;
   if (fromMemory) {
-    std::snprintf(name, sizeof(name), "%s", g_GameFileIO.executablePath());
+    std::snprintf(name, sizeof(name), "%s", Exe_GetPath());
   } else if (s.name) {
     Runner_SetWorkingFolder(s.name);
     char mapped[4096] = "";
-    s.inBundle = g_GameFileIO.bundlePath(mapped, sizeof(mapped), s.name) && g_GameFileIO.fileExists(mapped);
+    s.inBundle = LoadSave_BundlePath(mapped, sizeof(mapped), s.name) && Host_FileExists(mapped);
     if (!s.inBundle) {
       GameFile_Log("not in bundle\n");
       // A name the save area refuses stays as given; reading it then fails.
-      if (!g_GameFileIO.saveAreaPath(mapped, sizeof(mapped), s.name)) std::snprintf(mapped, sizeof(mapped), "%s", s.name);
+      if (!LoadSave_SaveAreaPath(mapped, sizeof(mapped), s.name)) std::snprintf(mapped, sizeof(mapped), "%s", s.name);
     }
     std::snprintf(name, sizeof(name), "%s", mapped);
     GameFile_Log("RunnerLoadGame() - %s\n", name);
@@ -430,7 +414,7 @@ bool RunnerLoadGame() {
     data = (uint8_t*)MemAlloc_CodeMain((size_t)size + 1);
     std::memcpy(data, s.link->image, size);  // patched in place by the link chunks
   } else {
-    data = g_GameFileIO.readFile(s.fileName, &size);
+    data = ReadWholeFile(s.fileName, &size);
   }
   if (data) {
     GameFile_Log("Loaded File %s(%d)\n", s.fileName, (int)size);

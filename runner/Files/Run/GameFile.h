@@ -48,21 +48,6 @@ struct TextureChunkEntry {
   const uint8_t* blob;
 };
 
-// Where the runner finds files. The defaults take names as paths on the local disk
-// and have no save area; the file service plugs in the program folder and save area.
-struct GameFileIO {
-  // Maps a name into the program folder / the save area; false when refused.
-  bool (*bundlePath)(char* out, size_t size, const char* name);
-  bool (*saveAreaPath)(char* out, size_t size, const char* name);
-  // A path that exists and is neither a folder nor a device.
-  bool (*fileExists)(const char* path);
-  // The whole file in a memory-manager block (freed with MemFree); null when unreadable.
-  uint8_t* (*readFile)(const char* path, uint32_t* size);
-  // The executable's own path (UTF-8), the name of an in-memory game.
-  const char* (*executablePath)();
-};
-extern GameFileIO g_GameFileIO;
-
 // What the runner keeps of the loaded file.
 struct GameFileState {
   // Inputs set before the load (the process entry's command line).

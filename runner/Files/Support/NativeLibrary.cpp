@@ -13,10 +13,12 @@
 #include "Files/Code/Function.h"
 #include "Files/Code/RefString.h"
 #include "Files/Extension/ExtensionRegistry.h"
+#include "Files/IO/LoadSave.h"
 #include "Files/Run/GameFile.h"
 #include "Files/Run/Options.h"
 #include "Files/Run/PointerArray.h"
 #include "Platform/MemoryManager.h"
+#include "host/HostFiles.h"
 #include "host/HostProcess.h"
 
 DLL_RFunction::~DLL_RFunction() {
@@ -201,10 +203,11 @@ void DLL_FreeAll() {
 // --- the pre-graphics hook of options.ini --------------------------------------------------
 
 namespace {
-bool ExistsIn(bool (*map)(char*, size_t, const char*), const char* name) {
-  if (!map || !g_GameFileIO.fileExists) return false;
+// A library file in the save area, else in the program folder.
+bool LibraryFileExists(const char* name) {
   char path[1024];
-  return map(path, sizeof(path), name) && path[0] && g_GameFileIO.fileExists(path);
+  if (LoadSave_SaveAreaPath(path, sizeof(path), name) && path[0] && Host_FileExists(path)) return true;
+  return LoadSave_BundlePath(path, sizeof(path), name) && path[0] && Host_FileExists(path);
 }
 }  // namespace
 
@@ -217,7 +220,7 @@ int Extension_LoadLibrary(const char* fileList, const char* functionName, const 
     if (n >= sizeof(name)) n = sizeof(name) - 1;
     std::memcpy(name, p, n);
     name[n] = 0;
-    if (name[0] && (ExistsIn(g_GameFileIO.saveAreaPath, name) || ExistsIn(g_GameFileIO.bundlePath, name))) {
+    if (name[0] && LibraryFileExists(name)) {
       // The first existing file decides; its code is never run here.
       Console_ReleasePrintf(
           "Extension_LoadLibrary: \"%s\" is not loaded and %s(\"%s\") is not called: native libraries are not "
