@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Files/Code/Console.h"
+#include "Files/IO/Gamepad.h"
 #include "Files/IO/IO.h"
 #include "host/HostEvents.h"
 #include "host/HostFiles.h"
@@ -18,7 +19,6 @@ const char* const WINDOW_DEFAULT_CAPTION = "Made with Kettleworks";
 
 namespace {
 float s_depth = 0.0f;
-void (*s_deviceChangeHandler)() = nullptr;
 std::string s_caption;
 
 // Keeps the system key state the way the window messages leave it; Shift, Ctrl
@@ -191,8 +191,6 @@ bool Window_TakePauseRequest() {
   return requested;
 }
 
-void Window_SetDeviceChangeHandler(void (*handler)()) { s_deviceChangeHandler = handler; }
-
 bool Window_IsKeyHeld(int key) { return key >= 0 && key < 256 && g_Window.keyState[key]; }
 
 bool Window_ProcessEvents() {
@@ -351,9 +349,7 @@ int Window_OnMouseWheel(int delta, int /*modifiers*/) {
   return handled ? 0 : 1;
 }
 
-void Window_OnDeviceChange() {
-  if (s_deviceChangeHandler) s_deviceChangeHandler();
-}
+void Window_OnDeviceChange() { Gamepad_OnDeviceChange(); }
 
 void Window_OnPointerDown(int id, int x, int y) {
   for (int i = 0; i < TOUCH_POINTER_COUNT; ++i) {

@@ -104,8 +104,6 @@ float GR_GetDepth();
 // True (once) when the window lost the focus to another program since the last
 // call: the next frame registers a pause event.
 bool Window_TakePauseRequest();
-// Called on device change (gamepad rescans); none until the gamepads exist.
-void Window_SetDeviceChangeHandler(void (*handler)());
 // System key state: held as of the key messages handled so far; 160-165 tell the
 // left and right Shift, Ctrl and Alt apart.
 bool Window_IsKeyHeld(int key);
@@ -145,6 +143,7 @@ void Window_OnMouseUp(int button, int x, int y);
 // delta: positive up, negative down (120 a notch). Returns 0 when the input
 // layer took the wheel, 1 otherwise (also for delta 0, which reports nothing).
 int Window_OnMouseWheel(int delta, int modifiers);
+// A game controller came or went: the gamepads rescan.
 void Window_OnDeviceChange();
 void Window_OnPointerDown(int id, int x, int y);
 void Window_OnPointerUpdate(int id, int x, int y);

@@ -8,6 +8,7 @@
 
 #include "Files/IO/IO.h"
 #include "Window.h"
+#include "fixtures/Fakes.h"
 #include "host/HostEvents.h"
 #include "host/HostFiles.h"
 #include "host/HostWindow.h"
@@ -239,13 +240,12 @@ TEST_F(WindowProc, FocusActivationAndPauseRequest) {
   EXPECT_FALSE(g_Window.hasFocus);
 }
 
-TEST_F(WindowProc, DeviceChangeCallsTheHandler) {
+TEST_F(WindowProc, DeviceChangeRescansTheGamepads) {
   static int calls;
   calls = 0;
   Window_OnDeviceChange();
-  Window_SetDeviceChangeHandler([] { ++calls; });
+  kwtest::Fakes().Gamepad_OnDeviceChange = [] { ++calls; };
   Window_OnDeviceChange();
-  Window_SetDeviceChangeHandler(nullptr);
   EXPECT_EQ(calls, 1);
 }
 
@@ -397,10 +397,9 @@ TEST_F(MessagePump, SizeStatesAndDeviceChange) {
 
   static int changes;
   changes = 0;
-  Window_SetDeviceChangeHandler([] { ++changes; });
+  kwtest::Fakes().Gamepad_OnDeviceChange = [] { ++changes; };
   Pump(Make(HOST_EVENT_DEVICE_CHANGE));
   Pump(Make(HOST_EVENT_DEVICE_CHANGE));
-  Window_SetDeviceChangeHandler(nullptr);
   EXPECT_EQ(changes, 2);
 }
 

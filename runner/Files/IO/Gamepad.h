@@ -15,3 +15,5 @@ bool Joystick_GetPosEx(int joystick, LegacyJoystickState* out);
 // Raises the "gamepad discovered" system event for every connected pad (after a
 // restart).
 void Gamepad_ReportDiscovered();
+// A device came or went: the pads and joysticks are enumerated again.
+void Gamepad_OnDeviceChange();

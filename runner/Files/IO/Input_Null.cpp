@@ -7,4 +7,5 @@
 [[gnu::weak]] bool Joystick_GetPos(int) { return false; }
 [[gnu::weak]] bool Joystick_GetPosEx(int, LegacyJoystickState*) { return false; }
 [[gnu::weak]] void Gamepad_ReportDiscovered() {}
+[[gnu::weak]] void Gamepad_OnDeviceChange() {}
 [[gnu::weak]] void IO_DrawVirtualKeys() {}
