@@ -14,11 +14,11 @@
 #include "Files/Code/Property.h"
 #include "Files/Code/QXObjectBase.h"
 #include "Files/Code/RefString.h"
+#include "Files/Code/VM.h"
 #include "Files/Code/Variable.h"
 #include "Platform/MemoryManager.h"
 
 VMExecFrame* g_pCurrentVMFrame = nullptr;
-void (*g_pfnVMUnwindNested)(VMExecFrame* frame) = nullptr;
 
 ExceptionState g_Exception = {
     {{0}, 0, VALUE_UNDEFINED}, false, false, nullptr, nullptr, nullptr, 0, {{0}, 0, VALUE_UNDEFINED}};
@@ -104,7 +104,7 @@ void Exception_Dispatch() {
     bool hasRecords = FrameHasTryStack(f) && f->tryStack->top;
     while (f->nestedCalls > 0 && !hasRecords) {
       int before = f->nestedCalls;
-      if (g_pfnVMUnwindNested) g_pfnVMUnwindNested(f);
+      VM_UnwindNested(f);
       if (f->nestedCalls >= before) f->nestedCalls = before - 1;
     }
     g_Exception.resumeStack = f->stackTop;

@@ -47,9 +47,6 @@ struct VMExecFrame {
 
 // The running interpreter frame (null outside the interpreter).
 extern VMExecFrame* g_pCurrentVMFrame;
-// The interpreter's step that unwinds one call nested in a frame; without it the
-// search only lowers the frame's nesting count.
-extern void (*g_pfnVMUnwindNested)(VMExecFrame* frame);
 
 // --- runtime-wide state -------------------------------------------------------------------
 struct ExceptionState {

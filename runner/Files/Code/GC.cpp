@@ -13,6 +13,9 @@
 #include "Files/Code/QXObjectBase.h"
 #include "Files/Code/ScriptRef.h"
 #include "Files/Code/Variable.h"
+#include "Files/Debug/Debugger.h"
+#include "Files/Graphics/Camera.h"
+#include "Files/Room/Layer.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Timing.h"
 
@@ -21,7 +24,6 @@ bool g_GCDisposeOnFree = true;
 int32_t g_GCCreationGeneration = 0;
 int64_t g_GCFrameBudget = 100;
 bool g_GCMainLoopRunning = false;
-void (*g_pGCAddEngineRoots)(int generation) = nullptr;
 
 GCState g_GC;
 
@@ -476,7 +478,11 @@ void GC_MarkAndSweep(int target, int collectionNumber, bool full) {
   GCGeneration& T = S.generations[target];
 
   T.rootCount = 0;
-  if (g_pGCAddEngineRoots) g_pGCAddEngineRoots(target);
+  // Engine-held objects join the roots at every marking step: the camera manager's
+  // and the layer scripts' instances, the debugger's watches.
+  Camera_AddGCRoots(target);
+  Layer_AddGCRoots(target);
+  Debug_AddGCRoots(target);
   for (int32_t i = 0; i < T.rootCount; ++i) QXObjectBase::GCRemember(T.roots[i], true);
 
   int32_t live = S.table.liveCount;

@@ -47,9 +47,6 @@ extern bool g_GCMainLoopRunning;
 // Game speed in frames per second, read by the collector thread to pace itself.
 // Null: 60. Set by the frame loop once it exists; must be safe to call from any thread.
 extern double (*g_pGCGameSpeed)();
-// Engine-held objects (layer and camera scripts, debugger watches) appended to the
-// target generation's root list at every marking step; null while there are none.
-extern void (*g_pGCAddEngineRoots)(int generation);
 
 // --- collections ------------------------------------------------------------------------
 // -1: the per-frame incremental collection; 0..4: a full collection up to that generation.
@@ -73,9 +70,6 @@ extern QXObjectBase* g_pRootContainer;
 // Keeps an engine-held object alive until ObjectContainer_Remove.
 void GC_AddRoot(QXObjectBase* obj);
 void ObjectContainer_Remove(QXObjectBase* obj);
-// Called by ObjectContainer_Remove for instances before they leave the root
-// container, so the physics world can destroy an instance's body; null: none.
-extern void (*g_pObjectContainerRemoveHook)(QXObjectBase* obj);
 // Offers a value's object, array or accessor to the marker.
 void RValue_GCMarkFrom(const RValue* value, QXObjectBase* parent);
 // Removes an object from the remembered sets of generations 0 to its own.

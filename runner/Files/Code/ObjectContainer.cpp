@@ -3,8 +3,8 @@
 
 #include "Files/Code/GC.h"
 #include "Files/Code/GCInternal.h"
+#include "Files/Physics/Physics.h"
 
-void (*g_pObjectContainerRemoveHook)(QXObjectBase* obj) = nullptr;
 
 struct GCObjectContainerSet : GCObjectSet {
   GCObjectContainerSet() : GCObjectSet(8) {}
@@ -70,6 +70,6 @@ void ObjectContainer_Remove(QXObjectBase* obj) {
   GCObjectContainer* root = static_cast<GCObjectContainer*>(g_pRootContainer);
   if (!root || !obj) return;
   // Instances with a physics body give it back to the physics world first.
-  if (obj->m_kind == OBJECT_KIND_INSTANCE && g_pObjectContainerRemoveHook) g_pObjectContainerRemoveHook(obj);
+  if (obj->m_kind == OBJECT_KIND_INSTANCE) Physics_DestroyInstanceBody(obj);
   root->Remove(obj);
 }

@@ -7,3 +7,5 @@ void Debug_AddMessage(const char* text, int kind);
 void Debug_OnRoomChange();
 // The per-frame service of the debugger connection.
 void Debug_NetworkTick();
+// The marking step: the values a debugger watches join the generation's roots.
+void Debug_AddGCRoots(int generation);

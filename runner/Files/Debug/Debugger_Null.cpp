@@ -5,3 +5,4 @@
 [[gnu::weak]] void Debug_AddMessage(const char*, int) {}
 [[gnu::weak]] void Debug_OnRoomChange() {}
 [[gnu::weak]] void Debug_NetworkTick() {}
+[[gnu::weak]] void Debug_AddGCRoots(int) {}

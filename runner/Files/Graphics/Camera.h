@@ -8,3 +8,5 @@ void Camera_Reset();
 // that id. It maps the unit square onto the view's area in the room: (-1, +1) to the
 // view's bottom-left corner and (+1, -1) to its top-right one.
 bool Camera_GetInverseViewProjection(int cameraId, float matrix[16]);
+// The marking step: the camera manager's script instance joins the generation's roots.
+void Camera_AddGCRoots(int generation);

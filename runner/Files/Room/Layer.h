@@ -14,3 +14,5 @@ bool Layer_GetIdFromName(const char* name, int* layerId);
 // out of its layer's.
 void Layer_AddInstance(CInstance* inst, int layerId);
 void Layer_RemoveInstance(CInstance* inst);
+// The marking step: the layer scripts' instance joins the generation's roots.
+void Layer_AddGCRoots(int generation);

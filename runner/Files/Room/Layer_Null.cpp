@@ -7,3 +7,4 @@
 [[gnu::weak]] bool Layer_GetIdFromName(const char*, int*) { return false; }
 [[gnu::weak]] void Layer_AddInstance(CInstance*, int) {}
 [[gnu::weak]] void Layer_RemoveInstance(CInstance*) {}
+[[gnu::weak]] void Layer_AddGCRoots(int) {}
