@@ -1,9 +1,8 @@
 #pragma once
-// The window messages of the host as plain events: SDL's events translated into what
-// the runner's window procedure takes (virtual-key codes, UTF-16 units, client
-// positions, 120 to a wheel notch). The runner's message pump polls them one at a
-// time; tests and recorded input may push their own into the same queue. Game thread
-// only.
+// The window messages of the host as plain events: SDL's events translated into the
+// terms of a window procedure (virtual-key codes, UTF-16 units, client positions, 120
+// to a wheel notch). The program's message pump polls them one at a time; tests and
+// recorded input may push their own into the same queue. Game thread only.
 #include <cstdint>
 
 enum HostEventKind : uint8_t {
