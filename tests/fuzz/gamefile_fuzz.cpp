@@ -56,8 +56,12 @@ bool Texture_CreatePages(const TextureChunkEntry* entries, int count, int* ids) 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The load's errors would fill the log with every damaged input.
   Console_SetStandardOutput(false);
-  char folder[] = "/tmp/kw_fuzz_XXXXXX";
-  if (!mkdtemp(folder)) std::abort();
+  // In memory where the system offers it: the input is written for every run.
+  char shm[] = "/dev/shm/kw_fuzz_XXXXXX";
+  char tmp[] = "/tmp/kw_fuzz_XXXXXX";
+  const char* folder = mkdtemp(shm);
+  if (!folder) folder = mkdtemp(tmp);
+  if (!folder) std::abort();
   s_folder = folder;
   s_game = s_folder + "/game.win";
   if (symlink("game.win", (s_folder + "/options.ini").c_str()) != 0 ||
