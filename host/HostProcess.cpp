@@ -214,3 +214,24 @@ void Host_CrashWrite(const char* text) {
 }
 
 void Host_CrashExit(int code) { _exit(code); }
+
+void Host_RaiseFault() {
+  raise(SIGSEGV);
+  // A handler that returned, or a signal that was ignored: end as the fault would.
+  _exit(1);
+}
+
+int64_t Host_ProcessPrivateBytes() {
+  FILE* f = fopen("/proc/self/status", "r");
+  if (!f) return -1;
+  char line[256];
+  long long kib = -1;
+  while (fgets(line, sizeof line, f)) {
+    if (std::strncmp(line, "RssAnon:", 8) == 0) {
+      if (sscanf(line + 8, "%lld", &kib) != 1) kib = -1;
+      break;
+    }
+  }
+  fclose(f);
+  return kib < 0 ? -1 : (int64_t)kib * 1024;
+}

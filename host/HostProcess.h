@@ -2,6 +2,7 @@
 // Process services of the host: the main thread, the executable's path, environment
 // variables, folders and moves for the start-up file tidying and the save area, and
 // the handler of fatal signals.
+#include <cstdint>
 
 // Records the calling thread as the main thread; true on that thread afterwards.
 void Host_MarkMainThread();
@@ -52,3 +53,9 @@ void Host_InstallCrashHandler(HostCrashReporter reporter);
 // Writes text to the standard output with write(2): safe inside a signal handler.
 void Host_CrashWrite(const char* text);
 [[noreturn]] void Host_CrashExit(int code);
+// Stops the process through a segmentation fault, as a crash would (the crash handler
+// runs when it is installed).
+[[noreturn]] void Host_RaiseFault();
+
+// The process's private (anonymous resident) memory in bytes; -1 when unknown.
+int64_t Host_ProcessPrivateBytes();

@@ -176,6 +176,10 @@ void Host_DestroyWindow() {
 bool Host_HasWindow() { return s_window != nullptr; }
 bool Host_HasGLContext() { return s_context != nullptr; }
 
+void* Host_WindowHandle() { return s_window; }
+
+void* Host_GLContextHandle() { return s_context; }
+
 void Host_SetWindowTitle(const char* utf8) {
   if (s_window) SDL_SetWindowTitle(s_window, utf8 ? utf8 : "");
 }

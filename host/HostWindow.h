@@ -35,6 +35,10 @@ bool Host_CreateWindow(const HostWindowDesc& desc);
 void Host_DestroyWindow();
 bool Host_HasWindow();
 bool Host_HasGLContext();
+// The window and its GL context as opaque handles (null while there is none), for
+// scripts that hand them to native code.
+void* Host_WindowHandle();
+void* Host_GLContextHandle();
 
 void Host_SetWindowTitle(const char* utf8);
 const char* Host_GetWindowTitle();

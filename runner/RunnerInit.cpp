@@ -21,7 +21,10 @@
 #include "Files/Code/Variable.h"
 #include "Files/Extension/Extension.h"
 #include "Files/Function/Function_Game.h"
+#include "Files/Function/Function_Date.h"
 #include "Files/Function/Function_Maths.h"
+#include "Files/Function/Function_Misc.h"
+#include "Files/Function/Function_TimeSource.h"
 #include "Files/IO/IO.h"
 #include "Files/Object/Event.h"
 #include "Files/Object/Instance.h"
@@ -48,6 +51,7 @@
 #include "Files/Support/Support_Data_Structures.h"
 #include "Files/Support/NativeLibrary.h"
 #include "Files/Variable/BuiltinVariables.h"
+#include "Files/Variable/GlobalVariables.h"
 #include "Platform/JobManager.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Timing.h"
@@ -199,6 +203,9 @@ bool Runner_InitServices() {
     Timing_Init();
     Timing_SetMessagePump(ProcessMessages);
     InitCRC32Table();
+    Variable_ResetGlobals();
+    Date_Reset();
+    Debug_Reset();
     Variable_InitBuiltIns();
     Path_FreeAll();
     MPGrid_FreeAll();
@@ -239,9 +246,9 @@ void InitKTSFunctions() {
   Step("3D..");
   Step("Particle..");
   Step("Misc..");
-  if (!g_GameFile.steam) NativeLibrary_Register();
-  CallStack_Register();
+  InitMiscFunctions();
   Step("Time..");
+  InitTimeSourceFunctions();
   Step("DS..");
   InitDataStructureFunctions();
   Step("Sound..");
@@ -355,6 +362,7 @@ void Runner_SetupRestart() {
 
 void Runner_ResetState() {
   GameChunks_Free();
+  Variable_ReleaseGlobals();
   Options_Free();
   GameFile_Free();
   CommandLine_Free();

@@ -30,8 +30,12 @@ struct GCRootScope {
 // --- collector controls --------------------------------------------------------------
 // Automatic per-frame collection (gc_enable); when off, GC_Collect runs only on request.
 extern bool g_GCAutoCollect;
-// One-shot request of a full collection up to the next target (gc_collect).
+// One-shot request of a full collection (gc_collect), up to the generation requested
+// with it, or up to the next target when none was.
 extern bool g_GCCollectRequested;
+// gc_collect: a full collection up to the generation at the next collector step, even
+// while automatic collection is off.
+void GC_RequestCollection(int generation);
 // Free swept objects on the collector thread ("MultithreadGCOn"/"MultithreadGCOff").
 extern bool g_GCThreadedSweep;
 // Marking time per step of an incremental collection, microseconds (gc_target_frame_time).
@@ -94,6 +98,9 @@ struct GCStats {
   int32_t marking;  // 1 while an incremental mark is in progress
   bool finished;    // the latest marking step finished its collection's mark
   int64_t threadWorkMicros;
+  int64_t lastCollectionFrame;  // the collector step (one per frame) of the last collection
   GCGenerationStats generations[5];
 };
 void GC_GetStats(GCStats* out);
+// Live collected objects in each generation 0 to 4, by a walk over the object table.
+void GC_CountByGeneration(int32_t counts[5]);

@@ -17,6 +17,19 @@
 
 bool g_GCAutoCollect = true;
 bool g_GCCollectRequested = false;
+
+namespace {
+// The generation gc_collect asked for (-1: the next target), and the collector steps
+// taken, which the statistics report as the frame of the last collection.
+int32_t s_requestedGeneration = -1;
+int64_t s_collectorSteps = 0;
+int64_t s_lastCollectionStep = 0;
+}  // namespace
+
+void GC_RequestCollection(int generation) {
+  g_GCCollectRequested = true;
+  s_requestedGeneration = generation;
+}
 bool g_GCThreadedSweep = true;
 bool g_GCHeadless = false;
 double (*g_pGCGameSpeed)() = nullptr;
@@ -224,9 +237,11 @@ void GC_StopThread() {
 void GC_Collect(int g) {
   GCState& S = g_GC;
   S.finished = false;
+  if (g < 0) ++s_collectorSteps;
   if (!g_GCEnabled) return;
   if (!g_GCAutoCollect && !g_GCCollectRequested) return;
   bool full = false;
+  if (g_GCCollectRequested && g < 0 && s_requestedGeneration >= 0) g = s_requestedGeneration;
   if (g_GCCollectRequested || g >= 0) {
     if (S.markingState) {
       S.markingState = 0;
@@ -236,6 +251,7 @@ void GC_Collect(int g) {
     full = true;
   }
   g_GCCollectRequested = false;
+  s_requestedGeneration = -1;
 
   int target;
   if (S.markingState == 0) {
@@ -250,6 +266,7 @@ void GC_Collect(int g) {
   if (S.markingState) return;
 
   S.lastCollectedGeneration = target;
+  s_lastCollectionStep = s_collectorSteps;
   S.nextTarget = GC_ChooseNextTarget(target);
   ++S.collectionCounter;
 }
@@ -322,6 +339,9 @@ void GC_Reset() {
   GC_WaitForThread();
   g_GC.nextTarget = 0;
   g_GC.collectionCounter = 0;
+  s_requestedGeneration = -1;
+  s_collectorSteps = 0;
+  s_lastCollectionStep = 0;
   for (int g = 0; g < GC_NUM_GENERATIONS; ++g) g_GC.generations[g].Clear();
   // Variable names may be rebuilt after a reset: look the dispose name up again.
   g_GC.disposeVarId = -1;
@@ -338,6 +358,17 @@ void GC_CreateGlobals() {
   g_GCCreationGeneration = saved;
 }
 
+void GC_CountByGeneration(int32_t counts[5]) {
+  for (int g = 0; g < GC_NUM_GENERATIONS; ++g) counts[g] = 0;
+  const GCObjectList& table = g_GC.table;
+  for (int32_t i = 0; i < table.capacity; ++i) {
+    const QXObjectBase* obj = table.entries[i];
+    if (!obj) continue;
+    const int32_t g = obj->m_generation;
+    if (g >= 0 && g < GC_NUM_GENERATIONS) ++counts[g];
+  }
+}
+
 void GC_GetStats(GCStats* out) {
   GCState& S = g_GC;
   out->liveObjects = S.table.liveCount;
@@ -348,6 +379,7 @@ void GC_GetStats(GCStats* out) {
   out->marking = S.markingState;
   out->finished = S.finished;
   out->threadWorkMicros = S.threadWorkTime.load(std::memory_order_relaxed);
+  out->lastCollectionFrame = s_lastCollectionStep;
   for (int g = 0; g < GC_NUM_GENERATIONS; ++g) {
     const GCGeneration& gen = S.generations[g];
     GCGenerationStats& o = out->generations[g];

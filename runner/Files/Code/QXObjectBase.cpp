@@ -110,6 +110,15 @@ RValue* QXObjectBase::FindSlot(int id) {
   return found ? *found : nullptr;
 }
 
+bool QXObjectBase::RemoveSlot(int id) {
+  RValue* slot = FindSlot(id);
+  if (!slot) return false;
+  m_pSlotMap->Delete(id);
+  RValue_FreeIfCounted(slot);
+  ObjectSlotPool_Free(slot);
+  return true;
+}
+
 RValue* QXObjectBase::GetOrCreateSlot(int id) {
   if (m_pDense) return &m_pDense[id];
   return MapSlotForWrite(this, id);

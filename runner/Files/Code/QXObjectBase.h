@@ -104,6 +104,9 @@ class QXObjectBase : public CInstanceBase {
 
   RValue* GetOrCreateSlot(int id);
   RValue* FindSlot(int id);
+  // Takes the slot of the id out of the slot map, releasing its value; false when the
+  // map has no entry for it.
+  bool RemoveSlot(int id);
   RValue* FindMember(const char* name);
   RValue* GetMemberForWrite(const char* name);
   bool HasMember(const char* name);

@@ -54,6 +54,13 @@ void Extension_GetOptionNames(int packageIndex, RValue* result);
 void Extension_GetOptions(int packageIndex, RValue* result);
 void Extension_GetOptionValue(int packageIndex, const char* name, RValue* result);
 
+// The option getters extension libraries call: the value of a package's option (or
+// undefined), its number (1 or 0 for a boolean; 0 for a string or a missing option),
+// and its text form (valid until the end of the frame; "" when missing).
+void Extension_OptionValueByName(RValue* result, const char* package, const char* option);
+double Extension_OptionRealByName(const char* package, const char* option);
+const char* Extension_OptionStringByName(const char* package, const char* option);
+
 // The bound state of a function id (tests and the debugger): the library function
 // index (-1 unbound) and the kind (0 bound to a library, -1 otherwise). False
 // outside the tables.

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "Files/Function/Function_String.h"
 #include "Window.h"
 #include "host/HostWindow.h"
 
@@ -290,6 +291,54 @@ void IO_Keyboard_SetLastChar(int c) {
   const int32_t v = int8_t(uint8_t(c & 0xFF));
   g_IOCurrent.lastChar = v;
   g_IOPending.lastChar = v;
+}
+
+void IO_SetKeyboardKey(int key) {
+  if (key >= IO_KEY_COUNT) return;
+  g_IOCurrent.currentKey = key;
+  g_IOPending.currentKey = key;
+}
+
+void IO_SetLastKey(int key) {
+  if (key >= IO_KEY_COUNT) return;
+  g_IOCurrent.lastKey = key;
+  g_IOPending.lastKey = key;
+}
+
+const char* IO_GetKeyboardString() {
+  // Each UTF-16 unit takes at most 3 bytes of UTF-8 (a pair takes 4 for 2 units).
+  static char s_text[IO_TEXT_SIZE * 3 + 1];
+  char* out = s_text;
+  const uint32_t* units = g_IOCurrent.text;
+  for (int i = 0; i < IO_TEXT_SIZE && units[i]; ++i) {
+    uint32_t c = units[i] & 0xFFFF;
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < IO_TEXT_SIZE && (units[i + 1] & 0xFC00) == 0xDC00) {
+      c = 0x10000 + ((c - 0xD800) << 10) + ((units[i + 1] & 0xFFFF) - 0xDC00);
+      ++i;
+    }
+    UTF8_PutChar(&out, c);
+  }
+  *out = 0;
+  return s_text;
+}
+
+void IO_SetKeyboardString(const char* text) {
+  uint32_t units[IO_TEXT_SIZE] = {};
+  int n = 0;
+  constexpr int kMax = IO_TEXT_SIZE - 1;
+  for (const char* p = text ? text : ""; *p && n < kMax;) {
+    const uint32_t c = UTF8_GetChar(&p);
+    if (c >= 0x10000) {
+      if (n + 2 > kMax) break;
+      units[n++] = 0xD800 + ((c - 0x10000) >> 10);
+      units[n++] = 0xDC00 + ((c - 0x10000) & 0x3FF);
+    } else {
+      units[n++] = c;
+    }
+  }
+  std::memcpy(g_IOCurrent.text, units, sizeof units);
+  std::memcpy(g_IOPending.text, units, sizeof units);
+  g_IOTextLength = n;
 }
 
 VirtualKey* IO_VirtualKey_Alloc() {

@@ -116,6 +116,19 @@ void IO_Mouse_SetLastButton(int button, int device);
 int IO_Keyboard_GetLastChar();
 // Stores the low 8 bits of c, sign-extended, in both copies.
 void IO_Keyboard_SetLastChar(int c);
+// keyboard_key and keyboard_lastkey written by scripts: both copies; codes of 256 and
+// above are ignored.
+void IO_SetKeyboardKey(int key);
+void IO_SetLastKey(int key);
+// The typed text (keyboard_string) as UTF-8, in a buffer that stays valid until the
+// next call; and its replacement by a UTF-8 text (null empties it), in both copies,
+// keeping the first 1024 UTF-16 units.
+const char* IO_GetKeyboardString();
+void IO_SetKeyboardString(const char* text);
+// The position of a device in room coordinates (mouse_x, mouse_y): the window position
+// taken through the view it lies in.
+float IO_Mouse_X(int device);
+float IO_Mouse_Y(int device);
 
 // Virtual keys: on-screen rectangles that touches turn into key or button states.
 struct VirtualKey {

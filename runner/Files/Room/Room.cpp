@@ -123,6 +123,7 @@ void CRoom::Clear() {
   m_clearWithWindowColour = false;
   m_clearDisplayBuffer = false;
   for (CRoomView& v : m_views) v = CRoomView{};
+  for (CRoomBackground& b : m_backgrounds) b = CRoomBackground{};
   m_creationCode = -1;
   FreeCreatedList();
 }
@@ -155,6 +156,7 @@ void CRoom::CopyFrom(const CRoom* source, bool createInstances) {
   m_clearWithWindowColour = source->m_clearWithWindowColour;
   m_clearDisplayBuffer = source->m_clearDisplayBuffer;
   for (int i = 0; i < ROOM_VIEW_COUNT; ++i) m_views[i] = source->m_views[i];
+  for (int i = 0; i < ROOM_BACKGROUND_COUNT; ++i) m_backgrounds[i] = source->m_backgrounds[i];
   m_creationCode = source->m_creationCode;
   FreeRecords();
   m_pInstanceRecords = source->m_pInstanceRecords;

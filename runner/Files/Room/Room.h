@@ -30,8 +30,23 @@ struct CRoomView {
   int32_t borderX = 32, borderY = 32;
   int32_t speedX = -1, speedY = -1;  // -1: unlimited
   int32_t followObject = -1;         // an object index below 100000, else an instance id
+  int32_t surfaceId = -1;            // the surface the view draws into, -1 for none
 };
 constexpr int ROOM_VIEW_COUNT = 8;
+
+// A legacy background slot of the room (the background_* built-in variables).
+struct CRoomBackground {
+  bool visible = false;
+  bool foreground = false;
+  int32_t index = -1;  // the background drawn, -1 for none
+  float x = 0, y = 0;
+  bool htiled = true, vtiled = true;
+  float xscale = 1, yscale = 1;
+  float hspeed = 0, vspeed = 0;
+  int32_t blend = 0xFFFFFF;
+  float alpha = 1;
+};
+constexpr int ROOM_BACKGROUND_COUNT = 8;
 
 // One instance the room creates when it starts, as the "ROOM" chunk describes it. The
 // two code fields are positions in the code table (Code_GetByIndex), -1 for none.
@@ -113,6 +128,7 @@ class CRoom {
   bool m_clearWithWindowColour = false;
   bool m_clearDisplayBuffer = false;
   CRoomView m_views[ROOM_VIEW_COUNT];
+  CRoomBackground m_backgrounds[ROOM_BACKGROUND_COUNT];
   int32_t m_creationCode = -1;  // position in the code table, -1 for none
 
   // The instance records: owned by a template, shared by the rooms copied from it.

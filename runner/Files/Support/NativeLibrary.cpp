@@ -263,20 +263,23 @@ void F_ExternalDefine(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RV
     return;
   }
   int32_t isText[DLL_MAX_ARGUMENTS] = {};
-  bool anyText = false;
+  bool onlyReals = true;
   for (int i = 0; i < count; ++i) {
-    isText[i] = QXGetArgInt32(args, 5 + i) == 1;
-    anyText = anyText || isText[i];
+    const int32_t type = QXGetArgInt32(args, 5 + i);
+    isText[i] = type == 1;
+    onlyReals = onlyReals && type == 0;
   }
-  if (count > 4 && anyText) {
+  if (count > 4 && !onlyReals) {
     ReportRuntimeError("DLL functions with more than 4 arguments cannot have string arguments");
     return;
   }
   const char* library = QXGetArgString(args, 0);
   const char* function = QXGetArgString(args, 1);
   const bool resultIsText = QXGetArgInt32(args, 3) == 1;
-  // Never a library: the refusal is logged and the script gets -1 to test.
-  RValue_SetReal(&result, (double)DLL_Define(library, function, count, isText, resultIsText));
+  // Never a library here: the refusal is logged, and the script's definition fails.
+  const int id = DLL_Define(library, function, count, isText, resultIsText);
+  RValue_SetReal(&result, (double)id);
+  if (id < 0) ReportRuntimeError("Error defining an external function.");
 }
 
 void F_ExternalCall(RValue& result, QXObjectBase* self, QXObjectBase* other, int argc, RValue* args) {

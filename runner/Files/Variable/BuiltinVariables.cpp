@@ -6,6 +6,7 @@
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/Conversion.h"
 #include "Files/Code/Variable.h"
+#include "Files/Variable/GlobalVariables.h"
 #include "Files/Variable/InstanceVariables.h"
 
 int32_t g_EventDataMap = -1;
@@ -17,6 +18,10 @@ void Variable_InitBuiltIns() {
   Variable_FreeBuiltIns();
   Variable_RegisterInstanceBuiltIns();
   Variable_BeginGlobalBuiltIns();
+  Variable_RegisterGlobalBuiltIns();
+  OS_RegisterVariables();
+  Rollback_RegisterVariables();
+  Wallpaper_RegisterVariables();
 }
 
 // --- conversions ---------------------------------------------------------------------------------

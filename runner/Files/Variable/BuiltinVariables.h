@@ -6,7 +6,8 @@
 #include "Files/Code/RValue.h"
 
 // Fills the table at process start: the instance list in its fixed order (their ids
-// 0 .. N-1), then the instance mark. The global list is registered after the mark.
+// 0 .. N-1), the instance mark, then the global list and the read-only variables of
+// the operating system, the rollback layer and the wallpaper link.
 void Variable_InitBuiltIns();
 // The number of entries of the instance list.
 constexpr int VARIABLE_INSTANCE_BUILTIN_COUNT = 90;

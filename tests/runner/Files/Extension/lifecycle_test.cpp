@@ -168,7 +168,7 @@ class NativeLibraryTest : public ExtensionWorld {
 
 TEST_F(NativeLibraryTest, ExternalDefineNeverLoadsALibrary) {
   // call type, result type, argument count, argument types
-  EXPECT_EQ(Define({0, 2, 2, 2, 1}), "-1");
+  EXPECT_EQ(Define({0, 2, 2, 2, 1}), "Error defining an external function.");
   EXPECT_TRUE(Printed("DLL_Define: function \"payload\" of \"evil.dll\" is not defined: native libraries are not "
                       "loaded on this platform"));
   EXPECT_EQ(DLL_Count(), 0);
@@ -176,6 +176,9 @@ TEST_F(NativeLibraryTest, ExternalDefineNeverLoadsALibrary) {
   EXPECT_EQ(Define({0, 2, 17, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2}),
             "DLL functions can have at most 16 arguments");
   EXPECT_EQ(Define({0, 2, 5, 2, 2, 2, 2, 1}), "DLL functions with more than 4 arguments cannot have string arguments");
+  EXPECT_EQ(Define({0, 2, 5, 0, 0, 0, 0, 2}), "DLL functions with more than 4 arguments cannot have string arguments")
+      << "beyond four arguments every type must be 0";
+  EXPECT_EQ(Define({0, 2, 2, 0}), "Wrong number of arguments to external_define()") << "n = 2 with 6 arguments";
 }
 
 TEST_F(NativeLibraryTest, DefinitionChecksAreLogged) {

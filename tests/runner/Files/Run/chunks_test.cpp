@@ -9,6 +9,7 @@
 #include "Files/Code/QXObjectBase.h"
 #include "Files/Code/Variable.h"
 #include "Files/Run/FrameLoop.h"
+#include "Files/Variable/GlobalVariables.h"
 #include "Files/Run/Prepare.h"
 #include "fixtures/Fakes.h"
 #include "fixtures/GameDataFixture.h"
@@ -254,10 +255,6 @@ TEST_F(ChunksTest, TheLinkRecordIsResolvedAroundTheChunks) {
 TEST_F(ChunksTest, PreparationRunsItsStepsInOrderAndStopsAtAFailure) {
   kwtest::SubsystemFakes& fake = kwtest::Fakes();
   fake.Audio_Init = [] { s_trace.push_back("audio"); };
-  // The header's game speed is the frame timer's by the time the start values are set.
-  fake.Variable_ResetGameGlobals = [] {
-    s_trace.push_back("variables at " + std::to_string((int)FrameTimer_GetSpeed(&g_FrameTimer)));
-  };
   fake.Graphics_SetTextureFiltering = [](bool linear) { s_trace.push_back(linear ? "linear" : "point"); };
   fake.TimeLine_Prepare = [] {
     s_trace.push_back("time lines");
@@ -274,18 +271,24 @@ TEST_F(ChunksTest, PreparationRunsItsStepsInOrderAndStopsAtAFailure) {
   const CFrameTimer savedTimer = g_FrameTimer;
   FrameTimer_SetSpeed(&g_FrameTimer, 7);
   s_trace.clear();
+  g_GlobalVars.lives = 5;
+  g_GlobalVars.score = 9;
   testing::internal::CaptureStderr();
   EXPECT_FALSE(PrepareGame());
   // The message box, shown headless here.
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "Message:\nFailed to compile the actions in the time lines.\n[OK]\n");
-  EXPECT_EQ(s_trace, (std::vector<std::string>{"audio", "variables at 30", "linear", "time lines"}));
+  EXPECT_EQ(s_trace, (std::vector<std::string>{"audio", "linear", "time lines"}));
+  // The game's start values are set before the time lines fail.
+  EXPECT_EQ(g_GlobalVars.lives, -1);
+  EXPECT_EQ(g_GlobalVars.score, 0);
+  EXPECT_DOUBLE_EQ(g_FrameTimer.speed, 30) << "the header's game speed";
   EXPECT_FALSE(Logged("Preparing "));  // the objects were not prepared
 
   fake.TimeLine_Prepare = nullptr;
   s_trace.clear();
   EXPECT_TRUE(PrepareGame());
-  EXPECT_EQ(s_trace, (std::vector<std::string>{"audio", "variables at 30", "linear", "sequences", "render states"}));
+  EXPECT_EQ(s_trace, (std::vector<std::string>{"audio", "linear", "sequences", "render states"}));
   EXPECT_TRUE(Logged("Preparing 0 objects"));
   EXPECT_TRUE(Logged("Finished PrepareGame()"));
   g_FrameTimer = savedTimer;

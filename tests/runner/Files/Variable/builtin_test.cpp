@@ -27,8 +27,7 @@ class BuiltinTest : public VarWorld {
 };
 
 TEST_F(BuiltinTest, TableHoldsTheInstanceListInOrderWithItsReadOnlyEntries) {
-  ASSERT_EQ(g_BuiltinVariableCount, VARIABLE_INSTANCE_BUILTIN_COUNT);
-  EXPECT_EQ(g_InstanceBuiltinVariableCount, VARIABLE_INSTANCE_BUILTIN_COUNT);
+  ASSERT_EQ(g_InstanceBuiltinVariableCount, VARIABLE_INSTANCE_BUILTIN_COUNT);
   // Ids are positions: the compiled game and saved data depend on them.
   const std::pair<const char*, int> ids[] = {{"x", 0},           {"gravity_direction", 12}, {"alarm", 16},
                                              {"depth", 21},      {"bbox_left", 22},         {"mask_index", 40},
@@ -44,7 +43,7 @@ TEST_F(BuiltinTest, TableHoldsTheInstanceListInOrderWithItsReadOnlyEntries) {
       "phy_collision_x", "phy_collision_y", "phy_col_normal_x", "phy_col_normal_y", "display_aa", "delta_time",
       "webgl_enabled", "in_sequence", "sequence_instance"};
   std::set<std::string> found;
-  for (int i = 0; i < g_BuiltinVariableCount; ++i) {
+  for (int i = 0; i < g_InstanceBuiltinVariableCount; ++i) {
     const BuiltinVariableEntry& e = g_BuiltinVariables[i];
     EXPECT_NE(e.getter, nullptr) << e.name;
     EXPECT_EQ(e.settable, e.setter != nullptr) << e.name;
@@ -53,8 +52,9 @@ TEST_F(BuiltinTest, TableHoldsTheInstanceListInOrderWithItsReadOnlyEntries) {
   EXPECT_EQ(found, readOnly);
 
   // Filling again gives the same ids.
+  const int count = g_BuiltinVariableCount;
   Variable_InitBuiltIns();
-  EXPECT_EQ(g_BuiltinVariableCount, VARIABLE_INSTANCE_BUILTIN_COUNT);
+  EXPECT_EQ(g_BuiltinVariableCount, count);
   EXPECT_EQ(Variable_FindBuiltInIndex("drawn_by_sequence"), 89);
 }
 
