@@ -15,23 +15,6 @@
 namespace kts::internal {
 namespace {
 
-// event_inherited: the running event's handler of the parent of the object that
-// defined the running handler, with the same self and other.
-void EventInherited(RValue&, QXObjectBase* self, QXObjectBase* other, int, RValue*) {
-  CObject* current = Object_FindByIndex(g_CurrentEventObjectIndex);
-  if (!current) {
-    ReportRuntimeError("Attempt to dispatch event on non-instance object");
-    return;
-  }
-  Perform_Event_Object(self, other, current->m_parentIndex, g_CurrentEventType, g_CurrentEventSubtype);
-}
-
-// event_user(n): the user event n (Other, 10 + n) of self.
-void EventUser(RValue&, QXObjectBase* self, QXObjectBase* other, int argc, RValue* args) {
-  const int n = argc > 0 ? RValue_ToInt32(&args[0]) : 0;
-  Perform_Event(self, other, EVENT_OTHER, EVENT_OTHER_USER0 + n);
-}
-
 // script_execute(id, arguments...): a built-in by its position, or a script by its
 // function id with the arguments after the id.
 void ScriptExecute(RValue& result, QXObjectBase* self, QXObjectBase* other, int argc, RValue* args) {
@@ -64,8 +47,6 @@ struct StandIn {
   TRoutine fn;
 };
 const StandIn kStandIns[] = {
-    {"event_inherited", EventInherited},
-    {"event_user", EventUser},
     {"script_execute", ScriptExecute},
 };
 }  // namespace

@@ -187,11 +187,11 @@ TEST_F(CallsTest, BuiltinsTheRunnerLacksAreListedOnceAndNameThemselvesWhenCalled
   for (const std::string& line : Console()) {
     if (line.find("The runner lacks") != std::string::npos) {
       ++lacking;
-      EXPECT_EQ(line, "The runner lacks 2 built-ins the game calls: room, show_debug_message\n");
+      EXPECT_EQ(line, "The runner lacks 1 built-ins the game calls: show_debug_message\n");
     }
     if (line.find("stand-ins") != std::string::npos) {
       ++standIns;
-      EXPECT_EQ(line, "Built-ins served by the game layer's stand-ins: event_inherited, event_user, script_execute\n");
+      EXPECT_EQ(line, "Built-ins served by the game layer's stand-ins: script_execute\n");
     }
   }
   EXPECT_EQ(lacking, 1);

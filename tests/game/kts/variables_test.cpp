@@ -6,7 +6,9 @@
 #include "Files/Code/Code.h"
 #include "Files/Code/Variable.h"
 #include "Files/Object/Object.h"
+#include "Files/Room/Room.h"
 #include "TestGame.h"
+#include "fixtures/FrameClock.h"
 
 using kts::Value;
 namespace g = kts::global;
@@ -118,13 +120,15 @@ TEST_F(VariablesTest, GlobalsHaveTheirOwnNamespace) {
 
 TEST_F(VariablesTest, BuiltinVariablesOfTheRunner) {
   kwtest::AsSelf self(a);
-  kwtest::g_TestCurrentTime = 1234.5;
-  EXPECT_EQ(kwtest::Show(kts::current_time), "1234.50");
+  FrameClock clock;
+  clock.Install();
+  clock.Advance(1234567);
+  EXPECT_EQ(kwtest::Show(kts::current_time), "1234");
   kts::keyboard_string = "typed";
   kts::keyboard_string += "!";
   EXPECT_EQ(kwtest::Show(kts::keyboard_string), "typed!");
   EXPECT_EQ(kwtest::Raised([] { kts::current_time = 1; }), "unable to set built in variable current_time\n");
-  EXPECT_EQ(kwtest::Raised([] { Value v = kts::room; }), "Built-in variable room is not available in this runner");
+  EXPECT_EQ(kwtest::Show(kts::room), std::to_string(g_CurrentRoomIndex));
 }
 
 TEST_F(VariablesTest, NestedElementWritesMakeArraysLevelByLevel) {
