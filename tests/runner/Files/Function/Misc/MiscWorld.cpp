@@ -17,6 +17,8 @@
 #include "Files/Run/FrameLoop.h"
 #include "Files/Run/TimeSource.h"
 #include "Files/Script/Script.h"
+#include "Files/Variable/BuiltinVariables.h"
+#include "Files/Variable/GlobalVariables.h"
 #include "fixtures/Raised.h"
 
 namespace misc {
@@ -129,6 +131,15 @@ RValue* Meddle(QXObjectBase* self, QXObjectBase* other, RValue* result, int argc
   }
   return result;
 }
+RValue* WhoAmI(QXObjectBase* self, QXObjectBase*, RValue* result, int, RValue**) {
+  const RValue* name = self ? self->FindSlot(Variable_GetOrAddId("name")) : nullptr;
+  if (name) {
+    RValue_Assign(result, name);
+  } else {
+    RValue_SetUndefined(result);
+  }
+  return result;
+}
 }  // namespace
 
 MiscTest::MiscTest() {
@@ -137,6 +148,8 @@ MiscTest::MiscTest() {
   Lines().clear();
   Meddled() = nullptr;
   Console_SetLogCallback([](const char* text) { Lines().push_back(text); });
+  Variable_InitBuiltIns();
+  Variable_ResetGlobals();
   Function_FreeTable();
   InitMiscFunctions();
   InitTimeSourceFunctions();
@@ -144,7 +157,7 @@ MiscTest::MiscTest() {
   const struct {
     const char* name;
     PFUNC_KTS fn;
-  } scripts[SCRIPT_COUNT_] = {{"record", Record}, {"meddle", Meddle}};
+  } scripts[SCRIPT_COUNT_] = {{"record", Record}, {"meddle", Meddle}, {"whoami", WhoAmI}};
   std::vector<kwtest::ScriptDecl> decls;
   for (const auto& s : scripts) decls.push_back({s.name, code.Add(std::string("kts_Script_") + s.name, s.fn)});
   EXPECT_TRUE(code.LoadScripts(decls));
@@ -163,6 +176,8 @@ MiscTest::~MiscTest() {
   Console_SetLogCallback(nullptr);
   TimeSource_Free();
   Function_FreeTable();
+  Variable_ReleaseGlobals();
+  Variable_FreeBuiltIns();
   Date_Reset();
   Debug_Reset();
   FrameTimer_SetSpeed(&g_FrameTimer, 0);

@@ -31,6 +31,7 @@ std::string ErrorOf(const std::function<void()>& fn);
 enum Script {
   SCRIPT_RECORD,  // appends "name=value" (or "(arg0,arg1,...)") to Trace(); returns undefined
   SCRIPT_MEDDLE,  // records like SCRIPT_RECORD, and removes member "b" / adds member "z" of Meddled()
+  SCRIPT_WHOAMI,  // returns self's member "name"
   SCRIPT_COUNT_
 };
 constexpr int SCRIPT = 100000;
