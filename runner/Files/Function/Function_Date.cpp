@@ -25,16 +25,19 @@ bool Build(int year, int month, int day, int hour, int minute, int second, int64
   return Host_DateBuild(year - 1900, month - 1, day, hour, minute, second, g_Date.utc, seconds);
 }
 
-// Split, change, build again; -1 when the split or the build fails.
+// Split, change, build again; -1 when the split or the build fails. The amount is
+// the second argument when there is one.
 template <typename Change>
-void Shift(RValue& result, RValue* args, Change change) {
+void Shift(RValue& result, int argc, RValue* args, Change change) {
   HostDateFields f;
   int64_t seconds = 0;
-  if (!Date_Split(ArgDate(args, 0), &f)) {
+  const double date = ArgDate(args, 0);
+  const int amount = argc > 1 ? ArgInt(args, 1) : 0;
+  if (!Date_Split(date, &f)) {
     Real(result, -1);
     return;
   }
-  change(f, ArgInt(args, 1));
+  change(f, amount);
   if (!Build(f.year, f.month, f.day, f.hour, f.minute, f.second, &seconds)) {
     Real(result, -1);
     return;
@@ -143,33 +146,33 @@ void F_DateValidDatetime(RValue& result, QXObjectBase*, QXObjectBase*, int, RVal
 
 // --- shifting -----------------------------------------------------------------------------------
 
-void F_DateIncYear(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue* args) {
-  Shift(result, args, [](HostDateFields& f, int n) { f.year += n; });
+void F_DateIncYear(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue* args) {
+  Shift(result, argc, args, [](HostDateFields& f, int n) { f.year += n; });
 }
-void F_DateIncMonth(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue* args) {
-  Shift(result, args, [](HostDateFields& f, int n) { f.month += n; });
+void F_DateIncMonth(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue* args) {
+  Shift(result, argc, args, [](HostDateFields& f, int n) { f.month += n; });
 }
-void F_DateIncWeek(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue* args) {
-  Shift(result, args, [](HostDateFields& f, int n) { f.day += 7 * n; });
+void F_DateIncWeek(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue* args) {
+  Shift(result, argc, args, [](HostDateFields& f, int n) { f.day += 7 * n; });
 }
-void F_DateIncDay(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue* args) {
-  Shift(result, args, [](HostDateFields& f, int n) { f.day += n; });
+void F_DateIncDay(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue* args) {
+  Shift(result, argc, args, [](HostDateFields& f, int n) { f.day += n; });
 }
-void F_DateIncHour(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue* args) {
-  Shift(result, args, [](HostDateFields& f, int n) { f.hour += n; });
+void F_DateIncHour(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue* args) {
+  Shift(result, argc, args, [](HostDateFields& f, int n) { f.hour += n; });
 }
-void F_DateIncMinute(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue* args) {
-  Shift(result, args, [](HostDateFields& f, int n) { f.minute += n; });
+void F_DateIncMinute(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue* args) {
+  Shift(result, argc, args, [](HostDateFields& f, int n) { f.minute += n; });
 }
-void F_DateIncSecond(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue* args) {
-  Shift(result, args, [](HostDateFields& f, int n) { f.second += n; });
+void F_DateIncSecond(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue* args) {
+  Shift(result, argc, args, [](HostDateFields& f, int n) { f.second += n; });
 }
 
-void F_DateDateOf(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue* args) {
-  Shift(result, args, [](HostDateFields& f, int) { f.hour = f.minute = f.second = 0; });
+void F_DateDateOf(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue* args) {
+  Shift(result, argc, args, [](HostDateFields& f, int) { f.hour = f.minute = f.second = 0; });
 }
-void F_DateTimeOf(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue* args) {
-  Shift(result, args, [](HostDateFields& f, int) {
+void F_DateTimeOf(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue* args) {
+  Shift(result, argc, args, [](HostDateFields& f, int) {
     f.year = 1970;
     f.month = 1;
     f.day = 1;
