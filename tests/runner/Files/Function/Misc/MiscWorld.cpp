@@ -15,6 +15,7 @@
 #include "Files/Function/Function_Misc.h"
 #include "Files/Function/Function_TimeSource.h"
 #include "Files/Run/FrameLoop.h"
+#include "Files/Run/GameFile.h"
 #include "Files/Run/TimeSource.h"
 #include "Files/Script/Script.h"
 #include "Files/Variable/BuiltinVariables.h"
@@ -151,6 +152,8 @@ MiscTest::MiscTest() {
   Variable_InitBuiltIns();
   Variable_ResetGlobals();
   Function_FreeTable();
+  // The newer runtime: the GIF and collector sections are registered.
+  g_GameFile.modernRuntime = true;
   InitMiscFunctions();
   InitTimeSourceFunctions();
   kwtest::NativeCodeRegistry& code = world.Code();
@@ -176,6 +179,7 @@ MiscTest::~MiscTest() {
   Console_SetLogCallback(nullptr);
   TimeSource_Free();
   Function_FreeTable();
+  g_GameFile.modernRuntime = false;
   Variable_ReleaseGlobals();
   Variable_FreeBuiltIns();
   Date_Reset();
