@@ -1,0 +1,161 @@
+// The whole registration order of the built-in function table: the group labels, the
+// groups that exist in their fixed order with their sizes, and the miscellaneous and
+// time-source groups entry by entry. Compiled code resolves names to these positions
+// when the game loads, so each group that lands adds its slot here.
+#include <string>
+#include <vector>
+
+#include "Files/Code/Console.h"
+#include "Files/Code/Function.h"
+#include "Files/Run/GameFile.h"
+#include "RunnerMain.h"
+#include "gtest/gtest.h"
+
+namespace {
+
+// The miscellaneous group in its order (the three external-function names are left
+// out under -steam, the GIF and collector names outside the newer runtime).
+const std::vector<std::string> kMisc = {
+    "event_inherited", "event_perform", "event_perform_async", "event_user", "event_perform_object",
+    "external_define", "external_call", "external_free",
+    "window_handle", "window_device",
+    "show_debug_message", "show_debug_message_ext", "show_debug_overlay", "debug_event", "debug_get_callstack",
+    "gif_add_surface", "gif_save", "gif_save_buffer", "gif_open",
+    "alarm_set", "alarm_get",
+    "variable_global_exists", "variable_global_get", "variable_global_set", "variable_instance_exists",
+    "variable_instance_get", "variable_instance_set", "variable_instance_get_names", "variable_instance_names_count",
+    "variable_struct_exists", "variable_struct_get", "variable_struct_set", "variable_struct_set_pre",
+    "variable_struct_set_post", "variable_struct_get_names", "variable_struct_names_count", "variable_struct_remove",
+    "variable_clone", "variable_get_hash", "struct_exists", "struct_get", "struct_get_from_hash", "struct_set",
+    "struct_set_from_hash", "struct_get_names", "struct_names_count", "struct_remove", "struct_foreach",
+    "static_get", "static_set",
+    "gc_collect", "gc_enable", "gc_is_enabled", "gc_get_stats", "gc_target_frame_time", "gc_get_target_frame_time",
+    "clipboard_has_text", "clipboard_set_text", "clipboard_get_text",
+    "date_current_datetime", "date_create_datetime", "date_valid_datetime", "date_inc_year", "date_inc_month",
+    "date_inc_week", "date_inc_day", "date_inc_hour", "date_inc_minute", "date_inc_second", "date_get_year",
+    "date_get_month", "date_get_week", "date_get_day", "date_get_hour", "date_get_minute", "date_get_second",
+    "date_get_weekday", "date_get_day_of_year", "date_get_hour_of_year", "date_get_minute_of_year",
+    "date_get_second_of_year", "date_year_span", "date_month_span", "date_week_span", "date_day_span",
+    "date_hour_span", "date_minute_span", "date_second_span", "date_compare_datetime", "date_compare_date",
+    "date_compare_time", "date_date_of", "date_time_of", "date_datetime_string", "date_date_string",
+    "date_time_string", "date_days_in_month", "date_days_in_year", "date_leap_year", "date_is_today",
+    "date_set_timezone", "date_get_timezone",
+    "game_set_speed", "game_get_speed",
+    "extension_exists", "extension_get_version", "extension_get_options", "extension_get_option_count",
+    "extension_get_option_names", "extension_get_option_value"};
+
+const std::vector<std::string> kTime = {
+    "time_source_create", "time_source_destroy", "time_source_start", "time_source_stop", "time_source_pause",
+    "time_source_resume", "time_source_reset", "time_source_reconfigure", "time_source_get_period",
+    "time_source_get_reps_completed", "time_source_get_reps_remaining", "time_source_get_units",
+    "time_source_get_time_remaining", "time_source_get_state", "time_source_get_parent", "time_source_get_children",
+    "time_source_exists", "time_seconds_to_bpm", "time_bpm_to_seconds", "call_later", "call_cancel"};
+
+// A group that exists: its label, the name of its first entry and its size.
+struct Group {
+  const char* label;
+  const char* first;
+  int size;
+};
+
+class RegistrationTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    Function_FreeTable();
+    g_GameFile.steam = false;
+    g_GameFile.modernRuntime = false;
+    Console_SetLogCallback(nullptr);
+  }
+  static std::vector<std::string>& Labels() {
+    static std::vector<std::string> labels;
+    return labels;
+  }
+  void Register(bool steam, bool modern) {
+    Function_FreeTable();
+    g_GameFile.steam = steam;
+    g_GameFile.modernRuntime = modern;
+    Labels().clear();
+    Console_SetLogCallback([](const char* text) { Labels().push_back(text); });
+    InitKTSFunctions();
+    Console_SetLogCallback(nullptr);
+  }
+  static std::vector<std::string> Names(int from, int count) {
+    std::vector<std::string> names;
+    for (int i = from; i < from + count && i < g_BuiltinFunctionCount; ++i) names.push_back(g_pBuiltinFunctions[i].name);
+    return names;
+  }
+  static std::vector<std::string> Without(const std::vector<std::string>& all, const std::vector<std::string>& gone) {
+    std::vector<std::string> kept;
+    for (const std::string& n : all) {
+      bool drop = false;
+      for (const std::string& g : gone) drop = drop || n == g;
+      if (!drop) kept.push_back(n);
+    }
+    return kept;
+  }
+};
+
+TEST_F(RegistrationTest, GroupsFollowTheirLabelsInTheFixedOrder) {
+  Register(false, true);
+  const std::vector<std::string> labels = {
+      "HighScore..\n", "Game..\n",     "Math..\n",    "Graphic..\n", "Action..\n",   "File..\n",
+      "Resource..\n",  "Interaction..\n", "3D..\n",   "Particle..\n", "Misc..\n",    "Time..\n",
+      "DS..\n",        "Sound..\n",    "Physics..\n", "Gamepad..\n", "Buffers..\n",  "Networking..\n",
+      "Shaders..\n",   "Vantreo..\n",  "Multiplayer..\n", "Fini\n"};
+  EXPECT_EQ(Labels(), labels);
+
+  // The groups that exist today, in table order; each later group takes its slot.
+  const Group groups[] = {{"Game..", "move_random", 101},      {"Math..", "is_bool", 177},
+                          {"Misc..", "event_inherited", 110},  {"Time..", "time_source_create", 21},
+                          {"DS..", "ds_set_precision", 137},   {"Vantreo..", "@@NewKTSObject@@", 27}};
+  int at = 0;
+  for (const Group& g : groups) {
+    ASSERT_LT(at, g_BuiltinFunctionCount) << g.label;
+    EXPECT_STREQ(g_pBuiltinFunctions[at].name, g.first) << g.label << " starts at " << at;
+    at += g.size;
+  }
+  EXPECT_EQ(g_BuiltinFunctionCount, at) << "no entry outside the known groups";
+}
+
+TEST_F(RegistrationTest, TheMiscellaneousGroupInItsOrder) {
+  Register(false, true);
+  const int misc = Function_FindBuiltin("event_inherited");
+  ASSERT_EQ(misc, 101 + 177);
+  EXPECT_EQ(Names(misc, 110), kMisc);
+  EXPECT_EQ(Names(misc + 110, 21), kTime);
+  // One implementation behind the variable_instance_, variable_struct_ and struct_ names.
+  const std::pair<const char*, const char*> shared[] = {{"variable_struct_exists", "variable_instance_exists"},
+                                                        {"struct_exists", "variable_instance_exists"},
+                                                        {"struct_get", "variable_instance_get"},
+                                                        {"struct_set", "variable_struct_set"},
+                                                        {"struct_get_names", "variable_instance_get_names"},
+                                                        {"struct_names_count", "variable_struct_names_count"},
+                                                        {"struct_remove", "variable_struct_remove"},
+                                                        {"time_bpm_to_seconds", "time_seconds_to_bpm"}};
+  for (const auto& [a, b] : shared) {
+    EXPECT_EQ(g_pBuiltinFunctions[Function_FindBuiltin(a)].fn, g_pBuiltinFunctions[Function_FindBuiltin(b)].fn) << a;
+  }
+  const std::pair<const char*, int> counts[] = {{"event_perform_object", 3}, {"external_define", -1},
+                                                {"show_debug_message", -1},  {"gif_open", -1},
+                                                {"variable_clone", -1},      {"gc_get_target_frame_time", 1},
+                                                {"date_create_datetime", 6}, {"game_get_speed", 2},
+                                                {"time_source_create", -1},  {"call_later", -1},
+                                                {"call_cancel", 1},          {"window_handle", 0}};
+  for (const auto& [name, argc] : counts) EXPECT_EQ(g_pBuiltinFunctions[Function_FindBuiltin(name)].argc, argc) << name;
+}
+
+TEST_F(RegistrationTest, SteamAndTheOlderRuntimeLeaveTheirSectionsOut) {
+  Register(true, true);
+  EXPECT_EQ(Names(Function_FindBuiltin("event_inherited"), 107),
+            Without(kMisc, {"external_define", "external_call", "external_free"}));
+  int index = 0;
+  EXPECT_FALSE(Function_ResolveName("external_call", &index));
+  EXPECT_STREQ(g_pBuiltinFunctions[Function_FindBuiltin("event_inherited") + 107].name, "time_source_create");
+
+  Register(false, false);
+  EXPECT_EQ(Names(Function_FindBuiltin("event_inherited"), 100),
+            Without(kMisc, {"gif_add_surface", "gif_save", "gif_save_buffer", "gif_open", "gc_collect", "gc_enable",
+                            "gc_is_enabled", "gc_get_stats", "gc_target_frame_time", "gc_get_target_frame_time"}));
+}
+
+}  // namespace
