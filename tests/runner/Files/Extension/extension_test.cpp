@@ -12,6 +12,8 @@
 #include "Files/Code/Function.h"
 #include "Files/Code/RefString.h"
 #include "Files/Extension/RunnerInterface.h"
+#include "Files/Function/Function_Misc.h"
+#include "Files/Code/Variable.h"
 #include "tools/gamedata/TextFormat.h"
 
 namespace {
@@ -403,5 +405,72 @@ TEST_F(ExtensionTest, ChunkShorterThanItsCountIsDamage) {
   EXPECT_FALSE(Load());
   EXPECT_NE(std::string(g_GameFile.errorText).find("fewer package offsets than its count"), std::string::npos)
       << g_GameFile.errorText;
+}
+}  // namespace
+
+namespace {
+// The query built-ins by name, as compiled code calls them; the result's description,
+// or the error raised.
+class ExtensionBuiltinTest : public ExtensionTest {
+ protected:
+  void SetUp() override {
+    ExtensionTest::SetUp();
+    Variable_InitNames(0, 8);  // runtime errors are thrown
+    InitMiscFunctions();
+  }
+  void TearDown() override {
+    Function_FreeTable();
+    Variable_FreeNames();
+    ExtensionTest::TearDown();
+  }
+  std::string Query(const char* name, std::vector<const char*> texts) {
+    std::vector<RValue> args(texts.size());
+    std::vector<RValue*> pointers;
+    for (size_t i = 0; i < texts.size(); ++i) {
+      RValue_InitString(&args[i], texts[i]);
+      pointers.push_back(&args[i]);
+    }
+    RValueHolder result;
+    std::string out;
+    try {
+      Builtin_CallByIndex(nullptr, nullptr, result.get(), (int)args.size(), Function_FindBuiltin(name),
+                          pointers.data());
+      out = Describe(*result.get());
+    } catch (const QXKTSException& e) {
+      out = e.Message();
+    }
+    for (RValue& a : args) RValue_Clear(&a);
+    return out;
+  }
+};
+
+TEST_F(ExtensionBuiltinTest, QueriesAnswerByPackageNameAndCheckTheirArgumentCounts) {
+  ASSERT_TRUE(Load());
+  EXPECT_EQ(Query("extension_exists", {"Lobby"}), "1");
+  EXPECT_EQ(Query("extension_exists", {"lobby"}), "0") << "names match case and all";
+  EXPECT_EQ(Query("extension_exists", {"Lobby", "extra"}), "extension_exists() - requires one argument to be passed in");
+  EXPECT_EQ(Query("extension_get_version", {"Lobby"}), "\"2.1.0\"");
+  EXPECT_EQ(Query("extension_get_version", {"Nope"}), "undefined");
+  EXPECT_EQ(Query("extension_get_option_count", {"Lobby"}), "5");
+  EXPECT_EQ(Query("extension_get_option_value", {"Lobby", "flag"}), "true");
+  EXPECT_EQ(Query("extension_get_option_value", {"Lobby", "count"}), "3.5");
+  EXPECT_EQ(Query("extension_get_option_value", {"Lobby", "missing"}), "undefined");
+  EXPECT_EQ(Query("extension_get_option_value", {"Lobby"}),
+            "extension_get_option_value() - requires two arguments to be passed in");
+  EXPECT_EQ(Query("extension_get_options", {"Nope"}), "undefined");
+  EXPECT_EQ(Query("extension_get_option_names", {}),
+            "extension_get_option_names() - requires one argument to be passed in");
+  for (const char* name : {"extension_get_version", "extension_get_options", "extension_get_option_count"}) {
+    EXPECT_EQ(Query(name, {}), std::string(name) + "() - requires one argument to be passed in");
+  }
+  // The getters offered to extension libraries.
+  EXPECT_EQ(Extension_OptionRealByName("Lobby", "count"), 3.5);
+  EXPECT_EQ(Extension_OptionRealByName("Lobby", "flag"), 1.0);
+  EXPECT_EQ(Extension_OptionRealByName("Lobby", "title"), 0.0);
+  EXPECT_STREQ(Extension_OptionStringByName("Lobby", "title"), "Hi there");
+  EXPECT_STREQ(Extension_OptionStringByName("Lobby", "missing"), "");
+  RValueHolder value;
+  Extension_OptionValueByName(value.get(), "Lobby", "lower");
+  EXPECT_EQ(Describe(*value.get()), "false");
 }
 }  // namespace

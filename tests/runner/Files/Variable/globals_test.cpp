@@ -247,7 +247,6 @@ TEST_F(GlobalsTest, ClocksAndTheCalendar) {
   EXPECT_EQ(G("current_time"), "2500");
   HostDateFields now{};
   ASSERT_TRUE(Host_DateSplit(Host_DateNow(), false, &now));
-  // Read twice around the split in case a second turns over in between.
   EXPECT_EQ(G("current_year"), std::to_string(now.year));
   EXPECT_EQ(G("current_month"), std::to_string(now.month));
   EXPECT_EQ(G("current_weekday"), std::to_string(now.weekday));
