@@ -92,15 +92,33 @@ const char* EntryName(int id) {
   return name;
 }
 
-// The ids of the object's slot map in map order.
-std::vector<int> SlotIds(QXObjectBase* obj) {
-  std::vector<int> ids;
-  if (obj && obj->m_pSlotMap) {
-    ids.reserve((size_t)obj->m_pSlotMap->Count());
-    obj->m_pSlotMap->ForEach([&](int32_t id, RValue*) { ids.push_back(id); });
+// The ids of the object's slot map in map order, taken when it is made: the walks
+// over it see the names the object had then, whatever their callbacks change. Structs
+// of up to 64 members need no allocation.
+class SlotIds {
+ public:
+  explicit SlotIds(QXObjectBase* obj) {
+    if (!obj || !obj->m_pSlotMap) return;
+    const int n = obj->m_pSlotMap->Count();
+    if (n > kInline) m_heap.reserve((size_t)n);
+    obj->m_pSlotMap->ForEach([&](int32_t id, RValue*) {
+      if (n > kInline) {
+        m_heap.push_back(id);
+      } else {
+        m_inline[m_count] = id;
+      }
+      ++m_count;
+    });
   }
-  return ids;
-}
+  const int* begin() const { return m_heap.empty() ? m_inline : m_heap.data(); }
+  const int* end() const { return begin() + m_count; }
+
+ private:
+  static constexpr int kInline = 64;
+  int m_inline[kInline];
+  std::vector<int> m_heap;
+  int m_count = 0;
+};
 
 // --- variable_clone ----------------------------------------------------------------------------
 // The depth that the recursion may reach whatever a script asks for: far beyond any
@@ -411,7 +429,7 @@ void F_StructForeach(RValue& result, QXObjectBase* self, QXObjectBase* other, in
   if (KindOf(callee.get()) == VALUE_UNDEFINED) return;
   // The callback may add or remove members: the walk goes over the names the struct
   // had when it began, and passes over those removed meanwhile.
-  const std::vector<int> ids = SlotIds(target);
+  const SlotIds ids(target);
   for (int id : ids) {
     const RValue* slot = target->FindSlot(id);
     if (!slot) continue;
