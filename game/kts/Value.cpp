@@ -16,6 +16,8 @@ bool Value::Truth() const { return RValue_ToBool(&v); }
 
 int32_t Value::AsInt() const { return RValue_ToInt32(&v); }
 
+int64_t Value::AsInt64() const { return RValue_ToInt64(&v); }
+
 const char* Value::Text() const { return Kind() == VALUE_STRING ? RefString_Text(v.pRefString) : nullptr; }
 
 Value Value::operator[](int index) const {

@@ -145,6 +145,8 @@ class Value {
   // The runtime's conversions (they raise its errors for kinds without a number).
   double AsReal() const { return RValue_AsReal(&v); }
   int32_t AsInt() const;
+  // The runtime's 64-bit conversion (bit masks of players).
+  int64_t AsInt64() const;
   // The text of a string value; null for any other kind.
   const char* Text() const;
 
