@@ -296,7 +296,7 @@ inline bool operator==(const Value& a, const Value& b) { return RValue_Equal(&a.
 inline bool operator!=(const Value& a, const Value& b) { return !RValue_Equal(&a.v, &b.v); }
 inline bool operator<(const Value& a, const Value& b) { return RValue_Less(&a.v, &b.v); }
 inline bool operator>(const Value& a, const Value& b) { return RValue_Greater(&a.v, &b.v); }
-inline bool operator<=(const Value& a, const Value& b) { return RValue_GreaterEqual(&b.v, &a.v); }
+inline bool operator<=(const Value& a, const Value& b) { return RValue_LessEqual(&a.v, &b.v); }
 inline bool operator>=(const Value& a, const Value& b) { return RValue_GreaterEqual(&a.v, &b.v); }
 inline bool operator==(const Value& a, double x) { return a == Value(x); }
 inline bool operator!=(const Value& a, double x) { return a != Value(x); }

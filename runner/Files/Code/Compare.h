@@ -35,6 +35,14 @@ inline bool RValue_Less(const RValue* a, const RValue* b) {
   int r = RValue_Compare(a, b, g_fCompareEpsilon, true);
   return r < 0 && r != -2;
 }
+// a <= b is not b >= a: a comparison with a not-a-number operand reports its left
+// operand as the greater, so NaN <= 0 is false while 0 >= NaN is true.
+inline bool RValue_LessEqual(const RValue* a, const RValue* b) {
+  double d;
+  if (compare_detail::RealDifference(a, b, &d)) return !(d > 0 && d > g_fCompareEpsilon);
+  int r = RValue_Compare(a, b, g_fCompareEpsilon, true);
+  return r <= 0 && r != -2;
+}
 inline bool RValue_Greater(const RValue* a, const RValue* b) {
   double d;
   if (compare_detail::RealDifference(a, b, &d)) return d >= 0 && d > g_fCompareEpsilon;

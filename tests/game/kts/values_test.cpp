@@ -1,5 +1,6 @@
 // Values of game code: arithmetic on every pair of kinds the game meets, comparisons
 // within the epsilon, truth, text, 64-bit integers and undefined.
+#include <cmath>
 #include <functional>
 
 #include "Files/Code/RefString.h"
@@ -61,6 +62,12 @@ TEST_F(ValuesTest, ComparisonsAreWithinTheEpsilonAndTruthIsAboveAHalf) {
       {"1 < 1.0001", Value(1) < 1.0001, true},
       {"2.000009 <= 2", Value(2.000009) <= 2, true},
       {"2.0001 >= 2", 2 >= Value(2.0001), false},
+      // Not a number: the left operand counts as the greater.
+      {"NaN <= 0", Value(std::nan("")) <= 0, false},
+      {"0 <= NaN", 0 <= Value(std::nan("")), false},
+      {"0 >= NaN", 0 >= Value(std::nan("")), true},
+      {"NaN >= 1", Value(std::nan("")) >= 1, true},
+      {"NaN < 1", Value(std::nan("")) < 1, false},
       {"int64 17 == real 17", kts::i64(17) == 17, true},
       {"\"abc\" < \"abd\"", Value("abc") < Value("abd"), true},
       {"undefined == undefined", Value(kts::undefined) == kts::undefined, true},
