@@ -44,6 +44,7 @@
 #include "Files/Run/Options.h"
 #include "Files/Run/Prepare.h"
 #include "Files/Run/RoomChange.h"
+#include "Files/Sound/Audio.h"
 #include "Files/Run/Step.h"
 #include "Files/Run/TimeSource.h"
 #include "Files/Script/Script.h"
@@ -287,6 +288,7 @@ void Runner_Shutdown() {
     Path_FreeAll();
     Code_FreeTable();
     Code_FreeLocalNames();
+    Audio_Quit();
     Async_Clear();
     DS_FreeAll();
     TimeSource_Free();
@@ -361,6 +363,8 @@ void Runner_SetupRestart() {
 }
 
 void Runner_ResetState() {
+  // The sounds point into the game file: audio goes first.
+  Audio_Reset();
   GameChunks_Free();
   Variable_ReleaseGlobals();
   Options_Free();

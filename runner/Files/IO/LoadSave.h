@@ -14,3 +14,5 @@ bool LoadSave_SaveAreaPath(char* out, size_t size, const char* name);
 // MemFree), its size stored when asked; null when the file cannot be read.
 char* LoadSave_ReadSaveFile(const char* name, int32_t* size);
 char* LoadSave_ReadBundleFile(const char* name, int32_t* size);
+// Whether a name maps into the program folder and names a file that opens for reading.
+bool LoadSave_BundleFileExists(const char* name);

@@ -18,3 +18,11 @@
 
 [[gnu::weak]] char* LoadSave_ReadSaveFile(const char*, int32_t*) { return nullptr; }
 [[gnu::weak]] char* LoadSave_ReadBundleFile(const char*, int32_t*) { return nullptr; }
+
+[[gnu::weak]] bool LoadSave_BundleFileExists(const char* name) {
+  char path[1024];
+  if (!LoadSave_BundlePath(path, sizeof path, name)) return false;
+  std::FILE* f = std::fopen(path, "rb");
+  if (f) std::fclose(f);
+  return f != nullptr;
+}

@@ -20,6 +20,7 @@
 #include "Files/Room/Room.h"
 #include "Files/Run/Options.h"
 #include "Files/Script/Script.h"
+#include "Files/Sound/Audio_Main.h"
 #include "Files/Sprite/Sprite.h"
 #include "Files/TimeLine/TimeLine.h"
 #include "Platform/MemoryManager.h"
@@ -165,13 +166,15 @@ void InitTagTable() {
   AddTag("OPTN", TAG_READER, OPTN_Load);
   AddTag("OBJT", TAG_READER, Object_Load);
   AddTag("PATH", TAG_READER, Path_LoadChunk);
+  AddTag("SOND", TAG_READER, Audio_Load);
+  AddTag("AUDO", TAG_READER, Audio_LoadWAVs);
+  AddTag("AGRP", TAG_READER, AudioGroup_LoadChunk);
   // Read by the pre-pass, or nothing to do in this pass.
   static const char* const recognised[] = {"STRG", "VARI", "DAFL", "EXTN", "HELP", "RASP", "PSPS", "STAT"};
   for (const char* t : recognised) AddTag(t, TAG_RECOGNISED, nullptr);
   // Readers of later subsystems, registered as they arrive.
-  static const char* const pending[] = {"BGND", "SOND", "LANG", "EMBI", "PSEM", "ROOM", "TGIN",
-                                        "TMLN", "SEQN", "AUDO", "AGRP", "SHDR", "FEDS", "TAGS",
-                                        "PSYS", "FONT", "SPRT", "ACRV"};
+  static const char* const pending[] = {"BGND", "LANG", "EMBI", "PSEM", "ROOM", "TGIN", "TMLN", "SEQN",
+                                        "SHDR", "FEDS", "TAGS", "PSYS", "FONT", "SPRT", "ACRV"};
   for (const char* t : pending) AddTag(t, TAG_PENDING, nullptr);
 }
 

@@ -8,3 +8,8 @@ void Audio_Init();
 void Audio_PrepareSounds();
 // The per-frame audio update: end-of-playback events, group loads, emitters, queues.
 void Audio_Tick();
+// Shut-down: stops every voice and frees the sounds, the sources and the device.
+void Audio_Quit();
+// Puts audio back to its start (the runner's reset): everything is freed, the device
+// layer included, so that the next game of the process opens its own device.
+void Audio_Reset();
