@@ -132,6 +132,9 @@ class Builder {
   void BuildPaths();
   void BuildExtensions();
   void BuildRooms();
+  void BuildSounds();
+  void BuildAudio();
+  void BuildAudioGroups();
   void BuildStrings();
   void BuildRaw();
 };
@@ -569,6 +572,52 @@ void Builder::BuildRooms() {
   });
 }
 
+// SOND: u32 count, record offsets (0: no sound), records of nine words {name, kind, 0,
+// file name, 0, f32 volume, f32 pitch, group, audio data index}.
+void Builder::BuildSounds() {
+  Piece& p = pieces_["SOND"];
+  p.tag = "SOND";
+  p.PointerList(g_.sounds.size(), [&](size_t i) {
+    const Sound& s = g_.sounds[i];
+    if (!s.present) return false;
+    Str(p, s.name, false);
+    p.S32(s.kind);
+    p.U32(0);
+    Str(p, s.fileName, true);
+    p.U32(0);
+    p.F32(s.volume);
+    p.F32(s.pitch);
+    p.S32(s.group);
+    p.S32(s.audioData);
+    return true;
+  });
+}
+
+// AUDO: u32 count, entry offsets (0: no data), entries {u32 length, bytes} on 4-byte
+// boundaries.
+void Builder::BuildAudio() {
+  Piece& p = pieces_["AUDO"];
+  p.tag = "AUDO";
+  p.PointerList(g_.audio.size(), [&](size_t i) {
+    const AudioEntry& a = g_.audio[i];
+    if (!a.present) return false;
+    p.U32((uint32_t)a.bytes.size());
+    p.Raw(a.bytes.data(), a.bytes.size());
+    p.Align4();
+    return true;
+  });
+}
+
+// AGRP: u32 count, record offsets, records {name}.
+void Builder::BuildAudioGroups() {
+  Piece& p = pieces_["AGRP"];
+  p.tag = "AGRP";
+  p.PointerList(g_.audioGroups.size(), [&](size_t i) {
+    Str(p, g_.audioGroups[i], false);
+    return true;
+  });
+}
+
 void Builder::BuildRaw() {
   for (const RawChunk& r : g_.raw) {
     if (r.tag.size() != 4) throw std::runtime_error("raw chunk tag '" + r.tag + "' is not four characters");
@@ -618,6 +667,9 @@ std::vector<uint8_t> Builder::Build() {
   BuildPaths();
   BuildExtensions();
   BuildRooms();
+  BuildSounds();
+  BuildAudio();
+  BuildAudioGroups();
   BuildRaw();
   BuildStrings();  // last: every text is interned by now
 
@@ -636,7 +688,10 @@ std::vector<uint8_t> Builder::Build() {
     if (!g_.paths.empty()) order.push_back("PATH");
     if (!g_.extensions.empty()) order.push_back("EXTN");
     if (!g_.rooms.empty()) order.push_back("ROOM");
+    if (!g_.sounds.empty()) order.push_back("SOND");
+    if (!g_.audioGroups.empty()) order.push_back("AGRP");
     for (const Piece& r : raws_) order.push_back(r.tag);
+    if (!g_.audio.empty()) order.push_back("AUDO");
     order.push_back("STRG");
   }
 
@@ -711,6 +766,49 @@ std::vector<uint8_t> Builder::Build() {
 }  // namespace
 
 std::vector<uint8_t> Write(const GameData& data) { return Builder(data).Build(); }
+
+std::vector<uint8_t> WavImage(int channels, int bits, int rate, const std::vector<uint8_t>& pcm, int formatTag) {
+  Piece p;
+  p.Raw("RIFF", 4);
+  p.U32(0);
+  p.Raw("WAVE", 4);
+  p.Raw("fmt ", 4);
+  p.U32(16);
+  p.U16((uint16_t)formatTag);
+  p.U16((uint16_t)channels);
+  p.U32((uint32_t)rate);
+  const uint32_t align = (uint32_t)(channels * bits / 8);
+  p.U32((uint32_t)rate * align);
+  p.U16((uint16_t)align);
+  p.U16((uint16_t)bits);
+  p.Raw("data", 4);
+  p.U32((uint32_t)pcm.size());
+  p.Raw(pcm.data(), pcm.size());
+  if (pcm.size() & 1) p.U8(0);
+  p.SetU32(4, p.Size() - 8);
+  return p.bytes;
+}
+
+std::vector<uint8_t> WriteAudioGroupFile(const std::vector<AudioEntry>& entries) {
+  Piece p;
+  p.Raw("FORM", 4);
+  p.U32(0);
+  p.Raw("AUDO", 4);
+  p.U32(0);
+  const uint32_t table = p.Size() + 4;
+  p.U32((uint32_t)entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) p.U32(0);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (!entries[i].present) continue;
+    p.SetU32(table + 4 * (uint32_t)i, p.Size());
+    p.U32((uint32_t)entries[i].bytes.size());
+    p.Raw(entries[i].bytes.data(), entries[i].bytes.size());
+    p.Align4();
+  }
+  p.SetU32(4, p.Size() - 8);
+  p.SetU32(12, p.Size() - 16);
+  return p.bytes;
+}
 
 std::string Base64(const std::string& text) {
   static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";

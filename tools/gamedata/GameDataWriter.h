@@ -235,6 +235,32 @@ struct Room {
   std::vector<RoomInstance> instances;
 };
 
+// Sounds ("SOND"), their audio data ("AUDO") and audio groups ("AGRP"). A sound names its
+// audio data by entry number; the data of a sound in group n above 0 lives in that
+// group's own file (WriteAudioGroupFile), whose entries are numbered the same way.
+struct Sound {
+  std::string name;
+  bool present = true;  // false: offset 0 (no sound at this index)
+  int32_t kind = 101;   // 100 streamed, 101 WAV, 102 Ogg in memory, 103 Ogg decoded on load
+  std::string fileName;
+  float volume = 1.0f;
+  float pitch = 1.0f;
+  int32_t group = 0;
+  int32_t audioData = -1;  // entry number in the AUDO chunk (or the group's file)
+};
+
+// An AUDO entry: u32 byte length, then the bytes (a WAV or Ogg file). Absent: offset 0.
+struct AudioEntry {
+  bool present = true;
+  std::vector<uint8_t> bytes;
+};
+
+// A RIFF/WAVE image of integer PCM (format tag 1 unless given).
+std::vector<uint8_t> WavImage(int channels, int bits, int rate, const std::vector<uint8_t>& pcm, int formatTag = 1);
+// An audio group file: "FORM", its size, then one AUDO chunk whose offsets count from
+// the start of the file.
+std::vector<uint8_t> WriteAudioGroupFile(const std::vector<AudioEntry>& entries);
+
 // Standard Base64 of a text, as option values are stored.
 std::string Base64(const std::string& text);
 
@@ -279,10 +305,14 @@ struct GameData {
   std::vector<Path> paths;
   std::vector<Extension> extensions;
   std::vector<Room> rooms;
+  std::vector<Sound> sounds;
+  std::vector<AudioEntry> audio;
+  std::vector<std::string> audioGroups;  // AGRP: one record per group, group 0 first
   std::vector<std::string> strings;  // further texts for the string table
   std::vector<RawChunk> raw;
   // Chunk tags in file order. Empty: GEN8, then CODE, VARI, SCPT, FUNC, GLOB, TPAG,
-  // TXTR, OPTN, OBJT, PATH, EXTN and ROOM when they have content, the raw chunks in order, and STRG last. Naming a tag
+  // TXTR, OPTN, OBJT, PATH, EXTN, ROOM, SOND and AGRP when they have content, the raw
+  // chunks in order, AUDO when it has content, and STRG last. Naming a tag
   // writes that chunk even when it is empty; a raw chunk's tag names the next raw
   // chunk of that tag.
   std::vector<std::string> order;

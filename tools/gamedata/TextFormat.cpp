@@ -525,6 +525,45 @@ void Reader::Line(const std::vector<Token>& t) {
     o.kind = (int32_t)Int(Arg(t, 2));
     o.value = Base64(Arg(t, 3));
     g_.extensions.back().options.push_back(o);
+  } else if (cmd == "sound") {
+    Sound snd;
+    if (Arg(t, 1) == "-" && !t[1].quoted) {
+      snd.present = false;
+    } else {
+      snd.name = Arg(t, 1);
+      for (size_t i = 2; i < t.size(); ++i) {
+        const std::string& s = t[i].text;
+        if (StartsWith(s, "kind=")) {
+          snd.kind = (int32_t)Int(s.substr(5));
+        } else if (StartsWith(s, "file=")) {
+          snd.fileName = s.substr(5);
+        } else if (StartsWith(s, "volume=")) {
+          snd.volume = Float(s.substr(7));
+        } else if (StartsWith(s, "group=")) {
+          snd.group = (int32_t)Int(s.substr(6));
+        } else if (StartsWith(s, "data=")) {
+          snd.audioData = (int32_t)Int(s.substr(5));
+        } else {
+          throw std::runtime_error("unknown sound option '" + s + "'");
+        }
+      }
+    }
+    g_.sounds.push_back(snd);
+  } else if (cmd == "audio") {
+    AudioEntry a;
+    if (Arg(t, 1) == "-" && !t[1].quoted) {
+      a.present = false;
+    } else if (Arg(t, 1) == "wav") {
+      // audio wav <channels> <bits> <rate> <hex PCM bytes...>
+      std::vector<uint8_t> pcm;
+      for (size_t i = 5; i < t.size(); ++i) AppendHex(t[i].text, &pcm);
+      a.bytes = WavImage((int)Int(Arg(t, 2)), (int)Int(Arg(t, 3)), (int)Int(Arg(t, 4)), pcm);
+    } else {
+      for (size_t i = 1; i < t.size(); ++i) AppendHex(t[i].text, &a.bytes);
+    }
+    g_.audio.push_back(a);
+  } else if (cmd == "audiogroup") {
+    g_.audioGroups.push_back(Arg(t, 1));
   } else if (cmd == "string") {
     g_.strings.push_back(Arg(t, 1));
   } else if (cmd == "raw") {

@@ -14,7 +14,6 @@
 #include "Platform/Timing.h"
 
 AudioState g_Audio;
-extern EndOfPlaybackManager* g_pEndOfPlaybackManager;
 
 namespace {
 bool IsQueueId(int id) { return id >= AUDIO_QUEUE_BASE && id < AUDIO_STREAM_BASE; }

@@ -198,6 +198,7 @@ void QXOpenAL_Reset() {
     alcDestroyContext(ctx);
   }
   g_QXOpenAL.initialised = false;
+  g_QXOpenAL.deviceThreads = true;
   g_QXOpenAL.error = 0;
   g_QXOpenAL.tickTime = 0;
   g_QXOpenAL.previousBlockTime = 0;

@@ -226,3 +226,6 @@ class EndOfPlaybackManager {
   std::deque<int> m_ended;
   std::vector<Play> m_ready;  // game thread only
 };
+
+// The manager the mixer reports ended sources to (the audio core's; null without audio).
+extern EndOfPlaybackManager* g_pEndOfPlaybackManager;

@@ -158,7 +158,7 @@ ALCdevice_struct* OpenAudioDevice(const char* name) {
   ALCdevice_null* n = new ALCdevice_null();
   ALCdevice_SetupPanning(n);
   n->Start();
-  n->StartThread();
+  if (g_QXOpenAL.deviceThreads) n->StartThread();
   alGetError();
   return n;
 }

@@ -227,6 +227,8 @@ float Mix_StereoRoute(int sourceChannels, int outputChannels, const ALCdevice_st
 
 struct QXOpenALState {
   bool initialised = false;
+  // Off: the null device mixes only when asked (tests drive it block by block).
+  bool deviceThreads = true;
   ALCcontext* current = nullptr;
   std::atomic<int> error{0};
   std::atomic<int64_t> tickTime{0};

@@ -55,13 +55,13 @@ TEST_F(ChunksTest, UnknownTagFailsTheLoadButEveryKnownChunkStillLoads) {
 TEST_F(ChunksTest, TheTagTableSaysWhichReadersExist) {
   // Read by this module (the header tags all go to the header reader).
   for (const char* t : {"GEN8", "GEN7", "GENL", "GLOB", "SCPT", "FUNC", "CODE", "NINE", "TPAG", "KWEN", "TXTR", "FEAT",
-                        "OPTN", "OBJT", "PATH"}) {
+                        "OPTN", "OBJT", "PATH", "SOND", "AUDO", "AGRP"}) {
     EXPECT_TRUE(Chunk_HasReader(GameFile_TagFromText(t))) << t;
   }
   // Recognised with nothing to do here, and the readers later subsystems register.
-  for (const char* t : {"STRG", "VARI", "DAFL", "EXTN", "HELP", "RASP", "PSPS", "STAT", "BGND", "SOND", "LANG",
-                        "EMBI", "PSEM", "ROOM", "TGIN", "TMLN", "SEQN", "AUDO", "AGRP", "SHDR",
-                        "FEDS", "TAGS", "PSYS", "FONT", "SPRT", "ACRV"}) {
+  for (const char* t : {"STRG", "VARI", "DAFL", "EXTN", "HELP", "RASP", "PSPS", "STAT", "BGND", "LANG", "EMBI",
+                        "PSEM", "ROOM", "TGIN", "TMLN", "SEQN", "SHDR", "FEDS", "TAGS", "PSYS", "FONT", "SPRT",
+                        "ACRV"}) {
     uint32_t tag = GameFile_TagFromText(t);
     EXPECT_TRUE(Chunk_IsKnown(tag)) << t;
     EXPECT_FALSE(Chunk_HasReader(tag)) << t;
@@ -254,7 +254,6 @@ TEST_F(ChunksTest, TheLinkRecordIsResolvedAroundTheChunks) {
 
 TEST_F(ChunksTest, PreparationRunsItsStepsInOrderAndStopsAtAFailure) {
   kwtest::SubsystemFakes& fake = kwtest::Fakes();
-  fake.Audio_Init = [] { s_trace.push_back("audio"); };
   fake.Graphics_SetTextureFiltering = [](bool linear) { s_trace.push_back(linear ? "linear" : "point"); };
   fake.TimeLine_Prepare = [] {
     s_trace.push_back("time lines");
@@ -278,7 +277,7 @@ TEST_F(ChunksTest, PreparationRunsItsStepsInOrderAndStopsAtAFailure) {
   // The message box, shown headless here.
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "Message:\nFailed to compile the actions in the time lines.\n[OK]\n");
-  EXPECT_EQ(s_trace, (std::vector<std::string>{"audio", "linear", "time lines"}));
+  EXPECT_EQ(s_trace, (std::vector<std::string>{"linear", "time lines"}));
   // The game's start values are set before the time lines fail.
   EXPECT_EQ(g_GlobalVars.lives, -1);
   EXPECT_EQ(g_GlobalVars.score, 0);
@@ -288,7 +287,7 @@ TEST_F(ChunksTest, PreparationRunsItsStepsInOrderAndStopsAtAFailure) {
   fake.TimeLine_Prepare = nullptr;
   s_trace.clear();
   EXPECT_TRUE(PrepareGame());
-  EXPECT_EQ(s_trace, (std::vector<std::string>{"audio", "linear", "sequences", "render states"}));
+  EXPECT_EQ(s_trace, (std::vector<std::string>{"linear", "sequences", "render states"}));
   EXPECT_TRUE(Logged("Preparing 0 objects"));
   EXPECT_TRUE(Logged("Finished PrepareGame()"));
   g_FrameTimer = savedTimer;
