@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "Files/Code/Console.h"
+#include "Files/Code/Property.h"
+#include "Files/Code/QXObjectBase.h"
+#include "Files/Code/RValue.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Run/Options.h"
 #include "Files/Sound/Audio.h"
@@ -499,6 +502,68 @@ int AudioPlayParams::Play() {
     g_Audio.endOfPlayback->AddPlay(Audio_SourceName(v->sourceIndex), v->voiceId, soundId);
   }
   return v->voiceId;
+}
+
+namespace {
+// A key of the play struct: a real, a 32-bit integer or a boolean, else the default.
+double Key(QXObjectBase* obj, const char* name, double otherwise) {
+  RValue v;
+  RValue_InitUnset(&v);
+  Object_GetViaAccessor(obj, &v, name);
+  double result = otherwise;
+  switch (RValue_Kind(v)) {
+    case VALUE_REAL:
+    case VALUE_BOOL: result = v.val; break;
+    case VALUE_INT32: result = v.v32; break;
+    default: break;
+  }
+  RValue_Free(&v);
+  return result;
+}
+
+int KeyInt(QXObjectBase* obj, const char* name, int otherwise) {
+  const double d = Key(obj, name, otherwise);
+  // Truncated toward zero, within what an int holds (not-a-number is the default).
+  if (!(d == d)) return otherwise;
+  return d >= 2147483647.0 ? 2147483647 : d <= -2147483648.0 ? (int)-2147483647 - 1 : (int)d;
+}
+}  // namespace
+
+void Audio_ParsePlayParams(const RValue* value, AudioPlayParams* out) {
+  QXObjectBase* obj = value && RValue_Kind(*value) == VALUE_OBJECT ? value->pObj : nullptr;
+  if (!obj) {
+    out->InitPlain(-1, 0, false);
+    return;
+  }
+  const int sound = KeyInt(obj, "sound", -1);
+  const int emitter = KeyInt(obj, "emitter", -1);
+  const double priority = Key(obj, "priority", 0);
+  const bool loop = Key(obj, "loop", 0) != 0;
+  QXObjectBase* position = nullptr;
+  if (emitter == -1) {
+    RValue p;
+    RValue_InitUnset(&p);
+    Object_GetViaAccessor(obj, &p, "position");
+    if (RValue_Kind(p) == VALUE_OBJECT) position = p.pObj;
+    RValue_Free(&p);
+  }
+  if (emitter != -1) {
+    out->InitOnEmitter(emitter, sound, priority, loop);
+  } else if (position) {
+    const float at[6] = {(float)Key(position, "x", 0),           (float)Key(position, "y", 0),
+                         (float)Key(position, "z", 0),           (float)Key(position, "falloff_ref", 0),
+                         (float)Key(position, "falloff_max", 1), (float)Key(position, "falloff_factor", 1)};
+    out->InitAt(sound, at, priority, loop);
+  } else {
+    out->InitPlain(sound, priority, loop);
+  }
+  const double gain = Key(obj, "gain", 1);
+  out->gain = gain > 0 ? (float)gain : 0.0f;
+  const double offset = Key(obj, "offset", -1);
+  out->offset = offset == -1 ? -1.0f : offset > 0 ? (float)offset : 0.0f;
+  const double pitch = Key(obj, "pitch", 1);
+  out->pitch = pitch > 0 ? (float)pitch : 0.0f;
+  out->listenerMask = KeyInt(obj, "listener_mask", 1);
 }
 
 // --- lifecycle ---------------------------------------------------------------------------------

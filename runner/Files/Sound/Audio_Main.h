@@ -183,6 +183,11 @@ struct AudioState {
 };
 extern AudioState g_Audio;
 
+struct RValue;
+// The play request of audio_play_sound_ext from its struct (no struct: every default,
+// kind 0 and no sound).
+void Audio_ParsePlayParams(const RValue* value, AudioPlayParams* out);
+
 // True with -noaudio.
 bool Audio_NoAudio();
 // Audio is available and -noaudio was not given.
@@ -212,10 +217,6 @@ int Audio_SourceName(int slot);
 void Audio_GenerateSources(int n);
 void Audio_SetChannelCount(int n);
 void Audio_SetDebug(bool on);
-void Audio_Quit();
-// Puts the whole audio system back to its start (runner reset, tests): stops and frees
-// everything, the device layer included.
-void Audio_Reset();
 
 // The name of a sound (a voice id names its sound); "<undefined>" for none.
 const char* Audio_GetName(int id);
