@@ -5,6 +5,7 @@
 #include "Files/IO/IO.h"
 #include "RunnerMain.h"
 #include "Window.h"
+#include "host/HostAudio.h"
 #include "host/HostDialog.h"
 #include "host/HostWindow.h"
 
@@ -22,3 +23,13 @@ bool Window_TakePauseRequest() { return false; }
 void ProcessMessages() {}
 void InitKTSFunctions() {}
 const char* Exe_GetPath() { return ""; }
+
+// No sound card: the runner's null device plays.
+bool Host_AudioOpenOutput(HostAudioOutputCallback, void*, HostAudioFormat*) { return false; }
+void Host_AudioStartOutput() {}
+void Host_AudioStopOutput() {}
+void Host_AudioCloseOutput() {}
+int Host_AudioCaptureDeviceCount() { return 0; }
+const char* Host_AudioCaptureDeviceName(int) { return nullptr; }
+uint32_t Host_AudioOpenCapture(const char*, int, int, HostAudioCaptureCallback, void*, HostAudioFormat*) { return 0; }
+void Host_AudioCloseCapture(uint32_t) {}

@@ -106,6 +106,23 @@ GameData Full(int version) {
   last.name = "last";
   last.persistent = true;
   g.rooms = {first, noRoom, last};
+  // Sounds with their data, a hole, and two audio groups.
+  Sound click;
+  click.name = "click";
+  click.audioData = 0;
+  Sound theme;
+  theme.name = "theme";
+  theme.kind = 103;
+  theme.group = 1;
+  theme.audioData = 0;
+  Sound noSound;
+  noSound.present = false;
+  g.sounds = {click, noSound, theme};
+  g.audio = {{true, WavImage(1, 16, 22050, {1, 0, 2, 0, 3, 0})}, {false, {}}};
+  g.audioGroups = {"audiogroup_default", "music"};
+  Options audioOn;
+  audioOn.flags = 1u << 2;
+  g.options = audioOn;
   return g;
 }
 
@@ -264,12 +281,23 @@ void SaveStateSeeds(const std::string& dir) {
 }
 }  // namespace
 
+// WAV images and audio group files for the audio readers (the Ogg seeds come from the
+// Ogg writer).
+void AudioSeeds(const std::string& dir) {
+  const std::vector<uint8_t> pcm = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+  Save(dir, "mono16.wav", WavImage(1, 16, 22050, pcm));
+  Save(dir, "stereo8.wav", WavImage(2, 8, 8000, pcm));
+  Save(dir, "float.wav", WavImage(1, 32, 8000, pcm, 3));
+  Save(dir, "group.dat", WriteAudioGroupFile({{true, WavImage(1, 16, 22050, pcm)}, {false, {}}, {true, {1, 2, 3}}}));
+}
+
 int main(int argc, char** argv) {
-  if (argc != 2 && argc != 3) {
-    std::fprintf(stderr, "usage: make_seeds <game data corpus folder> [<saved state corpus folder>]\n");
+  if (argc < 2 || argc > 4) {
+    std::fprintf(stderr, "usage: make_seeds <game data corpus folder> [<saved state corpus folder> [<audio corpus folder>]]\n");
     return 2;
   }
-  if (argc == 3) SaveStateSeeds(argv[2]);
+  if (argc >= 3) SaveStateSeeds(argv[2]);
+  if (argc == 4) AudioSeeds(argv[3]);
   std::string dir = argv[1];
   for (int v : {6, 9, 10, 11, 12, 13, 14, 15, 17}) {
     Save(dir, "full_v" + std::to_string(v), Write(Full(v)));
