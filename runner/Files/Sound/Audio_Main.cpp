@@ -626,9 +626,10 @@ void Audio_Init() {
   if (!g_Audio.endOfPlayback) g_Audio.endOfPlayback = new EndOfPlaybackManager();
   g_pEndOfPlaybackManager = g_Audio.endOfPlayback;
   if (!g_Audio.ogg) g_Audio.ogg = new COggAudio();
+  // Made before the device, whose mixer thread reads it from its first block on.
+  if (!g_pAudioBusManager) g_pAudioBusManager = AudioBusManager::Create();
   QXOpenAL_Init();
   Audio_CheckALError("Initialising AL");
-  if (!g_pAudioBusManager) g_pAudioBusManager = AudioBusManager::Create();
   if (!g_Audio.listener) g_Audio.listener = new AudioListener();
   Audio_GenerateSources(128);
   alDistanceModel(AL_INVERSE_DISTANCE);

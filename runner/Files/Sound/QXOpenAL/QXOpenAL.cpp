@@ -12,7 +12,7 @@ namespace {
 // Holds the current context's lock for a scope; null when there is no context.
 struct ContextLock {
   ALCcontext* ctx;
-  ContextLock() : ctx(g_QXOpenAL.current) {
+  ContextLock() : ctx(g_QXOpenAL.current.load()) {
     if (ctx) Mutex_Lock(&ctx->lock);
   }
   ~ContextLock() {
@@ -172,7 +172,7 @@ bool alcMakeContextCurrent(ALCcontext* ctx) {
   return true;
 }
 
-ALCcontext* GetCurrentALContext() { return g_QXOpenAL.current; }
+ALCcontext* GetCurrentALContext() { return g_QXOpenAL.current.load(); }
 
 ALCdevice_struct* alcGetContextsDevice(ALCcontext* ctx) { return ctx ? ctx->device : nullptr; }
 
@@ -190,7 +190,7 @@ bool QXOpenAL_Init(void* a, void* b) {
 }
 
 void QXOpenAL_Reset() {
-  ALCcontext* ctx = g_QXOpenAL.current;
+  ALCcontext* ctx = g_QXOpenAL.current.load();
   if (ctx) {
     ALCdevice_struct* device = ctx->device;
     alcMakeContextCurrent(nullptr);

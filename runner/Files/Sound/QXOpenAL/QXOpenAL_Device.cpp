@@ -90,6 +90,11 @@ void ALCdevice_null::StartThread() {
 
 void ALCdevice_null::StopThread() { thread.RequestStop(); }
 
+void ALCdevice_null::Stop() {
+  thread.RequestStop();
+  Thread_Join(&thread);
+}
+
 // --- host playback device ----------------------------------------------------------------------
 
 namespace {

@@ -147,6 +147,8 @@ struct ALCdevice_null : ALCdevice_struct {
   ThreadRecord thread;
   uint8_t* mixBuffer = nullptr;
   ~ALCdevice_null() override;
+  // Waits for the thread to finish its block: nothing mixes after a stop.
+  void Stop() override;
   void StartThread() override;
   void StopThread() override;
 };
@@ -229,7 +231,8 @@ struct QXOpenALState {
   bool initialised = false;
   // Off: the null device mixes only when asked (tests drive it block by block).
   bool deviceThreads = true;
-  ALCcontext* current = nullptr;
+  // Read by the mixer thread, which starts before the context is made current.
+  std::atomic<ALCcontext*> current{nullptr};
   std::atomic<int> error{0};
   std::atomic<int64_t> tickTime{0};
   std::atomic<int64_t> previousBlockTime{0};

@@ -420,7 +420,7 @@ void QXOpenAL_SpatialiseSource(const ALsource* src, const ALCcontext* ctx, const
 // --- one block ---------------------------------------------------------------------------------
 
 void ALCdevice_Mix(ALCdevice_struct* device, void* out, int frames) {
-  ALCcontext* ctx = g_QXOpenAL.current;
+  ALCcontext* ctx = g_QXOpenAL.current.load();
   AudioBusManager* buses = g_pAudioBusManager;
   if (!ctx || !buses || !buses->MainBus() || frames <= 0) return;
   AudioBus_Lock();
@@ -510,7 +510,7 @@ void ALCdevice_Mix(ALCdevice_struct* device, void* out, int frames) {
 }
 
 void ALCdevice_PostMix(ALCdevice_struct* device, int frames) {
-  ALCcontext* ctx = g_QXOpenAL.current;
+  ALCcontext* ctx = g_QXOpenAL.current.load();
   if (!ctx) return;
   static thread_local std::vector<int> ended;
   ended.clear();
