@@ -15,7 +15,9 @@
 #include "Files/Sound/Audio_Ogg.h"
 #include "Files/Sound/QXOpenAL/QXOpenAL_Internal.h"
 #include "fixtures/AudioWorld.h"
-#include "runner/Files/Code/Language/LangWorld.h"
+#include "Files/Code/GC.h"
+#include "Files/Code/GCInternal.h"
+#include "Files/Code/Property.h"
 #include "tools/gamedata/GameDataWriter.h"
 
 namespace {
@@ -265,8 +267,28 @@ TEST_F(AudioCoreTest, PositionalPlaysConfigureTheirSources) {
   EXPECT_FLOAT_EQ(src->maxDistance, 100000.0f);
 }
 
-class PlayStructTest : public LangWorld {
+// Structs for the play requests, on a collector of the test's own; what the group tests
+// of this program leave registered is not this test's to count.
+class PlayStructTest : public ::testing::Test {
  protected:
+  void SetUp() override {
+    g_GCEnabled = true;
+    g_GCThreadedSweep = false;
+    GC_CreateGlobals();
+  }
+  void TearDown() override {
+    GC_ReleaseGlobals();
+    GC_CollectAll();
+    GC_StopThread();
+    GC_Reset();
+    ObjectPool_FreeAll();
+    g_GCThreadedSweep = true;
+  }
+  static QXObjectBase* Plain() {
+    RValue v;
+    Object_NewPlain(&v);
+    return v.pObj;
+  }
   kwtest::AudioWorld world;
 };
 
@@ -284,7 +306,10 @@ TEST_F(PlayStructTest, ThePlayStructReadsItsKeysWithDefaults) {
   request->SetMemberReal("offset", -0.5, 0);
   request->SetMemberBool("loop", true, 0);
   request->SetMemberObject("position", position, 0);
-  RValue v = ObjValue(request);
+  RValue v;
+  RValue_InitUndefined(&v);
+  v.pObj = request;
+  v.kind = VALUE_OBJECT;
   Audio_ParsePlayParams(&v, &p);
   EXPECT_EQ(p.kind, 1);
   EXPECT_EQ(p.soundId, 2);
