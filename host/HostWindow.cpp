@@ -4,9 +4,11 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "host/HostGL.h"
 #include "host/HostLog.h"
 #include "host/HostSDL.h"
 
@@ -29,6 +31,8 @@ struct GLFuncs {
 };
 
 SDL_Window* s_window = nullptr;
+SDL_Cursor* s_cursors[15] = {};
+int s_cursorShown = -1;  // the index of the cursor set last; -1 none yet
 SDL_GLContext s_context = nullptr;
 GLFuncs s_gl;
 bool s_videoStarted = false;
@@ -122,6 +126,13 @@ bool Host_CreateWindow(const HostWindowDesc& desc) {
   SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  // A debug context reports every GL error through the device's debug output; test
+  // builds want all of them.
+#ifndef NDEBUG
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_DEBUG_FLAG);
+#else
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, std::getenv("KW_GL_DEBUG") ? SDL_GL_CONTEXT_DEBUG_FLAG : 0);
+#endif
 
   Uint32 flags = SDL_WINDOW_OPENGL;
   if (desc.hidden) flags |= SDL_WINDOW_HIDDEN;
@@ -162,7 +173,13 @@ bool Host_CreateWindow(const HostWindowDesc& desc) {
 
 void Host_DestroyWindow() {
   if (s_captured) Host_CaptureMouse(false);
+  for (SDL_Cursor*& c : s_cursors) {
+    if (c) SDL_FreeCursor(c);
+    c = nullptr;
+  }
+  s_cursorShown = -1;
   if (s_context) {
+    HostGL_ForgetContext();
     SDL_GL_DeleteContext(s_context);
     s_context = nullptr;
     s_gl = GLFuncs{};
@@ -213,6 +230,93 @@ void Host_GetWindowClientSize(int* width, int* height) {
 
 void Host_ShowCursor(bool show) {
   if (s_videoStarted) SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void Host_SetSystemCursor(int index) {
+  if (index < 0 || index > 14 || !s_videoStarted) return;
+  if (index == 1) {
+    SDL_ShowCursor(SDL_DISABLE);
+    s_cursorShown = 1;
+    return;
+  }
+  static const SDL_SystemCursor kCursors[15] = {
+      SDL_SYSTEM_CURSOR_ARROW,     SDL_SYSTEM_CURSOR_ARROW,    SDL_SYSTEM_CURSOR_CROSSHAIR, SDL_SYSTEM_CURSOR_IBEAM,
+      SDL_SYSTEM_CURSOR_SIZENESW,  SDL_SYSTEM_CURSOR_SIZENS,   SDL_SYSTEM_CURSOR_SIZENWSE,  SDL_SYSTEM_CURSOR_SIZEWE,
+      SDL_SYSTEM_CURSOR_ARROW,     SDL_SYSTEM_CURSOR_WAIT,     SDL_SYSTEM_CURSOR_HAND,      SDL_SYSTEM_CURSOR_NO,
+      SDL_SYSTEM_CURSOR_WAITARROW, SDL_SYSTEM_CURSOR_ARROW,    SDL_SYSTEM_CURSOR_SIZEALL};
+  if (!s_cursors[index]) s_cursors[index] = SDL_CreateSystemCursor(kCursors[index]);
+  // A video driver without cursors (offscreen) makes none; showing still applies.
+  if (s_cursors[index]) SDL_SetCursor(s_cursors[index]);
+  SDL_ShowCursor(SDL_ENABLE);
+  s_cursorShown = index;
+}
+
+int Host_GetSystemCursor() { return s_cursorShown; }
+
+void Host_GetWindowPosition(int* x, int* y) {
+  *x = *y = 0;
+  if (s_window) SDL_GetWindowPosition(s_window, x, y);
+}
+
+void Host_SetWindowPosition(int x, int y) {
+  if (s_window) SDL_SetWindowPosition(s_window, x, y);
+}
+
+void Host_SetWindowClientSize(int width, int height) {
+  if (s_window && width > 0 && height > 0) SDL_SetWindowSize(s_window, width, height);
+}
+
+void Host_GetWindowBorders(int* top, int* left, int* bottom, int* right) {
+  *top = *left = *bottom = *right = 0;
+  if (!s_window || SDL_GetWindowBordersSize(s_window, top, left, bottom, right) != 0) {
+    *top = *left = *bottom = *right = 0;
+  }
+}
+
+void Host_SetWindowBordered(bool bordered) {
+  if (s_window) SDL_SetWindowBordered(s_window, bordered ? SDL_TRUE : SDL_FALSE);
+}
+
+bool Host_SetWindowFullscreen(bool on) {
+  if (!s_window) return false;
+  return SDL_SetWindowFullscreen(s_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+}
+
+void Host_SetWindowSizeLimits(int minWidth, int minHeight, int maxWidth, int maxHeight) {
+  if (!s_window) return;
+  SDL_SetWindowMinimumSize(s_window, minWidth > 0 ? minWidth : 0, minHeight > 0 ? minHeight : 0);
+  // SDL reads 0 as no limit for the maximum as well.
+  SDL_SetWindowMaximumSize(s_window, maxWidth > 0 ? maxWidth : 0, maxHeight > 0 ? maxHeight : 0);
+}
+
+int Host_GetDisplayCount() {
+  if (!s_videoStarted) return 0;
+  const int n = SDL_GetNumVideoDisplays();
+  return n > 0 ? n : 0;
+}
+
+bool Host_GetDisplayBounds(int display, int* x, int* y, int* width, int* height) {
+  SDL_Rect r;
+  if (!s_videoStarted || display < 0 || SDL_GetDisplayBounds(display, &r) != 0) return false;
+  *x = r.x;
+  *y = r.y;
+  *width = r.w;
+  *height = r.h;
+  return true;
+}
+
+int Host_GetWindowDisplay() {
+  if (!s_window) return 0;
+  const int d = SDL_GetWindowDisplayIndex(s_window);
+  return d < 0 ? 0 : d;
+}
+
+void Host_WarpMouseInWindow(int x, int y) {
+  if (s_window) SDL_WarpMouseInWindow(s_window, x, y);
+}
+
+void Host_WarpMouseGlobal(int x, int y) {
+  if (s_videoStarted) SDL_WarpMouseGlobal(x, y);
 }
 
 void Host_CaptureMouse(bool capture) {

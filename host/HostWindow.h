@@ -51,10 +51,40 @@ void Host_GetWindowClientSize(int* width, int* height);
 void Host_FocusWindow();
 
 void Host_ShowCursor(bool show);
+// The system cursors by the runner's index: 0 arrow, 1 none (hidden), 2 cross, 3 I-beam,
+// 4 size NE-SW, 5 size N-S, 6 size NW-SE, 7 size W-E, 8 up arrow, 9 wait, 10 hand,
+// 11 no, 12 application starting, 13 help, 14 size all. Cursors the system lacks show
+// as the arrow; other indices change nothing.
+void Host_SetSystemCursor(int index);
+// The index set last; -1 before any.
+int Host_GetSystemCursor();
+
+// Client-area position on the desktop, and moving the window so that its client area
+// starts there.
+void Host_GetWindowPosition(int* x, int* y);
+void Host_SetWindowPosition(int x, int y);
+// Sets the client-area size in window (not drawable) units.
+void Host_SetWindowClientSize(int width, int height);
+// The frame around the client area: caption and borders; zero without decorations.
+void Host_GetWindowBorders(int* top, int* left, int* bottom, int* right);
+void Host_SetWindowBordered(bool bordered);
+// Full screen at the desktop's mode, or windowed again; false when the system refused.
+bool Host_SetWindowFullscreen(bool on);
+// Limits the user's resizing of the client area; 0 for no limit.
+void Host_SetWindowSizeLimits(int minWidth, int minHeight, int maxWidth, int maxHeight);
+
+// The displays of the desktop in their order, and the one that shows most of the
+// window (the first without a window); false for an unknown display.
+int Host_GetDisplayCount();
+bool Host_GetDisplayBounds(int display, int* x, int* y, int* width, int* height);
+int Host_GetWindowDisplay();
 void Host_CaptureMouse(bool capture);
 bool Host_IsMouseCaptured();
 // Cursor position on the desktop.
 void Host_GetGlobalMousePosition(int* x, int* y);
+// Moves the cursor to a client point of the window, or to a desktop point.
+void Host_WarpMouseInWindow(int x, int y);
+void Host_WarpMouseGlobal(int x, int y);
 
 // Posts the quit message: Host_PollEvent hands it out as HOST_EVENT_QUIT.
 void Host_PostQuit();

@@ -25,6 +25,10 @@
 #include "Files/Function/Function_Maths.h"
 #include "Files/Function/Function_Misc.h"
 #include "Files/Function/Function_TimeSource.h"
+#include "Files/Background/Background.h"
+#include "Files/Graphics_API/Graphics.h"
+#include "Files/Graphics_API/RenderStateManager.h"
+#include "Files/Graphics_API/VertexBatch.h"
 #include "Files/IO/IO.h"
 #include "Files/Object/Event.h"
 #include "Files/Object/Instance.h"
@@ -48,6 +52,7 @@
 #include "Files/Run/Step.h"
 #include "Files/Run/TimeSource.h"
 #include "Files/Script/Script.h"
+#include "Files/Sprite/Sprite.h"
 #include "Files/Function/CRC32.h"
 #include "Files/Support/Support_Data_Structures.h"
 #include "Files/Support/NativeLibrary.h"
@@ -101,6 +106,33 @@ bool LoadStage(bool (*stage)(), const char* failure = nullptr) {
 }
 
 
+// The device with the game window at the header's size and options, then the textures
+// of backgrounds and sprites.
+bool Graphics_InitAll() {
+  Step("GR_D3D_Init()");
+  if (!GR_D3D_Init(g_GameFile.windowWidth, g_GameFile.windowHeight, g_GameFile.flags)) return false;
+  Step("Background_InitTextures()");
+  Background_InitTextures();
+  Step("Sprite_InitTextures()");
+  Sprite_InitTextures();
+  return true;
+}
+
+// Five frames of the splash image with linear filtering, the filtering put back after.
+void Splash_Show() {
+  const bool linear = Graphics_GetInterpolation();
+  g_RenderStateManager.SetFilterAllStages(true);
+  for (int frame = 0; frame < 5; ++frame) {
+    Graphics_StartFrame();
+    GR_Clear(0xFF000000u, 1.0f, 0, 7);
+    Splash_Draw(frame);
+    Graphics_Present(true);
+    ProcessMessages();
+  }
+  Splash_Draw(-1);
+  g_RenderStateManager.SetFilterAllStages(linear);
+}
+
 bool InitSteps() {
   Step("Create Error Form");
   g_pJobManager = new JobManager();
@@ -137,17 +169,16 @@ bool InitSteps() {
   Window_Create(g_GameFile.windowWidth, g_GameFile.windowHeight);
 
   Step("Init Graphics");
-  // Until the graphics layer exists a window is all drawing needs.
-  if (!Host_HasWindow()) return false;
-  Window_Show();
+  if (!Graphics_InitAll()) return false;
 
   Step("IO Init");
   IO_Init();
   Step("Process Messages");
   ProcessMessages();
-  // The splash is drawn once graphics exist.
   Step("Splash!");
+  if (Splash_ShouldShow() && !g_Options.headless) Splash_Show();
   Step("Start Frame");
+  Graphics_StartFrame();
   Step("Part Create Textures");
   Step("Debug Init Remote Interface");
   Step("VM Init");
@@ -293,6 +324,7 @@ void Runner_Shutdown() {
     DS_FreeAll();
     TimeSource_Free();
     RTree_Free();
+    Graphics_Shutdown();
     Window_Destroy();
     Host_VideoQuit();
     Error_ResetContextLookups();
@@ -379,4 +411,5 @@ void Runner_ResetState() {
   ObjectPool_FreeAll();
   StringPool_FreeAll();
   BufferMutex_Free();
+  Graphics_ResetAll();
 }

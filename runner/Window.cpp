@@ -1,10 +1,19 @@
 // The game window and its window procedure.
 #include "Window.h"
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "Files/Code/Console.h"
+#include "Files/Graphics/Matrix.h"
+#include "Files/Graphics/Texture.h"
+#include "Files/Graphics_API/DisplayM.h"
+#include "Files/Graphics_API/Matrices.h"
+#include "Files/Graphics_API/VertexBatch.h"
+#include "Platform/Timing.h"
 #include "Files/IO/Gamepad.h"
 #include "Files/IO/IO.h"
 #include "host/HostEvents.h"
@@ -20,6 +29,62 @@ const char* const WINDOW_DEFAULT_CAPTION = "Made with Kettleworks";
 namespace {
 float s_depth = 0.0f;
 std::string s_caption;
+
+// The splash image: the file's bytes, read once, and the texture made from them once.
+struct SplashState {
+  std::vector<uint8_t> file;
+  bool fileTried = false;
+  int texture = -1;
+  bool textureTried = false;
+  int width = 0, height = 0;  // of the image, from its header
+};
+SplashState s_splash;
+constexpr long kSplashMaxBytes = 64L << 20;
+
+bool ReadSplashFile(std::vector<uint8_t>* out) {
+  const std::string path = std::string(Host_ProgramFolder()) + "splash.png";
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  bool ok = false;
+  if (std::fseek(f, 0, SEEK_END) == 0) {
+    const long size = std::ftell(f);
+    if (size > 0 && size <= kSplashMaxBytes && std::fseek(f, 0, SEEK_SET) == 0) {
+      out->resize(size_t(size));
+      ok = std::fread(out->data(), 1, out->size(), f) == out->size();
+    }
+  }
+  std::fclose(f);
+  if (!ok) out->clear();
+  return ok;
+}
+
+// The image size from the PNG header: signature, then the IHDR chunk's width and height.
+bool PngSize(const std::vector<uint8_t>& png, int* width, int* height) {
+  static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  if (png.size() < 24) return false;
+  for (int i = 0; i < 8; ++i)
+    if (png[i] != kSignature[i]) return false;
+  auto be32 = [&](size_t at) {
+    return uint32_t(png[at]) << 24 | uint32_t(png[at + 1]) << 16 | uint32_t(png[at + 2]) << 8 | png[at + 3];
+  };
+  const uint32_t w = be32(16), h = be32(20);
+  if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF) return false;
+  *width = int(w);
+  *height = int(h);
+  return true;
+}
+
+void PutSplashVertex(float* v, float u, float t, float x, float y) {
+  v[0] = u;
+  v[1] = t;
+  const uint32_t white = 0xFFFFFFFFu;
+  static_assert(sizeof(float) == sizeof(uint32_t));
+  __builtin_memcpy(&v[2], &white, 4);
+  v[3] = x;
+  v[4] = y;
+  // Inside the depth range of the splash's projection (near 1, far 32000).
+  v[5] = 16000.0f;
+}
 
 // Keeps the system key state the way the window messages leave it; Shift, Ctrl
 // and Alt also keep their left and right keys, and stay held while either is.
@@ -174,6 +239,72 @@ int Display_GetFrequency() { return Host_GetDisplayRefreshRate(); }
 bool Splash_ShouldShow() {
   const std::string path = std::string(Host_ProgramFolder()) + "splash.png";
   return Host_FileExists(path.c_str());
+}
+
+const char* Window_GetCaption() { return s_caption.c_str(); }
+
+void Splash_Draw(int frame) {
+  SplashState& sp = s_splash;
+  if (frame < 0) {
+    if (sp.texture >= 0) GR_Texture_Free(sp.texture);
+    s_splash = SplashState{};
+    return;
+  }
+  if (!sp.fileTried) {
+    sp.fileTried = true;
+    if (!ReadSplashFile(&sp.file) || !PngSize(sp.file, &sp.width, &sp.height)) sp.file.clear();
+  }
+  if (sp.file.empty()) return;
+  if (!sp.textureTried) {
+    sp.textureTried = true;
+    sp.texture = GR_Texture_CreateFromImage(sp.file.data(), int(sp.file.size()), 0, false);
+  }
+  if (sp.texture < 0) return;
+  if (frame > 0) Timing_Sleep(500000, true);
+
+  // Fitted to the window with the image's aspect; a window without area shows nothing.
+  const float W = float(Display_GetWindowWidth()), H = float(Display_GetWindowHeight());
+  if (!(W > 0 && H > 0)) return;
+  const float r = W / H, o = float(sp.width) / float(sp.height);
+  float x0 = 0, x1 = W, y0 = 0, y1 = H;
+  if (r > o) {
+    const float b = (1.0f - o / r) / 2.0f;
+    x0 = b * W;
+    x1 = (1.0f - b) * W;
+  } else if (r < o) {
+    const float c = (1.0f - r / o) / 2.0f;
+    y0 = c * H;
+    y1 = (1.0f - c) * H;
+  }
+  float view[16], projection[16];
+  Matrix_Identity(view);
+  Matrix_Build_Ortho(projection, W, -H, 1.0f, 32000.0f);
+  GR_Matrix_Set_World_View_Projection(nullptr, view, projection);
+  // The projection centres the window on the origin.
+  x0 -= W / 2, x1 -= W / 2, y0 -= H / 2, y1 -= H / 2;
+  float* v = static_cast<float*>(GR_Vertex_Reserve(4, GR_Texture_Get_Device(sp.texture), 24, 6));
+  if (!v) return;
+  PutSplashVertex(v + 0, 0, 0, x0, y0);
+  PutSplashVertex(v + 6, 1, 0, x1, y0);
+  PutSplashVertex(v + 12, 1, 1, x1, y1);
+  PutSplashVertex(v + 18, 1, 1, x1, y1);
+  PutSplashVertex(v + 24, 0, 1, x0, y1);
+  PutSplashVertex(v + 30, 0, 0, x0, y0);
+  GR_Vertex_Flush();
+}
+
+void GR_SetViewForRect(float x, float y, float width, float height, float angle) {
+  constexpr float kDegToRad = 0.017453292f;
+  // Render targets keep row 0 at the top like the back buffer, so no target flips y.
+  constexpr float kTargetVerticalSign = 1.0f;
+  const float cx = x + width / 2, cy = y + height / 2;
+  const float eye[3] = {cx, cy, -16000.0f};
+  const float target[3] = {cx, cy, 0.0f};
+  const float up[3] = {std::sin(-angle * kDegToRad), std::cos(-angle * kDegToRad), 0.0f};
+  float view[16], projection[16];
+  Matrix_Build_LookAt(view, eye, target, up);
+  Matrix_Build_Ortho(projection, width, -height * kTargetVerticalSign, 1.0f, 32000.0f);
+  GR_Matrix_Set_World_View_Projection(nullptr, view, projection);
 }
 
 float ClampCoord16000(float value) {

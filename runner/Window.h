@@ -92,9 +92,16 @@ void Window_BringToFront();
 void Window_SetCaptionText(const char* text, bool force);
 // Refresh rate of the current display mode, 0 when unknown.
 int Display_GetFrequency();
-// True when "splash.png" lies in the program folder. The splash itself is drawn once
-// graphics exist; until then start-up shows none.
+// The caption set last ("" when none).
+const char* Window_GetCaption();
+// True when "splash.png" lies in the program folder.
 bool Splash_ShouldShow();
+// Draws the splash image fitted to the window for a start-up frame (0 and up; from the
+// second frame on after a wait of half a second); -1 frees the image. A missing or
+// undecodable image shows nothing.
+void Splash_Draw(int frame);
+// The 2D camera of a view rectangle turned by an angle in degrees: view and projection.
+void GR_SetViewForRect(float x, float y, float width, float height, float angle);
 
 float ClampCoord16000(float value);
 // Current drawing depth, clamped to [-16000, 16000].

@@ -1,7 +1,12 @@
-// The fuzzer has no window, no dialogs and no input devices, and registers no built-in
-// functions. The error path of the reader's core shows a dialog, clears the input state
-// and posts quit; the header sets the frame timer, whose module also holds the frame
-// with its input, window and drawing. Here those services do nothing.
+// The fuzzer has no window, no dialogs, no graphics device and no input devices, and
+// registers no built-in functions. The error path of the reader's core shows a dialog,
+// clears the input state and posts quit; the header sets the frame timer, whose module
+// also holds the frame with its input, window and drawing. Here those services do
+// nothing.
+#include "Files/Graphics_API/DisplayM.h"
+#include "Files/Graphics_API/Graphics.h"
+#include "Files/Graphics_API/GpuDevice.h"
+#include "Files/Graphics_API/RenderStateManager.h"
 #include "Files/IO/IO.h"
 #include "RunnerMain.h"
 #include "Window.h"
@@ -14,6 +19,20 @@ void Host_ShowMessageBox(const char*, bool) {}
 void Host_PostQuit() {}
 void Host_Clear(float, float, float, float) {}
 void Host_Present() {}
+bool Display_VBlankPacingAvailable() { return false; }
+bool Display_GetVsync() { return false; }
+double Display_GetRefreshRate() { return 60; }
+bool Display_HasDevice() { return false; }
+void Window_ApplyPendingSize() {}
+bool Graphics_PrepareFrame() { return true; }
+bool Graphics_StartFrame() { return false; }
+bool Graphics_Present(bool) { return false; }
+const HostGpuDevice* g_pGpuDevice = nullptr;
+const HostGpuDevice* Host_GLDevice() { return nullptr; }
+RenderStateManager::RenderStateManager() {}
+RenderStateManager g_RenderStateManager;
+void RenderStateManager::ApplyRenderStates() {}
+void RenderStateManager::Reset() {}
 void IO_Clear() {}
 void IO_Update() {}
 void IO_VirtualKey_ClearAll() {}

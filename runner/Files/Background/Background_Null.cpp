@@ -3,3 +3,4 @@
 #include "Files/Background/Background.h"
 
 [[gnu::weak]] void Background_FreeAll() {}
+[[gnu::weak]] void Background_InitTextures() {}

@@ -10,3 +10,5 @@ void Camera_Reset();
 bool Camera_GetInverseViewProjection(int cameraId, float matrix[16]);
 // The marking step: the camera manager's script instance joins the generation's roots.
 void Camera_AddGCRoots(int generation);
+// Start-up: every one of the runner's view records invisible, none counted visible.
+void Views_HideAll();

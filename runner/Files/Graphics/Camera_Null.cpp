@@ -5,3 +5,4 @@
 [[gnu::weak]] void Camera_Reset() {}
 [[gnu::weak]] bool Camera_GetInverseViewProjection(int, float*) { return false; }
 [[gnu::weak]] void Camera_AddGCRoots(int) {}
+[[gnu::weak]] void Views_HideAll() {}

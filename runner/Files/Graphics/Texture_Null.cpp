@@ -6,3 +6,10 @@
 [[gnu::weak]] void TextureGroups_AssignTextures(const int*, int) {}
 [[gnu::weak]] void TextureGroups_FindFallback() {}
 [[gnu::weak]] void TextureLoader_Update() {}
+[[gnu::weak]] void GR_Texture_FreeTable() {}
+[[gnu::weak]] int GR_Texture_Create_From_Data(int, int, const uint8_t*, int, int) { return -1; }
+[[gnu::weak]] int GR_Texture_CreateFromImage(const uint8_t*, int, int, bool) { return -1; }
+[[gnu::weak]] TextureEntry* GR_Texture_Get(int) { return nullptr; }
+[[gnu::weak]] DeviceTexture* GR_Texture_Get_Device(int) { return nullptr; }
+[[gnu::weak]] void GR_Texture_Free(int) {}
+[[gnu::weak]] void GR_Texture_FlushAll(bool) {}

@@ -6,7 +6,8 @@
 #include "Files/Debug/Debugger.h"
 #include "Files/Debug/Profiler.h"
 #include "Files/Graphics/Texture.h"
-#include "Files/Graphics_API/Graphics.h"
+#include "Files/Graphics_API/RenderStateManager.h"
+#include "Files/Graphics_API/VertexBatch.h"
 #include "Files/IO/Gamepad.h"
 #include "Files/IO/IO.h"
 #include "Files/Object/Event.h"
@@ -22,7 +23,6 @@
 #include "Files/Sound/Video.h"
 #include "Platform/Timing.h"
 #include "Window.h"
-#include "host/HostWindow.h"
 
 namespace {
 FrameOverrideFn s_override = nullptr;
@@ -41,7 +41,7 @@ void FrameStart() {
   g_FrameBodyPreviousStart = now;
   Profiler_BeginMarker(MARKER_GARBAGE_COLLECTOR, "Garbage Collector");
   Profiler_EndMarker();
-  Graphics_ResetRenderStateCache();
+  g_RenderStateManager.Reset();
 }
 
 void Input() {
@@ -83,8 +83,7 @@ void Frame_DefaultDrawScreen() {
   // Colours are 0x00BBGGRR.
   CRoom* room = g_pCurrentRoom;
   const uint32_t c = room && room->m_showColour ? room->m_colour : g_GameOptions.windowColour;
-  Host_Clear((float)(c & 0xFF) / 255.0f, (float)((c >> 8) & 0xFF) / 255.0f, (float)((c >> 16) & 0xFF) / 255.0f,
-             1.0f);
+  GR_Clear(0xFF000000u | (c & 0xFFFFFF), 1.0f, 0, 1);
 }
 
 void Run_FrameBody() {

@@ -13,6 +13,7 @@
 #include "Files/Code/RefString.h"
 #include "Files/Debug/Debugger.h"
 #include "Files/Debug/Profiler.h"
+#include "Files/Graphics_API/DisplayM.h"
 #include "Files/Graphics_API/Graphics.h"
 #include "Files/IO/IO.h"
 #include "Files/Room/Room.h"
@@ -72,7 +73,7 @@ int s_savedSleepMargin = 10;
 void DisplayResetCountdown() {
   int& countdown = g_Window.displayResetCountdown;
   if (countdown > 1) {
-    Graphics_ApplyPendingWindowSize();
+    Window_ApplyPendingSize();
     --countdown;
   } else if (countdown == 1) {
     Graphics_PrepareFrame();
@@ -198,10 +199,10 @@ int Run_Frame() {
   const int64_t spent = S.lastFrameTime - S.frameStartTime;
   int64_t wait = FramePacing_Wait(rate, spent, paced);
   if (S.pacingOn) {
-    if (S.timingMethod == TIMING_METHOD_COUNT_VSYNCS && !S.vblankUnsupported) {
-      S.swapInterval = S.vsync ? 1 : 0;
+    if (Display_VBlankPacingAvailable()) {
+      S.swapInterval = Display_GetVsync() ? 1 : 0;
       int n = 0;
-      if (paced && FramePacing_VBlankPaces(S.refreshRate, rate, &n)) {
+      if (paced && FramePacing_VBlankPaces(Display_GetRefreshRate(), rate, &n)) {
         if (n > S.swapInterval) S.swapInterval = n;
         wait = 0;
       }

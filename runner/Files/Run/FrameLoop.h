@@ -41,10 +41,6 @@ int64_t FramePacing_Wait(int targetRate, int64_t spentMicros, bool paced);
 // when they do.
 bool FramePacing_VBlankPaces(double refreshRate, int targetRate, int* swapInterval);
 
-// How the wait before a frame is timed (display_set_timing_method).
-constexpr int TIMING_METHOD_SLEEP = 0;
-constexpr int TIMING_METHOD_COUNT_VSYNCS = 1;
-
 // The frame loop's bookkeeping.
 struct FrameLoopState {
   int targetRate = 60;
@@ -54,14 +50,10 @@ struct FrameLoopState {
   int framesThisSecond = 0;
   int fps = 0;  // frames counted in the last completed second
   uint64_t frameCounter = 0;
+  // Vertical blanks a present waits for: set each frame while the display layer can pace
+  // by them (vertical sync, the timing method and the refresh rate are the display's).
   int swapInterval = 0;
-  bool vsync = false;
   bool pacingOn = true;  // the debugger switches pacing off and on
-  int timingMethod = TIMING_METHOD_COUNT_VSYNCS;
-  // Set while the present call cannot be trusted to wait for vertical blanks (no
-  // graphics layer yet): the frame then always sleeps.
-  bool vblankUnsupported = true;
-  double refreshRate = 60;
 };
 extern FrameLoopState g_FrameLoop;
 

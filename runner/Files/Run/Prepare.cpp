@@ -4,10 +4,12 @@
 #include "Files/Animation/Sequence.h"
 #include "Files/Code/ErrorReport.h"
 #include "Files/Graphics/Draw.h"
-#include "Files/Graphics_API/Graphics.h"
+#include "Files/Graphics/GraphicsWindow.h"
+#include "Files/Graphics_API/RenderStateManager.h"
 #include "Files/Object/Object.h"
 #include "Files/Run/FrameLoop.h"
 #include "Files/Run/GameFile.h"
+#include "Files/Run/Options.h"
 #include "Files/Script/Script.h"
 #include "Files/Sound/Audio.h"
 #include "Files/TimeLine/TimeLine.h"
@@ -26,8 +28,8 @@ void Game_Prepare() {
     if (g_GameFile.gameSpeedRead) FrameTimer_SetSpeed(&g_FrameTimer, g_GameFile.gameSpeed);
   }
   Variable_ResetGameGlobals();
-  Graphics_ApplyCursor();
-  Graphics_SetTextureFiltering((g_GameFile.flags & HEADER_FLAG_INTERPOLATE) != 0);
+  Window_SetCursor(g_GameOptions.showCursor ? 0 : -1);
+  g_RenderStateManager.SetFilterAllStages((g_GameFile.flags & HEADER_FLAG_INTERPOLATE) != 0);
 }
 
 bool PrepareGame() {
@@ -44,7 +46,7 @@ bool PrepareGame() {
   GameFile_Log("Room_Prepare() \n");
   if (!Sequence_Prepare()) return Fail("Failed to prepare Sequences");
   Audio_PrepareSounds();
-  Graphics_PushRenderStates();
+  g_RenderStateManager.PushStates();
   GameFile_Log("Finished PrepareGame() \n");
   return true;
 }

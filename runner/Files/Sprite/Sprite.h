@@ -9,6 +9,8 @@ struct SpriteMaskPlacement;
 
 // Frees every sprite and the sprite name map (before the game data is read).
 void Sprite_FreeAll();
+// Graphics start-up: the sprites' textures.
+void Sprite_InitTextures();
 // Whether the index names a loaded sprite.
 bool Sprite_Exists(int spriteIndex);
 int Sprite_GetFrameCount(int spriteIndex);

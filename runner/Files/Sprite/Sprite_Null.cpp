@@ -18,3 +18,4 @@
 [[gnu::weak]] bool Sprite_MaskLine(const SpriteMaskPlacement&, float, float, float, float) { return true; }
 [[gnu::weak]] bool Sprite_MaskEllipse(const SpriteMaskPlacement&, float, float, float, float) { return true; }
 [[gnu::weak]] bool Sprite_MaskMask(const SpriteMaskPlacement&, const SpriteMaskPlacement&, bool) { return true; }
+[[gnu::weak]] void Sprite_InitTextures() {}

@@ -8,6 +8,7 @@
 #include "Files/Code/Function.h"
 #include "Files/Code/QXObjectBase.h"
 #include "Files/Code/Variable.h"
+#include "Files/Graphics_API/RenderStateManager.h"
 #include "Files/Run/FrameLoop.h"
 #include "Files/Variable/GlobalVariables.h"
 #include "Files/Run/Prepare.h"
@@ -254,7 +255,6 @@ TEST_F(ChunksTest, TheLinkRecordIsResolvedAroundTheChunks) {
 
 TEST_F(ChunksTest, PreparationRunsItsStepsInOrderAndStopsAtAFailure) {
   kwtest::SubsystemFakes& fake = kwtest::Fakes();
-  fake.Graphics_SetTextureFiltering = [](bool linear) { s_trace.push_back(linear ? "linear" : "point"); };
   fake.TimeLine_Prepare = [] {
     s_trace.push_back("time lines");
     return false;
@@ -263,7 +263,6 @@ TEST_F(ChunksTest, PreparationRunsItsStepsInOrderAndStopsAtAFailure) {
     s_trace.push_back("sequences");
     return true;
   };
-  fake.Graphics_PushRenderStates = [] { s_trace.push_back("render states"); };
   g.header.gameSpeed = 30;
   g.header.flags = HEADER_FLAG_INTERPOLATE;
   ASSERT_TRUE(Load());
@@ -272,22 +271,30 @@ TEST_F(ChunksTest, PreparationRunsItsStepsInOrderAndStopsAtAFailure) {
   s_trace.clear();
   g_GlobalVars.lives = 5;
   g_GlobalVars.score = 9;
+  RenderStateManager& states = g_RenderStateManager;
+  states.SetFilterAllStages(false);
+  const int depth = states.Depth();
   testing::internal::CaptureStderr();
   EXPECT_FALSE(PrepareGame());
   // The message box, shown headless here.
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "Message:\nFailed to compile the actions in the time lines.\n[OK]\n");
-  EXPECT_EQ(s_trace, (std::vector<std::string>{"linear", "time lines"}));
+  EXPECT_EQ(s_trace, (std::vector<std::string>{"time lines"}));
   // The game's start values are set before the time lines fail.
   EXPECT_EQ(g_GlobalVars.lives, -1);
   EXPECT_EQ(g_GlobalVars.score, 0);
   EXPECT_DOUBLE_EQ(g_FrameTimer.speed, 30) << "the header's game speed";
   EXPECT_FALSE(Logged("Preparing "));  // the objects were not prepared
+  // The header's interpolation flag turned linear filtering on; no states were pushed.
+  EXPECT_EQ(states.GetSamplerState(7, SS_MINFILTER), 1u);
+  EXPECT_EQ(states.Depth(), depth);
 
   fake.TimeLine_Prepare = nullptr;
   s_trace.clear();
   EXPECT_TRUE(PrepareGame());
-  EXPECT_EQ(s_trace, (std::vector<std::string>{"linear", "sequences", "render states"}));
+  EXPECT_EQ(s_trace, (std::vector<std::string>{"sequences"}));
+  EXPECT_EQ(states.Depth(), depth + 1);  // the render states pushed at the end
+  states.PopStates(false);
   EXPECT_TRUE(Logged("Preparing 0 objects"));
   EXPECT_TRUE(Logged("Finished PrepareGame()"));
   g_FrameTimer = savedTimer;

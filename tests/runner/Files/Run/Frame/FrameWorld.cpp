@@ -1,6 +1,7 @@
 #include "runner/Files/Run/Frame/FrameWorld.h"
 
 #include "Files/Code/RefString.h"
+#include "Files/Graphics_API/DisplayM.h"
 #include "Files/Object/Instance.h"
 #include "Platform/MemoryManager.h"
 #include "fixtures/Fakes.h"
@@ -30,6 +31,7 @@ void FrameWorld::TearDown() {
   FrameBody_Reset();
   FrameLoop_Reset();
   BufferMutex_Free();
+  display_.reset();
   g_fRunning = false;
   g_GameFile.modernRuntime = savedModern_;
   g_pCurrentRoom = nullptr;
@@ -70,7 +72,12 @@ void FrameWorld::RecordFrameServices() {
   fake.Profiler_BeginMarker = [](uint32_t, const char* name) { Note(std::string("<") + name); };
   fake.Profiler_EndMarker = [] { Note(">"); };
   fake.Draw_Screen = [] { Note("draw"); };
-  fake.Graphics_Present = [](bool present) { Note(present ? "present" : "no present"); };
+  display_ = std::make_unique<RecordingDisplay>();
+  // The frame loop sleeps its frames as it does without a device.
+  g_Display.timingMethodSleep = true;
+  display_->gpu.listener = [](const GpuCall& call) {
+    if (call.op == "Present") Note("present");
+  };
 }
 
 }  // namespace kwtest

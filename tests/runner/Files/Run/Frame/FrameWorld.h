@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "Files/Run/Step.h"
 #include "Files/Run/TimeSource.h"
 #include "fixtures/MiniWorld.h"
+#include "fixtures/RecordingGpu.h"
 
 namespace kwtest {
 
@@ -46,10 +48,12 @@ class FrameWorld : public ::testing::Test {
               bool persistent = false);
   // A compiled unit registered for the test, and its code table position.
   int AddCode(const char* name, PFUNC_KTS_EVENT fn);
-  // The profiler markers, the drawing and the present are recorded in the trace.
+  // The profiler markers, the drawing and each present of the (recording) device are
+  // recorded in the trace.
   void RecordFrameServices();
 
  private:
+  std::unique_ptr<RecordingDisplay> display_;
   bool savedModern_ = false;
   std::deque<std::string> codeNames_;  // registered names must stay put
 };

@@ -1,6 +1,7 @@
 // The frame body around the step: its pieces in order, the early end of a frame whose
 // step asked for a room change, the frozen frame, the room-change handling and the
 // frame override.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -58,12 +59,31 @@ TEST_F(FrameBodyTest, ARoomGotoInBeginStepSkipsTheRestOfTheFrame) {
   Run_Frame();
   // No Step, End Step, motion, drawing, collection or present in that frame.
   EXPECT_EQ(Trace(), (Lines{"<TimingWait", ">", "<Garbage Collector", ">", "<IO&Vantreo", ">", "<Update", "o:3.1@o",
-                            ">", "no present"}));
+                            ">"}));
   EXPECT_EQ(inst->x, 10);
   EXPECT_EQ(g_FrameNumber, 0);
   // The change itself happened at the end of the frame.
   EXPECT_EQ(g_CurrentRoomIndex, 1);
   EXPECT_EQ(g_RoomChangeRequest, ROOM_CHANGE_NONE);
+}
+
+TEST_F(FrameBodyTest, AFrameWithoutARoomChangeIsPresented) {
+  const int o = world.AddObject("o");
+  world.Handle(o, EVENT_STEP, EVENT_STEP_NORMAL);
+  world.Link();
+  AddRoom("first", {});
+  world.Create(o);
+  RecordFrameServices();
+  g_fRunning = true;
+  g_RoomChangeRequest = ROOM_CHANGE_NONE;
+  Run_Frame();
+  ASSERT_FALSE(Trace().empty());
+  EXPECT_EQ(Trace().back(), "present");
+  g_fDrawEventsEnabled = false;
+  Trace().clear();
+  Run_Frame();
+  EXPECT_EQ(std::count(Trace().begin(), Trace().end(), "present"), 0);
+  g_fDrawEventsEnabled = true;
 }
 
 TEST_F(FrameBodyTest, AFrozenGameReadsInputOnly) {

@@ -6,6 +6,7 @@
 
 #include "Files/Code/GCInternal.h"
 #include "Files/Code/QXObjectBase.h"
+#include "Files/Graphics_API/DisplayM.h"
 #include "Files/Object/Instance.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/FrameBody.h"
@@ -177,18 +178,21 @@ TEST_F(FrameLoopTest, TheOlderRuntimePacesByTheRoomSpeedRaisedToOne) {
 TEST_F(FrameLoopTest, TheVerticalBlankRuleSkipsTheWaitOnlyWhenThePresentPaces) {
   g_GameFile.modernRuntime = true;
   FrameTimer_SetSpeed(&g_FrameTimer, 60);
-  g_FrameLoop.refreshRate = 120;
-  // Until the graphics layer confirms that presenting waits for vertical blanks, the
-  // frame sleeps.
+  g_Display.monitorRefreshRate = 120;
+  // Until there is a device that presents by vertical blanks, the frame sleeps.
   EXPECT_EQ(FrameWait(), 16666);
-  g_FrameLoop.vblankUnsupported = false;
+  g_Display.deviceReady = true;
   EXPECT_EQ(FrameWait(), 0);
   EXPECT_EQ(g_FrameLoop.swapInterval, 2);
-  g_FrameLoop.refreshRate = 144;
+  g_Display.monitorRefreshRate = 144;
   EXPECT_EQ(FrameWait(), 16666);
-  g_FrameLoop.refreshRate = 120;
-  g_FrameLoop.timingMethod = TIMING_METHOD_SLEEP;
+  g_Display.monitorRefreshRate = 120;
+  Display_SetTimingMethod(0);
   EXPECT_EQ(FrameWait(), 16666);
+  Display_SetTimingMethod(1);
+  g_Display.sleepTimingFallback = true;
+  EXPECT_EQ(FrameWait(), 16666);
+  DisplayM_ResetState();
 }
 
 TEST_F(FrameLoopTest, AQuitDuringTheWaitEndsTheFrameBeforeItsWork) {
