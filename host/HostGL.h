@@ -12,6 +12,9 @@
   X(PFNGLGETFLOATVPROC, GetFloatv, "glGetFloatv")                            \
   X(PFNGLGETSTRINGPROC, GetString, "glGetString")                            \
   X(PFNGLGETSTRINGIPROC, GetStringi, "glGetStringi")                         \
+  X(PFNGLGETBOOLEANVPROC, GetBooleanv, "glGetBooleanv")                      \
+  X(PFNGLISENABLEDPROC, IsEnabled, "glIsEnabled")                            \
+  X(PFNGLDRAWARRAYSPROC, DrawArrays, "glDrawArrays")                         \
   X(PFNGLENABLEPROC, Enable, "glEnable")                                     \
   X(PFNGLDISABLEPROC, Disable, "glDisable")                                  \
   X(PFNGLFLUSHPROC, Flush, "glFlush")                                        \

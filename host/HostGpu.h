@@ -109,6 +109,8 @@ struct HostGpuDevice {
   void (*UnbindRenderTargets)();
   void (*FlushContext)();
   void (*SetViewport)(float x, float y, float width, float height, float minDepth, float maxDepth);
+  // The scissor box, used while the rasterizer state has the scissor test on.
+  void (*SetScissor)(int x, int y, int width, int height);
   // Clears the bound targets whatever the scissor and write masks; colour in 0..1.
   void (*Clear)(uint32_t flags, const float rgba[4], float depth, uint8_t stencil);
 

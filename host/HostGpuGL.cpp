@@ -252,6 +252,11 @@ void SetViewport(float x, float y, float width, float height, float minDepth, fl
   g_gl.DepthRange(minDepth, maxDepth);
 }
 
+void SetScissor(int x, int y, int width, int height) {
+  if (!Usable()) return;
+  g_gl.Scissor(x, y, width < 0 ? 0 : width, height < 0 ? 0 : height);
+}
+
 void Clear(uint32_t flags, const float rgba[4], float depth, uint8_t stencil) {
   if (!Usable()) return;
   GLbitfield bits = 0;
@@ -412,6 +417,7 @@ constexpr HostGpuDevice kGLDevice = {
     UnbindRenderTargets,
     FlushContext,
     SetViewport,
+    SetScissor,
     Clear,
     SetBlendState,
     SetDepthStencilState,
@@ -436,10 +442,10 @@ GLenum Host_GLComparison(int comparison) {
 
 GLenum Host_GLStencilOp(int op) { return op >= 0 && op < int(std::size(kStencilOps)) ? kStencilOps[op] : GL_KEEP; }
 
-// Triangles are front facing by their winding in normalised device coordinates, also
-// with the top-left origin of clip control (which turns window y around): clockwise on
-// a y-down screen is counter-clockwise there.
-GLenum Host_GLClockwiseFrontFace() { return GL_CCW; }
+// GL judges the winding as the triangle appears in normalised device coordinates, also
+// with the top-left origin of clip control; a triangle that runs clockwise on screen
+// runs clockwise there too.
+GLenum Host_GLClockwiseFrontFace() { return GL_CW; }
 
 void HostGL_ForgetContext() {
   s_dev = GLDevice{};

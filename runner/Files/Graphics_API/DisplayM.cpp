@@ -243,6 +243,8 @@ bool GR_DisplayM_Init(int width, int height, uint32_t flags) {
 
   g_StateManagerM.MarkDirty(SM_DIRTY_MATRICES | SM_DIRTY_ALL_STATES | SM_DIRTY_LIGHTS);
   d.deviceReady = true;
+  // The monitor the window starts on is no change of monitor.
+  d.monitorSeen = Host_GetWindowDisplay();
   d.linearFilteringDefault = (flags & DISPLAY_FLAG_INTERPOLATE) != 0;
   d.keepAspectRatio = (flags & DISPLAY_FLAG_KEEP_ASPECT) != 0;
   FillMultisampleSupport();
