@@ -4,11 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "Files/Graphics_API/DisplayM.h"
+#include "Files/Graphics_API/Matrices.h"
 #include "Files/IO/IO.h"
 #include "Window.h"
 #include "fixtures/Fakes.h"
+#include "fixtures/FrameClock.h"
+#include "fixtures/RecordingGpu.h"
 #include "host/HostEvents.h"
 #include "host/HostFiles.h"
 #include "host/HostWindow.h"
@@ -497,4 +503,105 @@ TEST_F(GameWindowTest, SplashNeedsSplashPngInTheProgramFolder) {
   EXPECT_TRUE(Splash_ShouldShow());
   std::remove(path.c_str());
   EXPECT_FALSE(Splash_ShouldShow());
+}
+
+namespace {
+// A file that begins like a PNG image of the given size (the texture made from it is a
+// stand-in).
+void WriteSplash(const std::string& path, uint32_t width, uint32_t height) {
+  uint8_t bytes[24] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+  for (int i = 0; i < 4; ++i) {
+    bytes[16 + i] = uint8_t(width >> (24 - 8 * i));
+    bytes[20 + i] = uint8_t(height >> (24 - 8 * i));
+  }
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(bytes, 1, sizeof bytes, f);
+  std::fclose(f);
+}
+
+struct SplashDraw {
+  int kind = 0, format = 0, count = 0;
+  float v[6][6] = {};  // u, v, colour bits, x, y, z
+};
+std::vector<SplashDraw> s_draws;
+std::vector<int> s_freed;
+}  // namespace
+
+TEST(Splash, TheImageIsFittedToTheWindowKeepingItsAspect) {
+  const std::string path = std::string(Host_ProgramFolder()) + "splash.png";
+  WriteSplash(path, 200, 100);
+  FrameClock clock;
+  clock.Install();
+  kwtest::RecordingDisplay display(400, 100);
+  s_draws.clear();
+  s_freed.clear();
+  kwtest::SubsystemFakes& fake = kwtest::Fakes();
+  fake.GR_Texture_CreateFromImage = [](const uint8_t* blob, int size, int, bool) {
+    EXPECT_EQ(size, 24);
+    EXPECT_EQ(blob[1], 'P');
+    return 3;
+  };
+  fake.GR_Texture_Free = [](int id) { s_freed.push_back(id); };
+  fake.GR_Vertex_Reserve = [](int kind, DeviceTexture*, uint32_t format, int count) -> void* {
+    s_draws.emplace_back();
+    s_draws.back().kind = kind;
+    s_draws.back().format = format;
+    s_draws.back().count = count;
+    return count == 6 ? &s_draws.back().v : nullptr;
+  };
+
+  Splash_Draw(0);
+  ASSERT_EQ(s_draws.size(), 1u);
+  const SplashDraw& d = s_draws[0];
+  EXPECT_EQ(d.kind, 4);
+  EXPECT_EQ(d.format, 24);
+  // A 2:1 image in a 4:1 window spans x from a quarter to three quarters; the
+  // projection puts the window's centre at the origin.
+  float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+  for (const auto& v : d.v) {
+    minX = std::min(minX, v[3]);
+    maxX = std::max(maxX, v[3]);
+    minY = std::min(minY, v[4]);
+    maxY = std::max(maxY, v[4]);
+    uint32_t colour;
+    std::memcpy(&colour, &v[2], 4);
+    EXPECT_EQ(colour, 0xFFFFFFFFu);
+    EXPECT_EQ(v[0], v[3] < 0 ? 0.0f : 1.0f);  // u runs left to right
+    EXPECT_EQ(v[1], v[4] < 0 ? 0.0f : 1.0f);  // v top to bottom
+  }
+  EXPECT_EQ(minX, -100);
+  EXPECT_EQ(maxX, 100);
+  EXPECT_EQ(minY, -50);
+  EXPECT_EQ(maxY, 50);
+  float projection[16];
+  GR_Matrix_Get(MATRIX_PROJECTION, projection);
+  EXPECT_FLOAT_EQ(projection[0], 2.0f / 400);
+  EXPECT_FLOAT_EQ(projection[5], -2.0f / 100);
+  EXPECT_EQ(clock.SleptMicros(), 0);
+
+  // Later frames wait half a second first; a window without area shows nothing.
+  Splash_Draw(1);
+  EXPECT_EQ(clock.SleptMicros(), 500000);
+  EXPECT_EQ(s_draws.size(), 2u);
+  g_Display.windowHeight = 0;
+  Splash_Draw(2);
+  EXPECT_EQ(s_draws.size(), 2u);
+  Splash_Draw(-1);
+  EXPECT_EQ(s_freed, std::vector<int>{3});
+  std::remove(path.c_str());
+
+  // Without the file, or with one that is no PNG image, nothing is drawn.
+  g_Display.windowHeight = 100;
+  Splash_Draw(0);
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("not an image at all, but long enough", f);
+  std::fclose(f);
+  Splash_Draw(-1);
+  Splash_Draw(0);
+  EXPECT_EQ(s_draws.size(), 2u);
+  Splash_Draw(-1);
+  std::remove(path.c_str());
+  kwtest::Fakes() = kwtest::SubsystemFakes{};
 }

@@ -232,8 +232,9 @@ bool GR_DisplayM_Init(int width, int height, uint32_t flags) {
   d.vsync = (flags & DISPLAY_FLAG_VSYNC) != 0;
 
   DirectX11_CreateDevice();
-  // Without a device nothing below can be made; one report of its failure is enough.
-  if (!d.hasDevice) return true;
+  // Without a device nothing below can be made (one report of its failure is enough),
+  // and the runner cannot go on: graphics start-up fails.
+  if (!d.hasDevice) return false;
   GR_D3D_CreateSwapChain(width, height, flags);
   d.maxTextureSize = d.deviceInfo.maxTextureSize < 16384 ? d.deviceInfo.maxTextureSize : 16384;
 

@@ -59,7 +59,8 @@ struct DisplayState {
 };
 extern DisplayState g_Display;
 
-// Start-up with the window's size and the creation flags; true.
+// Start-up with the window's size and the creation flags; false when no device could
+// be made (the failure reported once).
 bool GR_DisplayM_Init(int width, int height, uint32_t flags);
 void DirectX11_CreateDevice();
 // Creates the swap chain, or resizes the existing one.
