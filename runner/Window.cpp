@@ -13,9 +13,9 @@
 #include "Files/Graphics_API/DisplayM.h"
 #include "Files/Graphics_API/Matrices.h"
 #include "Files/Graphics_API/VertexBatch.h"
-#include "Platform/Timing.h"
 #include "Files/IO/Gamepad.h"
 #include "Files/IO/IO.h"
+#include "Platform/Timing.h"
 #include "host/HostEvents.h"
 #include "host/HostFiles.h"
 #include "host/HostWindow.h"
@@ -427,6 +427,11 @@ void Window_OnExitSizeMove(int clientWidth, int clientHeight) {
 
 void Window_OnActivate(bool active, bool otherWindowOfOurs) {
   if (!active && !otherWindowOfOurs) g_Window.pauseRequested = true;
+  // A full screen the system refused (another window was in front) is tried again.
+  if (active && g_Display.fullscreenRequested && !g_Display.fullscreenActive) {
+    Console_ReleasePrintf("Trying to reset display as we're not in fullscreen\n");
+    g_Window.displayResetCountdown = WINDOW_DISPLAY_RESET_FRAMES;
+  }
 }
 
 void Window_OnActivateApp(bool active) {

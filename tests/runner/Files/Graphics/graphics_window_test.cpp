@@ -132,6 +132,44 @@ TEST_F(WindowStateTest, FullScreenRequestsAndTheBorderScheduleTheReset) {
   EXPECT_EQ(g_GameOptions.windowColour, 0xFF123456u);
 }
 
+TEST_F(WindowStateTest, ARefusedFullScreenIsTriedAgainWhenTheGameIsActivated) {
+  g_Display.fullscreenRequested = true;
+  g_Display.fullscreenActive = true;
+  Window_OnActivate(true, false);
+  EXPECT_EQ(g_Window.displayResetCountdown, 0);
+  g_Display.fullscreenActive = false;
+  Window_OnActivate(false, false);
+  EXPECT_EQ(g_Window.displayResetCountdown, 0);
+  Window_OnActivate(true, false);
+  EXPECT_EQ(g_Window.displayResetCountdown, WINDOW_DISPLAY_RESET_FRAMES);
+}
+
+TEST_F(WindowStateTest, AWindowOffEveryMonitorComesBackToTheNearestEdge) {
+  HostWindowDesc desc;
+  desc.width = 200;
+  desc.height = 100;
+  ASSERT_TRUE(Host_CreateWindow(desc));
+  int mx = 0, my = 0, mw = 0, mh = 0;
+  ASSERT_TRUE(Host_GetDisplayBounds(0, &mx, &my, &mw, &mh));
+  g_Display.windowWidth = 200;
+  g_Display.windowHeight = 100;
+  Host_SetWindowPosition(mx + mw + 500, my + 10);
+  int x = 0, y = 0;
+  Host_GetWindowPosition(&x, &y);
+  if (x != mx + mw + 500) GTEST_SKIP() << "the video driver does not place windows";
+  Window_KeepOnScreen();
+  Host_GetWindowPosition(&x, &y);
+  EXPECT_EQ(x, mx + mw - 200);
+  EXPECT_EQ(y, my + 10);
+  EXPECT_TRUE(g_Display.keepWindowPosition);
+  // One that is on a monitor stays where it is.
+  Host_SetWindowPosition(mx + 30, my + 40);
+  Window_KeepOnScreen();
+  Host_GetWindowPosition(&x, &y);
+  EXPECT_EQ(x, mx + 30);
+  EXPECT_EQ(y, my + 40);
+}
+
 TEST_F(WindowStateTest, TheApplicationSurfaceIsLetterboxedToKeepItsAspect) {
   static int s_surfaceW, s_surfaceH;
   kwtest::SubsystemFakes& fake = kwtest::Fakes();
