@@ -27,14 +27,6 @@
 DisplayState g_Display;
 
 namespace {
-constexpr int kMaxReportedPlaces = 64;
-// The places whose failure has shown its message box: a call that fails every frame
-// must not open a box every frame.
-struct ReportedPlaces {
-  uint64_t keys[kMaxReportedPlaces];
-  int count;
-} s_reported;
-
 uint64_t PlaceKey(const char* call, const char* file, int line) {
   // FNV-1a over the call text and the file name, then the line.
   uint64_t h = 1469598103934665603ull;
@@ -44,11 +36,13 @@ uint64_t PlaceKey(const char* call, const char* file, int line) {
 }
 
 bool FirstReportAt(const char* call, const char* file, int line) {
+  DisplayState& d = g_Display;
   const uint64_t key = PlaceKey(call, file, line);
-  for (int i = 0; i < s_reported.count; ++i)
-    if (s_reported.keys[i] == key) return false;
-  if (s_reported.count == kMaxReportedPlaces) return false;
-  s_reported.keys[s_reported.count++] = key;
+  for (int i = 0; i < d.reportedCount; ++i)
+    if (d.reportedPlaces[i] == key) return false;
+  constexpr int kMax = int(sizeof d.reportedPlaces / sizeof d.reportedPlaces[0]);
+  if (d.reportedCount == kMax) return false;
+  d.reportedPlaces[d.reportedCount++] = key;
   return true;
 }
 
@@ -556,7 +550,4 @@ bool Display_VBlankPacingAvailable() {
 
 double Display_GetRefreshRate() { return g_Display.monitorRefreshRate; }
 
-void DisplayM_ResetState() {
-  g_Display = DisplayState{};
-  s_reported.count = 0;
-}
+void DisplayM_ResetState() { g_Display = DisplayState{}; }

@@ -22,6 +22,10 @@ struct DisplayState {
   GpuDeviceInfo deviceInfo;
   bool hasSwapChain = false;
   bool deviceRemovedReported = false;
+  // The places whose failure has shown its message box (keys of call, file and line): a
+  // call that fails every frame must not open a box every frame.
+  uint64_t reportedPlaces[64] = {};
+  int reportedCount = 0;
   bool resizing = false;  // the swap chain's buffers are being resized
   bool deviceReady = false;
   uint32_t creationFlags = 0;

@@ -14,8 +14,6 @@ StateManagerM g_StateManagerM;
 DeviceLightTable g_DeviceLights = {{}, {}, {}, {}, {}, {0, 0, 0, 1}};
 
 namespace {
-RenderStateBlock s_savedBlock;
-
 float FloatOf(uint32_t bits) { return __builtin_bit_cast(float, bits); }
 
 // Alpha may not take colour factors: each becomes its alpha counterpart.
@@ -311,10 +309,10 @@ void RenderState_SetSampler(int stage, int kind, uint32_t value) {
   if (g_StateManagerM.stageHasTexture[stage]) g_StateManagerM.dirty |= SM_DIRTY_SAMPLER0 << stage;
 }
 
-void RenderState_Save() { s_savedBlock = g_RenderStateBlock; }
+void RenderState_Save() { g_StateManagerM.savedBlock = g_RenderStateBlock; }
 
 void RenderState_Restore() {
-  g_RenderStateBlock = s_savedBlock;
+  g_RenderStateBlock = g_StateManagerM.savedBlock;
   g_StateManagerM.dirty |= SM_DIRTY_ALL_STATES;
 }
 
@@ -416,7 +414,6 @@ void Light_SetAmbient(uint32_t colour) {
 
 void StateManagerM_ResetState() {
   g_RenderStateBlock = RenderStateBlock{};
-  s_savedBlock = RenderStateBlock{};
   g_StateManagerM = StateManagerM{};
   g_DeviceLights = DeviceLightTable{};
   g_DeviceLights.ambient[3] = 1.0f;

@@ -80,6 +80,8 @@ struct StateManagerM {
   // Whether a texture is bound to each stage: a sampler change on an empty stage waits
   // until one is.
   bool stageHasTexture[8] = {};
+  // The one saved copy of the block (RenderState_Save, RenderState_Restore).
+  RenderStateBlock savedBlock = {};
 
   // Turns the dirty groups into device state; the constant buffers only while the
   // built-in shaders draw.
