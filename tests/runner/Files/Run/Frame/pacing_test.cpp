@@ -136,7 +136,7 @@ TEST_F(FrameLoopTest, AFrameWaitsWhatIsLeftOfItsTimeAfterThePreviousFramesWork) 
   FrameTimer_SetSpeed(&g_FrameTimer, 60);
   // The frame body's work takes s_workMicros on the clock.
   s_clock = &clock_;
-  kwtest::Fakes().Graphics_StartFrame = [] { s_clock->Advance(s_workMicros); };
+  kwtest::Fakes().IO_DrawVirtualKeys = [] { s_clock->Advance(s_workMicros); };
   s_workMicros = 0;
   EXPECT_EQ(FrameWait(), 16666);
   s_workMicros = 20000;
@@ -200,7 +200,7 @@ TEST_F(FrameLoopTest, AQuitDuringTheWaitEndsTheFrameBeforeItsWork) {
   FrameTimer_SetSpeed(&g_FrameTimer, 60);
   static int s_ticks = 0;
   s_ticks = 0;
-  kwtest::Fakes().Graphics_StartFrame = [] { ++s_ticks; };
+  kwtest::Fakes().IO_DrawVirtualKeys = [] { ++s_ticks; };
   Timing_SetMessagePump([] { g_fRunning = false; });
   EXPECT_EQ(Run_Frame(), 60);
   Timing_SetMessagePump(nullptr);
