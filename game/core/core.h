@@ -93,9 +93,158 @@ Value scr_nothing();
 // --- the trinket table -------------------------------------------------------------------------
 Value scrdt_trinket(const Value& t);
 
+// --- item rows (itemrows.cpp) ----------------------------------------------------------------------
+Value scrit_data_set(const Value& key, const Value& level);
+Value scrit_data_elm(const Args& args);
+Value scrit_data_cdinfo(const Args& args);
+Value scrit_data_stat(const Args& args);
+Value scrit_data_hitbox(const Args& args);
+Value scrit_data_trig(const Args& args);
+Value scritsw(const Args& args);
+
+// --- item registration order and treasure pools (items.cpp) -----------------------------------------
+Value scr_item_internal_data();
+Value scr_readsheet_populate_possible_items();
+
+// --- class moves, pickups and the gem elements of move rows (moves.cpp) -----------------------------
+Value scr_move_internal_data();
+Value scr_pickup_internal_data();
+Value scrit_elmsw(const Args& args);
+Value scrit_elmret(const Args& args);
+Value scrmv_elm_colors(const Value& useGcd);
+
+// --- the status-effect table and the status flags (statuses.cpp) ------------------------------------
+Value scrhbs_data_set(const Value& key);
+Value scrhbs_data_set_ext(const Value& key, const Value& nameKey);
+Value scrhbs_data_elm(const Args& args);
+Value scr_hbstatus_internal_data();
+Value scr_hbstatus_set_data(const Value& statusId);
+Value scr_readsheet_hbs(const Value& file, const Value& spriteName, const Value& useLoadedSprite);
+Value scr_hbsflag_check(const Value& team, const Value& player, const Value& flag);
+
+// --- trigger program headers of allies and statuses (triggerrows.cpp) -------------------------------
+Value scral_data_trig(const Args& args);
+Value scrhbs_data_trig(const Args& args);
+
+// --- the table driver (tables.cpp) ---------------------------------------------------------------------
+Value scr_readsheet_internal();
+Value scr_projectile_internal_data();
+
 // --- scripts of later subsystems, stubbed until they land (stubs.cpp) ---------------------------
 Value scr_client_plbin_check(const Value& client, const Value& player);
 Value dialog_change_highlight_calc_color(const Value& red, const Value& green, const Value& blue);
 Value scr_triggerrecp_deregister();
 Value scr_triggerrecp_add_trigger_id(const Value& program, const Value& always);
+Value scr_readsheet_handle_triggerfuncts(const Value& row);
+Value csv_load(const Value& file, const Value& keepTrailing = undefined);
+Value scr_loadsprite_get(const Value& key);
+// The row scripts of the other tables, run by the table driver.
+Value scr_animations_internal_data();
+Value scr_ally_internal_data();
+Value scr_enemy_internal_data();
+Value scr_npc_internal_data();
+Value scr_encounter_internal_data();
+Value scr_trinket_internal_data();
+Value scr_hallway_internal_data();
+// The status definitions of the stats and status effects.
+Value scrdthbs_none(); Value scrdthbs_smite(); Value scrdthbs_haste(); Value scrdthbs_stoneskin();
+Value scrdthbs_lucky(); Value scrdthbs_super(); Value scrdthbs_flutterstep(); Value scrdthbs_counter();
+Value scrdthbs_strike(); Value scrdthbs_flow(); Value scrdthbs_player(); Value scrdthbs_sniper();
+Value scrdthbs_spsword(); Value scrdthbs_curse(); Value scrdthbs_bleed(); Value scrdthbs_spark();
+Value scrdthbs_decay(); Value scrdthbs_poison(); Value scrdthbs_burn(); Value scrdthbs_ghostflame();
+Value scrdthbs_birds(); Value scrdthbs_frogs(); Value scrdthbs_mice(); Value scrdthbs_wolf();
+Value scrdthbs_fieldlimit(); Value scrdthbs_order();
+// The class moves, four a class.
+Value scrdtmv_none_0(); Value scrdtmv_none_1(); Value scrdtmv_none_2(); Value scrdtmv_none_3();
+Value scrdtmv_wizard_0(); Value scrdtmv_wizard_1(); Value scrdtmv_wizard_2(); Value scrdtmv_wizard_3();
+Value scrdtmv_assassin_0(); Value scrdtmv_assassin_1(); Value scrdtmv_assassin_2(); Value scrdtmv_assassin_3();
+Value scrdtmv_hblade_0(); Value scrdtmv_hblade_1(); Value scrdtmv_hblade_2(); Value scrdtmv_hblade_3();
+Value scrdtmv_dancer_0(); Value scrdtmv_dancer_1(); Value scrdtmv_dancer_2(); Value scrdtmv_dancer_3();
+Value scrdtmv_druid_0(); Value scrdtmv_druid_1(); Value scrdtmv_druid_2(); Value scrdtmv_druid_3();
+Value scrdtmv_spsword_0(); Value scrdtmv_spsword_1(); Value scrdtmv_spsword_2(); Value scrdtmv_spsword_3();
+Value scrdtmv_sniper_0(); Value scrdtmv_sniper_1(); Value scrdtmv_sniper_2(); Value scrdtmv_sniper_3();
+Value scrdtmv_bruiser_0(); Value scrdtmv_bruiser_1(); Value scrdtmv_bruiser_2(); Value scrdtmv_bruiser_3();
+Value scrdtmv_defender_0(); Value scrdtmv_defender_1(); Value scrdtmv_defender_2(); Value scrdtmv_defender_3();
+Value scrdtmv_ancient_0(); Value scrdtmv_ancient_1(); Value scrdtmv_ancient_2(); Value scrdtmv_ancient_3();
+// The item definitions, set by set.
+Value scrdtit_raven_grimoire(); Value scrdtit_blackwing_staff(); Value scrdtit_curse_talon();
+Value scrdtit_darkmagic_blade(); Value scrdtit_witchs_cloak(); Value scrdtit_crowfeather_hairpin();
+Value scrdtit_redblack_ribbon(); Value scrdtit_opal_necklace(); Value scrdtit_sleeping_greatbow();
+Value scrdtit_crescentmoon_dagger(); Value scrdtit_lullaby_harp(); Value scrdtit_nightstar_grimoire();
+Value scrdtit_moon_pendant(); Value scrdtit_pajama_hat(); Value scrdtit_stuffed_zazeza();
+Value scrdtit_nightingale_gown(); Value scrdtit_eternity_flute(); Value scrdtit_timewarp_wand();
+Value scrdtit_chrome_shield(); Value scrdtit_clockwork_tome(); Value scrdtit_haste_boots();
+Value scrdtit_timemage_cap(); Value scrdtit_starry_cloak(); Value scrdtit_gemini_necklace();
+Value scrdtit_hawkfeather_fan(); Value scrdtit_windbite_dagger(); Value scrdtit_pidgeon_bow();
+Value scrdtit_shinsoku_katana(); Value scrdtit_eaglewing_charm(); Value scrdtit_sparrow_feather();
+Value scrdtit_winged_cap(); Value scrdtit_thiefs_coat(); Value scrdtit_vampiric_dagger();
+Value scrdtit_bloody_bandage(); Value scrdtit_leech_staff(); Value scrdtit_bloodhound_greatsword();
+Value scrdtit_reaper_cloak(); Value scrdtit_bloodflower_brooch(); Value scrdtit_wolf_hood();
+Value scrdtit_blood_vial(); Value scrdtit_black_wakizashi(); Value scrdtit_throwing_dagger();
+Value scrdtit_assassins_knife(); Value scrdtit_ninjutsu_scroll(); Value scrdtit_shadow_bracelet();
+Value scrdtit_ninja_robe(); Value scrdtit_kunoichi_hood(); Value scrdtit_shinobi_tabi();
+Value scrdtit_dragonhead_spear(); Value scrdtit_granite_greatsword(); Value scrdtit_greysteel_shield();
+Value scrdtit_stonebreaker_staff(); Value scrdtit_tough_gauntlet(); Value scrdtit_rockdragon_mail();
+Value scrdtit_obsidian_hairpin(); Value scrdtit_iron_grieves(); Value scrdtit_volcano_spear();
+Value scrdtit_reddragon_blade(); Value scrdtit_flame_bow(); Value scrdtit_meteor_staff();
+Value scrdtit_phoenix_charm(); Value scrdtit_firescale_corset(); Value scrdtit_demon_horns();
+Value scrdtit_flamewalker_boots(); Value scrdtit_diamond_shield(); Value scrdtit_peridot_rapier();
+Value scrdtit_garnet_staff(); Value scrdtit_sapphire_violin(); Value scrdtit_emerald_chestplate();
+Value scrdtit_amethyst_bracelet(); Value scrdtit_topaz_charm(); Value scrdtit_ruby_circlet();
+Value scrdtit_brightstorm_spear(); Value scrdtit_bolt_staff(); Value scrdtit_lightning_bow();
+Value scrdtit_darkstorm_knife(); Value scrdtit_darkcloud_necklace(); Value scrdtit_crown_of_storms();
+Value scrdtit_thunderclap_gloves(); Value scrdtit_storm_petticoat(); Value scrdtit_holy_greatsword();
+Value scrdtit_sacred_bow(); Value scrdtit_purification_rod(); Value scrdtit_ornamental_bell();
+Value scrdtit_shrinemaidens_kosode(); Value scrdtit_redwhite_ribbon(); Value scrdtit_divine_mirror();
+Value scrdtit_golden_chime(); Value scrdtit_book_of_cheats(); Value scrdtit_golden_katana();
+Value scrdtit_glittering_trumpet(); Value scrdtit_royal_staff(); Value scrdtit_ballroom_gown();
+Value scrdtit_silver_coin(); Value scrdtit_queens_crown(); Value scrdtit_mimick_rabbitfoot();
+Value scrdtit_butterfly_ocarina(); Value scrdtit_fairy_spear(); Value scrdtit_moss_shield();
+Value scrdtit_floral_bow(); Value scrdtit_blue_rose(); Value scrdtit_sunflower_crown();
+Value scrdtit_midsummer_dress(); Value scrdtit_grasswoven_bracelet(); Value scrdtit_snakefang_dagger();
+Value scrdtit_ivy_staff(); Value scrdtit_deathcap_tome(); Value scrdtit_spiderbite_bow();
+Value scrdtit_compound_gloves(); Value scrdtit_poisonfrog_charm(); Value scrdtit_venom_hood();
+Value scrdtit_chemists_coat(); Value scrdtit_seashell_shield(); Value scrdtit_necronomicon();
+Value scrdtit_tidal_greatsword(); Value scrdtit_occult_dagger(); Value scrdtit_mermaid_scale();
+Value scrdtit_hydrous_blob(); Value scrdtit_abyss_artifact(); Value scrdtit_lost_pendant();
+Value scrdtit_sawtooth_cleaver(); Value scrdtit_ravens_dagger(); Value scrdtit_killing_note();
+Value scrdtit_blacksteel_buckler(); Value scrdtit_nightguard_gloves(); Value scrdtit_snipers_eyeglasses();
+Value scrdtit_darkmage_charm(); Value scrdtit_firststrike_bracelet(); Value scrdtit_obsidian_rod();
+Value scrdtit_darkglass_spear(); Value scrdtit_timespace_dagger(); Value scrdtit_quartz_shield();
+Value scrdtit_pocketwatch(); Value scrdtit_nova_crown(); Value scrdtit_blackhole_charm();
+Value scrdtit_twinstar_earrings(); Value scrdtit_kyou_no_omikuji(); Value scrdtit_youkai_bracelet();
+Value scrdtit_oni_staff(); Value scrdtit_kappa_shield(); Value scrdtit_usagi_kamen(); Value scrdtit_red_tanzaku();
+Value scrdtit_vega_spear(); Value scrdtit_altair_dagger(); Value scrdtit_ghost_spear();
+Value scrdtit_phantom_dagger(); Value scrdtit_cursed_candlestaff(); Value scrdtit_haunted_gloves();
+Value scrdtit_old_bonnet(); Value scrdtit_maid_outfit(); Value scrdtit_calling_bell(); Value scrdtit_smoke_shield();
+Value scrdtit_grandmaster_spear(); Value scrdtit_teacher_knife(); Value scrdtit_tactician_rod();
+Value scrdtit_spiked_shield(); Value scrdtit_battlemaiden_armor(); Value scrdtit_gladiator_helmet();
+Value scrdtit_lancer_gauntlets(); Value scrdtit_lion_charm(); Value scrdtit_bluebolt_staff();
+Value scrdtit_lapis_sword(); Value scrdtit_shockwave_tome(); Value scrdtit_battery_shield();
+Value scrdtit_raiju_crown(); Value scrdtit_staticshock_earrings(); Value scrdtit_stormdance_gown();
+Value scrdtit_blackbolt_ribbon(); Value scrdtit_crane_katana(); Value scrdtit_falconfeather_dagger();
+Value scrdtit_tornado_staff(); Value scrdtit_cloud_guard(); Value scrdtit_hermes_bow(); Value scrdtit_talon_charm();
+Value scrdtit_tiny_wings(); Value scrdtit_feathered_overcoat(); Value scrdtit_sandpriestess_spear();
+Value scrdtit_flamedancer_dagger(); Value scrdtit_whiteflame_staff(); Value scrdtit_sacred_shield();
+Value scrdtit_marble_clasp(); Value scrdtit_sun_pendant(); Value scrdtit_tiny_hourglass();
+Value scrdtit_desert_earrings(); Value scrdtit_giant_stone_club(); Value scrdtit_ruins_sword();
+Value scrdtit_mountain_staff(); Value scrdtit_boulder_shield(); Value scrdtit_golems_claymore();
+Value scrdtit_stoneplate_armor(); Value scrdtit_sacredstone_charm(); Value scrdtit_clay_zazeza();
+Value scrdtit_waterfall_polearm(); Value scrdtit_vorpal_dao(); Value scrdtit_jade_staff();
+Value scrdtit_reflection_shield(); Value scrdtit_butterfly_hairpin(); Value scrdtit_watermage_pendant();
+Value scrdtit_raindrop_earrings(); Value scrdtit_aquamarine_bracelet();
+// Pickups, potions and move upgrades.
+Value scrdtpk_pickup(); Value scrdtpk_potion(); Value scrdtpk_upgrade();
+// The projectile looks and sound sets.
+Value scrdtpn_none(); Value scrdtpjb_invis(); Value scrdtpjb_water(); Value scrdtpjb_dark(); Value scrdtpjb_dark2();
+Value scrdtpjb_fire(); Value scrdtpjb_fire2(); Value scrdtpjb_light(); Value scrdtpjb_light2();
+Value scrdtpjb_blade(); Value scrdtpjl_laser(); Value scrdtpjr_ray(); Value scrdtpln_line(); Value scrdtpdn_donut();
+Value scrdtpcn_cone(); Value scrdtpcr_circle();
+Value sfxset_empty(); Value sfxset_generic(); Value sfxset_ray(); Value sfxset_player_wizard();
+Value sfxset_player_assassin(); Value sfxset_player_hblade(); Value sfxset_player_dancer();
+Value sfxset_player_druid(); Value sfxset_player_spsword(); Value sfxset_player_sniper();
+Value sfxset_player_bruiser(); Value sfxset_player_defender(); Value sfxset_player_ancient();
+Value sfxset_player_ancient_pet(); Value sfxset_water(); Value sfxset_dark(); Value sfxset_dark2();
+Value sfxset_fire(); Value sfxset_fire2(); Value sfxset_light(); Value sfxset_light2(); Value sfxset_blade();
+Value sfxset_enemy(); Value sfxset_item_hydra();
 }  // namespace kts

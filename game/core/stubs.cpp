@@ -18,4 +18,131 @@ Value scr_triggerrecp_add_trigger_id(const Value& program, const Value& always) 
   return KTS_STUB(scr_triggerrecp_add_trigger_id, program, always);
 }
 
+// The trigger engine's: one instruction of a sheet row.
+Value scr_readsheet_handle_triggerfuncts(const Value& row) { return KTS_STUB(scr_readsheet_handle_triggerfuncts, row); }
+
+// The data sheets' reader.
+Value csv_load(const Value& file, const Value& keepTrailing) { return KTS_STUB(csv_load, file, keepTrailing); }
+
+// The sprite streaming loader's: the sprite loaded under a key.
+Value scr_loadsprite_get(const Value& key) { return KTS_STUB(scr_loadsprite_get, key); }
+
+// The row scripts of the other tables and their definitions, none of which registers
+// anything yet.
+#define ROW_STUB(name) \
+  Value name() { return KTS_STUB(name); }
+
+ROW_STUB(scr_animations_internal_data) ROW_STUB(scr_ally_internal_data) ROW_STUB(scr_enemy_internal_data)
+ROW_STUB(scr_npc_internal_data) ROW_STUB(scr_encounter_internal_data) ROW_STUB(scr_trinket_internal_data)
+ROW_STUB(scr_hallway_internal_data)
+
+// Stats and status effects: the status definitions.
+ROW_STUB(scrdthbs_none) ROW_STUB(scrdthbs_smite) ROW_STUB(scrdthbs_haste) ROW_STUB(scrdthbs_stoneskin)
+ROW_STUB(scrdthbs_lucky) ROW_STUB(scrdthbs_super) ROW_STUB(scrdthbs_flutterstep) ROW_STUB(scrdthbs_counter)
+ROW_STUB(scrdthbs_strike) ROW_STUB(scrdthbs_flow) ROW_STUB(scrdthbs_player) ROW_STUB(scrdthbs_sniper)
+ROW_STUB(scrdthbs_spsword) ROW_STUB(scrdthbs_curse) ROW_STUB(scrdthbs_bleed) ROW_STUB(scrdthbs_spark)
+ROW_STUB(scrdthbs_decay) ROW_STUB(scrdthbs_poison) ROW_STUB(scrdthbs_burn) ROW_STUB(scrdthbs_ghostflame)
+ROW_STUB(scrdthbs_birds) ROW_STUB(scrdthbs_frogs) ROW_STUB(scrdthbs_mice) ROW_STUB(scrdthbs_wolf)
+ROW_STUB(scrdthbs_fieldlimit) ROW_STUB(scrdthbs_order)
+
+// The classes: their moves.
+ROW_STUB(scrdtmv_none_0) ROW_STUB(scrdtmv_none_1) ROW_STUB(scrdtmv_none_2) ROW_STUB(scrdtmv_none_3)
+ROW_STUB(scrdtmv_wizard_0) ROW_STUB(scrdtmv_wizard_1) ROW_STUB(scrdtmv_wizard_2) ROW_STUB(scrdtmv_wizard_3)
+ROW_STUB(scrdtmv_assassin_0) ROW_STUB(scrdtmv_assassin_1) ROW_STUB(scrdtmv_assassin_2) ROW_STUB(scrdtmv_assassin_3)
+ROW_STUB(scrdtmv_hblade_0) ROW_STUB(scrdtmv_hblade_1) ROW_STUB(scrdtmv_hblade_2) ROW_STUB(scrdtmv_hblade_3)
+ROW_STUB(scrdtmv_dancer_0) ROW_STUB(scrdtmv_dancer_1) ROW_STUB(scrdtmv_dancer_2) ROW_STUB(scrdtmv_dancer_3)
+ROW_STUB(scrdtmv_druid_0) ROW_STUB(scrdtmv_druid_1) ROW_STUB(scrdtmv_druid_2) ROW_STUB(scrdtmv_druid_3)
+ROW_STUB(scrdtmv_spsword_0) ROW_STUB(scrdtmv_spsword_1) ROW_STUB(scrdtmv_spsword_2) ROW_STUB(scrdtmv_spsword_3)
+ROW_STUB(scrdtmv_sniper_0) ROW_STUB(scrdtmv_sniper_1) ROW_STUB(scrdtmv_sniper_2) ROW_STUB(scrdtmv_sniper_3)
+ROW_STUB(scrdtmv_bruiser_0) ROW_STUB(scrdtmv_bruiser_1) ROW_STUB(scrdtmv_bruiser_2) ROW_STUB(scrdtmv_bruiser_3)
+ROW_STUB(scrdtmv_defender_0) ROW_STUB(scrdtmv_defender_1) ROW_STUB(scrdtmv_defender_2) ROW_STUB(scrdtmv_defender_3)
+ROW_STUB(scrdtmv_ancient_0) ROW_STUB(scrdtmv_ancient_1) ROW_STUB(scrdtmv_ancient_2) ROW_STUB(scrdtmv_ancient_3)
+
+// The item database: one definition per item.
+ROW_STUB(scrdtit_raven_grimoire) ROW_STUB(scrdtit_blackwing_staff) ROW_STUB(scrdtit_curse_talon)
+ROW_STUB(scrdtit_darkmagic_blade) ROW_STUB(scrdtit_witchs_cloak) ROW_STUB(scrdtit_crowfeather_hairpin)
+ROW_STUB(scrdtit_redblack_ribbon) ROW_STUB(scrdtit_opal_necklace) ROW_STUB(scrdtit_sleeping_greatbow)
+ROW_STUB(scrdtit_crescentmoon_dagger) ROW_STUB(scrdtit_lullaby_harp) ROW_STUB(scrdtit_nightstar_grimoire)
+ROW_STUB(scrdtit_moon_pendant) ROW_STUB(scrdtit_pajama_hat) ROW_STUB(scrdtit_stuffed_zazeza)
+ROW_STUB(scrdtit_nightingale_gown) ROW_STUB(scrdtit_eternity_flute) ROW_STUB(scrdtit_timewarp_wand)
+ROW_STUB(scrdtit_chrome_shield) ROW_STUB(scrdtit_clockwork_tome) ROW_STUB(scrdtit_haste_boots)
+ROW_STUB(scrdtit_timemage_cap) ROW_STUB(scrdtit_starry_cloak) ROW_STUB(scrdtit_gemini_necklace)
+ROW_STUB(scrdtit_hawkfeather_fan) ROW_STUB(scrdtit_windbite_dagger) ROW_STUB(scrdtit_pidgeon_bow)
+ROW_STUB(scrdtit_shinsoku_katana) ROW_STUB(scrdtit_eaglewing_charm) ROW_STUB(scrdtit_sparrow_feather)
+ROW_STUB(scrdtit_winged_cap) ROW_STUB(scrdtit_thiefs_coat) ROW_STUB(scrdtit_vampiric_dagger)
+ROW_STUB(scrdtit_bloody_bandage) ROW_STUB(scrdtit_leech_staff) ROW_STUB(scrdtit_bloodhound_greatsword)
+ROW_STUB(scrdtit_reaper_cloak) ROW_STUB(scrdtit_bloodflower_brooch) ROW_STUB(scrdtit_wolf_hood)
+ROW_STUB(scrdtit_blood_vial) ROW_STUB(scrdtit_black_wakizashi) ROW_STUB(scrdtit_throwing_dagger)
+ROW_STUB(scrdtit_assassins_knife) ROW_STUB(scrdtit_ninjutsu_scroll) ROW_STUB(scrdtit_shadow_bracelet)
+ROW_STUB(scrdtit_ninja_robe) ROW_STUB(scrdtit_kunoichi_hood) ROW_STUB(scrdtit_shinobi_tabi)
+ROW_STUB(scrdtit_dragonhead_spear) ROW_STUB(scrdtit_granite_greatsword) ROW_STUB(scrdtit_greysteel_shield)
+ROW_STUB(scrdtit_stonebreaker_staff) ROW_STUB(scrdtit_tough_gauntlet) ROW_STUB(scrdtit_rockdragon_mail)
+ROW_STUB(scrdtit_obsidian_hairpin) ROW_STUB(scrdtit_iron_grieves) ROW_STUB(scrdtit_volcano_spear)
+ROW_STUB(scrdtit_reddragon_blade) ROW_STUB(scrdtit_flame_bow) ROW_STUB(scrdtit_meteor_staff)
+ROW_STUB(scrdtit_phoenix_charm) ROW_STUB(scrdtit_firescale_corset) ROW_STUB(scrdtit_demon_horns)
+ROW_STUB(scrdtit_flamewalker_boots) ROW_STUB(scrdtit_diamond_shield) ROW_STUB(scrdtit_peridot_rapier)
+ROW_STUB(scrdtit_garnet_staff) ROW_STUB(scrdtit_sapphire_violin) ROW_STUB(scrdtit_emerald_chestplate)
+ROW_STUB(scrdtit_amethyst_bracelet) ROW_STUB(scrdtit_topaz_charm) ROW_STUB(scrdtit_ruby_circlet)
+ROW_STUB(scrdtit_brightstorm_spear) ROW_STUB(scrdtit_bolt_staff) ROW_STUB(scrdtit_lightning_bow)
+ROW_STUB(scrdtit_darkstorm_knife) ROW_STUB(scrdtit_darkcloud_necklace) ROW_STUB(scrdtit_crown_of_storms)
+ROW_STUB(scrdtit_thunderclap_gloves) ROW_STUB(scrdtit_storm_petticoat) ROW_STUB(scrdtit_holy_greatsword)
+ROW_STUB(scrdtit_sacred_bow) ROW_STUB(scrdtit_purification_rod) ROW_STUB(scrdtit_ornamental_bell)
+ROW_STUB(scrdtit_shrinemaidens_kosode) ROW_STUB(scrdtit_redwhite_ribbon) ROW_STUB(scrdtit_divine_mirror)
+ROW_STUB(scrdtit_golden_chime) ROW_STUB(scrdtit_book_of_cheats) ROW_STUB(scrdtit_golden_katana)
+ROW_STUB(scrdtit_glittering_trumpet) ROW_STUB(scrdtit_royal_staff) ROW_STUB(scrdtit_ballroom_gown)
+ROW_STUB(scrdtit_silver_coin) ROW_STUB(scrdtit_queens_crown) ROW_STUB(scrdtit_mimick_rabbitfoot)
+ROW_STUB(scrdtit_butterfly_ocarina) ROW_STUB(scrdtit_fairy_spear) ROW_STUB(scrdtit_moss_shield)
+ROW_STUB(scrdtit_floral_bow) ROW_STUB(scrdtit_blue_rose) ROW_STUB(scrdtit_sunflower_crown)
+ROW_STUB(scrdtit_midsummer_dress) ROW_STUB(scrdtit_grasswoven_bracelet) ROW_STUB(scrdtit_snakefang_dagger)
+ROW_STUB(scrdtit_ivy_staff) ROW_STUB(scrdtit_deathcap_tome) ROW_STUB(scrdtit_spiderbite_bow)
+ROW_STUB(scrdtit_compound_gloves) ROW_STUB(scrdtit_poisonfrog_charm) ROW_STUB(scrdtit_venom_hood)
+ROW_STUB(scrdtit_chemists_coat) ROW_STUB(scrdtit_seashell_shield) ROW_STUB(scrdtit_necronomicon)
+ROW_STUB(scrdtit_tidal_greatsword) ROW_STUB(scrdtit_occult_dagger) ROW_STUB(scrdtit_mermaid_scale)
+ROW_STUB(scrdtit_hydrous_blob) ROW_STUB(scrdtit_abyss_artifact) ROW_STUB(scrdtit_lost_pendant)
+ROW_STUB(scrdtit_sawtooth_cleaver) ROW_STUB(scrdtit_ravens_dagger) ROW_STUB(scrdtit_killing_note)
+ROW_STUB(scrdtit_blacksteel_buckler) ROW_STUB(scrdtit_nightguard_gloves) ROW_STUB(scrdtit_snipers_eyeglasses)
+ROW_STUB(scrdtit_darkmage_charm) ROW_STUB(scrdtit_firststrike_bracelet) ROW_STUB(scrdtit_obsidian_rod)
+ROW_STUB(scrdtit_darkglass_spear) ROW_STUB(scrdtit_timespace_dagger) ROW_STUB(scrdtit_quartz_shield)
+ROW_STUB(scrdtit_pocketwatch) ROW_STUB(scrdtit_nova_crown) ROW_STUB(scrdtit_blackhole_charm)
+ROW_STUB(scrdtit_twinstar_earrings) ROW_STUB(scrdtit_kyou_no_omikuji) ROW_STUB(scrdtit_youkai_bracelet)
+ROW_STUB(scrdtit_oni_staff) ROW_STUB(scrdtit_kappa_shield) ROW_STUB(scrdtit_usagi_kamen)
+ROW_STUB(scrdtit_red_tanzaku) ROW_STUB(scrdtit_vega_spear) ROW_STUB(scrdtit_altair_dagger)
+ROW_STUB(scrdtit_ghost_spear) ROW_STUB(scrdtit_phantom_dagger) ROW_STUB(scrdtit_cursed_candlestaff)
+ROW_STUB(scrdtit_haunted_gloves) ROW_STUB(scrdtit_old_bonnet) ROW_STUB(scrdtit_maid_outfit)
+ROW_STUB(scrdtit_calling_bell) ROW_STUB(scrdtit_smoke_shield) ROW_STUB(scrdtit_grandmaster_spear)
+ROW_STUB(scrdtit_teacher_knife) ROW_STUB(scrdtit_tactician_rod) ROW_STUB(scrdtit_spiked_shield)
+ROW_STUB(scrdtit_battlemaiden_armor) ROW_STUB(scrdtit_gladiator_helmet) ROW_STUB(scrdtit_lancer_gauntlets)
+ROW_STUB(scrdtit_lion_charm) ROW_STUB(scrdtit_bluebolt_staff) ROW_STUB(scrdtit_lapis_sword)
+ROW_STUB(scrdtit_shockwave_tome) ROW_STUB(scrdtit_battery_shield) ROW_STUB(scrdtit_raiju_crown)
+ROW_STUB(scrdtit_staticshock_earrings) ROW_STUB(scrdtit_stormdance_gown) ROW_STUB(scrdtit_blackbolt_ribbon)
+ROW_STUB(scrdtit_crane_katana) ROW_STUB(scrdtit_falconfeather_dagger) ROW_STUB(scrdtit_tornado_staff)
+ROW_STUB(scrdtit_cloud_guard) ROW_STUB(scrdtit_hermes_bow) ROW_STUB(scrdtit_talon_charm) ROW_STUB(scrdtit_tiny_wings)
+ROW_STUB(scrdtit_feathered_overcoat) ROW_STUB(scrdtit_sandpriestess_spear) ROW_STUB(scrdtit_flamedancer_dagger)
+ROW_STUB(scrdtit_whiteflame_staff) ROW_STUB(scrdtit_sacred_shield) ROW_STUB(scrdtit_marble_clasp)
+ROW_STUB(scrdtit_sun_pendant) ROW_STUB(scrdtit_tiny_hourglass) ROW_STUB(scrdtit_desert_earrings)
+ROW_STUB(scrdtit_giant_stone_club) ROW_STUB(scrdtit_ruins_sword) ROW_STUB(scrdtit_mountain_staff)
+ROW_STUB(scrdtit_boulder_shield) ROW_STUB(scrdtit_golems_claymore) ROW_STUB(scrdtit_stoneplate_armor)
+ROW_STUB(scrdtit_sacredstone_charm) ROW_STUB(scrdtit_clay_zazeza) ROW_STUB(scrdtit_waterfall_polearm)
+ROW_STUB(scrdtit_vorpal_dao) ROW_STUB(scrdtit_jade_staff) ROW_STUB(scrdtit_reflection_shield)
+ROW_STUB(scrdtit_butterfly_hairpin) ROW_STUB(scrdtit_watermage_pendant) ROW_STUB(scrdtit_raindrop_earrings)
+ROW_STUB(scrdtit_aquamarine_bracelet)
+
+// Item patterns: pickups, potions and move upgrades.
+ROW_STUB(scrdtpk_pickup) ROW_STUB(scrdtpk_potion) ROW_STUB(scrdtpk_upgrade)
+
+// The projectile looks of the data sheets, and the sound sets of the sound subsystem.
+ROW_STUB(scrdtpn_none) ROW_STUB(scrdtpjb_invis) ROW_STUB(scrdtpjb_water) ROW_STUB(scrdtpjb_dark)
+ROW_STUB(scrdtpjb_dark2) ROW_STUB(scrdtpjb_fire) ROW_STUB(scrdtpjb_fire2) ROW_STUB(scrdtpjb_light)
+ROW_STUB(scrdtpjb_light2) ROW_STUB(scrdtpjb_blade) ROW_STUB(scrdtpjl_laser) ROW_STUB(scrdtpjr_ray)
+ROW_STUB(scrdtpln_line) ROW_STUB(scrdtpdn_donut) ROW_STUB(scrdtpcn_cone) ROW_STUB(scrdtpcr_circle)
+ROW_STUB(sfxset_empty) ROW_STUB(sfxset_generic) ROW_STUB(sfxset_ray) ROW_STUB(sfxset_player_wizard)
+ROW_STUB(sfxset_player_assassin) ROW_STUB(sfxset_player_hblade) ROW_STUB(sfxset_player_dancer)
+ROW_STUB(sfxset_player_druid) ROW_STUB(sfxset_player_spsword) ROW_STUB(sfxset_player_sniper)
+ROW_STUB(sfxset_player_bruiser) ROW_STUB(sfxset_player_defender) ROW_STUB(sfxset_player_ancient)
+ROW_STUB(sfxset_player_ancient_pet) ROW_STUB(sfxset_water) ROW_STUB(sfxset_dark) ROW_STUB(sfxset_dark2)
+ROW_STUB(sfxset_fire) ROW_STUB(sfxset_fire2) ROW_STUB(sfxset_light) ROW_STUB(sfxset_light2) ROW_STUB(sfxset_blade)
+ROW_STUB(sfxset_enemy) ROW_STUB(sfxset_item_hydra)
+
+#undef ROW_STUB
+
 }  // namespace kts

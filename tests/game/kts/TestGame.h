@@ -39,6 +39,8 @@ class TestGame : public GameWorld {
   void SetUp() override {
     GameWorld::SetUp();
     GameTrace().clear();
+    // The test game's test_fail calls it to raise the error of a built-in the runner lacks.
+    hiddenBuiltins = {"show_debug_message"};
     Load({{"obj_base"}, {"obj_mid", "obj_base"}, {"obj_leaf", "obj_mid"}, {"obj_enemy"}, {"obj_empty"}});
   }
 };

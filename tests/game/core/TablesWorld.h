@@ -1,0 +1,126 @@
+#pragma once
+// The world of the data tables' tests: a data loader instance as self with the tables,
+// key maps, treasure pools and row cursors as the loader leaves them before the rows
+// run, and stand-ins for the named stubs of the row scripts (sample rows live in the
+// tests only).
+#include <array>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Files/Code/CallFrame.h"
+#include "Files/Code/Function.h"
+#include "fixtures/game/GameWorld.h"
+#include "game/core/core.h"
+
+namespace kwtest {
+
+// A built-in of the runner by name, for what game code of these tables never calls
+// (containers made and read by the tests).
+inline kts::Value Builtin(const char* name, std::initializer_list<kts::Value> args = {}) {
+  std::vector<RValue*> pointers;
+  for (const kts::Value& a : args) pointers.push_back(const_cast<RValue*>(&a.v));
+  kts::Value result;
+  Builtin_CallByIndex(nullptr, nullptr, &result.v, (int)pointers.size(), Function_FindBuiltin(name),
+                      pointers.data());
+  return result;
+}
+
+// The values of a ds_list, as text.
+inline std::vector<std::string> ListOf(const kts::Value& list) {
+  std::vector<std::string> out;
+  const int n = Builtin("ds_list_size", {list}).AsInt();
+  for (int i = 0; i < n; ++i) out.push_back(Show(Builtin("ds_list_find_value", {list, i})));
+  return out;
+}
+
+// Stand-ins for named stubs that run any test code: each takes a slot of a fixed pool
+// of functions, which is how a plain stub function knows whose stand-in it is.
+using StandInBody = std::function<kts::Value(const kts::Args&)>;
+inline std::vector<StandInBody>& StandInBodies() {
+  static std::vector<StandInBody> bodies;
+  return bodies;
+}
+template <size_t I>
+kts::Value RunStandIn(const kts::Args& args) {
+  return StandInBodies()[I](args);
+}
+template <size_t... I>
+constexpr std::array<kts::StubFn, sizeof...(I)> StandInFunctions(std::index_sequence<I...>) {
+  return {RunStandIn<I>...};
+}
+inline void StandIn(const std::string& name, StandInBody body) {
+  static constexpr auto kFunctions = StandInFunctions(std::make_index_sequence<640>{});
+  ASSERT_LT(StandInBodies().size(), kFunctions.size());
+  kts::Stub_Install(name.c_str(), kFunctions[StandInBodies().size()]);
+  StandInBodies().push_back(std::move(body));
+}
+
+class TablesWorld : public GameWorld {
+ protected:
+  CInstance* loader = nullptr;
+
+  void SetUp() override {
+    GameWorld::SetUp();
+    StandInBodies().clear();
+    Load({{"obj_dataLoader"}, {"obj_hotbarStatus"}});
+    loader = Create("obj_dataLoader");
+    self_ = std::make_unique<AsSelf>(loader);
+    ResetTables();
+  }
+  void TearDown() override {
+    self_.reset();
+    StandInBodies().clear();
+    GameWorld::TearDown();
+  }
+
+  // What the global initialiser and the data loader set before the rows run.
+  void ResetTables() {
+    namespace g = kts::global;
+    g::itemDataKeyMap = Builtin("ds_map_create");
+    g::hbsDataKeyMap = Builtin("ds_map_create");
+    for (int pool = 0; pool < 23; ++pool) g::possibleTreasureBase[pool] = Builtin("ds_list_create");
+    g::hbsInfo[0][0] = 0;
+    g::moveUpgradeMax = 1;
+    g::lootUpgradeMax = 1;
+    g::devMode = false;
+    g::testItemNum = 0;
+    const double cd[] = {16777215, 16777215, 255, 65280, 16711680, 65535, 16711935};
+    for (int e = 0; e < 7; ++e) {
+      g::elementColorCd[e] = cd[e];
+      g::elementColorGcd[e] = cd[e] + 1;
+    }
+    kts::item_data_entry_max = -1;
+    kts::item_data_entry_num = -1;
+    kts::item_data_entry_lv = 0;
+    kts::currItemLevel = 0;
+    kts::trigger_inst_current = -1;
+    kts::hbs_data_entry_num = -1;
+    kts::ally_data_entry_num = -1;
+    kts::debug_add_test_item = false;
+    kts::debug_add_test_level = 0;
+  }
+
+  // The debug messages logged since SetUp, without their line ends.
+  static std::vector<std::string> Messages() {
+    std::vector<std::string> out;
+    for (std::string line : Console()) {
+      if (!line.empty() && line.back() == '\n') line.pop_back();
+      out.push_back(line);
+    }
+    return out;
+  }
+
+  // The item index of a key, as text ("undefined" for a key not registered).
+  static std::string ItemIndex(const char* key) {
+    return Show(kts::ds_map_find_value(kts::global::itemDataKeyMap, key));
+  }
+
+ private:
+  std::unique_ptr<AsSelf> self_;
+};
+
+}  // namespace kwtest
