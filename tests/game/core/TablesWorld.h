@@ -70,6 +70,7 @@ class TablesWorld : public GameWorld {
     loader = Create("obj_dataLoader");
     self_ = std::make_unique<AsSelf>(loader);
     ResetTables();
+    Console().clear();
   }
   void TearDown() override {
     self_.reset();
@@ -104,7 +105,7 @@ class TablesWorld : public GameWorld {
     kts::debug_add_test_level = 0;
   }
 
-  // The debug messages logged since SetUp, without their line ends.
+  // The console lines (the debug messages) logged since SetUp, without their line ends.
   static std::vector<std::string> Messages() {
     std::vector<std::string> out;
     for (std::string line : Console()) {
