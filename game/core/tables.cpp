@@ -7,9 +7,9 @@
 
 namespace kts {
 
-// Fills every table: the moves and the items once per upgrade level, 0 up to and
-// including the highest (a bound that is not a number runs no level at all), each level
-// under the one entry index of its key.
+// Fills every table: the moves and the items once per upgrade level, from 0 up to and
+// including the highest (an undefined bound runs none), every level of a key under its
+// one entry index.
 Value scr_readsheet_internal() {
   KTS_FRAME(scr_readsheet_internal);
   scr_animations_internal_data();
