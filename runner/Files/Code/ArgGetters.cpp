@@ -19,8 +19,6 @@
 #include "Platform/MemoryManager.h"
 
 namespace {
-inline uint32_t KindOf(const RValue* v) { return v->kind & KIND_MASK; }
-
 const char* BuiltinName() {
   return (g_pCurrentBuiltin && g_pCurrentBuiltin->name) ? g_pCurrentBuiltin->name : "";
 }
@@ -35,7 +33,7 @@ inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // Resolves number text and objects into a number value in tmp. Returns the value the
 // getter reads: the argument itself, tmp, or null when the argument has no number.
 const RValue* Resolve(const RValue* arg, RValue* tmp, bool wantInt64, bool minusText) {
-  switch (KindOf(arg)) {
+  switch (RValue_Kind(arg)) {
     case VALUE_STRING: {
       const char* text = RefString_Text(arg->pRefString);
       bool numeric = IsDigit(text[0]) || (minusText && text[0] == '-' && IsDigit(text[1]));
@@ -58,7 +56,7 @@ inline uint32_t Low32(int64_t v) { return (uint32_t)(uint64_t)v; }
 
 bool QXGetArgBool(const RValue* args, int i) {
   const RValue* v = &args[i];
-  switch (KindOf(v)) {
+  switch (RValue_Kind(v)) {
     case VALUE_REAL:
       return v->val > 0.5;
     case VALUE_BOOL:
@@ -82,7 +80,7 @@ bool QXGetArgBool(const RValue* args, int i) {
 double QXGetArgReal(const RValue* args, int i) {
   RValue tmp;
   const RValue* v = Resolve(&args[i], &tmp, false, false);
-  switch (v ? KindOf(v) : VALUE_UNSET) {
+  switch (v ? RValue_Kind(v) : VALUE_UNSET) {
     case VALUE_REAL:
     case VALUE_BOOL:
       return v->val;
@@ -100,7 +98,7 @@ double QXGetArgReal(const RValue* args, int i) {
 float QXGetArgFloat(const RValue* args, int i) {
   RValue tmp;
   const RValue* v = Resolve(&args[i], &tmp, false, true);
-  switch (v ? KindOf(v) : VALUE_UNSET) {
+  switch (v ? RValue_Kind(v) : VALUE_UNSET) {
     case VALUE_REAL:
     case VALUE_BOOL:
       return (float)v->val;
@@ -118,7 +116,7 @@ float QXGetArgFloat(const RValue* args, int i) {
 int32_t QXGetArgInt32(const RValue* args, int i) {
   RValue tmp;
   const RValue* v = Resolve(&args[i], &tmp, false, false);
-  switch (v ? KindOf(v) : VALUE_UNSET) {
+  switch (v ? RValue_Kind(v) : VALUE_UNSET) {
     case VALUE_REAL:
     case VALUE_BOOL:
       return (int32_t)Low32(Real_TruncInt64(v->val));
@@ -135,7 +133,7 @@ int32_t QXGetArgInt32(const RValue* args, int i) {
 uint32_t QXGetArgUInt32(const RValue* args, int i) {
   RValue tmp;
   const RValue* v = Resolve(&args[i], &tmp, false, false);
-  switch (v ? KindOf(v) : VALUE_UNSET) {
+  switch (v ? RValue_Kind(v) : VALUE_UNSET) {
     case VALUE_REAL:
     case VALUE_BOOL:
       if (v->val < 0) return (uint32_t)Real_TruncInt32(v->val);
@@ -153,7 +151,7 @@ uint32_t QXGetArgUInt32(const RValue* args, int i) {
 int64_t QXGetArgInt64(const RValue* args, int i) {
   RValue tmp;
   const RValue* v = Resolve(&args[i], &tmp, true, false);
-  switch (v ? KindOf(v) : VALUE_UNSET) {
+  switch (v ? RValue_Kind(v) : VALUE_UNSET) {
     case VALUE_REAL:
     case VALUE_BOOL:
       return Real_TruncInt64(v->val);
@@ -170,7 +168,7 @@ int64_t QXGetArgInt64(const RValue* args, int i) {
 
 int64_t QXGetArgNumberOrPointer(const RValue* args, int i) {
   const RValue* v = &args[i];
-  switch (KindOf(v)) {
+  switch (RValue_Kind(v)) {
     case VALUE_REAL:
       return Real_TruncInt64(v->val);
     case VALUE_PTR:
@@ -187,14 +185,14 @@ int64_t QXGetArgNumberOrPointer(const RValue* args, int i) {
 
 void* QXGetArgPointer(const RValue* args, int i) {
   const RValue* v = &args[i];
-  if (KindOf(v) == VALUE_PTR) return v->ptr;
+  if (RValue_Kind(v) == VALUE_PTR) return v->ptr;
   WrongType(i, v, "Pointer");
   return nullptr;
 }
 
 const char* QXGetArgString(const RValue* args, int i) {
   const RValue* v = &args[i];
-  switch (KindOf(v)) {
+  switch (RValue_Kind(v)) {
     case VALUE_STRING:
       return RefString_Text(v->pRefString);
     case VALUE_REAL:
@@ -227,7 +225,7 @@ const char* QXGetArgString(const RValue* args, int i) {
 
 QXObjectBase* QXGetArgStruct(const RValue* args, int i) {
   const RValue* v = &args[i];
-  if (KindOf(v) == VALUE_OBJECT && v->pObj && v->pObj->m_kind != OBJECT_KIND_INSTANCE) return v->pObj;
+  if (RValue_Kind(v) == VALUE_OBJECT && v->pObj && v->pObj->m_kind != OBJECT_KIND_INSTANCE) return v->pObj;
   ReportRuntimeError("%s argument %d incorrect type (%s) needs to be a struct", BuiltinName(), i + 1,
                      RValue_KindName(v));
   return nullptr;
@@ -235,7 +233,7 @@ QXObjectBase* QXGetArgStruct(const RValue* args, int i) {
 
 RefDynamicArrayOfRValue* QXGetArgArray(const RValue* args, int i, bool refuseImmutable) {
   const RValue* v = &args[i];
-  if (KindOf(v) != VALUE_ARRAY) {
+  if (RValue_Kind(v) != VALUE_ARRAY) {
     ReportRuntimeError("%s :: argument %d is not an array", BuiltinName(), i);
     return nullptr;
   }
@@ -247,7 +245,7 @@ RefDynamicArrayOfRValue* QXGetArgArray(const RValue* args, int i, bool refuseImm
 }
 
 bool RValue_IsFunction(const RValue* v) {
-  switch (KindOf(v)) {
+  switch (RValue_Kind(v)) {
     case VALUE_OBJECT:
       return v->pObj && v->pObj->m_kind == OBJECT_KIND_SCRIPTREF;
     case VALUE_REAL:
@@ -269,7 +267,7 @@ RValue* QXGetArgFunction(RValue* args, int i, QXObjectBase* self, QXObjectBase* 
     ReportRuntimeError("%s :: argument %d is neither a method or a function", BuiltinName(), i);
     return nullptr;
   }
-  if (KindOf(v) == VALUE_OBJECT) return v;
+  if (RValue_Kind(v) == VALUE_OBJECT) return v;
   RValue* method = (RValue*)StringPool_Reserve((int)sizeof(RValue));
   RValue_InitUndefined(method);
   Method_ForNumber(method, RValue_ToInt32(v), self, other);

@@ -111,13 +111,6 @@ static RefDynamicArrayOfRValue* CloneInto(RValue* value) {
   return copy;
 }
 
-void RValue_SetArray(RValue* value, RefDynamicArrayOfRValue* array) {
-  RValue_FreeIfCounted(value);
-  value->pArray = array;
-  value->flags = 0;
-  value->kind = VALUE_ARRAY;
-}
-
 static RefDynamicArrayOfRValue* NewArrayInto(RValue* value, QXObjectBase* barrierParent) {
   RefDynamicArrayOfRValue* a = RefArray_New();
   a->m_pOwner = g_pCurrentSelf;

@@ -27,10 +27,7 @@ void Builtin_CallByIndex(QXObjectBase* self, QXObjectBase* other, RValue* result
   if (argc > kInlineArgs) copies = (RValue*)MemAlloc_CodeMain(sizeof(RValue) * (size_t)argc);
   for (int i = 0; i < argc; ++i) std::memcpy(&copies[i], args[i], sizeof(RValue));
 
-  RValue_FreeIfCounted(result);
-  result->v64 = 0;
-  result->flags = 0;
-  result->kind = VALUE_UNDEFINED;
+  RValue_Clear(result);
 
   BuiltinFunctionEntry* entry = &g_pBuiltinFunctions[index];
   struct FreeCopies {

@@ -95,7 +95,6 @@ ErrorContextLookups g_ErrorContextLookups = kUndefinedLookups;
 
 void Error_ResetContextLookups() { g_ErrorContextLookups = kUndefinedLookups; }
 
-
 // --- the exception value -------------------------------------------------------------
 
 QXKTSException::QXKTSException() { RValue_InitUndefined(&value); }
@@ -151,9 +150,7 @@ void QXKTSException::Create(RValue* result, const char* message, const char* lon
   GC_WriteBarrier(obj, stack);
   FreeStackStrings(stackStrings, count);
 
-  result->pObj = obj;
-  result->flags = 0;
-  result->kind = VALUE_OBJECT;
+  RValue_InitObject(result, obj);
 }
 
 // --- raising ---------------------------------------------------------------------

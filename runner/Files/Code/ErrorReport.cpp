@@ -24,10 +24,8 @@ int32_t g_ProcessExitCode = 0;
 namespace {
 RunnerExitHandler s_exitHandler = nullptr;
 
-inline uint32_t KindOf(const RValue* v) { return v->kind & KIND_MASK; }
-
 bool IsExceptionStruct(const RValue* v) {
-  return KindOf(v) == VALUE_OBJECT && v->pObj && v->pObj->m_pClassName &&
+  return RValue_Kind(v) == VALUE_OBJECT && v->pObj && v->pObj->m_pClassName &&
          std::strcmp(v->pObj->m_pClassName, "QXKTSException") == 0;
 }
 
@@ -47,7 +45,7 @@ void AppendRule(TErrStreamConsole& out) {
 // The handler of exception_unhandled_handler, when it is a method value.
 const RValue* InstalledHandler() {
   const RValue* h = &g_Exception.unhandledHandler;
-  if (KindOf(h) != VALUE_OBJECT || !h->pObj || !h->pObj->IsScriptRef()) return nullptr;
+  if (RValue_Kind(h) != VALUE_OBJECT || !h->pObj || !h->pObj->IsScriptRef()) return nullptr;
   return h;
 }
 
@@ -76,14 +74,14 @@ char* Error_BuildUnhandledReport(const RValue* value) {
     QXObjectBase* e = value->pObj;
     AppendRule(out);
     const RValue* longMessage = Member(e, "longMessage");
-    if (longMessage && KindOf(longMessage) == VALUE_STRING) out.Output("%s", RefString_Text(longMessage->pRefString));
+    if (longMessage && RValue_Kind(longMessage) == VALUE_STRING) out.Output("%s", RefString_Text(longMessage->pRefString));
     AppendRule(out);
     const RValue* stack = Member(e, "stacktrace");
-    if (stack && KindOf(stack) == VALUE_ARRAY && stack->pArray) {
+    if (stack && RValue_Kind(stack) == VALUE_ARRAY && stack->pArray) {
       RefDynamicArrayOfRValue* a = stack->pArray;
       for (int i = 0; i < RefArray_Length(a); ++i) {
         const RValue* line = RefArray_Element(a, i);
-        if (KindOf(line) == VALUE_STRING) out.Output("%s\n", RefString_Text(line->pRefString));
+        if (RValue_Kind(line) == VALUE_STRING) out.Output("%s\n", RefString_Text(line->pRefString));
       }
     }
   } else {

@@ -24,12 +24,10 @@ ExceptionState g_Exception = {
     {{0}, 0, VALUE_UNDEFINED}, false, false, nullptr, nullptr, nullptr, 0, {{0}, 0, VALUE_UNDEFINED}};
 
 namespace {
-inline uint32_t KindOf(const RValue* v) { return v->kind & KIND_MASK; }
-
 const char* MemberText(QXObjectBase* obj, const char* name) {
   RValue v;
   Object_GetThroughPrototypes(obj, &v, name);
-  return KindOf(&v) == VALUE_STRING ? RefString_Text(v.pRefString) : nullptr;
+  return RValue_Kind(&v) == VALUE_STRING ? RefString_Text(v.pRefString) : nullptr;
 }
 
 // A throw that left the interpreter: the exception struct travels on as the
@@ -43,7 +41,7 @@ void LeaveInterpreter() {
     ~Release() { RValue_DestroyNoThrow(v); }
   } release{&thrown};
 
-  QXObjectBase* obj = KindOf(&thrown) == VALUE_OBJECT ? thrown.pObj : nullptr;
+  QXObjectBase* obj = RValue_Kind(&thrown) == VALUE_OBJECT ? thrown.pObj : nullptr;
   if (obj && obj->m_pClassName && std::strcmp(obj->m_pClassName, "QXKTSException") == 0) {
     QXKTSException e;
     RValue_Assign(&e.value, &thrown);
@@ -53,7 +51,7 @@ void LeaveInterpreter() {
   int rc = F_JS_ToString(text.get(), &thrown);
   const char* shown = nullptr;
   ScopedStringBuilder described;
-  if (rc == JS_OK && KindOf(text.get()) == VALUE_STRING) {
+  if (rc == JS_OK && RValue_Kind(text.get()) == VALUE_STRING) {
     shown = RefString_Text(text->pRefString);
   } else if (rc == JS_FAILED && obj) {
     // An error object without toString or valueOf (a reference error has no
@@ -91,7 +89,7 @@ void Exception_Reset() {
   g_Exception.resumeStack = nullptr;
   g_Exception.resumeStack2 = nullptr;
   g_Exception.savedWord = 0;
-  if (KindOf(&g_Exception.unhandledHandler) == VALUE_OBJECT && g_Exception.unhandledHandler.pObj)
+  if (RValue_Kind(&g_Exception.unhandledHandler) == VALUE_OBJECT && g_Exception.unhandledHandler.pObj)
     ObjectContainer_Remove(g_Exception.unhandledHandler.pObj);
   RValue_Clear(&g_Exception.unhandledHandler);
 }
@@ -145,7 +143,7 @@ void Error_Create(const char* name, QXObjectBase* prototype, RValue* out, int me
   RValueHolder text;
   if (messageCount > 0 && message) {
     RValue_Clear(text.get());
-    if (F_JS_ToString(text.get(), message) != JS_OK || KindOf(text.get()) != VALUE_STRING) {
+    if (F_JS_ToString(text.get(), message) != JS_OK || RValue_Kind(text.get()) != VALUE_STRING) {
       RValue_DestroyNoThrow(text.get());
       RValue_InitString(text.get(), "");
     }
@@ -177,11 +175,8 @@ void Error_Create(const char* name, QXObjectBase* prototype, RValue* out, int me
     slot->flags = PROP_WRITABLE | PROP_CONFIGURABLE;
   }
   RValue* slot0 = err->GetOrCreateSlot(0);
-  RValue_FreeIfCounted(slot0);
-  slot0->pObj = ctorHolder;
+  RValue_SetObject(slot0, ctorHolder, err);
   slot0->flags = PROP_WRITABLE | PROP_CONFIGURABLE;
-  slot0->kind = VALUE_OBJECT;
-  GC_WriteBarrier(err, ctorHolder);
 }
 
 void Exception_ThrowReferenceError(const char* message) {
@@ -240,7 +235,7 @@ void F_FinishFinally(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue*)
 void F_ExceptionUnhandledHandler(RValue& result, QXObjectBase* self, QXObjectBase* other, int argc, RValue* args) {
   RValueHolder handler;
   const RValue* arg = argc > 0 ? &args[0] : nullptr;
-  uint32_t k = arg ? KindOf(arg) : VALUE_UNDEFINED;
+  uint32_t k = arg ? RValue_Kind(arg) : VALUE_UNDEFINED;
   if (k == VALUE_REAL || k == VALUE_INT32 || k == VALUE_INT64 || k == VALUE_BOOL) {
     int32_t number = RValue_ToInt32(arg);
     if (!Method_IsValidFunctionNumber(number) || !Method_ForNumber(handler.get(), number, self, other)) {
@@ -256,8 +251,8 @@ void F_ExceptionUnhandledHandler(RValue& result, QXObjectBase* self, QXObjectBas
     RValue_Assign(handler.get(), arg);
   }
   RValue& current = g_Exception.unhandledHandler;
-  if (KindOf(&current) == VALUE_OBJECT && current.pObj) ObjectContainer_Remove(current.pObj);
-  if (KindOf(handler.get()) == VALUE_OBJECT && handler->pObj) GC_AddRoot(handler->pObj);
+  if (RValue_Kind(&current) == VALUE_OBJECT && current.pObj) ObjectContainer_Remove(current.pObj);
+  if (RValue_Kind(handler.get()) == VALUE_OBJECT && handler->pObj) GC_AddRoot(handler->pObj);
   RValue_FreeIfCounted(&result);
   std::memcpy(&result, &current, sizeof(RValue));  // the previous handler moves to the result
   std::memcpy(&current, handler.get(), sizeof(RValue));

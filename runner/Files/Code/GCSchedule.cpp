@@ -194,8 +194,7 @@ void GC_ApplyDeferredReleases() {
         Console_DebugPrintf("Invalid rval found in decref list\n");
         break;
     }
-    v->v64 = 0;
-    v->kind = VALUE_UNSET;
+    RValue_InitUnset(v);
     if (d.poolSlot[i]) d.AddFreeSlot(v);
   }
   if (d.freeSlotHead) ObjectSlotPool_FreeChain(d.freeSlotHead);

@@ -20,23 +20,13 @@
 #include "Files/Script/Script.h"
 #include "Platform/MemoryManager.h"
 
-
 namespace {
 constexpr int kInlineArgs = 16;
 
-inline uint32_t KindOf(const RValue* v) { return v->kind & KIND_MASK; }
-
 inline bool IsNumberKind(uint32_t k) { return k == VALUE_REAL || k == VALUE_INT32 || k == VALUE_INT64 || k == VALUE_BOOL; }
 
-void SetObject(RValue& result, QXObjectBase* obj) {
-  RValue_FreeIfCounted(&result);
-  result.pObj = obj;
-  result.flags = 0;
-  result.kind = VALUE_OBJECT;
-}
-
 CScriptRef* AsMethod(const RValue* v) {
-  if (KindOf(v) != VALUE_OBJECT || !v->pObj || !v->pObj->IsScriptRef()) return nullptr;
+  if (RValue_Kind(v) != VALUE_OBJECT || !v->pObj || !v->pObj->IsScriptRef()) return nullptr;
   return static_cast<CScriptRef*>(v->pObj);
 }
 
@@ -61,7 +51,7 @@ RValue* ScriptConstructorGlobal(int number, QXObjectBase* self, QXObjectBase* ot
   if (!g_pGlobal) return nullptr;
   int id = Variable_GetOrAddId(Script_GetName(number));
   RValue* slot = g_pGlobal->GetOrCreateSlot(id);
-  uint32_t k = KindOf(slot);
+  uint32_t k = RValue_Kind(slot);
   if (k == VALUE_UNSET || k == VALUE_UNDEFINED) {
     RValueHolder method;
     if (Method_ForNumber(method.get(), number, self, other)) {
@@ -81,7 +71,7 @@ void F_NewKTSObject(RValue& result, QXObjectBase* self, QXObjectBase* other, int
   QXObjectBase* obj = result.pObj;
 
   const RValue* ctor = nullptr;
-  uint32_t k = argc > 0 ? KindOf(&args[0]) : VALUE_UNSET;
+  uint32_t k = argc > 0 ? RValue_Kind(&args[0]) : VALUE_UNSET;
   if (k == VALUE_OBJECT) {
     ctor = &args[0];
   } else if (k == VALUE_UNSET) {
@@ -99,7 +89,7 @@ void F_NewKTSObject(RValue& result, QXObjectBase* self, QXObjectBase* other, int
   if (m->m_pStaticStruct) obj->SetPrototype(m->m_pStaticStruct);
   GCRootScope root(obj);
   m->m_boundSelf.pObj = obj;
-  if (KindOf(&m->m_boundSelf) == VALUE_OBJECT) GC_WriteBarrier(m, obj);
+  if (RValue_Kind(&m->m_boundSelf) == VALUE_OBJECT) GC_WriteBarrier(m, obj);
   if (m->m_pCompiledFunction) {
     if (CScript* script = Script_FindByFunction(m->m_pCompiledFunction)) {
       obj->m_pClassName = script->m_pName;
@@ -131,20 +121,15 @@ void F_NewKTSArray(RValue& result, QXObjectBase* self, QXObjectBase*, int argc, 
   RValue_SetArray(&result, a);
 }
 
-void F_This(RValue& result, QXObjectBase* self, QXObjectBase*, int, RValue*) { SetObject(result, self); }
-void F_Other(RValue& result, QXObjectBase*, QXObjectBase* other, int, RValue*) { SetObject(result, other); }
-void F_Global(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue*) { SetObject(result, g_pGlobal); }
+void F_This(RValue& result, QXObjectBase* self, QXObjectBase*, int, RValue*) { RValue_SetObject(&result, self); }
+void F_Other(RValue& result, QXObjectBase*, QXObjectBase* other, int, RValue*) { RValue_SetObject(&result, other); }
+void F_Global(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue*) { RValue_SetObject(&result, g_pGlobal); }
 void F_GlobalScope(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue*) {
-  SetObject(result, g_pGlobalScopeObject);
+  RValue_SetObject(&result, g_pGlobalScopeObject);
 }
-void F_NullObject(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue*) { SetObject(result, nullptr); }
+void F_NullObject(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue*) { RValue_SetObject(&result, nullptr); }
 
-void F_Null(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue*) {
-  RValue_FreeIfCounted(&result);
-  result.v64 = 0;
-  result.flags = 0;
-  result.kind = VALUE_NULL;
-}
+void F_Null(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue*) { RValue_SetNull(&result); }
 
 void F_Print(RValue&, QXObjectBase*, QXObjectBase*, int argc, RValue* args) {
   if (argc < 1) return;
@@ -158,7 +143,7 @@ void F_Fail(RValue&, QXObjectBase*, QXObjectBase*, int argc, RValue* args) {
 }
 
 void F_TypeOf(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue* args) {
-  uint32_t k = argc > 0 ? KindOf(&args[0]) : VALUE_UNDEFINED;
+  uint32_t k = argc > 0 ? RValue_Kind(&args[0]) : VALUE_UNDEFINED;
   switch (k) {
     case VALUE_REAL:
     case VALUE_INT32:
@@ -182,7 +167,7 @@ void F_TypeOf(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue* ar
 }
 
 void F_New(RValue& result, QXObjectBase*, QXObjectBase* other, int argc, RValue* args) {
-  uint32_t k = argc > 0 ? KindOf(&args[0]) : VALUE_UNSET;
+  uint32_t k = argc > 0 ? RValue_Kind(&args[0]) : VALUE_UNSET;
   if (k != VALUE_OBJECT) {
     if (k == VALUE_UNSET) {
       Exception_ThrowReferenceError("Trying to find a constructor which does not exist");
@@ -216,16 +201,16 @@ void F_InstanceOf(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue
   RValue_InitUnset(&unset);
   const RValue* ctor = argc > 0 ? &args[0] : &unset;
   RValue* value = argc > 1 ? &args[1] : &unset;
-  if (KindOf(value) == VALUE_UNSET) {
+  if (RValue_Kind(value) == VALUE_UNSET) {
     Exception_ThrowReferenceError("lhs of instanceof does not exist");
     return;
   }
-  if (KindOf(ctor) == VALUE_UNSET) {
+  if (RValue_Kind(ctor) == VALUE_UNSET) {
     Exception_ThrowReferenceError("rhs of instanceof does not exist");
     return;
   }
   RValue_SetBool(&result, false);
-  if (KindOf(ctor) != VALUE_OBJECT) {
+  if (RValue_Kind(ctor) != VALUE_OBJECT) {
     ReportRuntimeError("Trying to look for instances of something which isn't an object");
     return;
   }
@@ -250,7 +235,7 @@ void F_InstanceOf(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue
 void F_GetInstance(RValue& result, QXObjectBase* self, QXObjectBase* other, int argc, RValue* args) {
   QXObjectBase* found = nullptr;
   if (argc > 0) found = Instance_FirstForTarget(self, other, RValue_ToInt32(&args[0]));
-  SetObject(result, found);
+  RValue_SetObject(&result, found);
 }
 
 void F_NewObject(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue* args) {
@@ -259,7 +244,7 @@ void F_NewObject(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue*
   QXObjectBase* obj = result.pObj;
   GCRootScope root(obj);
   for (int i = 0; i + 1 < argc; i += 2) {
-    if (KindOf(&args[i]) != VALUE_STRING) continue;
+    if (RValue_Kind(&args[i]) != VALUE_STRING) continue;
     RValue* slot = obj->GetOrCreateSlot(Variable_GetOrAddId(RefString_Text(args[i].pRefString)));
     RValue_Assign(slot, &args[i + 1]);
     slot->flags = PROP_DEFAULT;
@@ -272,16 +257,10 @@ void F_NewProperty(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValu
   for (int slotIndex = 0; slotIndex < 2; ++slotIndex) {
     int argIndex = slotIndex == 0 ? 1 : 0;
     RValue* slot = acc->GetOrCreateSlot(slotIndex);
-    if (argIndex < argc && KindOf(&args[argIndex]) == VALUE_OBJECT) {
-      slot->pObj = args[argIndex].pObj;
-      if (slot->pObj) GC_WriteBarrier(acc, slot->pObj);
-    } else {
-      slot->v64 = 0;
-    }
-    slot->flags = 0;
-    slot->kind = VALUE_ACCESSOR;
+    const bool given = argIndex < argc && RValue_Kind(&args[argIndex]) == VALUE_OBJECT;
+    RValue_InitAccessor(slot, given ? args[argIndex].pObj : nullptr, acc);
   }
-  SetObject(result, acc);
+  RValue_SetObject(&result, acc);
 }
 
 void F_CopyStatic(RValue&, QXObjectBase* self, QXObjectBase*, int argc, RValue* args) {

@@ -15,10 +15,7 @@
 #include "Files/Code/ScriptRef.h"
 #include "Files/Code/VariableAccess.h"
 
-
 namespace {
-inline uint32_t KindOf(const RValue* v) { return v->kind & KIND_MASK; }
-
 inline bool IsNumberLike(uint32_t k) { return k == VALUE_REAL || k == VALUE_INT32 || k == VALUE_INT64 || k == VALUE_REF; }
 
 inline bool IsPrimitive(uint32_t k) {
@@ -27,7 +24,7 @@ inline bool IsPrimitive(uint32_t k) {
 
 // The numeric value of a number-like or bool value.
 double NumberOf(const RValue* v) {
-  switch (KindOf(v)) {
+  switch (RValue_Kind(v)) {
     case VALUE_INT32:
     case VALUE_REF:
       return (double)v->v32;
@@ -147,7 +144,7 @@ int TryConversionMember(QXObjectBase* obj, RValue* out, const char* name) {
   RValueHolder result;
   if (CScriptRef::Call(obj, obj, result.get(), static_cast<CScriptRef*>(callee->pObj), 0, nullptr) == 2)
     return JS_EXCEPTION;
-  if (!IsPrimitive(KindOf(result.get()))) return -1;
+  if (!IsPrimitive(RValue_Kind(result.get()))) return -1;
   RValue_CopyInit(out, result.get());
   return JS_OK;
 }
@@ -278,7 +275,7 @@ void JS_NumberToText(double d, char* out, int size) {
 // --- conversions --------------------------------------------------------------------------
 
 int F_JS_ToPrimitive(RValue* out, const RValue* value, int hint) {
-  uint32_t k = KindOf(value);
+  uint32_t k = RValue_Kind(value);
   if (IsPrimitive(k)) {
     RValue_CopyInit(out, value);
     return JS_OK;
@@ -286,9 +283,7 @@ int F_JS_ToPrimitive(RValue* out, const RValue* value, int hint) {
   if (k == VALUE_OBJECT) {
     QXObjectBase* obj = value->pObj;
     if (!obj) {
-      out->v64 = 0;
-      out->flags = 0;
-      out->kind = VALUE_NULL;
+      RValue_InitNull(out);
       return JS_OK;
     }
     int order = JS_HINT_NUMBER;
@@ -321,7 +316,7 @@ int ObjectDefaultValue(QXObjectBase* obj, RValue* out, int hint) {
 }
 
 int F_JS_ToNumber(RValue* out, const RValue* value, bool wantInt64) {
-  switch (KindOf(value)) {
+  switch (RValue_Kind(value)) {
     case VALUE_REAL:
     case VALUE_BOOL:
       RValue_InitReal(out, value->val);
@@ -360,7 +355,7 @@ int F_JS_ToNumber(RValue* out, const RValue* value, bool wantInt64) {
 
 int F_JS_ToString(RValue* out, const RValue* value) {
   RValue_InitUnset(out);
-  uint32_t k = KindOf(value);
+  uint32_t k = RValue_Kind(value);
   switch (k) {
     case VALUE_STRING:
       RValue_CopyInit(out, value);
@@ -420,7 +415,7 @@ int F_JS_ToUint32(RValue* out, const RValue* value) {
 }
 
 bool JS_ToBoolean(const RValue* value) {
-  uint32_t k = KindOf(value);
+  uint32_t k = RValue_Kind(value);
   switch (k) {
     case VALUE_REAL:
       return !(value->val == 0 || std::isnan(value->val));
@@ -445,7 +440,7 @@ bool JS_ToBoolean(const RValue* value) {
 }
 
 bool JS_IsCallable(const RValue* value) {
-  uint32_t k = KindOf(value);
+  uint32_t k = RValue_Kind(value);
   if (k == VALUE_OBJECT) return value->pObj && value->pObj->IsScriptRef();
   if (IsPrimitive(k) || k == VALUE_UNSET) return false;
   ReportRuntimeError("unhandled type for JS_IsCallable %d", (int)k);
@@ -455,7 +450,7 @@ bool JS_IsCallable(const RValue* value) {
 // --- comparisons --------------------------------------------------------------------------
 
 bool JS_SameValue(const RValue* a, const RValue* b) {
-  uint32_t ka = KindOf(a), kb = KindOf(b);
+  uint32_t ka = RValue_Kind(a), kb = RValue_Kind(b);
   if (ka != kb) return false;
   if (IsNumberLike(ka)) {
     double x = NumberOf(a), y = NumberOf(b);
@@ -477,7 +472,7 @@ bool JS_SameValue(const RValue* a, const RValue* b) {
 }
 
 bool JS_StrictEquals(const RValue* a, const RValue* b) {
-  uint32_t ka = KindOf(a), kb = KindOf(b);
+  uint32_t ka = RValue_Kind(a), kb = RValue_Kind(b);
   bool numericA = IsNumberLike(ka) || ka == VALUE_BOOL, numericB = IsNumberLike(kb) || kb == VALUE_BOOL;
   if (numericA && numericB) return NumberOf(a) == NumberOf(b);
   if (ka != kb) return false;
@@ -502,7 +497,7 @@ int JS_AbstractEquals(RValue* out, const RValue* a, const RValue* b) {
   for (int round = 0; round < 8; ++round) {
     RValue* l = left.get();
     RValue* r = right.get();
-    uint32_t kl = KindOf(l), kr = KindOf(r);
+    uint32_t kl = RValue_Kind(l), kr = RValue_Kind(r);
     if (kl == kr) {
       RValue_InitReal(out, JS_StrictEquals(l, r) ? 1.0 : 0.0);
       return JS_OK;
@@ -568,7 +563,7 @@ int JS_LessThan(RValue* out, const RValue* a, const RValue* b, bool leftFirst) {
     ReportRuntimeError("Comparison failed to convert left argument to primitive value.");
     return JS_FAILED;
   }
-  if (KindOf(pa.get()) == VALUE_STRING && KindOf(pb.get()) == VALUE_STRING) {
+  if (RValue_Kind(pa.get()) == VALUE_STRING && RValue_Kind(pb.get()) == VALUE_STRING) {
     const char* sa = RefString_Text(pa->pRefString);
     const char* sb = RefString_Text(pb->pRefString);
     size_t la = std::strlen(sa), lb = std::strlen(sb);

@@ -8,23 +8,10 @@
 #include "Files/Code/ScriptRef.h"
 #include "Files/Script/Script.h"
 
-
-namespace {
-inline void StoreObject(RValue* value, QXObjectBase* obj) {
-  value->pObj = obj;
-  value->flags = 0;
-  value->kind = VALUE_OBJECT;
-}
-
-}  // namespace
-
 void Method_Create(RValue* result, PFUNC_KTS fn, QXObjectBase* boundSelf) {
   CScriptRef* method = new CScriptRef(DEFAULT_SLOT_COUNT, VALUE_UNSET);
-  StoreObject(result, method);
-  if (boundSelf) {
-    StoreObject(&method->m_boundSelf, boundSelf);
-    GC_WriteBarrier(method, boundSelf);
-  }
+  RValue_InitObject(result, method);
+  if (boundSelf) RValue_InitObject(&method->m_boundSelf, boundSelf, method);
   method->m_pCompiledFunction = fn;
   if (CScript* script = Script_FindByFunction(fn)) Method_LinkScript(method, script);
 }
@@ -40,10 +27,10 @@ void Method_LinkScript(CScriptRef* method, CScript* script) {
 }
 
 void RValue_NewStruct(RValue* value) {
-  StoreObject(value, QXObjectBase_AllocPooled(DEFAULT_SLOT_COUNT, VALUE_UNSET, OBJECT_KIND_STRUCT, false));
+  RValue_InitObject(value, QXObjectBase_AllocPooled(DEFAULT_SLOT_COUNT, VALUE_UNSET, OBJECT_KIND_STRUCT, false));
 }
 
-void RValue_NewScriptRef(RValue* value) { StoreObject(value, new CScriptRef(DEFAULT_SLOT_COUNT, VALUE_UNSET)); }
+void RValue_NewScriptRef(RValue* value) { RValue_InitObject(value, new CScriptRef(DEFAULT_SLOT_COUNT, VALUE_UNSET)); }
 
 QXObjectBase* Method_NewStaticStruct() {
   QXObjectBase* proto = Init_ObjectAndFunctionPrototypes();
@@ -64,10 +51,7 @@ QXObjectBase* Property_Create(QXObjectBase* boundSelf, PFUNC_NativeProperty gett
   prop->m_deleteHook = g_pDefaultDeleteHook;
   void* parts[3] = {boundSelf, (void*)getter, (void*)setter};
   for (int i = 0; i < 3; ++i) {
-    RValue* slot = prop->GetOrCreateSlot(i);
-    slot->ptr = parts[i];
-    slot->flags = 0;
-    slot->kind = VALUE_PTR;
+    RValue_InitPointer(prop->GetOrCreateSlot(i), parts[i]);
   }
   return prop;
 }

@@ -19,10 +19,8 @@
 namespace {
 constexpr int kInlineArgs = 16;
 
-inline uint32_t KindOf(const RValue* v) { return v->kind & KIND_MASK; }
-
 CScriptRef* AsMethod(const RValue* v) {
-  if (KindOf(v) != VALUE_OBJECT || !v->pObj || v->pObj->m_kind != OBJECT_KIND_SCRIPTREF) return nullptr;
+  if (RValue_Kind(v) != VALUE_OBJECT || !v->pObj || v->pObj->m_kind != OBJECT_KIND_SCRIPTREF) return nullptr;
   return static_cast<CScriptRef*>(v->pObj);
 }
 
@@ -62,7 +60,7 @@ struct ValueCopies {
 int CScriptRef::Call(QXObjectBase* self, QXObjectBase* other, RValue* result, CScriptRef* method, int argc,
                      RValue* args) {
   if (!method) return 0;
-  if (KindOf(&method->m_boundSelf) == VALUE_OBJECT && method->m_boundSelf.pObj) self = method->m_boundSelf.pObj;
+  if (RValue_Kind(&method->m_boundSelf) == VALUE_OBJECT && method->m_boundSelf.pObj) self = method->m_boundSelf.pObj;
   if (method->m_pByteCodeFunction) {
     // Byte-code functions belong to the interpreter, which this runner does not have.
     ReportRuntimeError("unable to call byte-code function %s: this runner has no byte-code interpreter",
@@ -98,16 +96,8 @@ bool Method_IsValidFunctionNumber(int number) {
 namespace {
 CScriptRef* NewMethod(RValue* out, QXObjectBase* boundStruct) {
   CScriptRef* m = new CScriptRef(DEFAULT_SLOT_COUNT, VALUE_UNSET);
-  if (boundStruct) {
-    m->m_boundSelf.pObj = boundStruct;
-    m->m_boundSelf.flags = 0;
-    m->m_boundSelf.kind = VALUE_OBJECT;
-    GC_WriteBarrier(m, boundStruct);
-  }
-  RValue_FreeIfCounted(out);
-  out->pObj = m;
-  out->flags = 0;
-  out->kind = VALUE_OBJECT;
+  if (boundStruct) RValue_InitObject(&m->m_boundSelf, boundStruct, m);
+  RValue_SetObject(out, m);
   return m;
 }
 }  // namespace
@@ -136,7 +126,7 @@ bool Method_ForNumber(RValue* out, int number, QXObjectBase* self, QXObjectBase*
   RValue_InitReal(&args[1], (double)number);
   RValue* argv[2] = {&args[0], &args[1]};
   Builtin_CallByIndex(self, other, out, 2, index, argv);
-  return KindOf(out) == VALUE_OBJECT && out->pObj;
+  return RValue_Kind(out) == VALUE_OBJECT && out->pObj;
 }
 
 namespace {
@@ -190,7 +180,7 @@ void Object_CallToString(QXObjectBase* object, RValue* result) {
 void Method_Call(QXObjectBase* self, QXObjectBase* other, RValue* result, int argc, const RValue* callee,
                  RValue** args) {
   RValueHolder made;
-  switch (KindOf(callee)) {
+  switch (RValue_Kind(callee)) {
     case VALUE_REAL:
     case VALUE_INT32:
     case VALUE_INT64:
@@ -217,7 +207,7 @@ void Method_Call(QXObjectBase* self, QXObjectBase* other, RValue* result, int ar
   RValue_Clear(result);
   if (m->m_pCompiledFunction) {
     QXObjectBase* callSelf =
-        (KindOf(&m->m_boundSelf) == VALUE_OBJECT && m->m_boundSelf.pObj) ? m->m_boundSelf.pObj : self;
+        (RValue_Kind(&m->m_boundSelf) == VALUE_OBJECT && m->m_boundSelf.pObj) ? m->m_boundSelf.pObj : self;
     m->m_pCompiledFunction(callSelf, other, result, argc, args);
     return;
   }

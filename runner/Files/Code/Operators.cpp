@@ -11,8 +11,6 @@
 #include "Platform/MemoryManager.h"
 
 namespace {
-inline uint32_t KindOf(const RValue* v) { return v->kind & KIND_MASK; }
-
 // An operator whose conversion raised while errors were suppressed leaves its left
 // value as it was; this tells it so without disturbing the caller's view of the flag.
 struct SuppressedWatch {
@@ -24,7 +22,7 @@ struct SuppressedWatch {
   SuppressedWatch& operator=(const SuppressedWatch&) = delete;
 };
 
-inline double RealOf(const RValue* v) { return KindOf(v) == VALUE_REAL ? v->val : RValue_ToReal(v); }
+inline double RealOf(const RValue* v) { return RValue_Kind(v) == VALUE_REAL ? v->val : RValue_ToReal(v); }
 
 inline int32_t Add32(int32_t a, int32_t b) { return (int32_t)((uint32_t)a + (uint32_t)b); }
 inline int32_t Sub32(int32_t a, int32_t b) { return (int32_t)((uint32_t)a - (uint32_t)b); }
@@ -44,16 +42,6 @@ inline void StoreReal(RValue* v, double d) { RValue_SetReal(v, d); }
 inline void StoreInt32(RValue* v, int32_t i) { RValue_SetInt32(v, i); }
 inline void StoreInt64(RValue* v, int64_t i) { RValue_SetInt64(v, i); }
 
-// Makes the value a string that owns the given memory-manager block.
-void StoreOwnedText(RValue* v, char* text, int length) {
-  RefString* s = new RefString(nullptr);
-  s->m_pText = text;
-  s->m_length = length;
-  RValue_FreeIfCounted(v);
-  v->pRefString = s;
-  v->kind = VALUE_STRING;
-}
-
 void Concatenate(RValue* left, const RValue* right) {
   const char* a = RefString_Text(left->pRefString);
   const char* b = RefString_Text(right->pRefString);
@@ -62,7 +50,7 @@ void Concatenate(RValue* left, const RValue* right) {
   std::memcpy(text, a, la);
   std::memcpy(text + la, b, lb + 1);
   // The left value may be the right one too: it is released only now.
-  StoreOwnedText(left, text, (int)(la + lb));
+  RValue_SetOwnedText(left, text, (int)(la + lb));
 }
 
 void Repeat(RValue* left, const RValue* right) {
@@ -84,7 +72,7 @@ void Repeat(RValue* left, const RValue* right) {
     sb.text = (char*)MemAlloc_CodeMain(1);
     sb.text[0] = 0;
   }
-  StoreOwnedText(left, sb.text, sb.length);
+  RValue_SetOwnedText(left, sb.text, sb.length);
 }
 
 RValue RealValue(double d) {
@@ -104,15 +92,15 @@ void RValue_InvalidOperands(const char* op, const RValue* left, const RValue* ri
   StringBuilder_AppendValueText(&lhs.sb, left);
   StringBuilder_AppendValueText(&rhs.sb, right);
   ReportRuntimeError("invalid type for %s lhs=%s (type=%d), rhs=%s (type=%d)", op, StringBuilder_Text(&lhs.sb),
-                     (int)KindOf(left), StringBuilder_Text(&rhs.sb), (int)KindOf(right));
+                     (int)RValue_Kind(left), StringBuilder_Text(&rhs.sb), (int)RValue_Kind(right));
 }
 
 // --- compound operators -------------------------------------------------------------
 
 RValue* RValue_AddAssignSlow(RValue* left, const RValue* right) {
   SuppressedWatch watch;
-  uint32_t rk = KindOf(right);
-  switch (KindOf(left)) {
+  uint32_t rk = RValue_Kind(right);
+  switch (RValue_Kind(left)) {
     case VALUE_REAL:
     case VALUE_BOOL: {
       double x = RealOf(right);
@@ -153,8 +141,8 @@ RValue* RValue_AddAssignSlow(RValue* left, const RValue* right) {
 
 RValue* RValue_SubAssignSlow(RValue* left, const RValue* right) {
   SuppressedWatch watch;
-  uint32_t rk = KindOf(right);
-  switch (KindOf(left)) {
+  uint32_t rk = RValue_Kind(right);
+  switch (RValue_Kind(left)) {
     case VALUE_REAL:
     case VALUE_BOOL: {
       double x = RealOf(right);
@@ -194,7 +182,7 @@ RValue* RValue_SubAssignSlow(RValue* left, const RValue* right) {
 
 RValue* RValue_MulAssignSlow(RValue* left, const RValue* right) {
   SuppressedWatch watch;
-  uint32_t lk = KindOf(left), rk = KindOf(right);
+  uint32_t lk = RValue_Kind(left), rk = RValue_Kind(right);
   if (rk == VALUE_STRING && (lk == VALUE_REAL || lk == VALUE_INT32 || lk == VALUE_INT64 || lk == VALUE_BOOL)) {
     Repeat(left, right);
     return left;
@@ -233,8 +221,8 @@ RValue* RValue_MulAssignSlow(RValue* left, const RValue* right) {
 
 RValue* RValue_DivAssignSlow(RValue* left, const RValue* right) {
   SuppressedWatch watch;
-  uint32_t rk = KindOf(right);
-  switch (KindOf(left)) {
+  uint32_t rk = RValue_Kind(right);
+  switch (RValue_Kind(left)) {
     case VALUE_REAL:
     case VALUE_BOOL: {
       if (rk == VALUE_PTR) {
@@ -305,9 +293,9 @@ bool RealRemainder(double a, double b, double* out) {
 
 RValue* RValue_ModAssign(RValue* left, const RValue* right) {
   SuppressedWatch watch;
-  uint32_t rk = KindOf(right);
+  uint32_t rk = RValue_Kind(right);
   double r;
-  switch (KindOf(left)) {
+  switch (RValue_Kind(left)) {
     case VALUE_REAL:
     case VALUE_BOOL: {
       if (rk == VALUE_PTR) {
@@ -373,7 +361,7 @@ inline int32_t Apply32(BitOp op, int32_t a, int32_t b) { return op == BIT_OR ? (
 
 RValue* BitAssign(BitOp op, RValue* left, const RValue* right) {
   SuppressedWatch watch;
-  switch (KindOf(left)) {
+  switch (RValue_Kind(left)) {
     case VALUE_REAL:
     case VALUE_BOOL: {
       int64_t x = RValue_ToInt64(right);
@@ -398,7 +386,7 @@ RValue* BitAssign(BitOp op, RValue* left, const RValue* right) {
 }
 
 RValue* BitAssignConstant(BitOp op, RValue* left, int64_t n, bool shownAsInt64) {
-  switch (KindOf(left)) {
+  switch (RValue_Kind(left)) {
     case VALUE_REAL:
     case VALUE_BOOL:
       StoreReal(left, (double)Apply64(op, Real_TruncInt64(left->val), n));
@@ -427,7 +415,7 @@ RValue* RValue_OrAssignInt64(RValue* left, int64_t n) { return BitAssignConstant
 
 RValue* RValue_IncrementSlow(RValue* v) {
   SuppressedWatch watch;
-  switch (KindOf(v)) {
+  switch (RValue_Kind(v)) {
     case VALUE_REAL:
     case VALUE_BOOL:
       StoreReal(v, v->val + 1.0);
@@ -452,7 +440,7 @@ RValue* RValue_IncrementSlow(RValue* v) {
 
 RValue* RValue_DecrementSlow(RValue* v) {
   SuppressedWatch watch;
-  switch (KindOf(v)) {
+  switch (RValue_Kind(v)) {
     case VALUE_REAL:
     case VALUE_BOOL:
       // A bool stays a bool here, unlike ++.
@@ -477,7 +465,7 @@ RValue* RValue_DecrementSlow(RValue* v) {
 }
 
 RValue* RValue_AddAssignIntSlow(RValue* left, int n) {
-  switch (KindOf(left)) {
+  switch (RValue_Kind(left)) {
     case VALUE_REAL:
     case VALUE_BOOL:
       left->val += (double)n;
@@ -501,7 +489,7 @@ RValue* RValue_AddAssignIntSlow(RValue* left, int n) {
 }
 
 RValue* RValue_AddAssignRealSlow(RValue* left, double x) {
-  switch (KindOf(left)) {
+  switch (RValue_Kind(left)) {
     case VALUE_REAL:
     case VALUE_BOOL:
       left->val += x;
@@ -525,7 +513,7 @@ RValue* RValue_AddAssignRealSlow(RValue* left, double x) {
 }
 
 RValue* RValue_AddAssignInt64(RValue* left, int64_t n) {
-  switch (KindOf(left)) {
+  switch (RValue_Kind(left)) {
     case VALUE_REAL:
     case VALUE_BOOL:
       left->val += (double)n;

@@ -111,37 +111,25 @@ RValue* RValue_RealMul(RValue* result, double x, const RValue* b);
 
 inline RValue* RValue_Add(RValue* result, const RValue* a, const RValue* b) {
   if (RValue_BothReal(a, b)) {
-    result->val = a->val + b->val;
-    result->flags = a->flags;
-    result->kind = a->kind;
-    return result;
+    return RValue_InitRealLike(result, a->val + b->val, a);
   }
   return RValue_AddSlow(result, a, b);
 }
 inline RValue* RValue_Sub(RValue* result, const RValue* a, const RValue* b) {
   if (RValue_BothReal(a, b)) {
-    result->val = a->val - b->val;
-    result->flags = a->flags;
-    result->kind = a->kind;
-    return result;
+    return RValue_InitRealLike(result, a->val - b->val, a);
   }
   return RValue_SubSlow(result, a, b);
 }
 inline RValue* RValue_Mul(RValue* result, const RValue* a, const RValue* b) {
   if (RValue_BothReal(a, b)) {
-    result->val = a->val * b->val;
-    result->flags = a->flags;
-    result->kind = a->kind;
-    return result;
+    return RValue_InitRealLike(result, a->val * b->val, a);
   }
   return RValue_MulSlow(result, a, b);
 }
 inline RValue* RValue_Div(RValue* result, const RValue* a, const RValue* b) {
   if (RValue_BothReal(a, b)) {
-    result->val = a->val / b->val;
-    result->flags = a->flags;
-    result->kind = a->kind;
-    return result;
+    return RValue_InitRealLike(result, a->val / b->val, a);
   }
   return RValue_DivSlow(result, a, b);
 }

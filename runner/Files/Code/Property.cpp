@@ -17,15 +17,8 @@
 #include "Files/Code/Variable.h"
 
 namespace {
-inline uint32_t KindOf(const RValue* v) { return v->kind & KIND_MASK; }
-inline bool IsAbsent(const RValue* v) { return KindOf(v) == VALUE_UNSET || KindOf(v) == VALUE_UNDEFINED; }
+inline bool IsAbsent(const RValue* v) { return RValue_Kind(v) == VALUE_UNSET || RValue_Kind(v) == VALUE_UNDEFINED; }
 inline uint32_t Attributes(const RValue* v) { return v->flags & PROP_ATTRIBUTE_MASK; }
-
-inline void StoreObjectValue(RValue* v, QXObjectBase* obj, uint32_t flags) {
-  v->pObj = obj;
-  v->flags = flags;
-  v->kind = VALUE_OBJECT;
-}
 
 bool ClassIs(const QXObjectBase* obj, const char* name) {
   return obj->m_pClassName && std::strcmp(obj->m_pClassName, name) == 0;
@@ -66,7 +59,7 @@ PropertyPutHook FirstPutHook(QXObjectBase* obj) {
 // The method object a getter or setter slot holds (object or accessor kind).
 CScriptRef* SlotMethod(const RValue* slot) {
   if (!slot) return nullptr;
-  uint32_t k = KindOf(slot);
+  uint32_t k = RValue_Kind(slot);
   if ((k != VALUE_OBJECT && k != VALUE_ACCESSOR) || !slot->pObj) return nullptr;
   return slot->pObj->m_kind == OBJECT_KIND_SCRIPTREF ? static_cast<CScriptRef*>(slot->pObj) : nullptr;
 }
@@ -78,7 +71,7 @@ void StoreInSlot(QXObjectBase* owner, RValue* slot, const RValue* value, uint32_
     GCRootScope root(owner);
     RValue_Assign(slot, value);
   }
-  if (KindOf(value) == VALUE_ACCESSOR && value->pObj) GC_WriteBarrier(owner, value->pObj);
+  if (RValue_Kind(value) == VALUE_ACCESSOR && value->pObj) GC_WriteBarrier(owner, value->pObj);
   slot->flags = (slot->flags & ~PROP_ATTRIBUTE_MASK) | (attributes & PROP_ATTRIBUTE_MASK);
 }
 
@@ -94,13 +87,13 @@ void SetOwnReal(QXObjectBase* obj, const char* name, double d, uint32_t attribut
 
 void SetOwnObject(QXObjectBase* obj, const char* name, QXObjectBase* value, uint32_t attributes) {
   RValue v;
-  StoreObjectValue(&v, value, 0);
+  RValue_InitObject(&v, value);
   SetOwnMember(obj, name, &v, attributes);
 }
 
 QXObjectBase* ElementStore(QXObjectBase* obj) {
   RValue* slot = obj->FindSlot(ELEMENT_STORE_SLOT);
-  if (!slot || KindOf(slot) != VALUE_OBJECT) return nullptr;
+  if (!slot || RValue_Kind(slot) != VALUE_OBJECT) return nullptr;
   return slot->pObj;
 }
 
@@ -111,7 +104,7 @@ QXObjectBase* NewElementStore(QXObjectBase* owner, uint32_t count) {
   store->m_putHook = g_pDefaultPutHook;
   store->m_deleteHook = g_pDefaultDeleteHook;
   RValue v;
-  StoreObjectValue(&v, store, 0);
+  RValue_InitObject(&v, store);
   StoreInSlot(owner, owner->GetOrCreateSlot(ELEMENT_STORE_SLOT), &v, PROP_WRITABLE | PROP_CONFIGURABLE);
   return store;
 }
@@ -195,7 +188,7 @@ void CallAccessorPart(QXObjectBase* self, const RValue* slot, RValue* out, int a
     // Engine objects may keep their routine in a member instead.
     RValue member;
     Object_GetThroughPrototypes(m, &member, "[[Call_Cpp_Builtin]]");
-    if (KindOf(&member) == VALUE_PTR && member.ptr) {
+    if (RValue_Kind(&member) == VALUE_PTR && member.ptr) {
       typedef void (*CppBuiltin)(QXObjectBase* self, int argc, RValue* out);
       reinterpret_cast<CppBuiltin>(member.ptr)(self, argc, out);
     }
@@ -218,8 +211,8 @@ int Property_DefaultPut(QXObjectBase* obj, RValue* value, const char* name, bool
     return 1;
   }
   uint32_t curAttr = Attributes(&cur);
-  if (KindOf(value) == VALUE_UNSET ||
-      (KindOf(value) == KindOf(&cur) && JS_SameValue(value, &cur) && newAttr == curAttr)) {
+  if (RValue_Kind(value) == VALUE_UNSET ||
+      (RValue_Kind(value) == RValue_Kind(&cur) && JS_SameValue(value, &cur) && newAttr == curAttr)) {
     return 1;
   }
   if (!(curAttr & PROP_CONFIGURABLE)) {
@@ -255,15 +248,13 @@ bool Property_DefaultDelete(QXObjectBase* obj, RValue* out, const char* name, bo
     int id = name ? Variable_FindIdByName(name) : -1;
     if (id < 0 && name) id = Variable_FindBuiltInIndex(name);
     RValue* slot = id >= 0 ? obj->FindSlot(id) : nullptr;
-    if (slot && KindOf(slot) != VALUE_UNSET) {
+    if (slot && RValue_Kind(slot) != VALUE_UNSET) {
       if (!(slot->flags & PROP_CONFIGURABLE)) {
         result = false;
         if (strict) ReportRuntimeError("Trying to delete a non-configurable variable in a strict mode script.");
       } else {
         RValue_FreeIfCounted(slot);
-        slot->v64 = 0;
-        slot->flags = 0;
-        slot->kind = VALUE_UNSET;
+        RValue_InitUnset(slot);
       }
     }
   }
@@ -302,7 +293,7 @@ void Object_GetThroughPrototypes(QXObjectBase* obj, RValue* out, const char* nam
     PropertyGetHook hook = FirstGetHook(o);
     if (!hook) continue;
     hook(o, out, name);
-    if (KindOf(out) != VALUE_UNSET) return;
+    if (RValue_Kind(out) != VALUE_UNSET) return;
   }
   RValue_InitUnset(out);
 }
@@ -310,14 +301,14 @@ void Object_GetThroughPrototypes(QXObjectBase* obj, RValue* out, const char* nam
 bool Object_HasProperty(QXObjectBase* obj, const char* name) {
   RValue v;
   Object_GetViaAccessor(obj, &v, name);
-  if (KindOf(&v) != VALUE_UNSET) return true;
+  if (RValue_Kind(&v) != VALUE_UNSET) return true;
   if (!obj || !obj->m_pPrototype) return false;
   Object_GetThroughPrototypes(obj->m_pPrototype, &v, name);
-  return KindOf(&v) != VALUE_UNSET;
+  return RValue_Kind(&v) != VALUE_UNSET;
 }
 
 bool Property_IsAccessor(const RValue* v) {
-  uint32_t k = KindOf(v);
+  uint32_t k = RValue_Kind(v);
   return (k == VALUE_OBJECT || k == VALUE_ACCESSOR) && v->pObj && v->pObj->m_kind == OBJECT_KIND_ACCESSOR;
 }
 
@@ -336,7 +327,7 @@ bool CanPutOver(QXObjectBase* obj, const RValue* own, const char* name) {
     Object_GetThroughPrototypes(obj->m_pPrototype, &inherited, name);
     // Only an own member holding undefined counts as none: an inherited one holding
     // undefined is still a data property, and a read-only one refuses the put.
-    if (KindOf(&inherited) != VALUE_UNSET && !Property_IsAccessor(&inherited))
+    if (RValue_Kind(&inherited) != VALUE_UNSET && !Property_IsAccessor(&inherited))
       return (inherited.flags & PROP_WRITABLE) != 0;
   }
   return obj->IsMembersWritable();
@@ -419,28 +410,28 @@ void Arguments_PutElement(QXObjectBase* obj, const RValue* value, const char* ke
 
 bool Object_GetMemberOrElement(const RValue* objectValue, const RValue* key, RValue* out) {
   RValue_InitUndefined(out);
-  if (KindOf(objectValue) != VALUE_OBJECT || !objectValue->pObj) return false;
+  if (RValue_Kind(objectValue) != VALUE_OBJECT || !objectValue->pObj) return false;
   QXObjectBase* obj = objectValue->pObj;
   if (ClassIs(obj, "Array")) {
-    if (KindOf(key) == VALUE_UNDEFINED) return true;
+    if (RValue_Kind(key) == VALUE_UNDEFINED) return true;
     RValue n;
     if (F_JS_ToInt32(&n, key) != JS_OK) return false;
     double d = n.val;
     QXObjectBase* store = ElementStore(obj);
     if (store && d >= 0 && d < (double)store->m_slotCount) {
       RValue* slot = store->FindSlot((int)d);
-      if (slot && KindOf(slot) != VALUE_UNSET) RValue_CopyInit(out, slot);
+      if (slot && RValue_Kind(slot) != VALUE_UNSET) RValue_CopyInit(out, slot);
     }
     return true;
   }
   RValueHolder name;
-  if (F_JS_ToString(name.get(), key) != JS_OK || KindOf(name.get()) != VALUE_STRING) {
+  if (F_JS_ToString(name.get(), key) != JS_OK || RValue_Kind(name.get()) != VALUE_STRING) {
     RValue_InitUndefined(name.get());
     return false;
   }
   RValue member;
   Object_GetThroughPrototypes(obj, &member, RefString_Text(name->pRefString));
-  if (KindOf(&member) == VALUE_UNSET) return false;
+  if (RValue_Kind(&member) == VALUE_UNSET) return false;
   RValue_CopyInit(out, &member);
   return true;
 }
@@ -494,7 +485,7 @@ void Object_NewPlain(RValue* out) {
   QXObjectBase* obj = QXObjectBase_AllocPooled(DEFAULT_SLOT_COUNT, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
   SetupPlain(obj);
   obj->SetPrototype(proto);
-  StoreObjectValue(out, obj, 0);
+  RValue_InitObject(out, obj);
 }
 
 QXObjectBase* Object_NewWithToString() {
@@ -528,7 +519,7 @@ void Arguments_Create(RValue* out, QXObjectBase* callee, int argc, const RValue*
   if (callee) {
     RValue length;
     Object_GetThroughPrototypes(callee, &length, "length");
-    if (RValue_IsNumber(length) || KindOf(&length) == VALUE_REF) {
+    if (RValue_IsNumber(length) || RValue_Kind(&length) == VALUE_REF) {
       double d = RValue_AsReal(&length);
       if (d > count && d < 65536.0) count = (int)d;
     }
@@ -541,15 +532,16 @@ void Arguments_Create(RValue* out, QXObjectBase* callee, int argc, const RValue*
   }
   if (!noCallee && callee) {
     RValue c;
-    StoreObjectValue(&c, callee, PROP_WRITABLE | PROP_CONFIGURABLE);
+    RValue_InitObject(&c, callee);
+    c.flags = PROP_WRITABLE | PROP_CONFIGURABLE;
     Object_DefineThroughHooks(obj, &c, "callee", false);
   }
 }
 
 int Function_HasInstance(QXObjectBase* function, RValue* value) {
-  if (KindOf(value) != VALUE_OBJECT || !value->pObj) return 0;
+  if (RValue_Kind(value) != VALUE_OBJECT || !value->pObj) return 0;
   RValue* proto = function->FindSlot(0);
-  if (!proto || KindOf(proto) != VALUE_OBJECT || !proto->pObj) return 2;
+  if (!proto || RValue_Kind(proto) != VALUE_OBJECT || !proto->pObj) return 2;
   for (QXObjectBase* o = value->pObj->m_pPrototype; o; o = o->m_pPrototype) {
     if (o == proto->pObj) return 1;
   }
@@ -570,7 +562,7 @@ void Struct_ToString(RValue& result, QXObjectBase* self, QXObjectBase*, int, RVa
     }
     bool first = true;
     for (auto& [id, slot] : members) {
-      if (KindOf(slot) == VALUE_UNSET) continue;
+      if (RValue_Kind(slot) == VALUE_UNSET) continue;
       if (!first) StringBuilder_Append(&b.sb, ", ");
       first = false;
       const char* name = Variable_GetName(nullptr, id);
@@ -591,7 +583,7 @@ const EngineFieldReader* s_fieldReaders[OBJECT_KIND_COUNT] = {};
 // The reader of the target's class; raises for an indexed read.
 const EngineFieldReader* ReaderFor(QXObjectBase* target, int argc, RValue* args) {
   if (argc > 0 && args) {
-    uint32_t k = KindOf(&args[0]);
+    uint32_t k = RValue_Kind(&args[0]);
     int64_t index = k == VALUE_INT64 ? args[0].v64 : k == VALUE_INT32 ? args[0].v32 : (int64_t)RValue_AsReal(&args[0]);
     if (index != (int64_t)ARRAY_INDEX_NO_INDEX) {
       ReportRuntimeError("trying to index a property which is not an array");

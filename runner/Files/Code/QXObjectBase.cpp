@@ -51,9 +51,7 @@ RValue* NextScratch() {
 
 RValue* NewSlot(int32_t kind) {
   RValue* slot = (RValue*)ObjectSlotPool_Alloc();
-  slot->v64 = 0;
-  slot->flags = 0;
-  slot->kind = (uint32_t)kind;
+  RValue_InitWords(slot, (uint32_t)kind, 0);
   return slot;
 }
 
@@ -157,41 +155,47 @@ bool QXObjectBase::HasMember(const char* name) {
 }
 
 namespace {
-inline RValue* MemberForSet(QXObjectBase* obj, const char* name, uint32_t flags, uint32_t kind) {
+// The member's slot with its old value released, ready for an Init.
+inline RValue* ReleasedMember(QXObjectBase* obj, const char* name) {
   RValue* slot = obj->GetMemberForWrite(name);
   RValue_FreeIfCounted(slot);
-  slot->flags = flags;
-  slot->kind = kind;
   return slot;
 }
 }  // namespace
 
 void QXObjectBase::SetMemberReal(const char* name, double value, uint32_t flags) {
   if (!IsMembersWritable()) return;
-  MemberForSet(this, name, flags, VALUE_REAL)->val = value;
+  RValue* slot = ReleasedMember(this, name);
+  RValue_InitReal(slot, value);
+  slot->flags = flags;
 }
 
 void QXObjectBase::SetMemberPointer(const char* name, void* value, uint32_t flags) {
   if (!IsMembersWritable()) return;
-  MemberForSet(this, name, flags, VALUE_PTR)->ptr = value;
+  RValue* slot = ReleasedMember(this, name);
+  RValue_InitPointer(slot, value);
+  slot->flags = flags;
 }
 
 void QXObjectBase::SetMemberObject(const char* name, QXObjectBase* value, uint32_t flags) {
   if (!IsMembersWritable()) return;
-  MemberForSet(this, name, flags, VALUE_OBJECT)->pObj = value;
-  GC_WriteBarrier(this, value);
+  RValue* slot = ReleasedMember(this, name);
+  RValue_InitObject(slot, value, this);
+  slot->flags = flags;
 }
 
 void QXObjectBase::SetMemberInt64(const char* name, int64_t value, uint32_t flags) {
   if (!IsMembersWritable()) return;
-  MemberForSet(this, name, flags, VALUE_INT64)->v64 = value;
+  RValue* slot = ReleasedMember(this, name);
+  RValue_InitInt64(slot, value);
+  slot->flags = flags;
 }
 
 void QXObjectBase::SetMemberBool(const char* name, bool value, uint32_t flags) {
   if (!IsMembersWritable()) return;
-  RValue* slot = MemberForSet(this, name, flags, VALUE_BOOL);
-  slot->v64 = 0;
-  slot->val = (value & 0xFF) ? 1.0 : 0.0;
+  RValue* slot = ReleasedMember(this, name);
+  RValue_InitBool(slot, value);
+  slot->flags = flags;
 }
 
 void QXObjectBase::AddWeakRef(CWeakRef* ref) {
@@ -227,12 +231,8 @@ void QXObjectBase::InitClass(QXObjectBase** prototypeHolder, const char* classNa
     proto->m_pClassName = prototypeClassName;
     proto->m_getHook = g_pDefaultGetHook;
     for (int i = 0; i < count; ++i) {
-      RValue* slot = proto->GetOrCreateSlot(Variable_GetOrAddId(properties[i].name));
-      RValue_SetUndefined(slot);
-      QXObjectBase* prop = Property_Create(nullptr, properties[i].getter, properties[i].setter);
-      slot->pObj = prop;
-      slot->kind = VALUE_OBJECT;
-      GC_WriteBarrier(proto, prop);
+      RValue_SetObject(proto->GetOrCreateSlot(Variable_GetOrAddId(properties[i].name)),
+                       Property_Create(nullptr, properties[i].getter, properties[i].setter), proto);
     }
     GC_AddRoot(proto);
     *prototypeHolder = proto;
@@ -266,7 +266,7 @@ QXObjectBase* QXObjectBase_AllocPooled(uint32_t slotCount, int32_t defaultSlotKi
     obj->m_putHook = nullptr;
     obj->m_deleteHook = nullptr;
     if (obj->m_pDense) {
-      for (uint32_t i = 0; i < obj->m_slotCount; ++i) obj->m_pDense[i].kind = (uint32_t)defaultSlotKind;
+      for (uint32_t i = 0; i < obj->m_slotCount; ++i) RValue_InitWords(&obj->m_pDense[i], (uint32_t)defaultSlotKind, 0);
     }
   } else {
     obj = new QXObjectBase(slotCount, defaultSlotKind);
@@ -275,7 +275,7 @@ QXObjectBase* QXObjectBase_AllocPooled(uint32_t slotCount, int32_t defaultSlotKi
   if (dense && !obj->m_pDense && slotCount > 0) {
     obj->m_pDense = (RValue*)MemAllocZero_CodeMain(sizeof(RValue) * slotCount);
     obj->m_denseCapacity = slotCount;
-    for (uint32_t i = 0; i < slotCount; ++i) obj->m_pDense[i].kind = (uint32_t)defaultSlotKind;
+    for (uint32_t i = 0; i < slotCount; ++i) RValue_InitWords(&obj->m_pDense[i], (uint32_t)defaultSlotKind, 0);
   }
   GC_RegisterObject(obj);
   obj->m_flags = OBJFLAG_MEMBERS_WRITABLE;

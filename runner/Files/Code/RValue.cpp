@@ -1,5 +1,6 @@
-// Copy, release and assignment of values that hold counted references, and the
-// typed-slot read of the interpreter.
+// Copy, release and assignment of values that hold counted references, the stores
+// of string and array values, and the typed-slot read of the interpreter. With
+// RValue.h this is the only code that writes a value's kind word directly.
 #include "Files/Code/RValue.h"
 
 #include <cstring>
@@ -60,6 +61,48 @@ void RValue_DestroyNoThrow(RValue* v) noexcept {
   if (RValue_KindIsCounted(v->kind)) RValue_Free(v);
 }
 
+// --- string and array values ---------------------------------------------------------
+
+void RValue_InitString(RValue* v, const char* text) { RValue_InitStringRecord(v, new RefString(text)); }
+
+RefString* RValue_SetStringCopy(RValue* v, const char* text) {
+  RValue_FreeIfCounted(v);
+  v->v64 = 0;
+  v->kind = VALUE_UNDEFINED;
+  RefString* s = new RefString(text);
+  v->pRefString = s;
+  v->kind = VALUE_STRING;
+  return s;
+}
+
+void RValue_SetStringRecord(RValue* v, RefString* record) {
+  if (record) record->IncRef();
+  RValue_FreeIfCounted(v);
+  v->pRefString = record;
+  v->kind = VALUE_STRING;
+}
+
+void RValue_SetStaticString(RValue* v, const char* text) {
+  v->pRefString = RefString::MakeStatic(text);
+  v->kind = VALUE_STRING;
+}
+
+void RValue_SetOwnedText(RValue* v, char* text, int length) {
+  RefString* s = new RefString(nullptr);
+  s->m_pText = text;
+  s->m_length = length;
+  RValue_FreeIfCounted(v);
+  v->pRefString = s;
+  v->kind = VALUE_STRING;
+}
+
+void RValue_SetArray(RValue* value, RefDynamicArrayOfRValue* array) {
+  RValue_FreeIfCounted(value);
+  value->pArray = array;
+  value->flags = 0;
+  value->kind = VALUE_ARRAY;
+}
+
 RValue* RValue_AssignSlow(RValue* dst, const RValue* src) {
   RValue tmp;
   std::memcpy(&tmp, src, sizeof(RValue));
@@ -102,6 +145,7 @@ const uint8_t* RValue_ReadTypedSlot(RValue* out, int typeCode, const uint8_t* sl
     case 4: {
       int32_t i;
       std::memcpy(&i, slot, 4);
+      // The slot's integer is kept as it is, not folded to 0 or 1.
       out->val = (double)i;
       out->flags = 0;
       out->kind = VALUE_BOOL;

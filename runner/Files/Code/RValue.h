@@ -59,6 +59,7 @@ struct RValue {
 static_assert(sizeof(RValue) == 16, "RValue must stay 16 bytes");
 
 inline uint32_t RValue_Kind(const RValue& v) { return v.kind & KIND_MASK; }
+inline uint32_t RValue_Kind(const RValue* v) { return v->kind & KIND_MASK; }
 // The high byte of the kind word. Containers keep marks there on stored values; the
 // value's own kind stays in the low 24 bits.
 constexpr uint32_t KIND_MARKS_MASK = ~KIND_MASK;
@@ -70,6 +71,13 @@ inline bool RValue_IsNumber(const RValue& v) {
   uint32_t k = v.kind & KIND_MASK;
   return k == VALUE_REAL || k == VALUE_INT32 || k == VALUE_INT64 || k == VALUE_BOOL;
 }
+
+// Instance references: kind 15 with 0x7FF80000 in the high word and the id below.
+constexpr uint64_t INSTANCE_REF_TAG = 0x7FF80000ull << 32;
+constexpr int64_t RValue_InstanceRefPayload(int32_t id) { return (int64_t)(INSTANCE_REF_TAG | (uint32_t)id); }
+
+// The collector's write barrier (GC.h): parent now holds child.
+void GC_WriteBarrier(QXObjectBase* parent, QXObjectBase* child);
 
 // Out-of-line parts, reached only for counted kinds.
 void RValue_CopyPayload(RValue* dst, const RValue* src);
@@ -84,12 +92,52 @@ inline void RValue_InitInt32(RValue* v, int32_t i) { v->v64 = 0; v->v32 = i; v->
 inline void RValue_InitInt64(RValue* v, int64_t i) { v->v64 = i; v->flags = 0; v->kind = VALUE_INT64; }
 inline void RValue_InitBool(RValue* v, bool b) { v->val = b ? 1.0 : 0.0; v->flags = 0; v->kind = VALUE_BOOL; }
 inline void RValue_InitPointer(RValue* v, void* p) { v->ptr = p; v->flags = 0; v->kind = VALUE_PTR; }
-// An object value (struct, instance, method, weak reference); null refers to no object.
-inline void RValue_InitObject(RValue* v, QXObjectBase* obj) { v->pObj = obj; v->flags = 0; v->kind = VALUE_OBJECT; }
 inline void RValue_InitNull(RValue* v) { v->v64 = 0; v->flags = 0; v->kind = VALUE_NULL; }
 // A reference value with its whole 64-bit payload as given (serialised values).
 inline void RValue_InitReference(RValue* v, int64_t payload) { v->v64 = payload; v->flags = 0; v->kind = VALUE_REF; }
+inline void RValue_InitInstanceRef(RValue* v, int32_t id) { RValue_InitReference(v, RValue_InstanceRefPayload(id)); }
+// An object stored in a value (struct, instance, method, weak reference; null refers
+// to no object). The holder is the object the value lives in (a member, an element, a
+// bound self); with one, the collector learns that it holds obj. Values no object
+// holds (results, locals, arguments) pass none: the copy that later stores them in an
+// object records the hold then.
+inline void RValue_InitObject(RValue* v, QXObjectBase* obj, QXObjectBase* holder = nullptr) {
+  v->pObj = obj;
+  v->flags = 0;
+  v->kind = VALUE_OBJECT;
+  if (holder && obj) GC_WriteBarrier(holder, obj);
+}
+// A getter/setter pair object held by an accessor slot (payload 0 when the slot has none).
+inline void RValue_InitAccessor(RValue* v, QXObjectBase* pair, QXObjectBase* holder) {
+  v->pObj = pair;
+  v->flags = 0;
+  v->kind = VALUE_ACCESSOR;
+  if (holder && pair) GC_WriteBarrier(holder, pair);
+}
 void RValue_InitString(RValue* v, const char* text);
+// A string value that takes over one count of the record (a new record's first); a
+// null record reads as the empty text.
+inline void RValue_InitStringRecord(RValue* v, RefString* record) {
+  v->pRefString = record;
+  v->flags = 0;
+  v->kind = VALUE_STRING;
+}
+// A real carrying another value's flags and kind word: arithmetic on two reals keeps
+// the left operand's.
+inline RValue* RValue_InitRealLike(RValue* v, double d, const RValue* like) {
+  v->val = d;
+  v->flags = like->flags;
+  v->kind = like->kind;
+  return v;
+}
+// A value rebuilt from its stored words, the high byte of the kind word included:
+// what readers of stored values (buffers, default slots) and tests of odd kinds need.
+// No count is taken and no barrier runs; a counted payload brings its own count.
+inline void RValue_InitWords(RValue* v, uint32_t kindWord, int64_t payload, uint32_t flags = 0) {
+  v->v64 = payload;
+  v->flags = flags;
+  v->kind = kindWord;
+}
 
 inline void RValue_CopyInit(RValue* dst, const RValue* src) {
   dst->kind = src->kind;
@@ -128,8 +176,6 @@ inline void RValue_SetInt64(RValue* v, int64_t i) { RValue_FreeIfCounted(v); v->
 inline void RValue_SetBool(RValue* v, bool b) { RValue_FreeIfCounted(v); v->val = b ? 1.0 : 0.0; v->kind = VALUE_BOOL; }
 inline void RValue_SetUndefined(RValue* v) { RValue_FreeIfCounted(v); v->v64 = 0; v->kind = VALUE_UNDEFINED; }
 inline void RValue_SetPointer(RValue* v, void* p) { RValue_FreeIfCounted(v); v->ptr = p; v->kind = VALUE_PTR; }
-// No write barrier: the caller records the holder when an older object keeps it.
-inline void RValue_SetObject(RValue* v, QXObjectBase* obj) { RValue_FreeIfCounted(v); v->pObj = obj; v->kind = VALUE_OBJECT; }
 // A reference to a value slot (RVALUE_FLAG_SLOT_REFERENCE).
 inline void RValue_SetSlotReference(RValue* v, RValue* slot) {
   RValue_FreeIfCounted(v);
@@ -142,9 +188,18 @@ inline RValue* RValue_SlotReferenced(const RValue* v) {
   if ((v->kind & KIND_MASK) != VALUE_PTR || !(v->flags & RVALUE_FLAG_SLOT_REFERENCE)) return nullptr;
   return (RValue*)v->ptr;
 }
+// The next three also clear the flags word, as a fresh value of theirs has none.
+inline void RValue_SetNull(RValue* v) { RValue_FreeIfCounted(v); RValue_InitNull(v); }
+inline void RValue_SetInstanceRef(RValue* v, int32_t id) { RValue_FreeIfCounted(v); RValue_InitInstanceRef(v, id); }
+inline void RValue_SetObject(RValue* v, QXObjectBase* obj, QXObjectBase* holder = nullptr) {
+  RValue_FreeIfCounted(v);
+  RValue_InitObject(v, obj, holder);
+}
 RefString* RValue_SetStringCopy(RValue* v, const char* text);
 void RValue_SetStringRecord(RValue* v, RefString* record);
 void RValue_SetStaticString(RValue* v, const char* text);
+// Makes the value a string owning the memory-manager block text (length bytes).
+void RValue_SetOwnedText(RValue* v, char* text, int length);
 
 // --- assignment -----------------------------------------------------------------
 RValue* RValue_AssignSlow(RValue* dst, const RValue* src);

@@ -42,11 +42,10 @@ void WriteValue(const RValue* value, IBuffer* buffer, int depth) {
       break;
     }
     case VALUE_STRING: {
-      // A missing record or text is stored as the empty text.
+      // A missing record or text is stored as the empty text. The record is only
+      // lent to the write: s is never released.
       RValue s;
-      s.pRefString = value->pRefString;
-      s.flags = 0;
-      s.kind = VALUE_STRING;
+      RValue_InitStringRecord(&s, value->pRefString);
       WriteTyped(buffer, BUFFER_STRING, &s);
       break;
     }
@@ -79,33 +78,29 @@ bool Refuse(const char* what) {
 bool ReadTyped(IBuffer* buffer, int type) { return buffer->Read(type, &buffer->m_scratch) == 0; }
 
 bool ReadValue(RValue* value, IBuffer* buffer, int depth) {
-  value->v64 = 0;
-  value->flags = 0;
-  value->kind = VALUE_UNDEFINED;
+  RValue_InitUndefined(value);
   if (!ReadTyped(buffer, BUFFER_S32)) return Refuse("unexpected end of data");
   uint32_t kind = (uint32_t)QXGetArgInt32(&buffer->m_scratch, 0);
   if (!HasPayloadKind(kind)) {
-    value->kind = kind;
+    RValue_InitWords(value, kind, 0);
     return true;
   }
   switch (kind) {
     case VALUE_REAL:
     case VALUE_BOOL:
+      // A bool keeps the number it was saved with.
       if (!ReadTyped(buffer, BUFFER_F64)) return Refuse("unexpected end of data");
-      value->val = buffer->m_scratch.val;
-      value->kind = kind;
+      RValue_InitWords(value, kind, buffer->m_scratch.v64);
       return true;
     case VALUE_STRING:
       if (!ReadTyped(buffer, BUFFER_STRING)) return Refuse("unexpected end of data");
-      RValue_SetStringCopy(value, RefString_Text(buffer->m_scratch.pRefString));
-      value->kind = kind;
+      RValue_InitString(value, RefString_Text(buffer->m_scratch.pRefString));
       RValue_SetReal(&buffer->m_scratch, 0.0);
       return true;
     case VALUE_ARRAY: {
       if (depth >= SERIALISE_MAX_DEPTH) return Refuse("arrays nested too deeply");
       RefDynamicArrayOfRValue* a = RefArray_New();
-      value->pArray = a;
-      value->kind = kind;
+      RValue_SetArray(value, a);
       if (!ReadTyped(buffer, BUFFER_S32)) return Refuse("unexpected end of data");
       int32_t length = buffer->m_scratch.v32;
       // Every element takes at least its kind word.
@@ -125,17 +120,16 @@ bool ReadValue(RValue* value, IBuffer* buffer, int depth) {
       return true;
     case VALUE_INT64:
     case VALUE_REF:
+      // A reference keeps the words it was saved with, tag or none.
       if (!ReadTyped(buffer, BUFFER_U64)) return Refuse("unexpected end of data");
-      value->v64 = buffer->m_scratch.v64;
-      value->kind = kind;
+      RValue_InitWords(value, kind, buffer->m_scratch.v64);
       return true;
     case VALUE_INT32:
       if (!ReadTyped(buffer, BUFFER_S32)) return Refuse("unexpected end of data");
-      value->v32 = buffer->m_scratch.v32;
-      value->kind = kind;
+      RValue_InitInt32(value, buffer->m_scratch.v32);
       return true;
     default:
-      value->kind = kind;
+      RValue_InitWords(value, kind, 0);
       return true;
   }
 }

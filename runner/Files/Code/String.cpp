@@ -1,4 +1,4 @@
-// String records, string values, text parsing, the text builder and the per-frame
+// String records, text parsing, the text builder and the per-frame
 // scratch pool.
 #include <cerrno>
 #include <cstdarg>
@@ -49,36 +49,6 @@ void RefString::DecRef() {
 
 const char* RefString_Text(const RefString* s) {
   return (s && s->m_pText) ? s->m_pText : EmptyString;
-}
-
-// --- string values ---------------------------------------------------------------
-
-void RValue_InitString(RValue* v, const char* text) {
-  v->pRefString = new RefString(text);
-  v->flags = 0;
-  v->kind = VALUE_STRING;
-}
-
-RefString* RValue_SetStringCopy(RValue* v, const char* text) {
-  RValue_FreeIfCounted(v);
-  v->v64 = 0;
-  v->kind = VALUE_UNDEFINED;
-  RefString* s = new RefString(text);
-  v->pRefString = s;
-  v->kind = VALUE_STRING;
-  return s;
-}
-
-void RValue_SetStringRecord(RValue* v, RefString* record) {
-  if (record) record->IncRef();
-  RValue_FreeIfCounted(v);
-  v->pRefString = record;
-  v->kind = VALUE_STRING;
-}
-
-void RValue_SetStaticString(RValue* v, const char* text) {
-  v->pRefString = RefString::MakeStatic(text);
-  v->kind = VALUE_STRING;
 }
 
 // --- text utilities ------------------------------------------------------------------

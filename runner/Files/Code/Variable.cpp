@@ -128,7 +128,7 @@ const char* Variable_GetBuiltInName(int index) {
 }
 
 bool Variable_GetBuiltInByIndex(QXObjectBase* self, int index, int arrayIndex, RValue* out) {
-  out->kind = VALUE_UNSET;
+  RValue_InitUnset(out);
   if (index < 0 || index >= g_BuiltinVariableCount || !g_BuiltinVariables[index].getter) return false;
   return g_BuiltinVariables[index].getter(self, arrayIndex, out);
 }

@@ -23,8 +23,6 @@ bool g_VariableNoInstance = false;
 RollbackManagedObjectLock g_RollbackManagedObjectLock;
 
 namespace {
-inline uint32_t KindOf(const RValue* v) { return v->kind & KIND_MASK; }
-
 inline bool IsInstance(const QXObjectBase* o) { return o && o->m_kind == OBJECT_KIND_INSTANCE; }
 
 // Not destroyed, deactivated or awaiting deferred destruction.
@@ -42,7 +40,7 @@ inline bool IsNumberLike(uint32_t k) {
 }
 
 inline bool IsProperty(const RValue* v) {
-  return KindOf(v) == VALUE_OBJECT && v->pObj && v->pObj->m_kind == OBJECT_KIND_PROPERTY;
+  return RValue_Kind(v) == VALUE_OBJECT && v->pObj && v->pObj->m_kind == OBJECT_KIND_PROPERTY;
 }
 
 inline void MarkUnset(RValue* v) {
@@ -162,11 +160,11 @@ bool RefArray_ReadElement(RValue* out, RefDynamicArrayOfRValue* a, int index, QX
 
 bool RValue_GetProperty(RValue* out, RValue* slot, QXObjectBase* self, int arrayIndex, bool prepare, bool grow) {
   const bool indexed = arrayIndex != ARRAY_INDEX_NO_INDEX;
-  if (indexed && (KindOf(slot) != VALUE_ARRAY || !slot->pArray)) {
+  if (indexed && (RValue_Kind(slot) != VALUE_ARRAY || !slot->pArray)) {
     if (prepare) {
       NewArrayIn(slot, BarrierOwner());
     } else if (!IsProperty(slot)) {
-      if (KindOf(slot) == VALUE_ARRAY) {  // an array value without storage has no elements
+      if (RValue_Kind(slot) == VALUE_ARRAY) {  // an array value without storage has no elements
         g_ArrayOutOfRange = {true, arrayIndex, 0};
         RValue_FreeIfCounted(out);
         RValue_InitReal(out, 0.0);
@@ -177,7 +175,7 @@ bool RValue_GetProperty(RValue* out, RValue* slot, QXObjectBase* self, int array
     }
   }
 
-  if (KindOf(slot) == VALUE_ARRAY && slot->pArray) {
+  if (RValue_Kind(slot) == VALUE_ARRAY && slot->pArray) {
     RefDynamicArrayOfRValue* a = slot->pArray;
     RefArray_SetOwnerIfNone(a);
     if (!indexed) {
@@ -198,7 +196,7 @@ bool RValue_GetProperty(RValue* out, RValue* slot, QXObjectBase* self, int array
       if (arrayIndex < a->m_length) {
         RValue* element = &a->m_pElements[arrayIndex];
         if (!prepare) return RefArray_ReadElement(out, a, arrayIndex, self);
-        if (KindOf(element) != VALUE_ARRAY) NewArrayIn(element, a);
+        if (RValue_Kind(element) != VALUE_ARRAY) NewArrayIn(element, a);
         OutReference(out, element);
         return true;
       }
@@ -282,7 +280,7 @@ bool Variable_GetOnTargetChecked(const RValue* target, int id, int arrayIndex, R
   ClearReadFailure();
   bool ok;
   int t;
-  if (KindOf(target) == VALUE_OBJECT) {
+  if (RValue_Kind(target) == VALUE_OBJECT) {
     t = Instance_IdOf(target->pObj);
     ok = Variable_GetOnInstance(target->pObj, id, arrayIndex, out, prepare, grow);
   } else {
@@ -304,7 +302,7 @@ bool Variable_GetOnTargetChecked(const RValue* target, int id, int arrayIndex, R
 
 bool Variable_GetOnTarget(const RValue* target, int id, int arrayIndex, RValue* out, QXObjectBase* self,
                           QXObjectBase* other) {
-  const uint32_t k = KindOf(target);
+  const uint32_t k = RValue_Kind(target);
   if (k == VALUE_OBJECT) return Variable_GetOnInstance(target->pObj, id, arrayIndex, out, false, false);
   if (!IsNumberLike(k)) return false;
   int t = RValue_ToInt32(target);
@@ -320,14 +318,14 @@ bool Variable_GetGlobal(int id, int arrayIndex, RValue* out, bool prepare, bool 
   if (!g_pGlobal) return false;
   MarkUnset(out);
   RValue* slot = g_pGlobal->GetOrCreateSlot(id);
-  if (prepare && KindOf(slot) != VALUE_ARRAY) NewArrayIn(slot, g_pGlobal);
+  if (prepare && RValue_Kind(slot) != VALUE_ARRAY) NewArrayIn(slot, g_pGlobal);
   bool ok;
   {
     OwnerScope owner(g_pGlobal);
     ok = RValue_GetProperty(out, slot, g_pGlobal, arrayIndex, prepare, grow);
   }
   g_pCurrentOwner = nullptr;
-  if (KindOf(out) == VALUE_UNSET) {
+  if (RValue_Kind(out) == VALUE_UNSET) {
     // An unset global named like a built-in function reads as that function.
     int index = -1;
     if (Function_ResolveName(Variable_GetName(nullptr, id), &index) && index >= 0 && index < g_BuiltinFunctionCount &&
@@ -376,7 +374,7 @@ bool QXObjectBase::SetVariable(int id, int arrayIndex, RValue* value) {
                            VariableNameForMessage(id), Object_GetName(inst->object_index), lock.reason);
         return true;
       }
-      if (KindOf(value) == VALUE_REF) {
+      if (RValue_Kind(value) == VALUE_REF) {
         CInstance* referenced = CInstance_FindById(value->v32);
         if (referenced && !(referenced->m_instFlags & INSTFLAG_MANAGED)) {
           ReportRuntimeError("Writing reference to unmanaged object '%s' to variable '%s' in managed object '%s'.",
@@ -461,14 +459,14 @@ bool Variable_SetOnInstances(int target, int id, int arrayIndex, RValue* value) 
 }
 
 bool Variable_SetOnTargetChecked(const RValue* target, int id, int arrayIndex, RValue* value) {
-  const uint32_t k = KindOf(target);
+  const uint32_t k = RValue_Kind(target);
   if (IsNumberLike(k)) return Variable_SetOnInstances(RValue_ToInt32(target), id, arrayIndex, value);
   if (k == VALUE_OBJECT && target->pObj) return target->pObj->SetVariable(id, arrayIndex, value);
   return false;
 }
 
 bool Variable_SetOnTarget(const RValue* target, int id, int arrayIndex, RValue* value) {
-  if (KindOf(target) == VALUE_OBJECT) return target->pObj && target->pObj->SetVariable(id, arrayIndex, value);
+  if (RValue_Kind(target) == VALUE_OBJECT) return target->pObj && target->pObj->SetVariable(id, arrayIndex, value);
   return Variable_SetOnInstancesDirect(RValue_ToInt32(target), id, arrayIndex, value);
 }
 
@@ -513,7 +511,7 @@ bool Variable_SetGlobalByIndex(int id, int arrayIndex, RValue* value) {
   if (!g_pGlobal) return false;
   GCRootScope root(g_pGlobal);
   RValue* slot = g_pGlobal->GetOrCreateSlot(id);
-  const bool wasUnset = KindOf(slot) == VALUE_UNSET;
+  const bool wasUnset = RValue_Kind(slot) == VALUE_UNSET;
   const uint32_t flags = slot->flags;
   RefArray_SetElement(slot, value, g_pGlobal, arrayIndex);
   slot->flags = wasUnset ? 7u : flags;

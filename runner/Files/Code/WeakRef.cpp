@@ -65,9 +65,7 @@ void WeakRef_GetRef(QXObjectBase* target, QXObjectBase*, RValue* result, int arg
   }
   CWeakRef* ref = static_cast<CWeakRef*>(target);
   if (ref && ref->m_kind == OBJECT_KIND_WEAKREF && ref->m_pTarget) {
-    result->pObj = ref->m_pTarget;
-    result->flags = 0;
-    result->kind = VALUE_OBJECT;
+    RValue_InitObject(result, ref->m_pTarget);
   } else {
     RValue_InitUndefined(result);
   }

@@ -29,8 +29,6 @@
 #include "host/HostFiles.h"
 
 namespace {
-inline uint32_t KindOf(const RValue* v) { return v->kind & KIND_MASK; }
-
 // --- consoles and errors ---
 void DebugOutput(const char* format, ...) {
   char text[1024];
@@ -77,10 +75,10 @@ void GetProperty(QXObjectBase* object, const char* name, RValue* out) {
   RValue found;
   RValue_InitUnset(&found);
   Object_GetThroughPrototypes(object, &found, name);  // a borrowed view
-  if (KindOf(&found) != VALUE_UNSET) RValue_Assign(out, &found);
+  if (RValue_Kind(&found) != VALUE_UNSET) RValue_Assign(out, &found);
 }
 void CopyValue(RValue* dest, const RValue* source) { RValue_Assign(dest, source); }
-int32_t KindOfValue(const RValue* v) { return (int32_t)KindOf(v); }
+int32_t KindOfValue(const RValue* v) { return (int32_t)RValue_Kind(v); }
 void FreeValue(RValue* v) { RValue_Clear(v); }
 void SetStringValue(RValue* v, const char* text) { RValue_SetStringCopy(v, text ? text : ""); }
 
@@ -94,7 +92,7 @@ void MakeRealArray(RValue* out, int count, const double* values) {
 }
 
 int32_t ArrayLength(const RValue* v) {
-  return KindOf(v) == VALUE_ARRAY && v->pArray ? RefArray_Length(v->pArray) : -1;
+  return RValue_Kind(v) == VALUE_ARRAY && v->pArray ? RefArray_Length(v->pArray) : -1;
 }
 
 // --- time and mutexes ---
@@ -136,7 +134,7 @@ bool Base64Encode(const void* bytes, size_t count, char* out, size_t outSize) {
 }
 
 // --- structs ---
-QXObjectBase* StructOf(RValue* v) { return v && KindOf(v) == VALUE_OBJECT ? v->pObj : nullptr; }
+QXObjectBase* StructOf(RValue* v) { return v && RValue_Kind(v) == VALUE_OBJECT ? v->pObj : nullptr; }
 void StructCreate(RValue* out) { Object_NewPlain(out); }
 void StructPut(RValue* structValue, const char* name, const RValue* value) {
   QXObjectBase* obj = StructOf(structValue);
@@ -171,14 +169,14 @@ RValue* StructGetMember(RValue* s, const char* name) {
   QXObjectBase* obj = StructOf(s);
   const int id = obj && name ? Variable_FindIdByName(name) : -1;
   RValue* slot = id < 0 ? nullptr : obj->FindSlot(id);
-  return slot && KindOf(slot) != VALUE_UNSET ? slot : nullptr;
+  return slot && RValue_Kind(slot) != VALUE_UNSET ? slot : nullptr;
 }
 
 // --- extension functions by name ---
 const char* CallFunctionString(const char* package, const char* function, const char* argument) {
   RValueHolder result;
   Extension_CallFunction(package, function, argument, result.get());
-  return StringPool_Dup(KindOf(result.get()) == VALUE_STRING ? RefString_Text(result->pRefString) : "");
+  return StringPool_Dup(RValue_Kind(result.get()) == VALUE_STRING ? RefString_Text(result->pRefString) : "");
 }
 double CallFunctionReal(const char* package, const char* function, const char* argument) {
   RValueHolder result;

@@ -48,13 +48,6 @@ void InitGameFunctions() {
 
 // --- shared helpers ---------------------------------------------------------------------------
 
-void RValue_SetInstanceRef(RValue* result, int32_t id) {
-  RValue_FreeIfCounted(result);
-  result->v64 = (int64_t)(INSTANCE_REF_TAG | (uint32_t)id);
-  result->flags = 0;
-  result->kind = VALUE_REF;
-}
-
 void RValue_SetInstanceOrNone(RValue* result, const CInstance* inst) {
   if (inst) {
     RValue_SetInstanceRef(result, inst->id);

@@ -40,10 +40,7 @@ CInstance* Instance_CreateLayerByName(int objectIndex, float x, float y, const c
 void Instance_DestroyAtPosition(float x, float y);
 void Instance_ChangeAtPosition(float x, float y, int newIndex, bool performEvents);
 
-// Instance references: kind 15 with 0x7FF80000 in the high word and the id below.
-constexpr uint64_t INSTANCE_REF_TAG = 0x7FF80000ull << 32;
 constexpr int INSTANCE_NONE = -4;
-void RValue_SetInstanceRef(RValue* result, int32_t id);
 // The reference of the instance, or the real -4 for none.
 void RValue_SetInstanceOrNone(RValue* result, const CInstance* inst);
 

@@ -37,7 +37,7 @@ struct MetList {
   RefDynamicArrayOfRValue* array;
   void Add(const CInstance* inst) {
     if (!inst) return;
-    const int64_t payload = (int64_t)(INSTANCE_REF_TAG | (uint32_t)inst->id);
+    const int64_t payload = RValue_InstanceRefPayload(inst->id);
     for (int i = 0; i < array->m_length; ++i) {
       if (array->m_pElements[i].v64 == payload) return;
     }

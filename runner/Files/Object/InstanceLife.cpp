@@ -55,14 +55,6 @@ RValue* WriteVariable(CInstance* inst, int id, RValue* value) {
   return slot;
 }
 
-void StoreObjectValue(RValue* target, QXObjectBase* holder, QXObjectBase* obj) {
-  RValue_FreeIfCounted(target);
-  target->pObj = obj;
-  target->flags = 0;
-  target->kind = VALUE_OBJECT;
-  GC_WriteBarrier(holder, obj);
-}
-
 // A method value the init struct handed over is bound to the instance instead.
 void RebindMethod(CInstance* inst, QXObjectBase* initStruct, RValue* slot) {
   if ((slot->kind & KIND_MASK) != VALUE_OBJECT || !slot->pObj || slot->pObj->m_kind != OBJECT_KIND_SCRIPTREF) return;
@@ -81,9 +73,9 @@ void RebindMethod(CInstance* inst, QXObjectBase* initStruct, RValue* slot) {
   }
   copy->m_pStaticStruct = method->m_pStaticStruct;
   GC_WriteBarrier(copy, copy->m_pStaticStruct);
-  StoreObjectValue(&copy->m_boundSelf, copy, inst);
-  StoreObjectValue(slot, inst, copy);
-  StoreObjectValue(&method->m_boundSelf, method, inst);
+  RValue_SetObject(&copy->m_boundSelf, inst, copy);
+  RValue_SetObject(slot, copy, inst);
+  RValue_SetObject(&method->m_boundSelf, inst, method);
 }
 }  // namespace
 

@@ -457,10 +457,7 @@ void CSelfDestructingTimeSource::Expire() { m_destroyPending = true; }
 TSCallback_GCProxy::TSCallback_GCProxy(const RValue* method) : QXObjectBase(0, VALUE_UNSET) {
   RegisterWithCollector(OBJECT_KIND_CONTAINER);
   m_pClassName = "TSCallback_GCProxy";
-  m_method.pObj = method->pObj;
-  m_method.flags = 0;
-  m_method.kind = VALUE_OBJECT;
-  GC_WriteBarrier(this, method->pObj);
+  RValue_InitObject(&m_method, method->pObj, this);
 }
 
 bool TSCallback_GCProxy::Mark(uint32_t* bitset, int bitsetSize) {

@@ -30,8 +30,6 @@ namespace {
 cOwningArrayDelete<DLL_RFunction*> s_functions;
 int s_count = 0;
 
-inline uint32_t KindOf(const RValue* v) { return v->kind & KIND_MASK; }
-
 bool SameText(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
 
 // The checks every definition makes of its argument description.
@@ -74,7 +72,7 @@ DLL_RFunction* Record(int index) { return index >= 0 && index < s_count ? s_func
 
 // The number slot of an argument: numbers read as reals, everything else 0.
 double NumberSlot(const RValue* v) {
-  switch (KindOf(v)) {
+  switch (RValue_Kind(v)) {
     case VALUE_REAL:
     case VALUE_INT32:
     case VALUE_INT64:
@@ -157,7 +155,7 @@ void DLL_Call(QXObjectBase* self, QXObjectBase* other, int index, int argCount, 
     RValue* out = &converted.values[i];
     const RValue* in = &args[i];
     if (r->argTypes[i]) {
-      if (KindOf(in) == VALUE_STRING || KindOf(in) == VALUE_PTR) {
+      if (RValue_Kind(in) == VALUE_STRING || RValue_Kind(in) == VALUE_PTR) {
         RValue_CopyInit(out, in);
         out->flags &= ~RVALUE_FLAG_OWNS_POINTER;
       } else {
@@ -172,13 +170,11 @@ void DLL_Call(QXObjectBase* self, QXObjectBase* other, int index, int argCount, 
   RValueHolder returned;
   reinterpret_cast<TRoutine>(r->function)(*returned.get(), self, other, argCount, converted.values);
   if (r->resultIsText) {
-    if (KindOf(returned.get()) == VALUE_STRING) {
+    if (RValue_Kind(returned.get()) == VALUE_STRING) {
       RValue_Assign(result, returned.get());
     } else {
       // No text returned: a string without a record, which reads as the empty text.
-      result->pRefString = nullptr;
-      result->flags = 0;
-      result->kind = VALUE_STRING;
+      RValue_InitStringRecord(result, nullptr);
     }
   } else {
     RValue_SetReal(result, RValue_IsNumber(*returned.get()) ? RValue_ToReal(returned.get()) : 0.0);

@@ -140,10 +140,7 @@ bool GetSequenceInstance(QXObjectBase* self, int, RValue* out) {
   CInstance* inst = Inst(self);
   if (!inst) return false;
   if (!inst->m_pSequenceInstance) return OutUndefined(out);
-  RValue_FreeIfCounted(out);
-  out->pObj = inst->m_pSequenceInstance;
-  out->flags = 0;
-  out->kind = VALUE_OBJECT;
+  RValue_SetObject(out, inst->m_pSequenceInstance);
   return true;
 }
 
