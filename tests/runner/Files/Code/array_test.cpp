@@ -221,9 +221,7 @@ TEST_F(ArrayTest, WritingThroughAPropertyCallsItsSetter) {
   RValue_InitPointer(prop.GetOrCreateSlot(1), nullptr);
   RValue_InitPointer(prop.GetOrCreateSlot(2), (void*)&RecordingSetter);
   RValue target;
-  target.pObj = &prop;
-  target.flags = 0;
-  target.kind = VALUE_OBJECT;
+  RValue_InitObject(&target, &prop);
   RValue src;
   RValue_InitString(&src, "via setter");
   RValue_InitUndefined(&g_setterValue);

@@ -63,9 +63,7 @@ void ObjectToString(QXObjectBase* obj, RValue* result) {
   StringBuilder sb;
   StringBuilder_Append(&sb, "{ me : ");
   RValue self;
-  self.pObj = obj;
-  self.flags = 0;
-  self.kind = VALUE_OBJECT;
+  RValue_InitObject(&self, obj);
   StringBuilder_AppendValueText(&sb, &self);
   StringBuilder_Append(&sb, " }");
   RValue_SetStringCopy(result, StringBuilder_Text(&sb));
@@ -189,9 +187,7 @@ TEST(ConversionTest, KindNames) {
                          "vec4",   "vec44",  "int64", "accessor", "null", "bool",      "iterator", "ref"};
   for (uint32_t k = 0; k < 16; ++k) {
     RValue v;
-    v.v64 = 0;
-    v.flags = 0;
-    v.kind = k | 0x12000000u;  // the high byte is not part of the kind
+    RValue_InitWords(&v, k | 0x12000000u, 0);  // the high byte is not part of the kind
     EXPECT_STREQ(RValue_KindName(&v), names[k]);
   }
   Held m(Obj(&method)), p(Obj(&plain)), unset(Unset());
@@ -293,7 +289,7 @@ TEST(ConversionTest, HashKeys) {
   Held arr(Arr(a)), noText(S(nullptr)), real(R(12.9)), str(S("123456789")), undef(U()), b(B(1)), i(I32(-2)),
       unset(Unset());
   Held nullRecord(U());
-  nullRecord.v.kind = VALUE_STRING;  // a string value without a record
+  RValue_InitStringRecord(&nullRecord.v, nullptr);  // a string value without a record
   EXPECT_EQ(RValue_ToHash(&real.v), 12u);
   EXPECT_EQ(RValue_ToHash(&str.v), 0x340BC6D9u);  // the complement of the standard check value
   EXPECT_EQ(RValue_ToHash(&noText.v), 0xFFFFFFFFu);

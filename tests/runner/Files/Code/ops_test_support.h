@@ -38,29 +38,39 @@ inline Operand Kind(uint32_t k) { return {k}; }
 
 // Raw storage in, value out. Arrays are shared, not copied: the test owns them.
 inline void Build(const Operand& s, RValue* out) {
-  out->v64 = 0;
-  out->flags = 0;
-  out->kind = s.kind;
   switch (s.kind) {
     case VALUE_REAL:
+      RValue_InitReal(out, s.d);
+      break;
     case VALUE_BOOL:
+      // Table rows may give a bool any number, not just 0 or 1.
+      RValue_InitWords(out, VALUE_BOOL, 0);
       out->val = s.d;
       break;
     case VALUE_INT32:
+      RValue_InitInt32(out, (int32_t)s.i);
+      break;
     case VALUE_REF:
-      out->v32 = (int32_t)s.i;
+      RValue_InitInstanceRef(out, (int32_t)s.i);
       break;
     case VALUE_INT64:
-      out->v64 = s.i;
+      RValue_InitInt64(out, s.i);
       break;
     case VALUE_STRING:
       RValue_InitString(out, s.s);
       break;
-    case VALUE_ARRAY:
-      out->pArray = (RefDynamicArrayOfRValue*)s.p;
-      if (out->pArray) RefArray_IncRef(out->pArray);
+    case VALUE_ARRAY: {
+      auto* a = (RefDynamicArrayOfRValue*)s.p;
+      if (a) RefArray_IncRef(a);
+      RValue_InitWords(out, VALUE_ARRAY, 0);
+      out->pArray = a;
+      break;
+    }
+    case VALUE_OBJECT:
+      RValue_InitObject(out, (QXObjectBase*)s.p);
       break;
     default:
+      RValue_InitWords(out, s.kind, 0);
       out->ptr = s.p;
       break;
   }

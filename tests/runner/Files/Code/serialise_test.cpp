@@ -49,7 +49,7 @@ TEST(SerialiseTest, ValuesWriteTheirKindWordAndPayload) {
       {Arr(nullptr), {0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
       {I32(-2), {0x07, 0x00, 0x00, 0x00, 0xFE, 0xFF, 0xFF, 0xFF}},
       {I64(-2), {0x0A, 0x00, 0x00, 0x00, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
-      {Ref(7), {0x0F, 0x00, 0x00, 0x00, 0x07, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
+      {Ref(7), {0x0F, 0x00, 0x00, 0x00, 0x07, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF8, 0x7F}},  // the reference tag too
       {U(), {0x05, 0x00, 0x00, 0x00}},
       {Obj(&obj), {0x06, 0x00, 0x00, 0x00}},
       {Kind(VALUE_VEC3), {0x04, 0x00, 0x00, 0x00}},
@@ -75,11 +75,10 @@ TEST(SerialiseTest, ValuesWriteTheirKindWordAndPayload) {
   // A kind word with bits above the low 24 is written whole and nothing follows it,
   // whatever kind its low bits name.
   for (Operand o : {I32(5), R(1.5), S("ab")}) {
-    Held high(o);
-    const uint32_t kind = high.v.kind;
-    high.v.kind |= 0x01000000u;
-    EXPECT_EQ(Serialise(&high.v), (ByteList{(uint8_t)kind, 0x00, 0x00, 0x01})) << Describe(high.v);
-    high.v.kind = kind;
+    Held held(o);
+    RValue high;  // the same words with a high bit set; the string record is only lent
+    RValue_InitWords(&high, held.v.kind | 0x01000000u, held.v.v64);
+    EXPECT_EQ(Serialise(&high), (ByteList{(uint8_t)held.v.kind, 0x00, 0x00, 0x01})) << Describe(held.v);
   }
   RValue_Clear(&arr.v);
   delete a;

@@ -32,9 +32,8 @@ int CountingPointer::deleted = 0;
 
 TEST(RValueTest, UncountedKindsCopyAsPlainWords) {
   RValue src;
-  RValue_InitInt32(&src, -7);
-  src.flags = 0x1234;
-  src.kind |= 0x55000000u;
+  RValue_InitWords(&src, VALUE_INT32 | 0x55000000u, 0, 0x1234);
+  src.v32 = -7;
   RValue dst;
   RValue_CopyInit(&dst, &src);
   EXPECT_EQ(std::memcmp(&dst, &src, sizeof(RValue)), 0);
@@ -70,6 +69,35 @@ TEST(RValueTest, SettersKeepFlagsAndReleaseOldString) {
   RValue_SetBool(&v, true);
   EXPECT_EQ(RValue_AsReal(&v), 1.0);
   RValue_Free(&other);
+}
+
+TEST(RValueTest, ReferenceSettersReleaseTheOldStringAndClearFlags) {
+  QXObjectBase* obj = reinterpret_cast<QXObjectBase*>(0x1000);  // never followed: no holder
+  const struct {
+    const char* name;
+    void (*set)(RValue*, QXObjectBase*);
+    uint32_t kind;
+    uint64_t payload;
+  } cases[] = {
+      {"object", [](RValue* v, QXObjectBase* o) { RValue_SetObject(v, o); }, VALUE_OBJECT, 0x1000},
+      {"instance 7", [](RValue* v, QXObjectBase*) { RValue_SetInstanceRef(v, 7); }, VALUE_REF, 0x7FF8000000000007},
+      {"instance -4", [](RValue* v, QXObjectBase*) { RValue_SetInstanceRef(v, -4); }, VALUE_REF, 0x7FF80000FFFFFFFC},
+      {"null", [](RValue* v, QXObjectBase*) { RValue_SetNull(v); }, VALUE_NULL, 0},
+  };
+  for (const auto& c : cases) {
+    RValue v;
+    RValue_InitString(&v, "abc");
+    RefString* rec = v.pRefString;
+    RValue other;
+    RValue_CopyInit(&other, &v);
+    v.flags = 0x40;
+    c.set(&v, obj);
+    EXPECT_EQ(rec->m_refCount, 1) << c.name;
+    EXPECT_EQ(v.kind, c.kind) << c.name;
+    EXPECT_EQ((uint64_t)v.v64, c.payload) << c.name;
+    EXPECT_EQ(v.flags, 0u) << c.name;
+    RValue_Free(&other);
+  }
 }
 
 TEST(RValueTest, AssignToItselfReleasesNothing) {

@@ -47,15 +47,12 @@ inline RValue Undefined() {
 }
 inline RValue Ref(int id) {
   RValue v;
-  RValue_InitUndefined(&v);
-  RValue_SetInstanceRef(&v, id);
+  RValue_InitInstanceRef(&v, id);
   return v;
 }
 inline RValue Object(QXObjectBase* obj) {
   RValue v;
-  v.pObj = obj;
-  v.flags = 0;
-  v.kind = VALUE_OBJECT;
+  RValue_InitObject(&v, obj);
   return v;
 }
 

@@ -150,8 +150,7 @@ TEST_F(GameBuiltins, ExistsNumberFindAndIdGet) {
   CInstance* o = Make(other, 0, 0);
   a->SetDeactivated(true);
   RValueHolder array;
-  array->pArray = RefArray_New();
-  array->kind = VALUE_ARRAY;
+  RValue_SetArray(array.get(), RefArray_New());
   struct Case {
     const char* name;
     std::vector<RValue> args;

@@ -33,12 +33,8 @@ std::vector<uint8_t> FourPairs() {
 }
 
 Link Var(const char* name, int32_t kind, int32_t id, std::vector<Ref> refs) {
-  Link l;
-  l.name = name;
-  l.kind = kind;
-  l.id = id;
-  l.refs = std::move(refs);
-  return l;
+  return Link{.name = name, .kind = kind, .id = id, .refs = std::move(refs), .loop = false, .extraCount = 0,
+              .firstAddress = {}};
 }
 
 class PrePassTest : public GameFileFixture {

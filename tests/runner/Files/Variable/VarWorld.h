@@ -58,17 +58,13 @@ class VarWorld : public ::testing::Test {
   }
   static RValue ObjValue(QXObjectBase* obj) {
     RValue v;
-    v.pObj = obj;
-    v.flags = 0;
-    v.kind = VALUE_OBJECT;
+    RValue_InitObject(&v, obj);
     return v;
   }
   // An instance reference as `id` gives it.
   static RValue Ref(int32_t id) {
     RValue v;
-    v.v64 = (int64_t)((0x7FF80000ull << 32) | (uint32_t)id);
-    v.flags = 0;
-    v.kind = VALUE_REF;
+    RValue_InitInstanceRef(&v, id);
     return v;
   }
   // Writes through the validated write, as compiled code does.

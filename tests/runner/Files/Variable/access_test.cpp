@@ -280,10 +280,7 @@ TEST_F(AccessTest, NativePropertiesRunTheirAccessors) {
   RValue_NewStruct(&proto);
   RValue_NewStruct(&s);
   s.pObj->SetPrototype(proto.pObj);
-  RValue* slot = proto.pObj->GetOrCreateSlot(hp);
-  slot->pObj = Property_Create(nullptr, PropertyGet, PropertySet);
-  slot->flags = 0;
-  slot->kind = VALUE_OBJECT;
+  RValue_SetObject(proto.pObj->GetOrCreateSlot(hp), Property_Create(nullptr, PropertyGet, PropertySet), proto.pObj);
 
   EXPECT_EQ(Get(s.pObj, hp), 42);
   EXPECT_EQ(PropertyLog::getSelf, s.pObj);  // no bound self: the reading object
@@ -303,10 +300,7 @@ TEST_F(AccessTest, ValueTextReadsArrayElementsThroughTheirProperties) {
   RefDynamicArrayOfRValue* a = RefArray_New();
   RefArray_Resize(a, 2);
   QXObjectBase* prop = Property_Create(nullptr, PropertyGet, nullptr);  // gives 42
-  RValue* element = &a->m_pElements[0];
-  element->pObj = prop;
-  element->flags = 0;
-  element->kind = VALUE_OBJECT;
+  RValue_SetObject(&a->m_pElements[0], prop, a);
   RValue_SetReal(&a->m_pElements[1], 1);
   RValueHolder value;
   RValue_SetArray(value.get(), a);

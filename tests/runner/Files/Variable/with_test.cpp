@@ -144,9 +144,8 @@ TEST_F(WithTest, TargetsThatNameNothingChangeNothing) {
 }
 
 TEST_F(WithTest, InvalidReferencesRaiseOrIterateNothing) {
-  RValue array;
-  RValue_InitPointer(&array, nullptr);
-  array.kind = VALUE_ARRAY;
+  RValue array;  // an array value without an array
+  RValue_InitWords(&array, VALUE_ARRAY, 0);
   RValue pointer;
   RValue_InitPointer(&pointer, caller);
   for (RValue* target : {&array, &pointer}) {

@@ -45,9 +45,7 @@ TEST_F(CollectorTest, ReachableSurvivesUnreachableIsFreed) {
   QXObjectBase* element = NewStruct();
   RValue* slot = g_pGlobal->GetMemberForWrite("list");
   RValue* e = RefArray_ElementForWrite(slot, 2);
-  e->pObj = element;
-  e->kind = VALUE_OBJECT;
-  GC_WriteBarrier(slot->pArray, element);
+  RValue_SetObject(e, element, slot->pArray);
   GC_Collect(4);
   EXPECT_TRUE(Registered(element));
   RValue_SetUndefined(slot);
@@ -176,6 +174,27 @@ TEST_F(CollectorTest, YoungObjectStoredIntoAMarkedObjectSurvivesTheMark) {
   for (int i = 0; i < 200 && g_GC.markingState; ++i) GC_Collect(-1);
   EXPECT_TRUE(Registered(young));
   EXPECT_FALSE(Registered(control));
+}
+
+TEST_F(CollectorTest, ObjectStoreWithItsHolderKeepsAYoungObjectFromAYoungCollection) {
+  g_GCCreationGeneration = 3;
+  QXObjectBase* old = NewStruct();
+  g_GCCreationGeneration = 0;
+  Hold("old", old);
+  RValue* slot = old->GetOrCreateSlot(Variable_GetOrAddId("young"));
+
+  // A young collection does not look inside older objects: only the holder the
+  // store names tells it that the young object is held.
+  QXObjectBase* held = NewStruct();
+  RValue_SetObject(slot, held, old);
+  GC_Collect(0);
+  EXPECT_TRUE(Registered(held));
+
+  QXObjectBase* unnamed = NewStruct();
+  RValue_SetObject(slot, unnamed);
+  GC_Collect(0);
+  EXPECT_FALSE(Registered(unnamed)) << "a store naming no holder must not stand in for one";
+  RValue_SetUndefined(slot);
 }
 
 TEST_F(CollectorTest, CollectionsPromoteByTheirTarget) {

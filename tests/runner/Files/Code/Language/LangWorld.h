@@ -56,9 +56,8 @@ class LangWorld : public ::testing::Test {
   static RValue Unset() { RValue v; RValue_InitUnset(&v); return v; }
   static RValue ObjValue(QXObjectBase* o, uint32_t flags = 0) {
     RValue v;
-    v.pObj = o;
+    RValue_InitObject(&v, o);
     v.flags = flags;
-    v.kind = VALUE_OBJECT;
     return v;
   }
   // A plain struct (Object_NewPlain).

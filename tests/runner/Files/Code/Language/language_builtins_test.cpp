@@ -127,9 +127,7 @@ TEST_F(LanguageBuiltinsTest, TypeOf) {
   RValue_SetStringCopy(&str.v, "s");
   method.v = ObjValue(Function_MakeNativeObject(Struct_ToString, 0, false));
   RValue null;
-  null.v64 = 0;
-  null.flags = 0;
-  null.kind = VALUE_NULL;
+  RValue_InitNull(&null);
   RValue i64;
   RValue_InitInt64(&i64, 5);
   RValue b;

@@ -56,13 +56,9 @@ TEST_F(LanguageValueTest, ToStringOfPrimitives) {
   RValue b;
   RValue_InitBool(&b, true);
   RValue null;
-  null.v64 = 0;
-  null.flags = 0;
-  null.kind = VALUE_NULL;
+  RValue_InitNull(&null);
   RValue vec;
-  vec.v64 = 0;
-  vec.flags = 0;
-  vec.kind = VALUE_VEC3;
+  RValue_InitWords(&vec, VALUE_VEC3, 0);
   const struct {
     RValue value;
     const char* text;
@@ -155,9 +151,7 @@ TEST_F(LanguageValueTest, BooleanCallableAndUnhandledKinds) {
   EXPECT_FALSE(JS_IsCallable(&unset));
 
   RValue vec;
-  vec.v64 = 0;
-  vec.flags = 0;
-  vec.kind = VALUE_VEC4;
+  RValue_InitWords(&vec, VALUE_VEC4, 0);
   EXPECT_EQ(Raised([&] { JS_ToBoolean(&vec); }), "unhandled type (8) for JS_ToBoolean");
   EXPECT_EQ(Raised([&] { JS_IsCallable(&vec); }), "unhandled type for JS_IsCallable 8");
   RValue out;
@@ -172,9 +166,7 @@ TEST_F(LanguageValueTest, EqualityAndOrdering) {
   RValue_SetStringCopy(&ab2.v, "ab");
   RValue u = Undef(), r1 = Real(1), nan = Real(NAN);
   RValue null;
-  null.v64 = 0;
-  null.flags = 0;
-  null.kind = VALUE_NULL;
+  RValue_InitNull(&null);
   RValue s1 = ObjValue(Plain()), s2 = ObjValue(Plain());
   RValue t;
   RValue_InitBool(&t, true);

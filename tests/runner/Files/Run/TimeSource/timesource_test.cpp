@@ -101,9 +101,8 @@ class TimeSourceTest : public GCWorld {
     for (double v : values) RValue_SetReal(RefArray_Element(a, i++), v);
     arrays.emplace_back();
     RValue* holder = &arrays.back();
-    holder->pArray = a;
-    holder->flags = 0;
-    holder->kind = VALUE_ARRAY;
+    RValue_InitUndefined(holder);
+    RValue_SetArray(holder, a);
     return holder;
   }
   static void Drop(RValue* array) {
