@@ -98,15 +98,17 @@ void Append(std::vector<uint8_t>* out, const void* p, size_t n) {
 
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
+using Tokens = std::vector<Token>;
+
 class Reader {
  public:
   explicit Reader(GameData* data) : g_(*data) {}
-  void Line(const std::vector<Token>& t);
+  void Line(const Tokens& t);
 
  private:
   GameData& g_;
 
-  const std::string& Arg(const std::vector<Token>& t, size_t i) const {
+  const std::string& Arg(const Tokens& t, size_t i) const {
     if (i >= t.size()) throw std::runtime_error("'" + t[0].text + "' needs more values");
     return t[i].text;
   }
@@ -118,7 +120,7 @@ class Reader {
     throw std::runtime_error("no code entry named '" + name + "' (define it before using it)");
   }
   // name@offset references and the damage options of var and func.
-  void LinkOptions(const std::vector<Token>& t, size_t from, Link* l) const {
+  void LinkOptions(const Tokens& t, size_t from, Link* l) const {
     for (size_t i = from; i < t.size(); ++i) {
       const std::string& s = t[i].text;
       if (s == "loop") {
@@ -134,13 +136,48 @@ class Reader {
       }
     }
   }
-  void Header(const std::vector<Token>& t);
-  void Raw(const std::vector<Token>& t);
-  void Damage(const std::vector<Token>& t);
-  void Option(const std::vector<Token>& t);
+  // "-" unquoted in place of a name: an entry the file lists as absent.
+  static bool Absent(const Tokens& t) { return t.size() > 1 && t[1].text == "-" && !t[1].quoted; }
+
+  void Header(const Tokens& t);
+  void Raw(const Tokens& t);
+  void Damage(const Tokens& t);
+  void Option(const Tokens& t);
+  void Version(const Tokens& t);
+  void Code(const Tokens& t);
+  void Var(const Tokens& t);
+  void Func(const Tokens& t);
+  void Vari(const Tokens& t);
+  void Locals(const Tokens& t);
+  void ScriptEntry(const Tokens& t);
+  void Global(const Tokens& t);
+  void TextureEntry(const Tokens& t);
+  void Page(const Tokens& t);
+  void ObjectEntry(const Tokens& t);
+  void Event(const Tokens& t);
+  void PathEntry(const Tokens& t);
+  void Point(const Tokens& t);
+  void RoomEntry(const Tokens& t);
+  void View(const Tokens& t);
+  void Instance(const Tokens& t);
+  void ExtensionEntry(const Tokens& t);
+  void ExtFile(const Tokens& t);
+  void ExtFunc(const Tokens& t);
+  void ExtOption(const Tokens& t);
+  void SoundEntry(const Tokens& t);
+  void Audio(const Tokens& t);
+  void AudioGroup(const Tokens& t);
+  void String(const Tokens& t);
+  void Order(const Tokens& t);
+
+  struct Command {
+    const char* name;
+    void (Reader::*read)(const Tokens& t);
+  };
+  static const Command kCommands[];
 };
 
-void Reader::Option(const std::vector<Token>& t) {
+void Reader::Option(const Tokens& t) {
   if (!g_.options) g_.options.emplace();
   Options& o = *g_.options;
   const std::string& f = Arg(t, 1);
@@ -171,7 +208,7 @@ void Reader::Option(const std::vector<Token>& t) {
   }
 }
 
-void Reader::Header(const std::vector<Token>& t) {
+void Reader::Header(const Tokens& t) {
   gamedata::Header& h = g_.header;
   const std::string& f = Arg(t, 1);
   if (f == "tag") {
@@ -216,7 +253,7 @@ void Reader::Header(const std::vector<Token>& t) {
   }
 }
 
-void Reader::Raw(const std::vector<Token>& t) {
+void Reader::Raw(const Tokens& t) {
   RawChunk r;
   r.tag = Arg(t, 1);
   if (r.tag.size() != 4) throw std::runtime_error("chunk tag '" + r.tag + "' is not four characters");
@@ -247,7 +284,7 @@ void Reader::Raw(const std::vector<Token>& t) {
   g_.raw.push_back(r);
 }
 
-void Reader::Damage(const std::vector<Token>& t) {
+void Reader::Damage(const Tokens& t) {
   const std::string& kind = Arg(t, 1);
   if (kind == "formsize") {
     g_.damage.formSizeDelta = (int32_t)Int(Arg(t, 2));
@@ -261,323 +298,402 @@ void Reader::Damage(const std::vector<Token>& t) {
   }
 }
 
-void Reader::Line(const std::vector<Token>& t) {
-  const std::string& cmd = t[0].text;
-  if (cmd == "version") {
-    g_.header.version = (uint8_t)Int(Arg(t, 1));
-  } else if (cmd == "header") {
-    Header(t);
-  } else if (cmd == "code") {
-    CodeEntry c;
-    c.name = Arg(t, 1);
-    for (size_t i = 2; i < t.size(); ++i) {
-      const std::string& s = t[i].text;
-      if (StartsWith(s, "locals=")) {
-        c.locals = (uint16_t)Int(s.substr(7));
-      } else if (StartsWith(s, "args=")) {
-        c.args = (uint16_t)Int(s.substr(5));
-      } else if (StartsWith(s, "start=")) {
-        c.start = U32(s.substr(6));
-      } else {
-        AppendHex(s, &c.bytes);
-      }
-    }
-    g_.code.push_back(c);
-  } else if (cmd == "var") {
-    Link l;
-    l.name = Arg(t, 1);
-    l.kind = (int32_t)Int(Arg(t, 2));
-    l.id = (int32_t)Int(Arg(t, 3));
-    LinkOptions(t, 4, &l);
-    g_.variables.push_back(l);
-  } else if (cmd == "func") {
-    Link l;
-    l.name = Arg(t, 1);
-    LinkOptions(t, 2, &l);
-    g_.functions.push_back(l);
-  } else if (cmd == "vari") {
-    g_.variGlobals = U32(Arg(t, 1));
-    g_.variInstances = U32(Arg(t, 2));
-    g_.variFlags = U32(Arg(t, 3));
-  } else if (cmd == "locals") {
-    CodeLocals c;
-    c.code = Arg(t, 1);
-    for (size_t i = 2; i < t.size(); ++i) c.names.push_back(t[i].text);
-    g_.locals.push_back(c);
-  } else if (cmd == "script") {
-    Script s;
-    if (Arg(t, 1) == "-" && !t[1].quoted) {
-      s.present = false;
+void Reader::Version(const Tokens& t) {
+  g_.header.version = (uint8_t)Int(Arg(t, 1));
+}
+
+void Reader::Code(const Tokens& t) {
+  CodeEntry c;
+  c.name = Arg(t, 1);
+  for (size_t i = 2; i < t.size(); ++i) {
+    const std::string& s = t[i].text;
+    if (StartsWith(s, "locals=")) {
+      c.locals = (uint16_t)Int(s.substr(7));
+    } else if (StartsWith(s, "args=")) {
+      c.args = (uint16_t)Int(s.substr(5));
+    } else if (StartsWith(s, "start=")) {
+      c.start = U32(s.substr(6));
     } else {
-      s.name = Arg(t, 1);
-      s.codeIndex = U32(Arg(t, 2));
+      AppendHex(s, &c.bytes);
     }
-    g_.scripts.push_back(s);
-  } else if (cmd == "global") {
-    for (size_t i = 1; i < t.size(); ++i) g_.globals.push_back((int32_t)Int(t[i].text));
-  } else if (cmd == "texture") {
-    Texture x;
-    x.flags = U32(Arg(t, 1));
-    x.mips = U32(Arg(t, 2));
-    x.width = U32(Arg(t, 3));
-    x.height = U32(Arg(t, 4));
-    x.group = U32(Arg(t, 5));
-    for (size_t i = 6; i < t.size(); ++i) AppendHex(t[i].text, &x.blob);
-    g_.textures.push_back(x);
-  } else if (cmd == "page") {
-    PageItem p;
-    for (int i = 0; i < 11; ++i) p.fields[i] = (int16_t)Int(Arg(t, 1 + (size_t)i));
-    g_.pages.push_back(p);
-  } else if (cmd == "object") {
-    Object o;
-    if (Arg(t, 1) == "-" && !t[1].quoted) {
-      o.present = false;
-    } else {
-      o.name = Arg(t, 1);
-      for (size_t i = 2; i < t.size(); ++i) {
-        const std::string& s = t[i].text;
-        if (StartsWith(s, "sprite=")) {
-          o.sprite = (int32_t)Int(s.substr(7));
-        } else if (StartsWith(s, "parent=")) {
-          o.parent = (int32_t)Int(s.substr(7));
-        } else if (StartsWith(s, "depth=")) {
-          o.depth = (int32_t)Int(s.substr(6));
-        } else if (StartsWith(s, "mask=")) {
-          o.mask = (int32_t)Int(s.substr(5));
-        } else if (s == "solid") {
-          o.solid = true;
-        } else if (s == "invisible") {
-          o.visible = false;
-        } else if (s == "persistent") {
-          o.persistent = true;
-        } else if (s == "managed") {
-          o.managed = true;
-        } else if (s == "physics") {
-          o.physics = true;
-        } else {
-          throw std::runtime_error("unknown object option '" + s + "'");
-        }
-      }
-    }
-    g_.objects.push_back(o);
-  } else if (cmd == "event") {
-    if (g_.objects.empty() || !g_.objects.back().present) throw std::runtime_error("event before an object");
-    ObjectEvent e;
-    e.type = (int32_t)Int(Arg(t, 1));
-    e.subtype = U32(Arg(t, 2));
-    e.code = (int32_t)Int(Arg(t, 3));
-    g_.objects.back().events.push_back(e);
-  } else if (cmd == "path") {
-    Path path;
-    if (Arg(t, 1) == "-" && !t[1].quoted) {
-      path.present = false;
-    } else {
-      path.name = Arg(t, 1);
-      for (size_t i = 2; i < t.size(); ++i) {
-        const std::string& s = t[i].text;
-        if (s == "smooth") {
-          path.smooth = true;
-        } else if (s == "open") {
-          path.closed = false;
-        } else if (StartsWith(s, "precision=")) {
-          path.precision = U32(s.substr(10));
-        } else {
-          throw std::runtime_error("unknown path option '" + s + "'");
-        }
-      }
-    }
-    g_.paths.push_back(path);
-  } else if (cmd == "point") {
-    if (g_.paths.empty() || !g_.paths.back().present) throw std::runtime_error("point before a path");
-    PathPoint pt;
-    pt.x = Float(Arg(t, 1));
-    pt.y = Float(Arg(t, 2));
-    if (t.size() > 3) pt.speed = Float(Arg(t, 3));
-    g_.paths.back().points.push_back(pt);
-  } else if (cmd == "room") {
-    Room r;
-    if (Arg(t, 1) == "-" && !t[1].quoted) {
-      r.present = false;
-    } else {
-      r.name = Arg(t, 1);
-      for (size_t i = 2; i < t.size(); ++i) {
-        const std::string& s = t[i].text;
-        if (StartsWith(s, "size=")) {
-          const size_t x = s.find('x', 5);
-          if (x == std::string::npos) throw std::runtime_error("room size '" + s + "' is not <w>x<h>");
-          r.width = (int32_t)Int(s.substr(5, x - 5));
-          r.height = (int32_t)Int(s.substr(x + 1));
-        } else if (StartsWith(s, "speed=")) {
-          r.speed = (int32_t)Int(s.substr(6));
-        } else if (StartsWith(s, "colour=")) {
-          r.colour = U32(s.substr(7));
-        } else if (StartsWith(s, "code=")) {
-          r.creationCode = (int32_t)Int(s.substr(5));
-        } else if (StartsWith(s, "caption=")) {
-          r.caption = s.substr(8);
-        } else if (StartsWith(s, "flags=")) {
-          r.flags = (uint16_t)Int(s.substr(6));
-        } else if (s == "persistent") {
-          r.persistent = true;
-        } else if (s == "nocolour") {
-          r.showColour = false;
-        } else {
-          throw std::runtime_error("unknown room option '" + s + "'");
-        }
-      }
-    }
-    g_.rooms.push_back(r);
-  } else if (cmd == "view") {
-    if (g_.rooms.empty() || !g_.rooms.back().present) throw std::runtime_error("view before a room");
-    RoomView v;
-    int32_t* fields[] = {&v.x, &v.y, &v.width, &v.height, &v.portX, &v.portY, &v.portWidth, &v.portHeight,
-                         &v.borderX, &v.borderY, &v.speedX, &v.speedY, &v.follow};
-    v.visible = Int(Arg(t, 1)) != 0;
-    for (size_t i = 0; i < 13 && 2 + i < t.size(); ++i) *fields[i] = (int32_t)Int(t[2 + i].text);
-    g_.rooms.back().views.push_back(v);
-  } else if (cmd == "instance") {
-    if (g_.rooms.empty() || !g_.rooms.back().present) throw std::runtime_error("instance before a room");
-    RoomInstance in;
-    in.x = (int32_t)Int(Arg(t, 1));
-    in.y = (int32_t)Int(Arg(t, 2));
-    in.object = (int32_t)Int(Arg(t, 3));
-    in.id = (int32_t)Int(Arg(t, 4));
-    for (size_t i = 5; i < t.size(); ++i) {
-      const std::string& s = t[i].text;
-      if (StartsWith(s, "code=")) {
-        in.creationCode = (int32_t)Int(s.substr(5));
-      } else if (StartsWith(s, "precode=")) {
-        in.preCreateCode = (int32_t)Int(s.substr(8));
-      } else if (StartsWith(s, "scale=")) {
-        const size_t x = s.find(',', 6);
-        if (x == std::string::npos) throw std::runtime_error("instance scale '" + s + "' is not <x>,<y>");
-        in.xscale = Float(s.substr(6, x - 6));
-        in.yscale = Float(s.substr(x + 1));
-      } else if (StartsWith(s, "imagespeed=")) {
-        in.imageSpeed = Float(s.substr(11));
-      } else if (StartsWith(s, "image=")) {
-        in.imageIndex = (int32_t)Int(s.substr(6));
-      } else if (StartsWith(s, "colour=")) {
-        in.colour = U32(s.substr(7));
-      } else if (StartsWith(s, "angle=")) {
-        in.angle = Float(s.substr(6));
-      } else {
-        throw std::runtime_error("unknown instance option '" + s + "'");
-      }
-    }
-    g_.rooms.back().instances.push_back(in);
-  } else if (cmd == "extension") {
-    Extension e;
-    if (Arg(t, 1) == "-" && !t[1].quoted) {
-      e.present = false;
-    } else {
-      e.maker = Arg(t, 1);
-      e.name = Arg(t, 2);
-      for (size_t i = 3; i < t.size(); ++i) {
-        const std::string& s = t[i].text;
-        if (StartsWith(s, "version=")) {
-          e.version = s.substr(8);
-        } else if (StartsWith(s, "class=")) {
-          e.className = s.substr(6);
-        } else {
-          throw std::runtime_error("unknown extension option '" + s + "'");
-        }
-      }
-    }
-    g_.extensions.push_back(e);
-  } else if (cmd == "extfile") {
-    if (g_.extensions.empty() || !g_.extensions.back().present) throw std::runtime_error("extfile before an extension");
-    ExtensionFile f;
-    f.fileName = Arg(t, 1);
-    for (size_t i = 2; i < t.size(); ++i) {
-      const std::string& s = t[i].text;
-      if (StartsWith(s, "init=")) {
-        f.initFunction = s.substr(5);
-      } else if (StartsWith(s, "final=")) {
-        f.finalFunction = s.substr(6);
-      } else if (StartsWith(s, "kind=")) {
-        f.kind = (int32_t)Int(s.substr(5));
-      } else {
-        throw std::runtime_error("unknown extfile option '" + s + "'");
-      }
-    }
-    g_.extensions.back().files.push_back(f);
-  } else if (cmd == "extfunc") {
-    if (g_.extensions.empty() || g_.extensions.back().files.empty()) throw std::runtime_error("extfunc before an extfile");
-    ExtensionFunction fn;
-    fn.name = Arg(t, 1);
-    fn.id = (int32_t)Int(Arg(t, 2));
-    fn.resultType = (int32_t)Int(Arg(t, 3));
-    fn.externalName = Arg(t, 4);
-    for (size_t i = 5; i < t.size(); ++i) {
-      const std::string& s = t[i].text;
-      if (StartsWith(s, "call=")) {
-        fn.callKind = (int32_t)Int(s.substr(5));
-      } else {
-        fn.argTypes.push_back((int32_t)Int(s));
-      }
-    }
-    g_.extensions.back().files.back().functions.push_back(fn);
-  } else if (cmd == "extoption") {
-    if (g_.extensions.empty() || !g_.extensions.back().present) throw std::runtime_error("extoption before an extension");
-    ExtensionOption o;
-    o.name = Arg(t, 1);
-    o.kind = (int32_t)Int(Arg(t, 2));
-    o.value = Base64(Arg(t, 3));
-    g_.extensions.back().options.push_back(o);
-  } else if (cmd == "sound") {
-    Sound snd;
-    if (Arg(t, 1) == "-" && !t[1].quoted) {
-      snd.present = false;
-    } else {
-      snd.name = Arg(t, 1);
-      for (size_t i = 2; i < t.size(); ++i) {
-        const std::string& s = t[i].text;
-        if (StartsWith(s, "kind=")) {
-          snd.kind = (int32_t)Int(s.substr(5));
-        } else if (StartsWith(s, "file=")) {
-          snd.fileName = s.substr(5);
-        } else if (StartsWith(s, "volume=")) {
-          snd.volume = Float(s.substr(7));
-        } else if (StartsWith(s, "group=")) {
-          snd.group = (int32_t)Int(s.substr(6));
-        } else if (StartsWith(s, "data=")) {
-          snd.audioData = (int32_t)Int(s.substr(5));
-        } else {
-          throw std::runtime_error("unknown sound option '" + s + "'");
-        }
-      }
-    }
-    g_.sounds.push_back(snd);
-  } else if (cmd == "audio") {
-    AudioEntry a;
-    if (Arg(t, 1) == "-" && !t[1].quoted) {
-      a.present = false;
-    } else if (Arg(t, 1) == "wav") {
-      // audio wav <channels> <bits> <rate> <hex PCM bytes...>
-      std::vector<uint8_t> pcm;
-      for (size_t i = 5; i < t.size(); ++i) AppendHex(t[i].text, &pcm);
-      a.bytes = WavImage((int)Int(Arg(t, 2)), (int)Int(Arg(t, 3)), (int)Int(Arg(t, 4)), pcm);
-    } else {
-      for (size_t i = 1; i < t.size(); ++i) AppendHex(t[i].text, &a.bytes);
-    }
-    g_.audio.push_back(a);
-  } else if (cmd == "audiogroup") {
-    g_.audioGroups.push_back(Arg(t, 1));
-  } else if (cmd == "string") {
-    g_.strings.push_back(Arg(t, 1));
-  } else if (cmd == "raw") {
-    Raw(t);
-  } else if (cmd == "order") {
-    g_.order.clear();
-    for (size_t i = 1; i < t.size(); ++i) g_.order.push_back(t[i].text);
-  } else if (cmd == "damage") {
-    Damage(t);
-  } else if (cmd == "option") {
-    Option(t);
-  } else {
-    throw std::runtime_error("unknown command '" + cmd + "'");
   }
+  g_.code.push_back(c);
+}
+
+void Reader::Var(const Tokens& t) {
+  Link l;
+  l.name = Arg(t, 1);
+  l.kind = (int32_t)Int(Arg(t, 2));
+  l.id = (int32_t)Int(Arg(t, 3));
+  LinkOptions(t, 4, &l);
+  g_.variables.push_back(l);
+}
+
+void Reader::Func(const Tokens& t) {
+  Link l;
+  l.name = Arg(t, 1);
+  LinkOptions(t, 2, &l);
+  g_.functions.push_back(l);
+}
+
+void Reader::Vari(const Tokens& t) {
+  g_.variGlobals = U32(Arg(t, 1));
+  g_.variInstances = U32(Arg(t, 2));
+  g_.variFlags = U32(Arg(t, 3));
+}
+
+void Reader::Locals(const Tokens& t) {
+  CodeLocals c;
+  c.code = Arg(t, 1);
+  for (size_t i = 2; i < t.size(); ++i) c.names.push_back(t[i].text);
+  g_.locals.push_back(c);
+}
+
+void Reader::ScriptEntry(const Tokens& t) {
+  Script s;
+  if (Absent(t)) {
+    s.present = false;
+  } else {
+    s.name = Arg(t, 1);
+    s.codeIndex = U32(Arg(t, 2));
+  }
+  g_.scripts.push_back(s);
+}
+
+void Reader::Global(const Tokens& t) {
+  for (size_t i = 1; i < t.size(); ++i) g_.globals.push_back((int32_t)Int(t[i].text));
+}
+
+void Reader::TextureEntry(const Tokens& t) {
+  Texture x;
+  x.flags = U32(Arg(t, 1));
+  x.mips = U32(Arg(t, 2));
+  x.width = U32(Arg(t, 3));
+  x.height = U32(Arg(t, 4));
+  x.group = U32(Arg(t, 5));
+  for (size_t i = 6; i < t.size(); ++i) AppendHex(t[i].text, &x.blob);
+  g_.textures.push_back(x);
+}
+
+void Reader::Page(const Tokens& t) {
+  PageItem p;
+  for (int i = 0; i < 11; ++i) p.fields[i] = (int16_t)Int(Arg(t, 1 + (size_t)i));
+  g_.pages.push_back(p);
+}
+
+void Reader::ObjectEntry(const Tokens& t) {
+  Object o;
+  if (Absent(t)) {
+    o.present = false;
+  } else {
+    o.name = Arg(t, 1);
+    for (size_t i = 2; i < t.size(); ++i) {
+      const std::string& s = t[i].text;
+      if (StartsWith(s, "sprite=")) {
+        o.sprite = (int32_t)Int(s.substr(7));
+      } else if (StartsWith(s, "parent=")) {
+        o.parent = (int32_t)Int(s.substr(7));
+      } else if (StartsWith(s, "depth=")) {
+        o.depth = (int32_t)Int(s.substr(6));
+      } else if (StartsWith(s, "mask=")) {
+        o.mask = (int32_t)Int(s.substr(5));
+      } else if (s == "solid") {
+        o.solid = true;
+      } else if (s == "invisible") {
+        o.visible = false;
+      } else if (s == "persistent") {
+        o.persistent = true;
+      } else if (s == "managed") {
+        o.managed = true;
+      } else if (s == "physics") {
+        o.physics = true;
+      } else {
+        throw std::runtime_error("unknown object option '" + s + "'");
+      }
+    }
+  }
+  g_.objects.push_back(o);
+}
+
+void Reader::Event(const Tokens& t) {
+  if (g_.objects.empty() || !g_.objects.back().present) throw std::runtime_error("event before an object");
+  ObjectEvent e;
+  e.type = (int32_t)Int(Arg(t, 1));
+  e.subtype = U32(Arg(t, 2));
+  e.code = (int32_t)Int(Arg(t, 3));
+  g_.objects.back().events.push_back(e);
+}
+
+void Reader::PathEntry(const Tokens& t) {
+  Path path;
+  if (Absent(t)) {
+    path.present = false;
+  } else {
+    path.name = Arg(t, 1);
+    for (size_t i = 2; i < t.size(); ++i) {
+      const std::string& s = t[i].text;
+      if (s == "smooth") {
+        path.smooth = true;
+      } else if (s == "open") {
+        path.closed = false;
+      } else if (StartsWith(s, "precision=")) {
+        path.precision = U32(s.substr(10));
+      } else {
+        throw std::runtime_error("unknown path option '" + s + "'");
+      }
+    }
+  }
+  g_.paths.push_back(path);
+}
+
+void Reader::Point(const Tokens& t) {
+  if (g_.paths.empty() || !g_.paths.back().present) throw std::runtime_error("point before a path");
+  PathPoint pt;
+  pt.x = Float(Arg(t, 1));
+  pt.y = Float(Arg(t, 2));
+  if (t.size() > 3) pt.speed = Float(Arg(t, 3));
+  g_.paths.back().points.push_back(pt);
+}
+
+void Reader::RoomEntry(const Tokens& t) {
+  Room r;
+  if (Absent(t)) {
+    r.present = false;
+  } else {
+    r.name = Arg(t, 1);
+    for (size_t i = 2; i < t.size(); ++i) {
+      const std::string& s = t[i].text;
+      if (StartsWith(s, "size=")) {
+        const size_t x = s.find('x', 5);
+        if (x == std::string::npos) throw std::runtime_error("room size '" + s + "' is not <w>x<h>");
+        r.width = (int32_t)Int(s.substr(5, x - 5));
+        r.height = (int32_t)Int(s.substr(x + 1));
+      } else if (StartsWith(s, "speed=")) {
+        r.speed = (int32_t)Int(s.substr(6));
+      } else if (StartsWith(s, "colour=")) {
+        r.colour = U32(s.substr(7));
+      } else if (StartsWith(s, "code=")) {
+        r.creationCode = (int32_t)Int(s.substr(5));
+      } else if (StartsWith(s, "caption=")) {
+        r.caption = s.substr(8);
+      } else if (StartsWith(s, "flags=")) {
+        r.flags = (uint16_t)Int(s.substr(6));
+      } else if (s == "persistent") {
+        r.persistent = true;
+      } else if (s == "nocolour") {
+        r.showColour = false;
+      } else {
+        throw std::runtime_error("unknown room option '" + s + "'");
+      }
+    }
+  }
+  g_.rooms.push_back(r);
+}
+
+void Reader::View(const Tokens& t) {
+  if (g_.rooms.empty() || !g_.rooms.back().present) throw std::runtime_error("view before a room");
+  RoomView v;
+  int32_t* fields[] = {&v.x, &v.y, &v.width, &v.height, &v.portX, &v.portY, &v.portWidth, &v.portHeight,
+                       &v.borderX, &v.borderY, &v.speedX, &v.speedY, &v.follow};
+  v.visible = Int(Arg(t, 1)) != 0;
+  for (size_t i = 0; i < 13 && 2 + i < t.size(); ++i) *fields[i] = (int32_t)Int(t[2 + i].text);
+  g_.rooms.back().views.push_back(v);
+}
+
+void Reader::Instance(const Tokens& t) {
+  if (g_.rooms.empty() || !g_.rooms.back().present) throw std::runtime_error("instance before a room");
+  RoomInstance in;
+  in.x = (int32_t)Int(Arg(t, 1));
+  in.y = (int32_t)Int(Arg(t, 2));
+  in.object = (int32_t)Int(Arg(t, 3));
+  in.id = (int32_t)Int(Arg(t, 4));
+  for (size_t i = 5; i < t.size(); ++i) {
+    const std::string& s = t[i].text;
+    if (StartsWith(s, "code=")) {
+      in.creationCode = (int32_t)Int(s.substr(5));
+    } else if (StartsWith(s, "precode=")) {
+      in.preCreateCode = (int32_t)Int(s.substr(8));
+    } else if (StartsWith(s, "scale=")) {
+      const size_t x = s.find(',', 6);
+      if (x == std::string::npos) throw std::runtime_error("instance scale '" + s + "' is not <x>,<y>");
+      in.xscale = Float(s.substr(6, x - 6));
+      in.yscale = Float(s.substr(x + 1));
+    } else if (StartsWith(s, "imagespeed=")) {
+      in.imageSpeed = Float(s.substr(11));
+    } else if (StartsWith(s, "image=")) {
+      in.imageIndex = (int32_t)Int(s.substr(6));
+    } else if (StartsWith(s, "colour=")) {
+      in.colour = U32(s.substr(7));
+    } else if (StartsWith(s, "angle=")) {
+      in.angle = Float(s.substr(6));
+    } else {
+      throw std::runtime_error("unknown instance option '" + s + "'");
+    }
+  }
+  g_.rooms.back().instances.push_back(in);
+}
+
+void Reader::ExtensionEntry(const Tokens& t) {
+  Extension e;
+  if (Absent(t)) {
+    e.present = false;
+  } else {
+    e.maker = Arg(t, 1);
+    e.name = Arg(t, 2);
+    for (size_t i = 3; i < t.size(); ++i) {
+      const std::string& s = t[i].text;
+      if (StartsWith(s, "version=")) {
+        e.version = s.substr(8);
+      } else if (StartsWith(s, "class=")) {
+        e.className = s.substr(6);
+      } else {
+        throw std::runtime_error("unknown extension option '" + s + "'");
+      }
+    }
+  }
+  g_.extensions.push_back(e);
+}
+
+void Reader::ExtFile(const Tokens& t) {
+  if (g_.extensions.empty() || !g_.extensions.back().present) throw std::runtime_error("extfile before an extension");
+  ExtensionFile f;
+  f.fileName = Arg(t, 1);
+  for (size_t i = 2; i < t.size(); ++i) {
+    const std::string& s = t[i].text;
+    if (StartsWith(s, "init=")) {
+      f.initFunction = s.substr(5);
+    } else if (StartsWith(s, "final=")) {
+      f.finalFunction = s.substr(6);
+    } else if (StartsWith(s, "kind=")) {
+      f.kind = (int32_t)Int(s.substr(5));
+    } else {
+      throw std::runtime_error("unknown extfile option '" + s + "'");
+    }
+  }
+  g_.extensions.back().files.push_back(f);
+}
+
+void Reader::ExtFunc(const Tokens& t) {
+  if (g_.extensions.empty() || g_.extensions.back().files.empty()) throw std::runtime_error("extfunc before an extfile");
+  ExtensionFunction fn;
+  fn.name = Arg(t, 1);
+  fn.id = (int32_t)Int(Arg(t, 2));
+  fn.resultType = (int32_t)Int(Arg(t, 3));
+  fn.externalName = Arg(t, 4);
+  for (size_t i = 5; i < t.size(); ++i) {
+    const std::string& s = t[i].text;
+    if (StartsWith(s, "call=")) {
+      fn.callKind = (int32_t)Int(s.substr(5));
+    } else {
+      fn.argTypes.push_back((int32_t)Int(s));
+    }
+  }
+  g_.extensions.back().files.back().functions.push_back(fn);
+}
+
+void Reader::ExtOption(const Tokens& t) {
+  if (g_.extensions.empty() || !g_.extensions.back().present) throw std::runtime_error("extoption before an extension");
+  ExtensionOption o;
+  o.name = Arg(t, 1);
+  o.kind = (int32_t)Int(Arg(t, 2));
+  o.value = Base64(Arg(t, 3));
+  g_.extensions.back().options.push_back(o);
+}
+
+void Reader::SoundEntry(const Tokens& t) {
+  Sound snd;
+  if (Absent(t)) {
+    snd.present = false;
+  } else {
+    snd.name = Arg(t, 1);
+    for (size_t i = 2; i < t.size(); ++i) {
+      const std::string& s = t[i].text;
+      if (StartsWith(s, "kind=")) {
+        snd.kind = (int32_t)Int(s.substr(5));
+      } else if (StartsWith(s, "file=")) {
+        snd.fileName = s.substr(5);
+      } else if (StartsWith(s, "volume=")) {
+        snd.volume = Float(s.substr(7));
+      } else if (StartsWith(s, "group=")) {
+        snd.group = (int32_t)Int(s.substr(6));
+      } else if (StartsWith(s, "data=")) {
+        snd.audioData = (int32_t)Int(s.substr(5));
+      } else {
+        throw std::runtime_error("unknown sound option '" + s + "'");
+      }
+    }
+  }
+  g_.sounds.push_back(snd);
+}
+
+void Reader::Audio(const Tokens& t) {
+  AudioEntry a;
+  if (Absent(t)) {
+    a.present = false;
+  } else if (Arg(t, 1) == "wav") {
+    // audio wav <channels> <bits> <rate> <hex PCM bytes...>
+    std::vector<uint8_t> pcm;
+    for (size_t i = 5; i < t.size(); ++i) AppendHex(t[i].text, &pcm);
+    a.bytes = WavImage((int)Int(Arg(t, 2)), (int)Int(Arg(t, 3)), (int)Int(Arg(t, 4)), pcm);
+  } else {
+    for (size_t i = 1; i < t.size(); ++i) AppendHex(t[i].text, &a.bytes);
+  }
+  g_.audio.push_back(a);
+}
+
+void Reader::AudioGroup(const Tokens& t) {
+  g_.audioGroups.push_back(Arg(t, 1));
+}
+
+void Reader::String(const Tokens& t) {
+  g_.strings.push_back(Arg(t, 1));
+}
+
+void Reader::Order(const Tokens& t) {
+  g_.order.clear();
+  for (size_t i = 1; i < t.size(); ++i) g_.order.push_back(t[i].text);
+}
+
+// The commands of the description, one reader each.
+const Reader::Command Reader::kCommands[] = {
+    {"version", &Reader::Version},
+    {"header", &Reader::Header},
+    {"code", &Reader::Code},
+    {"var", &Reader::Var},
+    {"func", &Reader::Func},
+    {"vari", &Reader::Vari},
+    {"locals", &Reader::Locals},
+    {"script", &Reader::ScriptEntry},
+    {"global", &Reader::Global},
+    {"texture", &Reader::TextureEntry},
+    {"page", &Reader::Page},
+    {"object", &Reader::ObjectEntry},
+    {"event", &Reader::Event},
+    {"path", &Reader::PathEntry},
+    {"point", &Reader::Point},
+    {"room", &Reader::RoomEntry},
+    {"view", &Reader::View},
+    {"instance", &Reader::Instance},
+    {"extension", &Reader::ExtensionEntry},
+    {"extfile", &Reader::ExtFile},
+    {"extfunc", &Reader::ExtFunc},
+    {"extoption", &Reader::ExtOption},
+    {"sound", &Reader::SoundEntry},
+    {"audio", &Reader::Audio},
+    {"audiogroup", &Reader::AudioGroup},
+    {"string", &Reader::String},
+    {"raw", &Reader::Raw},
+    {"order", &Reader::Order},
+    {"damage", &Reader::Damage},
+    {"option", &Reader::Option},
+};
+
+void Reader::Line(const Tokens& t) {
+  const std::string& cmd = t[0].text;
+  for (const Command& c : kCommands) {
+    if (cmd == c.name) return (this->*c.read)(t);
+  }
+  throw std::runtime_error("unknown command '" + cmd + "'");
 }
 
 }  // namespace

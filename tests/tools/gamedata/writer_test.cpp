@@ -114,6 +114,8 @@ TEST_F(WriterTest, DescriptionErrorsNameTheLine) {
     const char* error;
   } cases[] = {
       {"version 17\nbogus 1\n", "line 2: unknown command 'bogus'"},
+      {"ext 1\n", "line 1: unknown command 'ext'"},  // only whole command names
+      {"script\n", "line 1: 'script' needs more values"},
       {"var hp -1 0 nowhere@0\n", "line 1: no code entry named 'nowhere'"},
       {"code c 0a0\n", "line 1: hex bytes '0a0' have an odd number of digits"},
       {"header name \"unterminated\n", "line 1: unterminated quoted text"},
