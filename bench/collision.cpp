@@ -103,7 +103,7 @@ struct World {
     Object_LinkParents();
     CreateObjectLists();
     room = new CRoom();
-    g_pCurrentRoom = room;
+    g_Room.current = room;
     std::mt19937 rng(3);
     std::uniform_real_distribution<float> d(0, size);
     for (int i = 0; i < targetCount; ++i) all.push_back(room->CreateInstance(d(rng), d(rng), target));
@@ -115,7 +115,7 @@ struct World {
   }
   ~World() {
     delete room;
-    g_pCurrentRoom = nullptr;
+    g_Room.current = nullptr;
     RTree_Free();
     FreeObjectLists();
     BenchWorld_Release();

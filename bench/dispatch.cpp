@@ -40,7 +40,7 @@ struct World {
     Object_LinkParents();
     CreateObjectLists();
     room = new CRoom();
-    g_pCurrentRoom = room;
+    g_Room.current = room;
     // Interleaved, as a game creates them: handling instances are spread over the room.
     const int rounds = perHandling > perOther ? perHandling : perOther;
     for (int k = 0; k < rounds; ++k) {
@@ -51,7 +51,7 @@ struct World {
   }
   ~World() {
     delete room;
-    g_pCurrentRoom = nullptr;
+    g_Room.current = nullptr;
     FreeObjectLists();
     BenchWorld_Release();
     CodeLink_Clear();
@@ -61,7 +61,7 @@ struct World {
 // The Step stage: the objects listed for Step, each one's own instances oldest first,
 // skipping inactive instances and those made during the walk.
 void StepStage() {
-  const int64_t threshold = g_StageCounter++;
+  const int64_t threshold = g_Instances.stageCounter++;
   const int count = ObjectList_Count(EVENT_STEP, EVENT_STEP_NORMAL);
   const int* items = ObjectList_Items(EVENT_STEP, EVENT_STEP_NORMAL);
   for (int i = 0; i < count; ++i) {

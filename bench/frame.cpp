@@ -58,7 +58,7 @@ struct World {
       }
       Room_Add(room);
     }
-    g_LastInstanceId = 100001 + 2 * n;
+    g_Room.lastInstanceId = 100001 + 2 * n;
     const int32_t order[] = {0, 1};
     Room_SetOrder(order, 2);
   }
@@ -83,18 +83,18 @@ struct World {
 
 void BM_FrameWithoutGameWork(benchmark::State& state) {
   World world(0);
-  g_fRunning = true;
-  FrameTimer_SetSpeed(&g_FrameTimer, 0);  // not paced: no wait
+  g_FrameLoop.running = true;
+  FrameTimer_SetSpeed(&g_FrameLoop.timer, 0);  // not paced: no wait
   StartGame();
   for (auto _ : state) Run_Frame();
-  g_fRunning = false;
+  g_FrameLoop.running = false;
   EndGame();
 }
 BENCHMARK(BM_FrameWithoutGameWork);
 
 void BM_RoomSwitch(benchmark::State& state) {
   World world((int)state.range(0));
-  g_fRunning = true;
+  g_FrameLoop.running = true;
   StartGame();
   int next = 1;
   for (auto _ : state) {
@@ -103,7 +103,7 @@ void BM_RoomSwitch(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
   EndGame();
-  g_fRunning = false;
+  g_FrameLoop.running = false;
 }
 BENCHMARK(BM_RoomSwitch)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 

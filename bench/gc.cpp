@@ -36,7 +36,7 @@ struct World {
 
   explicit World(int live) {
     MemoryManager_Init();
-    g_GCThreadedSweep = true;
+    g_GCFlags.threadedSweep = true;
     GC_CreateGlobals();
     GC_StartThread();
     int n = (live + perHolder - 1) / perHolder;
@@ -44,7 +44,7 @@ struct World {
       QXObjectBase* holder = NewStruct();
       char name[24];
       std::snprintf(name, sizeof(name), "holder%d", h);
-      g_pGlobal->SetMemberObject(name, holder, 0);
+      g_Globals.global->SetMemberObject(name, holder, 0);
       holders.push_back(holder);
       for (int i = 0; i < perHolder; ++i) holder->SetMemberObject(Name(i), MakeObject(i), 0);
     }
@@ -137,10 +137,10 @@ void BM_WriteBarrier(benchmark::State& state) {
   World world(1000);
   QXObjectBase* parent = NewStruct();
   QXObjectBase* child = NewStruct();
-  if (state.range(0) == 1) parent = g_pGlobal;
+  if (state.range(0) == 1) parent = g_Globals.global;
   bool marking = state.range(0) == 2;
   if (marking) {
-    g_GCFrameBudget = 0;
+    g_GCFlags.frameBudget = 0;
     for (int i = 0; i < 100 && !g_GC.markingState; ++i) {
       world.Allocate(100);
       GC_Collect(-1);
@@ -150,7 +150,7 @@ void BM_WriteBarrier(benchmark::State& state) {
     GC_WriteBarrier(parent, child);
     benchmark::DoNotOptimize(child);
   }
-  g_GCFrameBudget = 100;
+  g_GCFlags.frameBudget = 100;
   state.SetLabel(state.range(0) == 0 ? "same generation" : state.range(0) == 1 ? "old to young" : "during a mark");
 }
 BENCHMARK(BM_WriteBarrier)->Arg(0)->Arg(1)->Arg(2);

@@ -9,7 +9,7 @@ static void BM_InputFrameIdle(benchmark::State& state) {
   IO_Init();
   for (auto _ : state) {
     IO_Update();
-    benchmark::DoNotOptimize(g_IOCurrent.keyDown[0]);
+    benchmark::DoNotOptimize(g_IO.current.keyDown[0]);
   }
 }
 BENCHMARK(BM_InputFrameIdle);
@@ -29,7 +29,7 @@ static void BM_InputFrameBusy(benchmark::State& state) {
     Window_OnKeyUp('W', 0, false);
     for (int i = 0; i < 8; ++i) Window_OnChar(8);
     IO_Update();
-    benchmark::DoNotOptimize(g_IOCurrent.keyPressed['W']);
+    benchmark::DoNotOptimize(g_IO.current.keyPressed['W']);
   }
 }
 BENCHMARK(BM_InputFrameBusy);

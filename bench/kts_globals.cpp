@@ -99,15 +99,15 @@ struct World {
     Object_LinkParents();
     CreateObjectLists();
     room = new CRoom();
-    g_pCurrentRoom = room;
+    g_Room.current = room;
     inst = room->CreateInstance(0, 0, parent);
-    g_pCurrentSelf = inst;
+    g_Call.self = inst;
     kts::bench_hp = 5;
   }
   ~World() {
-    g_pCurrentSelf = nullptr;
+    g_Call.self = nullptr;
     delete room;
-    g_pCurrentRoom = nullptr;
+    g_Room.current = nullptr;
     FreeObjectLists();
     Script_Free();
     CodeLink_Clear();

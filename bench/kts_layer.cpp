@@ -78,16 +78,16 @@ struct World {
     }
     Object_Init();
     room = new CRoom();
-    g_pCurrentRoom = room;
+    g_Room.current = room;
     inst = room->CreateInstance(0, 0, -1);
-    g_pCurrentSelf = inst;
+    g_Call.self = inst;
     kts::bench_hp = 1e9;
     kts::bench_arr[63] = 0;
   }
   ~World() {
-    g_pCurrentSelf = nullptr;
+    g_Call.self = nullptr;
     delete room;
-    g_pCurrentRoom = nullptr;
+    g_Room.current = nullptr;
     Script_Free();
     CodeLink_Clear();
     BenchWorld_Release();
@@ -138,9 +138,9 @@ BENCHMARK(BM_LocalAdd_Hand);
 [[gnu::noinline]] void Kernel_InstanceRmw_Hand(int id, const RValue* dmg) {
   RValue cur;
   RValue_InitUndefined(&cur);
-  Variable_GetOnInstance(g_pCurrentSelf, id, ARRAY_INDEX_NO_INDEX, &cur, false, false);
+  Variable_GetOnInstance(g_Call.self, id, ARRAY_INDEX_NO_INDEX, &cur, false, false);
   RValue_SubAssign(&cur, dmg);
-  g_pCurrentSelf->SetVariable(id, ARRAY_INDEX_NO_INDEX, &cur);
+  g_Call.self->SetVariable(id, ARRAY_INDEX_NO_INDEX, &cur);
   RValue_FreeIfCounted(&cur);
 }
 
@@ -163,7 +163,7 @@ BENCHMARK(BM_InstanceRmw_Hand);
 
 [[gnu::noinline]] void Kernel_ElementWrite_Layer(int i, const Value& v) { kts::bench_arr[i] = v; }
 [[gnu::noinline]] void Kernel_ElementWrite_Hand(int id, int i, const RValue* v) {
-  g_pCurrentSelf->SetVariable(id, i, const_cast<RValue*>(v));
+  g_Call.self->SetVariable(id, i, const_cast<RValue*>(v));
 }
 
 void BM_ElementWrite_Layer(benchmark::State& state) {
@@ -198,7 +198,7 @@ BENCHMARK(BM_ElementWrite_Hand);
 [[gnu::noinline]] void Kernel_BuiltinX_Hand(int id, double* sink) {
   RValue v;
   RValue_InitUndefined(&v);
-  Variable_GetOnInstance(g_pCurrentSelf, id, ARRAY_INDEX_NO_INDEX, &v, false, false);
+  Variable_GetOnInstance(g_Call.self, id, ARRAY_INDEX_NO_INDEX, &v, false, false);
   *sink += v.val;
   RValue_FreeIfCounted(&v);
 }
@@ -209,7 +209,7 @@ BENCHMARK(BM_ElementWrite_Hand);
 [[gnu::noinline]] void Kernel_BuiltinClock_Hand(int id, double* sink) {
   RValue v;
   RValue_InitUndefined(&v);
-  Variable_GetBuiltInByIndex(g_pCurrentSelf, id, ARRAY_INDEX_NO_INDEX, &v);
+  Variable_GetBuiltInByIndex(g_Call.self, id, ARRAY_INDEX_NO_INDEX, &v);
   *sink += v.val;
   RValue_FreeIfCounted(&v);
 }
@@ -256,7 +256,7 @@ BENCHMARK(BM_BuiltinClock_Hand);
   RValue* args[] = {a, b};
   RValue r;
   RValue_InitUndefined(&r);
-  HandAdd(g_pCurrentSelf, nullptr, &r, 2, args);
+  HandAdd(g_Call.self, nullptr, &r, 2, args);
   *sink += r.val;
   RValue_FreeIfCounted(&r);
 }

@@ -25,7 +25,7 @@ void BM_MethodCallCompiled(benchmark::State& state) {
   RValue_InitUndefined(&result);
   RValue* argv[] = {&a, &b};
   for (auto _ : state) {
-    Method_Call(g_pGlobal, g_pGlobal, &result, 2, &method, argv);
+    Method_Call(g_Globals.global, g_Globals.global, &result, 2, &method, argv);
     benchmark::DoNotOptimize(result.val);
   }
   GC_ReleaseGlobals();
@@ -41,7 +41,7 @@ void BM_CallMethodValue(benchmark::State& state) {
   RValue_InitReal(&args[1], 2);
   RValue_InitUndefined(&result);
   for (auto _ : state) {
-    CallMethodValue(g_pGlobal, g_pGlobal, &result, &method, 2, args);
+    CallMethodValue(g_Globals.global, g_Globals.global, &result, &method, 2, args);
     benchmark::DoNotOptimize(result.val);
   }
   GC_ReleaseGlobals();

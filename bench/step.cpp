@@ -56,7 +56,7 @@ struct World {
     CreateObjectLists();
     room = new CRoom();
     room->m_width = room->m_height = 100000;
-    g_pCurrentRoom = room;
+    g_Room.current = room;
     const int others = (instances - 1000) / 90;
     for (int k = 0; k < (others > 100 ? others : 100); ++k) {
       for (int i = 0; i < 100; ++i) {
@@ -70,7 +70,7 @@ struct World {
   }
   ~World() {
     delete room;
-    g_pCurrentRoom = nullptr;
+    g_Room.current = nullptr;
     TimeSource_Free();
     Path_FreeAll();
     FreeObjectLists();

@@ -16,11 +16,11 @@ RValue* Nothing(QXObjectBase*, QXObjectBase*, RValue* result, int, RValue**) { r
 struct Sources {
   explicit Sources(int n, double period) {
     MemoryManager_Init();
-    g_GCThreadedSweep = false;
+    g_GCFlags.threadedSweep = false;
     GC_CreateGlobals();
     RValue callback;
     Method_Create(&callback, Nothing, nullptr);
-    g_pGlobal->SetMemberObject("callback", callback.pObj, 0);
+    g_Globals.global->SetMemberObject("callback", callback.pObj, 0);
     for (int i = 0; i < n; ++i) {
       int id = TimeSource_Create(TIMESOURCE_ID_GAME, period, TIMESOURCE_UNITS_STEPS, &callback, nullptr, -1,
                                  TIMESOURCE_EXPIRY_FRESH);

@@ -77,7 +77,7 @@ struct World {
     }
     absent = Variable_GetOrAddId("absent");
     room = new CRoom();
-    g_pCurrentRoom = room;
+    g_Room.current = room;
     NewInstance();
   }
   void NewInstance() {
@@ -89,7 +89,7 @@ struct World {
   }
   ~World() {
     delete room;
-    g_pCurrentRoom = nullptr;
+    g_Room.current = nullptr;
     BenchWorld_Release();
     Variable_FreeNames();
     Variable_FreeBuiltIns();

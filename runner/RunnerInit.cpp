@@ -7,7 +7,9 @@
 #include <string>
 
 #include "Files/Code/Array.h"
+#include "Files/Code/CallFrame.h"
 #include "Files/Code/CallStack.h"
+#include "Files/Code/Conversion.h"
 #include "Files/Code/Code.h"
 #include "Files/Code/Console.h"
 #include "Files/Code/Error.h"
@@ -19,6 +21,7 @@
 #include "Files/Code/QXObjectBase.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/Variable.h"
+#include "Files/Code/VariableAccess.h"
 #include "Files/Extension/Extension.h"
 #include "Files/Function/Function_Game.h"
 #include "Files/Function/Function_Date.h"
@@ -30,6 +33,7 @@
 #include "Files/Graphics_API/RenderStateManager.h"
 #include "Files/Graphics_API/VertexBatch.h"
 #include "Files/IO/IO.h"
+#include "Files/Object/CollisionQueries.h"
 #include "Files/Object/Event.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/Object.h"
@@ -91,6 +95,17 @@ void Stars(const char* after) {
   std::memset(line, '*', 39);
   line[39] = 0;
   Console_DebugPrintf("%s%s\n", line, after);
+}
+
+// Full collections until no object is left: dispose hooks and deferred releases may
+// leave objects for another pass.
+void CollectEverything() {
+  GCStats stats;
+  for (int pass = 0; pass < 3; ++pass) {
+    GC_CollectAll();
+    GC_GetStats(&stats);
+    if (stats.liveObjects == 0) return;
+  }
 }
 
 // A load stage whose failure ends the start-up with exit code 1. With a failure text
@@ -219,15 +234,6 @@ void Runner_SetPendingGameChange(const char* target, const char* exitArgument) {
   s_pendingExit = exitArgument ? exitArgument : "";
 }
 
-void Runner_InitState() {
-  g_fRunning = false;
-  g_fPausedByDebugger = false;
-  g_fQuitReceived = false;
-  g_fDrawEventsEnabled = true;
-  g_FrameNumber = 0;
-  g_GameFile.gameId = 0;
-}
-
 bool Runner_InitServices() {
   try {
     MemoryManager_SetFailureHandler(Memory_AllocFailureHook);
@@ -242,10 +248,11 @@ bool Runner_InitServices() {
     Path_FreeAll();
     MPGrid_FreeAll();
     Instance_ClearPendingQueues();
-    g_PendingActivation.count = 0;
-    Runner_InitState();
-    FrameLoop_Reset();
-    FrameBody_Reset();
+    g_Instances.pendingActivation.count = 0;
+    // The game state starts fresh: from the program's start or the reset after the game
+    // before. The quit flag is the pass loop's.
+    g_fQuitReceived = false;
+    FrameLoop_Start();
     BufferMutex_Create();
     Room_RegisterChunkReader();
     ProcessMessages();
@@ -330,7 +337,7 @@ void Runner_Shutdown() {
     Error_ResetContextLookups();
     Instance_ForgetPrototype();
     Exception_Reset();
-    g_GCMainLoopRunning = false;
+    g_GCFlags.mainLoopRunning = false;
     GC_ReleaseGlobals();
     GC_CollectAll();
     GC_StopThread();
@@ -359,7 +366,7 @@ void Runner_SetupRestart() {
     }
     std::string line = std::string("\"") + Exe_GetPath() + "\" " + s_restartParameters;
     Runner_SetCommandLine(line.c_str());
-    g_fErrorAborting = false;
+    g_Error.aborting = false;
     g_fRestart = true;
     Runner_ForgetFolders();
     return;
@@ -388,28 +395,72 @@ void Runner_SetupRestart() {
     MemFree(g_Options.exitGame);
     g_Options.exitGame = nullptr;
     // An error shown by the first game must not hide the second one's.
-    g_fErrorAborting = false;
+    g_Error.aborting = false;
     g_fRestart = true;
     Runner_ForgetFolders();
   }
 }
 
-void Runner_ResetState() {
-  // The sounds point into the game file: audio goes first.
-  Audio_Reset();
-  GameChunks_Free();
-  Variable_ReleaseGlobals();
-  Options_Free();
-  GameFile_Free();
-  CommandLine_Free();
-  Runner_ForgetFolders();
-  Room_SetOrder(nullptr, 0);
-  Step_Reset();
-  FrameBody_Reset();
-  g_RoomChangeRequest = ROOM_CHANGE_NONE;
-  GC_CollectAll();
-  ObjectPool_FreeAll();
-  StringPool_FreeAll();
-  BufferMutex_Free();
-  Graphics_ResetAll();
+void Runner_ResetAll() {
+  try {
+    // The world: instances go before the objects they point at, the objects before the
+    // code and tables their handlers use.
+    RunRoom_FreeAll();
+    Instance_FreePersistent();
+    Room_ResetState();
+    Instance_ResetGlobals();
+    FreeObjectLists();
+    Object_Init();
+    Script_ResetState();
+    Function_FreeTable();
+    Extension_Free();
+    MotionPlanning_ResetState();
+    Path_FreeAll();
+    Code_ResetState();
+    Async_Clear();
+    DS_FreeAll();
+    TimeSource_Free();
+    RTree_Free();
+    CollisionQuery_Reset();
+    Error_ResetContextLookups();
+    Exception_Reset();
+    GameFunctions_ResetState();
+    Variable_ReleaseGlobals();
+    g_GlobalVars = GlobalVariableState();
+
+    // The collector: with its switches back to theirs (a headless game's collection
+    // would do nothing) it lets go of everything and frees every object.
+    g_GCFlags = GCFlags{};
+    GC_ReleaseAll();
+    CollectEverything();
+    GC_Reset();
+    ObjectPool_FreeAll();
+    Variable_ResetState();
+
+    // What the loader and the command line set. The sounds point into the game file:
+    // audio goes first.
+    Audio_Reset();
+    GameChunks_Free();
+    Options_Free();
+    GameFile_Free();
+    CommandLine_Free();
+    Runner_ForgetFolders();
+
+    // The frame and everything it keeps between frames.
+    FrameLoop_Reset();
+    FrameBody_Reset();
+    Step_Reset();
+    IO_Init();
+    StringPool_Reset();
+    Error_ResetState();
+    Event_ResetState();
+    CallContext_Reset();
+    VariableAccess_Reset();
+    Array_ResetState();
+    Conversion_ResetState();
+    PublishedValues_Reset();
+    Graphics_ResetAll();
+  } catch (const QXKTSException& e) {
+    Error_ReportUnhandledException(&e.value);
+  }
 }

@@ -66,7 +66,7 @@ std::string SafeFolderName(const char* name) {
 void ProcessMessages() {
   if (!Host_IsMainThread()) return;
   if (Window_ProcessEvents()) {
-    g_fRunning = false;
+    g_FrameLoop.running = false;
     g_fQuitReceived = true;
   }
 }
@@ -101,20 +101,20 @@ int RunnerMain(int argc, char** argv) {
     Runner_Init();
     Window_Focus();
     if (!g_Options.headless) {
-      while (g_fRunning) {
+      while (g_FrameLoop.running) {
         Window_SaveTouchPointers();
         Run_Frame();
         ProcessMessages();
       }
     }
-    if (!g_fRunning) EndGame();
+    if (!g_FrameLoop.running) EndGame();
 
     Runner_InputShutdown();
     Window_PostQuit();
     Runner_Shutdown();
     Runner_SetupRestart();
     headless = g_Options.headless && !g_fRestart;
-    Runner_ResetState();
+    Runner_ResetAll();
     // Freeing the command line switched standard output back on; a headless run stays
     // silent to its last line.
     if (headless) Console_SetStandardOutput(false);
@@ -250,7 +250,7 @@ void Crash_WriteReport() {
   Host_CrashWrite("\nException detected during headless!\nKTS stack frame is!\n");
   // A damaged stack may link back on itself: the walk stops after a fixed number.
   int shown = 0;
-  for (const StackTraceEntry* e = g_pStackTraceHead; e && shown < 256; e = e->next, ++shown) {
+  for (const StackTraceEntry* e = g_Call.stackTrace; e && shown < 256; e = e->next, ++shown) {
     Host_CrashWrite(e->name ? e->name : "");
     if (e->line >= 0) {
       Host_CrashWrite(":");
@@ -258,9 +258,9 @@ void Crash_WriteReport() {
     }
     Host_CrashWrite("\n");
   }
-  if (g_pCurrentBuiltin && g_pCurrentBuiltin->name) {
+  if (g_Call.builtin && g_Call.builtin->name) {
     Host_CrashWrite("Failing function is\n");
-    Host_CrashWrite(g_pCurrentBuiltin->name);
+    Host_CrashWrite(g_Call.builtin->name);
     Host_CrashWrite("\n");
   }
 }

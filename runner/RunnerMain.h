@@ -56,10 +56,14 @@ int Runner_MoveEncodedFiles(const char* folder);
 bool EncodedName_ToPath(const char* name, char* out, int outSize);
 
 // --- the runner's life ------------------------------------------------------------------------
-// Start values of the runner's game state (early initialisation), and their release
-// after a run.
-void Runner_InitState();
-void Runner_ResetState();
+// Puts every subsystem back to its start: whatever the game made is freed (rooms and
+// instances before the objects they point at, the objects before the collector, the
+// collector before the tables the loader filled) and every state struct holds its
+// defaults again. Serves the restart of the process body with another game and the
+// tests. The process's own services (memory manager, consoles, clock, window, the
+// collector's thread and statistics, the job manager, the compiled code's link
+// registry) are not touched.
+void Runner_ResetAll();
 // The first start-up step, before the game file is read; true on success.
 bool Runner_InitServices();
 // The logged initialisation: loads the game, creates the window, prepares and starts

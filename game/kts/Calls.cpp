@@ -20,10 +20,10 @@ namespace internal {
 Value CallBuiltin(int slot, int argc, const RValue* const* args) {
   RValue** argv = const_cast<RValue**>(args);  // built-ins borrow: nothing writes through them
   const BuiltinSlot& s = g_Builtins[slot];
-  QXObjectBase* self = g_pCurrentSelf;
+  QXObjectBase* self = g_Call.self;
   QXObjectBase* other = g_pCurrentOther;
   Value result;
-  if (s.index >= 0 && s.index < g_BuiltinFunctionCount) {
+  if (s.index >= 0 && s.index < g_Functions.count) {
     Builtin_CallByIndex(self, other, &result.v, argc, s.index, argv);
   } else if (s.standIn) {
     // Stand-ins borrow their arguments like built-ins do: byte copies, no counts.
@@ -44,7 +44,7 @@ Value CallBuiltin(int slot, int argc, const RValue* const* args) {
 
 Value CallFunctionValue(const RValue* callee, int argc, const RValue* const* args) {
   Value result;
-  Method_Call(g_pCurrentSelf, g_pCurrentOther, &result.v, argc, callee, const_cast<RValue**>(args));
+  Method_Call(g_Call.self, g_pCurrentOther, &result.v, argc, callee, const_cast<RValue**>(args));
   return result;
 }
 
@@ -161,12 +161,12 @@ namespace {
 struct UnitScope {
   QXObjectBase* self;
   QXObjectBase* other;
-  UnitScope(QXObjectBase* s, QXObjectBase* o) : self(g_pCurrentSelf), other(g_pCurrentOther) {
-    g_pCurrentSelf = s;
+  UnitScope(QXObjectBase* s, QXObjectBase* o) : self(g_Call.self), other(g_pCurrentOther) {
+    g_Call.self = s;
     g_pCurrentOther = o;
   }
   ~UnitScope() {
-    g_pCurrentSelf = self;
+    g_Call.self = self;
     g_pCurrentOther = other;
   }
   UnitScope(const UnitScope&) = delete;
@@ -278,12 +278,12 @@ RValue* BindScript(const ScriptDef& def, QXObjectBase* self, RValue* result) {
 void RunWith(const Value& target, WithBody body) {
   struct Restore {
     WithIterator it{};
-    QXObjectBase* self = g_pCurrentSelf;
+    QXObjectBase* self = g_Call.self;
     QXObjectBase* other = g_pCurrentOther;
     bool ended = false;
     ~Restore() {
       if (!ended) WithIterator_Destroy(&it);
-      g_pCurrentSelf = self;
+      g_Call.self = self;
       g_pCurrentOther = other;
     }
   } r;
@@ -291,7 +291,7 @@ void RunWith(const Value& target, WithBody body) {
   QXObjectBase* o = r.other;
   if (WithIterator_Begin(&r.it, &s, &o, &target.v) > 0) {
     do {
-      g_pCurrentSelf = s;
+      g_Call.self = s;
       g_pCurrentOther = o;
       if (!body.run(body.body)) break;
     } while (WithIterator_Next(&r.it, &s));
@@ -309,7 +309,7 @@ Value method(const Value& fn) {
     case VALUE_INT32:
     case VALUE_INT64:
     case VALUE_BOOL:
-      if (!Method_FromNumber(&out.v, g_pCurrentSelf, fn.AsInt())) {
+      if (!Method_FromNumber(&out.v, g_Call.self, fn.AsInt())) {
         ReportRuntimeError("attempting to call invalid function with script index %d", fn.AsInt());
       }
       return out;
@@ -317,7 +317,7 @@ Value method(const Value& fn) {
       if (fn.v.pObj && fn.v.pObj->m_kind == OBJECT_KIND_SCRIPTREF) {
         CScriptRef* m = static_cast<CScriptRef*>(fn.v.pObj);
         if (m->m_pCompiledFunction) {
-          Method_Create(&out.v, m->m_pCompiledFunction, g_pCurrentSelf);
+          Method_Create(&out.v, m->m_pCompiledFunction, g_Call.self);
           return out;
         }
       }

@@ -12,7 +12,7 @@ Value Destroy(int argc, const Value* a0, const Value* a1) {
   RValue args[2];
   if (a0) std::memcpy(&args[0], &a0->v, sizeof(RValue));
   if (a1) std::memcpy(&args[1], &a1->v, sizeof(RValue));
-  KTS_instance_destroy(g_pCurrentSelf, g_pCurrentOther, argc, args);
+  KTS_instance_destroy(g_Call.self, g_pCurrentOther, argc, args);
   return Value();
 }
 }  // namespace

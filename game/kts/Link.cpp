@@ -184,13 +184,13 @@ void Link_Resolved(const GameLinkRecord* record) {
   report = LinkReport{};
   for (VarHandle* h = internal::HandleList(); h; h = h->next) {
     h->id = (h->link >= 0 && h->link < record->variableCount) ? record->variables[h->link].id : -1;
-    if (h->kind == VarHandle::INSTANCE && h->id >= g_InstanceBuiltinVariableCount && h->id < VARIABLE_SCRIPT_BASE) {
+    if (h->kind == VarHandle::INSTANCE && h->id >= g_Variables.instanceBuiltinCount && h->id < VARIABLE_SCRIPT_BASE) {
       // A per-instance handle on a built-in of the whole runner would read a slot of
       // that number instead of the built-in.
       ReportRuntimeError("Variable %s is a built-in variable of the runner: the game declares it in builtins.def",
                          h->name);
     }
-    if (h->kind == VarHandle::BUILTIN && !(h->id >= 0 && h->id < g_BuiltinVariableCount)) {
+    if (h->kind == VarHandle::BUILTIN && !(h->id >= 0 && h->id < g_Variables.builtinCount)) {
       if (std::find(report.missing.begin(), report.missing.end(), h->name) == report.missing.end()) {
         report.missing.push_back(h->name);
       }
@@ -199,7 +199,7 @@ void Link_Resolved(const GameLinkRecord* record) {
   for (internal::BuiltinSlot& b : internal::g_Builtins) {
     b.index = (b.link >= 0 && b.link < record->functionCount) ? record->functions[b.link].index : -1;
     b.standIn = nullptr;
-    const bool found = (b.index >= 0 && b.index < g_BuiltinFunctionCount) || b.index >= FUNCTION_INDEX_SCRIPT_BASE;
+    const bool found = (b.index >= 0 && b.index < g_Functions.count) || b.index >= FUNCTION_INDEX_SCRIPT_BASE;
     if (b.fast || found) continue;
     b.standIn = internal::StandIn_Find(b.name);
     (b.standIn ? report.standIns : report.missing).push_back(b.name);
@@ -294,7 +294,7 @@ Value MethodOf(const void* typed) {
     return Value();
   }
   Value out;
-  Method_Create(&out.v, d->packed.script, g_pCurrentSelf);
+  Method_Create(&out.v, d->packed.script, g_Call.self);
   return out;
 }
 

@@ -24,7 +24,7 @@ void ScriptExecute(RValue& result, QXObjectBase* self, QXObjectBase* other, int 
   }
   const int id = RValue_ToInt32(&args[0]);
   const int n = argc - 1;
-  if (id >= 0 && id < FUNCTION_INDEX_SCRIPT_BASE && id < g_BuiltinFunctionCount) {
+  if (id >= 0 && id < FUNCTION_INDEX_SCRIPT_BASE && id < g_Functions.count) {
     RValue* pointers[32];
     for (int i = 0; i < n && i < 32; ++i) pointers[i] = &args[1 + i];
     Builtin_CallByIndex(self, other, &result, n < 32 ? n : 32, id, pointers);

@@ -72,7 +72,7 @@ int32_t Index_Of(const Value& index) {
 
 SelfTag::operator Value() const {
   Value r;
-  if (g_pCurrentSelf) RValue_SetObject(&r.v, g_pCurrentSelf);
+  if (g_Call.self) RValue_SetObject(&r.v, g_Call.self);
   return r;
 }
 

@@ -21,8 +21,6 @@ VarHandle::VarHandle(const char* n, Kind k) : name(n), kind(k), next(internal::H
 namespace {
 constexpr int NO_INDEX = ARRAY_INDEX_NO_INDEX;
 
-inline uint32_t KindOf(const RValue* v) { return v->kind & KIND_MASK; }
-
 inline bool Op_Apply(Op op, RValue* cur, const RValue* x) {
   switch (op) {
     case Op::Add:
@@ -60,7 +58,7 @@ bool Linked(const VarHandle* var) {
 // What an error names as the owner of a variable.
 const char* Describe(QXObjectBase* obj, const VarHandle* var) {
   if (!obj) return "<unknown_object>";
-  if (obj == g_pGlobal) return "global";
+  if (obj == g_Globals.global) return "global";
   return Instance_DescribeTarget(obj, g_pCurrentOther, TARGET_SELF, var->id);
 }
 
@@ -72,15 +70,15 @@ void NotSet(const char* where, const VarHandle* var, RValue* out) {
 }
 
 void OutOfRange(const char* where, const VarHandle* var, int index) {
-  ReportRuntimeError("Variable Index [%d] out of range [%d] - %s.%s(%d,%d)", g_ArrayOutOfRange.index,
-                     g_ArrayOutOfRange.length, where, var->name, var->id, index);
+  ReportRuntimeError("Variable Index [%d] out of range [%d] - %s.%s(%d,%d)", g_Arrays.outOfRange.index,
+                     g_Arrays.outOfRange.length, where, var->name, var->id, index);
 }
 
 // Reads a variable (or its element) of one struct or instance.
 void ReadOn(QXObjectBase* obj, const VarHandle* var, int index, RValue* out) {
-  g_ArrayOutOfRange.set = false;
-  if (Variable_GetOnInstance(obj, var->id, index, out, false, false) && KindOf(out) != VALUE_UNSET) return;
-  if (g_ArrayOutOfRange.set) {
+  g_Arrays.outOfRange.set = false;
+  if (Variable_GetOnInstance(obj, var->id, index, out, false, false) && RValue_Kind(out) != VALUE_UNSET) return;
+  if (g_Arrays.outOfRange.set) {
     OutOfRange(Describe(obj, var), var, index);
     RValue_SetUndefined(out);
   } else {
@@ -89,9 +87,9 @@ void ReadOn(QXObjectBase* obj, const VarHandle* var, int index, RValue* out) {
 }
 
 void ReadGlobal(const VarHandle* var, int index, RValue* out) {
-  g_ArrayOutOfRange.set = false;
-  if (Variable_GetGlobal(var->id, index, out, false, false) && KindOf(out) != VALUE_UNSET) return;
-  if (g_ArrayOutOfRange.set) {
+  g_Arrays.outOfRange.set = false;
+  if (Variable_GetGlobal(var->id, index, out, false, false) && RValue_Kind(out) != VALUE_UNSET) return;
+  if (g_Arrays.outOfRange.set) {
     OutOfRange("global", var, index);
     RValue_SetUndefined(out);
   } else {
@@ -100,7 +98,7 @@ void ReadGlobal(const VarHandle* var, int index, RValue* out) {
 }
 
 bool BuiltinLinked(const VarHandle* var) {
-  if (var->id >= 0 && var->id < g_BuiltinVariableCount) return true;
+  if (var->id >= 0 && var->id < g_Variables.builtinCount) return true;
   ReportRuntimeError("Built-in variable %s is not available in this runner", var->name);
   return false;
 }
@@ -108,22 +106,22 @@ bool BuiltinLinked(const VarHandle* var) {
 void ReadBuiltin(const VarHandle* var, int index, RValue* out) {
   if (!BuiltinLinked(var)) return;
   RValue_FreeIfCounted(out);
-  if (!Variable_GetBuiltInByIndex(g_pCurrentSelf, var->id, index, out) || KindOf(out) == VALUE_UNSET) {
+  if (!Variable_GetBuiltInByIndex(g_Call.self, var->id, index, out) || RValue_Kind(out) == VALUE_UNSET) {
     NotSet("builtin", var, out);
   }
 }
 
 void WriteBuiltin(const VarHandle* var, int index, const RValue* value) {
   if (!BuiltinLinked(var)) return;
-  if (!g_BuiltinVariables[var->id].setter) {
+  if (!g_Variables.builtins[var->id].setter) {
     ReportRuntimeError("unable to set built in variable %s\n", var->name);
     return;
   }
-  Variable_SetBuiltInByIndex(g_pCurrentSelf, var->id, index, const_cast<RValue*>(value));
+  Variable_SetBuiltInByIndex(g_Call.self, var->id, index, const_cast<RValue*>(value));
 }
 
 QXObjectBase* Self(const VarHandle* var) {
-  if (g_pCurrentSelf) return g_pCurrentSelf;
+  if (g_Call.self) return g_Call.self;
   ReportRuntimeError("Variable %s is used with no self", var->name);
   return nullptr;
 }
@@ -133,9 +131,9 @@ QXObjectBase* Self(const VarHandle* var) {
 // and bad targets by its rules).
 QXObjectBase* ReadTarget(const RValue* target, bool* numbered, int* number) {
   *numbered = false;
-  if (KindOf(target) == VALUE_OBJECT) return target->pObj;
+  if (RValue_Kind(target) == VALUE_OBJECT) return target->pObj;
   const int n = RValue_ToInt32(target);
-  if (n == TARGET_SELF) return g_pCurrentSelf;
+  if (n == TARGET_SELF) return g_Call.self;
   if (n == TARGET_OTHER) return g_pCurrentOther;
   *numbered = true;
   *number = n;
@@ -145,10 +143,10 @@ QXObjectBase* ReadTarget(const RValue* target, bool* numbered, int* number) {
 // The one object a nested element write goes into: self, other, a struct or instance
 // value, or the instance an object index or id addresses (an error when none).
 QXObjectBase* WriteTarget(const RValue* target) {
-  if (!target) return g_pCurrentSelf;
-  if (KindOf(target) == VALUE_OBJECT) return target->pObj;
+  if (!target) return g_Call.self;
+  if (RValue_Kind(target) == VALUE_OBJECT) return target->pObj;
   const int n = RValue_ToInt32(target);
-  if (n == TARGET_SELF) return g_pCurrentSelf;
+  if (n == TARGET_SELF) return g_Call.self;
   if (n == TARGET_OTHER) return g_pCurrentOther;
   return Instance_FindByObjectOrId(n);
 }
@@ -172,7 +170,7 @@ void ReadFirstLevel(const Place& p, RValue* out) {
         ReadOn(obj, var, index, out);
       } else if (numbered) {
         Variable_GetOnInstanceId(number, var->id, index, out, false, false);
-        if (KindOf(out) == VALUE_UNSET) RValue_SetUndefined(out);
+        if (RValue_Kind(out) == VALUE_UNSET) RValue_SetUndefined(out);
       }
       return;
     }
@@ -195,10 +193,10 @@ void WriteFirstLevel(const Place& p, const RValue* value) {
         if (QXObjectBase* self = Self(var)) self->SetVariable(var->id, index, v);
         return;
       }
-      if (KindOf(p.target) != VALUE_OBJECT) {
+      if (RValue_Kind(p.target) != VALUE_OBJECT) {
         const int n = RValue_ToInt32(p.target);
         if (n == TARGET_SELF || n == TARGET_OTHER) {
-          QXObjectBase* obj = n == TARGET_SELF ? g_pCurrentSelf : g_pCurrentOther;
+          QXObjectBase* obj = n == TARGET_SELF ? g_Call.self : g_pCurrentOther;
           if (obj) obj->SetVariable(var->id, index, v);
           return;
         }
@@ -221,13 +219,13 @@ void WriteFirstLevel(const Place& p, const RValue* value) {
 void WriteNested(const Place& p, const RValue* value) {
   const VarHandle* var = p.var;
   RValueHolder ref;
-  g_ArrayOutOfRange.set = false;
+  g_Arrays.outOfRange.set = false;
   bool ok = false;
   const char* where = "global";
   if (var->kind == VarHandle::INSTANCE) {
     QXObjectBase* obj = WriteTarget(p.target);
     if (!obj) return;
-    if (obj->m_kind == OBJECT_KIND_INSTANCE && var->id < g_InstanceBuiltinVariableCount) {
+    if (obj->m_kind == OBJECT_KIND_INSTANCE && var->id < g_Variables.instanceBuiltinCount) {
       ReportRuntimeError("trying to index a variable which is not an array");
       return;
     }
@@ -239,8 +237,8 @@ void WriteNested(const Place& p, const RValue* value) {
     ReportRuntimeError("trying to index a variable which is not an array");
     return;
   }
-  if (!ok || KindOf(ref.get()) != VALUE_PTR) {
-    if (g_ArrayOutOfRange.set) OutOfRange(where, var, p.index[0]);
+  if (!ok || RValue_Kind(ref.get()) != VALUE_PTR) {
+    if (g_Arrays.outOfRange.set) OutOfRange(where, var, p.index[0]);
     return;
   }
   RValue* cur = static_cast<RValue*>(ref->ptr);
@@ -252,8 +250,8 @@ void WriteNested(const Place& p, const RValue* value) {
       return;
     }
   }
-  RefArray_SetElement(cur, value, g_pCurrentSelf, p.index[p.n - 1]);
-  if (g_ArrayOutOfRange.set) OutOfRange(where, var, p.index[p.n - 1]);
+  RefArray_SetElement(cur, value, g_Call.self, p.index[p.n - 1]);
+  if (g_Arrays.outOfRange.set) OutOfRange(where, var, p.index[p.n - 1]);
 }
 }  // namespace
 
@@ -268,7 +266,7 @@ Value Place_Read(const Place& p) {
 }
 
 void Place_WriteSelfElement(const VarHandle* var, int32_t index, const RValue* value) {
-  QXObjectBase* self = g_pCurrentSelf;
+  QXObjectBase* self = g_Call.self;
   if (var->kind == VarHandle::INSTANCE && var->id >= 0 && self) {
     self->SetVariable(var->id, index, const_cast<RValue*>(value));
     return;
@@ -326,8 +324,8 @@ namespace {
 // Self's variable: an instance's built-in straight to its getter, anything else through
 // the runner's read (slots, prototypes, properties).
 inline bool ReadSelf(QXObjectBase* self, int id, RValue* out) {
-  if (id < g_InstanceBuiltinVariableCount && self->m_kind == OBJECT_KIND_INSTANCE) {
-    TGetVarRoutine getter = g_BuiltinVariables[id].getter;
+  if (id < g_Variables.instanceBuiltinCount && self->m_kind == OBJECT_KIND_INSTANCE) {
+    TGetVarRoutine getter = g_Variables.builtins[id].getter;
     return getter && getter(self, NO_INDEX, out);
   }
   return Variable_GetOnInstance(self, id, NO_INDEX, out, false, false);
@@ -336,15 +334,15 @@ inline bool ReadSelf(QXObjectBase* self, int id, RValue* out) {
 
 Value InstVar::Get() const {
   Value out;
-  QXObjectBase* self = g_pCurrentSelf;
-  if (id < 0 || !self || !ReadSelf(self, id, &out.v) || KindOf(&out.v) == VALUE_UNSET) {
+  QXObjectBase* self = g_Call.self;
+  if (id < 0 || !self || !ReadSelf(self, id, &out.v) || RValue_Kind(&out.v) == VALUE_UNSET) {
     SelfReadFailed(this, &out.v);
   }
   return out;
 }
 
 void InstVar::Set(const Value& x) const {
-  QXObjectBase* self = g_pCurrentSelf;
+  QXObjectBase* self = g_Call.self;
   if (id >= 0 && self) {
     self->SetVariable(id, NO_INDEX, const_cast<RValue*>(&x.v));
   } else if (Linked(this)) {
@@ -353,9 +351,9 @@ void InstVar::Set(const Value& x) const {
 }
 
 const InstVar& InstVar::Apply(Op op, const Value& x) const {
-  QXObjectBase* self = g_pCurrentSelf;
+  QXObjectBase* self = g_Call.self;
   Value cur;
-  if (id < 0 || !self || !ReadSelf(self, id, &cur.v) || KindOf(&cur.v) == VALUE_UNSET) {
+  if (id < 0 || !self || !ReadSelf(self, id, &cur.v) || RValue_Kind(&cur.v) == VALUE_UNSET) {
     SelfReadFailed(this, &cur.v);
     return *this;
   }
@@ -382,9 +380,9 @@ const GlobalVar& GlobalVar::Apply(Op op, const Value& x) const {
 }
 
 bool BuiltinVar_Read(int32_t id, RValue* out) {
-  if ((uint32_t)id >= (uint32_t)g_BuiltinVariableCount) return false;
-  TGetVarRoutine getter = g_BuiltinVariables[id].getter;
-  return getter && getter(g_pCurrentSelf, NO_INDEX, out);
+  if ((uint32_t)id >= (uint32_t)g_Variables.builtinCount) return false;
+  TGetVarRoutine getter = g_Variables.builtins[id].getter;
+  return getter && getter(g_Call.self, NO_INDEX, out);
 }
 
 void BuiltinVar_ReadFailed(const VarHandle* var, RValue* out) {
@@ -426,11 +424,11 @@ const ValueElem& ValueElem::operator=(const Value& x) const {
       return *this;
     }
   }
-  g_ArrayOutOfRange.set = false;
-  RefArray_SetElement(cur, &x.v, g_pCurrentSelf, index_[n_ - 1]);
-  if (g_ArrayOutOfRange.set) {
-    ReportRuntimeError("index out of bounds request %d maximum size is %d", g_ArrayOutOfRange.index,
-                       g_ArrayOutOfRange.length);
+  g_Arrays.outOfRange.set = false;
+  RefArray_SetElement(cur, &x.v, g_Call.self, index_[n_ - 1]);
+  if (g_Arrays.outOfRange.set) {
+    ReportRuntimeError("index out of bounds request %d maximum size is %d", g_Arrays.outOfRange.index,
+                       g_Arrays.outOfRange.length);
   }
   return *this;
 }

@@ -32,7 +32,7 @@ struct SelfTag;
 struct OtherTag;
 
 // The other of the running code: the instance of a collision or the self of the code
-// around a with block. The runner's current self is g_pCurrentSelf.
+// around a with block. The runner's current self is g_Call.self.
 extern QXObjectBase* g_pCurrentOther;
 
 // --- values ------------------------------------------------------------------------------
@@ -580,14 +580,14 @@ class Frame {
 class UnitFrame {
  public:
   UnitFrame(const char* name, int line, QXObjectBase* self, QXObjectBase* other)
-      : self_(g_pCurrentSelf), other_(g_pCurrentOther) {
+      : self_(g_Call.self), other_(g_pCurrentOther) {
     StackTrace_Push(&entry_, name, line);
-    g_pCurrentSelf = self;
+    g_Call.self = self;
     g_pCurrentOther = other;
   }
   ~UnitFrame() {
     StackTrace_Pop(&entry_);
-    g_pCurrentSelf = self_;
+    g_Call.self = self_;
     g_pCurrentOther = other_;
   }
   UnitFrame(const UnitFrame&) = delete;

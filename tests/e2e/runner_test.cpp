@@ -391,10 +391,8 @@ TEST_F(RunnerProcessTest, EveryFailedLoadIsReportedAndEndsWithOne) {
   gamedata::GameData damaged = ShortGame("rm_damaged");
   damaged.damage.patches.push_back({"ROOM", 0, 0xFFFFFF00u});
   gamedata::GameData unresolved = ShortGame("rm_unresolved");
-  gamedata::Link link;
-  link.name = "no_such_builtin";
-  link.kind = -6;
-  link.id = -6;
+  const gamedata::Link link{.name = "no_such_builtin", .kind = -6, .id = -6, .refs = {}, .loop = false,
+                            .extraCount = 0, .firstAddress = {}};
   unresolved.variables = {link};
   const struct {
     const char* name;

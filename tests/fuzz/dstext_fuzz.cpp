@@ -39,7 +39,7 @@ void ReadWriteRead(const char* text, Read read) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // Unsupported kinds are logged; the log of a run is not what the fuzzer looks at.
   Console_SetStandardOutput(false);
-  g_GCEnabled = true;
+  g_GCFlags.enabled = true;
   GC_CreateGlobals();
   return 0;
 }

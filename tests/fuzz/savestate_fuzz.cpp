@@ -133,7 +133,7 @@ void InstanceRoundTrip(CInstance* inst) {
   if (second != third) RoundTripFailed("a record read back", second, third);
 }
 
-RValue* GlobalSlot(int n) { return g_pGlobal->GetOrCreateSlot(n % kGlobals); }
+RValue* GlobalSlot(int n) { return g_Globals.global->GetOrCreateSlot(n % kGlobals); }
 
 void Store(RValue* slot, QXObjectBase* owner, const RValue* value) {
   GCRootScope scope(owner);
@@ -141,21 +141,21 @@ void Store(RValue* slot, QXObjectBase* owner, const RValue* value) {
 }
 
 void BeginWorld(World& w) {
-  g_GCEnabled = true;
-  g_GCThreadedSweep = false;
+  g_GCFlags.enabled = true;
+  g_GCFlags.threadedSweep = false;
   GC_CreateGlobals();
   Variable_Global_Init();
   Instance_ResetGlobals();
-  g_LastInstanceId = INSTANCE_ID_BASE;
-  g_RoomChangeRequest = ROOM_CHANGE_NONE;
+  g_Room.lastInstanceId = INSTANCE_ID_BASE;
+  g_Room.changeRequest = ROOM_CHANGE_NONE;
   w.room = new CRoom();
-  g_pCurrentRoom = w.room;
+  g_Room.current = w.room;
   for (int i = 0; i < kInstances; ++i) w.instances[i] = Instance_CreateDepth(i % 2, 10.0f * i, 0, 0, nullptr, nullptr);
 }
 
 void EndWorld(World& w) {
   delete w.room;
-  g_pCurrentRoom = nullptr;
+  g_Room.current = nullptr;
   Instance_ResetGlobals();
   GC_ReleaseGlobals();
   for (int i = 0; i < 3 && g_GC.table.liveCount > 0; ++i) GC_CollectAll();
@@ -166,8 +166,8 @@ void EndWorld(World& w) {
   GC_Reset();
   ObjectPool_FreeAll();
   Exception_Reset();
-  g_fErrorSuppressed = false;
-  g_fErrorAborting = false;
+  g_Error.errorSuppressed = false;
+  g_Error.aborting = false;
 }
 
 void Run(World& w, uint8_t op, const uint8_t* data, size_t size) {
@@ -178,7 +178,7 @@ void Run(World& w, uint8_t op, const uint8_t* data, size_t size) {
       RValue value;
       if (Refusable([&] { return RValue_ReadFromBuffer(&value, b); })) {
         ValueRoundTrip(&value);
-        Store(GlobalSlot(pick), g_pGlobal, &value);
+        Store(GlobalSlot(pick), g_Globals.global, &value);
       }
       RValue_FreeIfCounted(&value);
       delete b;
@@ -217,7 +217,7 @@ void Run(World& w, uint8_t op, const uint8_t* data, size_t size) {
         RValue_Assign(RefArray_ElementForWrite(&made, 0), GlobalSlot(pick + 1));
         RValue_Assign(RefArray_ElementForWrite(&made, 1), GlobalSlot(pick + 2));
       }
-      Store(GlobalSlot(pick), g_pGlobal, &made);
+      Store(GlobalSlot(pick), g_Globals.global, &made);
       RValue_Clear(&made);
       break;
     }
@@ -227,10 +227,8 @@ void Run(World& w, uint8_t op, const uint8_t* data, size_t size) {
       Store(s->GetOrCreateSlot(VARIABLE_SCRIPT_BASE), s, GlobalSlot(pick + 1));
       Store(s->GetOrCreateSlot(VARIABLE_SCRIPT_BASE + 1), s, inst->GetVarRefForWrite(VARIABLE_SCRIPT_BASE + pick % 4));
       RValue held;
-      RValue_InitUndefined(&held);
-      held.pObj = s;
-      held.kind = VALUE_OBJECT;
-      Store(GlobalSlot(pick), g_pGlobal, &held);
+      RValue_InitObject(&held, s);
+      Store(GlobalSlot(pick), g_Globals.global, &held);
       break;
     }
     case 6:  // a global dropped

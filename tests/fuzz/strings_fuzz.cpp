@@ -45,7 +45,7 @@ typedef void (*Builtin)(RValue&, QXObjectBase*, QXObjectBase*, int, RValue*);
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  g_fSuppressErrors = true;
+  g_Error.suppressErrors = true;
   const uint8_t* p = data;
   const uint8_t* end = data + size;
   std::string text = Segment(p, end);
@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   UTF8_FindLast(text.c_str(), '/', '\\');
   for (const char* q = text.c_str(); *q; q = UTF8_Next(q)) UTF8_IsWhitespace(q);
   RValue_Free(&result);
-  g_fSuppressErrors = false;
-  g_fErrorSuppressed = false;
+  g_Error.suppressErrors = false;
+  g_Error.errorSuppressed = false;
   return 0;
 }

@@ -89,10 +89,10 @@ TEST_F(WindowProc, QuitPostedWithoutAnEventQueueIsNotLost) {
 
 TEST_F(WindowProc, AltF4IsLeftToTheDefaultHandling) {
   EXPECT_FALSE(Window_OnKeyDown(115, 2, false, false, true));
-  EXPECT_NE(g_IOPending.lastKey, 115);
-  EXPECT_FALSE(g_IOPending.keyDown[115]);
+  EXPECT_NE(g_IO.pending.lastKey, 115);
+  EXPECT_FALSE(g_IO.pending.keyDown[115]);
   EXPECT_TRUE(Window_OnKeyDown(115, 0, false, false, false));  // plain F4 is a key like any other
-  EXPECT_TRUE(g_IOPending.keyDown[115]);
+  EXPECT_TRUE(g_IO.pending.keyDown[115]);
 }
 
 TEST_F(WindowProc, SystemKeyStateTellsTheSidesApart) {
@@ -110,12 +110,12 @@ TEST_F(WindowProc, SystemKeyStateTellsTheSidesApart) {
 
 TEST_F(WindowProc, WheelDeltaZeroReportsNothing) {
   EXPECT_EQ(Window_OnMouseWheel(0, 0), 1);
-  EXPECT_FALSE(g_IOPending.wheelUp);
-  EXPECT_FALSE(g_IOPending.wheelDown);
+  EXPECT_FALSE(g_IO.pending.wheelUp);
+  EXPECT_FALSE(g_IO.pending.wheelDown);
   EXPECT_EQ(Window_OnMouseWheel(-120, 0), 0);
-  EXPECT_TRUE(g_IOPending.wheelDown);
+  EXPECT_TRUE(g_IO.pending.wheelDown);
   EXPECT_EQ(Window_OnMouseWheel(1, 0), 0);
-  EXPECT_TRUE(g_IOPending.wheelUp);
+  EXPECT_TRUE(g_IO.pending.wheelUp);
 }
 
 TEST_F(WindowProc, MouseCaptureIsCounted) {
@@ -142,15 +142,15 @@ TEST_F(WindowProc, TouchPointerTable) {
   EXPECT_EQ(g_TouchPointers[0].state, TOUCH_POINTER_DOWN);
   for (int id = 1; id <= 10; ++id) Window_OnPointerDown(id, id * 10, id * 20);
   EXPECT_EQ(g_TouchPointers[1].id, 1);
-  EXPECT_EQ(g_IOPending.pointerFlags[9], 1);
-  EXPECT_EQ(g_IOCurrent.x[9], 90);
+  EXPECT_EQ(g_IO.pending.pointerFlags[9], 1);
+  EXPECT_EQ(g_IO.current.x[9], 90);
   // The contact in slot 10 is tracked but feeds no device.
   EXPECT_EQ(g_TouchPointers[10].id, 10);
   EXPECT_EQ(g_TouchPointers[10].state, TOUCH_POINTER_DOWN);
   Window_OnPointerUpdate(10, 111, 222);
   EXPECT_EQ(g_TouchPointers[10].state, TOUCH_POINTER_MOVED);
   EXPECT_EQ(g_TouchPointers[10].x, 111);
-  for (int d = 0; d < IO_DEVICE_COUNT; ++d) EXPECT_NE(g_IOCurrent.x[d], 111);
+  for (int d = 0; d < IO_DEVICE_COUNT; ++d) EXPECT_NE(g_IO.current.x[d], 111);
 
   for (int id = 11; id < TOUCH_POINTER_COUNT; ++id) Window_OnPointerDown(id, 1, 1);
   EXPECT_EQ(g_TouchPointers[TOUCH_POINTER_COUNT - 1].id, TOUCH_POINTER_COUNT - 1);
@@ -160,8 +160,8 @@ TEST_F(WindowProc, TouchPointerTable) {
   Window_OnPointerUp(3, 33, 44);
   EXPECT_EQ(g_TouchPointers[3].state, 0);
   EXPECT_EQ(g_TouchPointers[3].id, 0);
-  EXPECT_EQ(g_IOPending.pointerFlags[3], 0);
-  EXPECT_EQ(g_IOCurrent.x[3], 33);
+  EXPECT_EQ(g_IO.pending.pointerFlags[3], 0);
+  EXPECT_EQ(g_IO.current.x[3], 33);
   Window_OnPointerDown(999, 7, 7);  // takes the freed entry
   EXPECT_EQ(g_TouchPointers[3].id, 999);
   Window_OnPointerUpdate(12345, 1, 1);  // unknown ids change nothing
@@ -294,7 +294,7 @@ class MessagePump : public WindowProc {
   }
   static std::u16string Typed() {
     std::u16string s;
-    for (int i = 0; g_IOPending.text[i]; ++i) s += char16_t(g_IOPending.text[i]);
+    for (int i = 0; g_IO.pending.text[i]; ++i) s += char16_t(g_IO.pending.text[i]);
     return s;
   }
 };
@@ -302,15 +302,15 @@ class MessagePump : public WindowProc {
 
 TEST_F(MessagePump, RightCtrlReportsControlThenRightControl) {
   Key(HOST_EVENT_KEY_DOWN, 0x11, HOST_MOD_CTRL, true);
-  EXPECT_EQ(g_IOPending.previousKey, 0x11);
-  EXPECT_EQ(g_IOPending.lastKey, 0xA3);
-  EXPECT_TRUE(g_IOPending.keyDown[0x11]);
-  EXPECT_TRUE(g_IOPending.keyDown[0xA3]);
+  EXPECT_EQ(g_IO.pending.previousKey, 0x11);
+  EXPECT_EQ(g_IO.pending.lastKey, 0xA3);
+  EXPECT_TRUE(g_IO.pending.keyDown[0x11]);
+  EXPECT_TRUE(g_IO.pending.keyDown[0xA3]);
   Key(HOST_EVENT_KEY_UP, 0x11, 0, true);
-  EXPECT_TRUE(g_IOPending.keyReleased[0xA3]);
+  EXPECT_TRUE(g_IO.pending.keyReleased[0xA3]);
   Key(HOST_EVENT_KEY_DOWN, 0x12, HOST_MOD_ALT, false, true);
-  EXPECT_EQ(g_IOPending.previousKey, 0x12);
-  EXPECT_EQ(g_IOPending.lastKey, 0xA4);
+  EXPECT_EQ(g_IO.pending.previousKey, 0x12);
+  EXPECT_EQ(g_IO.pending.lastKey, 0xA4);
 }
 
 TEST_F(MessagePump, AltF4ClosesThroughTheClosePath) {
@@ -319,12 +319,12 @@ TEST_F(MessagePump, AltF4ClosesThroughTheClosePath) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "###game_end###254\n");
   // The quit was posted while the pump ran; it may be taken then or next time.
   EXPECT_TRUE(quit || Window_ProcessEvents());
-  EXPECT_FALSE(g_IOPending.keyDown[0x73]);
+  EXPECT_FALSE(g_IO.pending.keyDown[0x73]);
   // F4 that is no system key is a key like any other.
   testing::internal::CaptureStdout();
   EXPECT_FALSE(Key(HOST_EVENT_KEY_DOWN, 115));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  EXPECT_TRUE(g_IOPending.keyDown[0x73]);
+  EXPECT_TRUE(g_IO.pending.keyDown[0x73]);
 }
 
 TEST_F(MessagePump, CloseLogsAndQuitsAndQuitIsReported) {
@@ -339,7 +339,7 @@ TEST_F(MessagePump, CloseLogsAndQuitsAndQuitIsReported) {
 TEST_F(MessagePump, CharactersAreTyped) {
   for (uint32_t u : {uint32_t('e'), 0xE9u, 0xD83Du, 0xDE00u}) Char(u);
   EXPECT_EQ(Typed(), u"e\u00E9\U0001F600");
-  EXPECT_EQ(g_IOPending.lastChar, 0xDE00);
+  EXPECT_EQ(g_IO.pending.lastChar, 0xDE00);
   Char(8);
   Char(8);
   EXPECT_EQ(Typed(), u"e\u00E9");
@@ -350,27 +350,27 @@ TEST_F(MessagePump, MouseButtonsMotionAndWheel) {
   e.x = -20;
   e.y = 15;
   Pump(e);
-  EXPECT_EQ(g_IOPending.mouseX, -20);
-  EXPECT_EQ(g_IOPending.mouseY, 15);
+  EXPECT_EQ(g_IO.pending.mouseX, -20);
+  EXPECT_EQ(g_IO.pending.mouseY, 15);
   for (int button = 1; button <= 5; ++button) {
     e = Make(HOST_EVENT_MOUSE_DOWN);
     e.button = button;
     Pump(e);
-    EXPECT_EQ(g_IOPending.lastButton, button);
+    EXPECT_EQ(g_IO.pending.lastButton, button);
     e.kind = HOST_EVENT_MOUSE_UP;
     Pump(e);
-    EXPECT_TRUE(g_IOPending.buttonReleased[button - 1]);
+    EXPECT_TRUE(g_IO.pending.buttonReleased[button - 1]);
   }
   EXPECT_EQ(g_Window.mouseCaptureCount, 0);
 
   e = Make(HOST_EVENT_MOUSE_WHEEL);
   e.delta = -120;
   Pump(e);
-  EXPECT_TRUE(g_IOPending.wheelDown);
-  EXPECT_FALSE(g_IOPending.wheelUp);
+  EXPECT_TRUE(g_IO.pending.wheelDown);
+  EXPECT_FALSE(g_IO.pending.wheelUp);
   e.delta = 6;
   Pump(e);
-  EXPECT_TRUE(g_IOPending.wheelUp);
+  EXPECT_TRUE(g_IO.pending.wheelUp);
 }
 
 TEST_F(MessagePump, FocusLossRequestsAPauseAndClearsKeys) {
@@ -384,7 +384,7 @@ TEST_F(MessagePump, FocusLossRequestsAPauseAndClearsKeys) {
   Pump(e);
   EXPECT_FALSE(g_Window.hasFocus);
   EXPECT_TRUE(Window_TakePauseRequest());
-  EXPECT_FALSE(g_IOPending.keyDown['A']);
+  EXPECT_FALSE(g_IO.pending.keyDown['A']);
   EXPECT_FALSE(Window_IsKeyHeld('A'));
 }
 
@@ -417,14 +417,14 @@ TEST_F(MessagePump, ContactsFeedThePointerTable) {
   Pump(e);
   EXPECT_EQ(g_TouchPointers[0].state, TOUCH_POINTER_DOWN);
   EXPECT_EQ(g_TouchPointers[0].id, 77);
-  EXPECT_EQ(g_IOPending.pointerFlags[0], 1);
+  EXPECT_EQ(g_IO.pending.pointerFlags[0], 1);
   e.kind = HOST_EVENT_POINTER_MOVE;
   Pump(e);
   EXPECT_EQ(g_TouchPointers[0].state, TOUCH_POINTER_MOVED);
   e.kind = HOST_EVENT_POINTER_UP;
   Pump(e);
   EXPECT_EQ(g_TouchPointers[0].state, 0);
-  EXPECT_EQ(g_IOPending.pointerFlags[0], 0);
+  EXPECT_EQ(g_IO.pending.pointerFlags[0], 0);
 }
 
 // --- the game window: a real one with a GL context on the run's video driver -----------------

@@ -20,7 +20,7 @@
 
 namespace {
 const char* BuiltinName() {
-  return (g_pCurrentBuiltin && g_pCurrentBuiltin->name) ? g_pCurrentBuiltin->name : "";
+  return (g_Call.builtin && g_Call.builtin->name) ? g_Call.builtin->name : "";
 }
 
 void WrongType(int i, const RValue* v, const char* expecting) {
@@ -253,7 +253,7 @@ bool RValue_IsFunction(const RValue* v) {
     case VALUE_INT64:
     case VALUE_BOOL: {
       int32_t n = RValue_ToInt32(v);
-      if (n >= 0 && n < g_BuiltinFunctionCount) return true;
+      if (n >= 0 && n < g_Functions.count) return true;
       return n >= FUNCTION_INDEX_SCRIPT_BASE && Script_Exists(n);
     }
     default:

@@ -10,8 +10,7 @@
 #include "Files/Code/SlotMap.h"
 #include "Platform/MemoryManager.h"
 
-bool g_fArrayCopyOnWrite = true;
-ArrayOutOfRangeState g_ArrayOutOfRange = {false, 0, 0};
+ArrayState g_Arrays;
 
 RefDynamicArrayOfRValue::RefDynamicArrayOfRValue() : QXObjectBase(0, VALUE_UNSET) {
   RegisterWithCollector(OBJECT_KIND_ARRAY);
@@ -67,7 +66,7 @@ RefDynamicArrayOfRValue* RefArray_New() {
 }
 
 void RefArray_SetOwnerIfNone(RefDynamicArrayOfRValue* a) {
-  if (a->m_pOwner == nullptr) a->m_pOwner = g_pCurrentSelf;
+  if (a->m_pOwner == nullptr) a->m_pOwner = g_Call.self;
 }
 
 void RefArray_Resize(RefDynamicArrayOfRValue* a, int32_t n) {
@@ -100,12 +99,12 @@ void RefArray_SetLength(RefDynamicArrayOfRValue* a, int32_t n) {
 
 static QXObjectBase* BarrierParent() {
   QXObjectBase* top = GCRoots_Top();
-  return top ? top : g_pGlobal;
+  return top ? top : g_Globals.global;
 }
 
 // Replaces the array a value holds with a private copy owned by the current self.
 static RefDynamicArrayOfRValue* CloneInto(RValue* value) {
-  RefDynamicArrayOfRValue* copy = RefArray_Copy(value->pArray, g_pCurrentSelf, 0, 0x7FFFFFFF);
+  RefDynamicArrayOfRValue* copy = RefArray_Copy(value->pArray, g_Call.self, 0, 0x7FFFFFFF);
   value->pArray = copy;
   GC_WriteBarrier(BarrierParent(), copy);
   return copy;
@@ -113,14 +112,14 @@ static RefDynamicArrayOfRValue* CloneInto(RValue* value) {
 
 static RefDynamicArrayOfRValue* NewArrayInto(RValue* value, QXObjectBase* barrierParent) {
   RefDynamicArrayOfRValue* a = RefArray_New();
-  a->m_pOwner = g_pCurrentSelf;
+  a->m_pOwner = g_Call.self;
   RValue_SetArray(value, a);
   GC_WriteBarrier(barrierParent, a);
   return a;
 }
 
 static inline bool MustClone(const RefDynamicArrayOfRValue* a) {
-  return g_fArrayCopyOnWrite && a->m_pOwner != g_pCurrentSelf && a->m_refCount != 1;
+  return g_Arrays.copyOnWrite && a->m_pOwner != g_Call.self && a->m_refCount != 1;
 }
 
 RValue* RValue_ArrayElementRead(RValue* value, int i) {
@@ -181,9 +180,9 @@ int32_t RefArray_SetElementRaw(RValue* arrayValue, const RValue* source, QXObjec
     if (inside) source = a->m_pElements + offset;
   }
   if (index < 0) {
-    g_ArrayOutOfRange.set = true;
-    g_ArrayOutOfRange.index = index;
-    g_ArrayOutOfRange.length = a->m_length;
+    g_Arrays.outOfRange.set = true;
+    g_Arrays.outOfRange.index = index;
+    g_Arrays.outOfRange.length = a->m_length;
     return a->m_length;
   }
   GCRootScope root(a);

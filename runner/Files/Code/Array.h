@@ -30,16 +30,21 @@ struct RefDynamicArrayOfRValue : public QXObjectBase {
   void FreeFromGCThread(bool keepSmallMap, GCDeferredList* deferred) override;
 };
 
-// Copy-on-write switch: on at start, set from the options chunk at load.
-extern bool g_fArrayCopyOnWrite;
-
 // State left by a write at a negative index, read by the variable-access error path.
 struct ArrayOutOfRangeState {
-  bool set;
-  int32_t index;
-  int32_t length;
+  bool set = false;
+  int32_t index = 0;
+  int32_t length = 0;
+  bool operator==(const ArrayOutOfRangeState&) const = default;
 };
-extern ArrayOutOfRangeState g_ArrayOutOfRange;
+struct ArrayState {
+  // Copy-on-write switch: on at start, set from the options chunk at load.
+  bool copyOnWrite = true;
+  ArrayOutOfRangeState outOfRange;
+  bool operator==(const ArrayState&) const = default;
+};
+extern ArrayState g_Arrays;
+inline void Array_ResetState() { g_Arrays = ArrayState{}; }
 
 RefDynamicArrayOfRValue* RefArray_New();
 // Lets go of what the value held and stores the array in it; the array's count (1 when

@@ -6,16 +6,14 @@
 #include "Files/Code/Function.h"
 #include "Platform/MemoryManager.h"
 
-StackTraceEntry* g_pStackTraceHead = nullptr;
-QXObjectBase* g_pCurrentSelf = nullptr;
-BuiltinFunctionEntry* g_pCurrentBuiltin = nullptr;
+CallContext g_Call;
 
 namespace {
 // Restores the current built-in also when the callee throws.
 struct CurrentBuiltinScope {
   BuiltinFunctionEntry* saved;
-  explicit CurrentBuiltinScope(BuiltinFunctionEntry* e) : saved(g_pCurrentBuiltin) { g_pCurrentBuiltin = e; }
-  ~CurrentBuiltinScope() { g_pCurrentBuiltin = saved; }
+  explicit CurrentBuiltinScope(BuiltinFunctionEntry* e) : saved(g_Call.builtin) { g_Call.builtin = e; }
+  ~CurrentBuiltinScope() { g_Call.builtin = saved; }
 };
 constexpr int kInlineArgs = 16;
 }  // namespace
@@ -29,7 +27,7 @@ void Builtin_CallByIndex(QXObjectBase* self, QXObjectBase* other, RValue* result
 
   RValue_Clear(result);
 
-  BuiltinFunctionEntry* entry = &g_pBuiltinFunctions[index];
+  BuiltinFunctionEntry* entry = &g_Functions.entries[index];
   struct FreeCopies {
     RValue* p;
     RValue* inl;

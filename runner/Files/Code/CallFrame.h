@@ -22,20 +22,32 @@ struct StackTraceEntry {
 };
 
 struct BuiltinFunctionEntry;
+struct VMExecFrame;
 
-extern StackTraceEntry* g_pStackTraceHead;
-extern QXObjectBase* g_pCurrentSelf;
-extern BuiltinFunctionEntry* g_pCurrentBuiltin;
+// The running call: what every call saves, sets and puts back.
+struct CallContext {
+  QXObjectBase* self = nullptr;
+  BuiltinFunctionEntry* builtin = nullptr;  // the built-in being called
+  StackTraceEntry* stackTrace = nullptr;    // the innermost stack-trace record
+  VMExecFrame* vmFrame = nullptr;           // the running interpreter frame
+  // The argument area that the argument built-in variables read; a script called by
+  // index sees its own arguments there while it runs.
+  RValue* arguments = nullptr;
+  int argumentCount = 0;
+  bool operator==(const CallContext&) const = default;
+};
+extern CallContext g_Call;
+inline void CallContext_Reset() { g_Call = CallContext{}; }
 
-inline QXObjectBase* Script_SaveSelf() { return g_pCurrentSelf; }
-inline void Script_RestoreSelf(QXObjectBase* self) { g_pCurrentSelf = self; }
+inline QXObjectBase* Script_SaveSelf() { return g_Call.self; }
+inline void Script_RestoreSelf(QXObjectBase* self) { g_Call.self = self; }
 inline void StackTrace_Push(StackTraceEntry* e, const char* name, int line) {
   e->name = name;
   e->line = line;
-  e->next = g_pStackTraceHead;
-  g_pStackTraceHead = e;
+  e->next = g_Call.stackTrace;
+  g_Call.stackTrace = e;
 }
-inline void StackTrace_Pop(StackTraceEntry* e) { g_pStackTraceHead = e->next; }
+inline void StackTrace_Pop(StackTraceEntry* e) { g_Call.stackTrace = e->next; }
 
 // The frame every compiled function opens: it pushes the stack-trace record and
 // makes self current, and undoes both on every exit, also when an exception passes.
@@ -45,7 +57,7 @@ struct KTSFrame {
   QXObjectBase* savedSelf;
   KTSFrame(const char* name, int line, QXObjectBase* self) : savedSelf(Script_SaveSelf()) {
     StackTrace_Push(&entry, name, line);
-    g_pCurrentSelf = self;
+    g_Call.self = self;
   }
   ~KTSFrame() {
     StackTrace_Pop(&entry);

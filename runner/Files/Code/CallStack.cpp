@@ -19,13 +19,13 @@ void F_DebugGetCallstack(RValue& result, QXObjectBase*, QXObjectBase*, int argc,
   int maximum = argc > 0 ? RValue_ToInt32(&args[0]) : 100;
   if (maximum < 0) maximum = 0;
   int count = 0;
-  for (StackTraceEntry* e = g_pStackTraceHead; e; e = e->next) ++count;
+  for (StackTraceEntry* e = g_Call.stackTrace; e; e = e->next) ++count;
   const int n = count < maximum ? count : maximum;
 
   RefDynamicArrayOfRValue* array = RefArray_New();
-  array->m_pOwner = g_pCurrentSelf;
+  array->m_pOwner = g_Call.self;
   RefArray_Resize(array, n + 1);  // every element starts as the real 0
-  StackTraceEntry* e = g_pStackTraceHead;
+  StackTraceEntry* e = g_Call.stackTrace;
   for (int i = 0; i < n; ++i, e = e->next) {
     const char* name = e->name ? e->name : "";
     RValue* slot = RefArray_Element(array, i);

@@ -9,7 +9,7 @@
 #include "Files/Code/Error.h"
 #include "Platform/MemoryManager.h"
 
-bool g_fNewExecution = true;
+CodeState g_Code;
 
 namespace {
 // Each entry is its own block so that code objects may keep pointers to entries
@@ -17,14 +17,6 @@ namespace {
 CodeLinkEntry** s_links = nullptr;
 int s_linkCount = 0;
 int s_linkCapacity = 0;
-
-CCode* s_firstLive = nullptr;
-int s_liveCount = 0;
-
-CCode** s_table = nullptr;
-int s_tableCount = 0;
-int s_tableCapacity = 0;
-
 
 int Register(const char* name, PFUNC_KTS_ANY function, CodeLinkRef* link) {
   if (s_linkCount == s_linkCapacity) {
@@ -137,18 +129,18 @@ CCode::CCode(int codeIndex, int kind) {
   }
   m_kind = kind + 1;
   if (codeIndex >= 0) {
-    m_pNext = s_firstLive;
-    s_firstLive = this;
-    ++s_liveCount;
+    m_pNext = g_Code.firstLive;
+    g_Code.firstLive = this;
+    ++g_Code.liveCount;
   }
 }
 
 CCode::~CCode() {
   if (!m_detached) {
-    for (CCode** p = &s_firstLive; *p; p = &(*p)->m_pNext) {
+    for (CCode** p = &g_Code.firstLive; *p; p = &(*p)->m_pNext) {
       if (*p == this) {
         *p = m_pNext;
-        --s_liveCount;
+        --g_Code.liveCount;
         break;
       }
     }
@@ -162,8 +154,8 @@ QXObjectBase* CCode::GetStaticStruct() {
   return m_pStaticStruct;
 }
 
-CCode* Code_FirstLive() { return s_firstLive; }
-int Code_LiveCount() { return s_liveCount; }
+CCode* Code_FirstLive() { return g_Code.firstLive; }
+int Code_LiveCount() { return g_Code.liveCount; }
 
 
 // --- code table ----------------------------------------------------------------------------
@@ -176,39 +168,44 @@ int Code_Add(int codeIndex, int kind) {
                           CodeLink_Count());
     return -1;
   }
-  if (s_tableCount + 1 > s_tableCapacity) {
-    int capacity = (3 * s_tableCapacity + 1) / 2;
+  if (g_Code.tableCount + 1 > g_Code.tableCapacity) {
+    int capacity = (3 * g_Code.tableCapacity + 1) / 2;
     if (capacity == 0) capacity = CodeLink_Count();
     // Growth from an empty table must still make room for this entry.
-    if (capacity < s_tableCount + 1) capacity = s_tableCount + 1;
-    CCode** grown = (CCode**)MemRealloc_CodeMain(s_table, sizeof(CCode*) * (size_t)capacity);
+    if (capacity < g_Code.tableCount + 1) capacity = g_Code.tableCount + 1;
+    CCode** grown = (CCode**)MemRealloc_CodeMain(g_Code.table, sizeof(CCode*) * (size_t)capacity);
     if (!grown) return 0;
-    s_table = grown;
-    s_tableCapacity = capacity;
+    g_Code.table = grown;
+    g_Code.tableCapacity = capacity;
   }
-  s_table[s_tableCount] = codeIndex != -1 ? new CCode(codeIndex, kind) : nullptr;
-  return s_tableCount++;
+  g_Code.table[g_Code.tableCount] = codeIndex != -1 ? new CCode(codeIndex, kind) : nullptr;
+  return g_Code.tableCount++;
 }
 
 CCode* Code_GetByIndex(int position) {
-  if (position < 0 || position >= s_tableCount) return nullptr;
-  return s_table[position];
+  if (position < 0 || position >= g_Code.tableCount) return nullptr;
+  return g_Code.table[position];
 }
 
-int Code_TableCount() { return s_tableCount; }
+int Code_TableCount() { return g_Code.tableCount; }
 
 void Code_FreeTable() {
-  for (int i = 0; i < s_tableCount; ++i) delete s_table[i];
-  MemFree(s_table);
-  s_table = nullptr;
-  s_tableCount = s_tableCapacity = 0;
+  for (int i = 0; i < g_Code.tableCount; ++i) delete g_Code.table[i];
+  MemFree(g_Code.table);
+  g_Code.table = nullptr;
+  g_Code.tableCount = g_Code.tableCapacity = 0;
+}
+
+void Code_ResetState() {
+  Code_FreeTable();
+  g_Code.newExecution = true;
 }
 
 // --- running -------------------------------------------------------------------------------
 
 bool Code_Run(QXObjectBase* self, QXObjectBase* other, CCode* code, RValue* result) {
-  if (!g_fNewExecution) return true;
-  g_fErrorSuppressed = false;
+  if (!g_Code.newExecution) return true;
+  g_Error.errorSuppressed = false;
   // An empty table entry (a room without creation code) runs nothing.
   if (!code || code->m_kind != 1) return true;
   if (code->m_pFunction && code->m_pFunction->function) {

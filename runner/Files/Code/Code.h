@@ -130,6 +130,20 @@ class CCode {
   QXObjectBase* m_pStaticStruct = nullptr;
 };
 
+// The code objects of the game: the table of room and instance creation codes, the
+// list of every live code object and the old-execution switch. The link registry
+// above is the compiled program's and lives for the process.
+struct CodeState {
+  CCode** table = nullptr;
+  int tableCount = 0;
+  int tableCapacity = 0;
+  CCode* firstLive = nullptr;  // the live code objects, newest first
+  int liveCount = 0;
+  bool newExecution = true;  // "-oldexec" clears it: then no code object runs
+  bool operator==(const CodeState&) const = default;
+};
+extern CodeState g_Code;
+
 // The list of live code objects, newest first.
 CCode* Code_FirstLive();
 int Code_LiveCount();
@@ -147,9 +161,9 @@ CCode* Code_GetByIndex(int position);
 int Code_TableCount();
 // Destroys every code object of the table (game end).
 void Code_FreeTable();
-
-// "-oldexec" clears it: then no code object runs.
-extern bool g_fNewExecution;
+// The table freed and the start values back (the live list empties itself as the code
+// objects that own code go).
+void Code_ResetState();
 
 // Runs a code object with self and other; script-shaped units get no arguments and
 // leave their result in result. Always reports success.

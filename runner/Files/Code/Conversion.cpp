@@ -44,6 +44,13 @@ bool RValue_ObjectToNumber(const RValue* object, RValue* out, bool wantInt64) {
   return false;
 }
 
+ConversionState g_Conversion;
+
+void Conversion_ResetState() {
+  MemFree(g_Conversion.printing);
+  g_Conversion = ConversionState{};
+}
+
 namespace {
 // The number an object converts to, held for one conversion.
 struct ObjectNumber {
@@ -318,20 +325,12 @@ class BuilderSink final : public TextSink {
   StringBuilder* m_sb;
 };
 
-// The arrays and objects being printed, in ascending address order, so that a
-// structure that contains itself prints a warning instead of recursing forever.
-const void** s_printing = nullptr;
-int s_printingCount = 0;
-int s_printingCapacity = 0;
-int s_textDepth = 0;
-int s_quoteDepth = 0;
-
 // Position of the first entry not below p.
 int Printing_LowerBound(const void* p) {
-  int lo = 0, hi = s_printingCount;
+  int lo = 0, hi = g_Conversion.printingCount;
   while (lo < hi) {
     int mid = (lo + hi) / 2;
-    if ((uintptr_t)s_printing[mid] < (uintptr_t)p) {
+    if ((uintptr_t)g_Conversion.printing[mid] < (uintptr_t)p) {
       lo = mid + 1;
     } else {
       hi = mid;
@@ -342,38 +341,38 @@ int Printing_LowerBound(const void* p) {
 
 bool Printing_Contains(const void* p) {
   int i = Printing_LowerBound(p);
-  return i < s_printingCount && s_printing[i] == p;
+  return i < g_Conversion.printingCount && g_Conversion.printing[i] == p;
 }
 
 int Printing_Insert(const void* p) {
-  if (s_printingCount == s_printingCapacity) {
-    int cap = s_printingCapacity ? s_printingCapacity + s_printingCapacity / 2 : 10;
-    s_printing = (const void**)MemRealloc_CodeMain(s_printing, sizeof(void*) * (size_t)cap);
-    s_printingCapacity = cap;
+  if (g_Conversion.printingCount == g_Conversion.printingCapacity) {
+    int cap = g_Conversion.printingCapacity ? g_Conversion.printingCapacity + g_Conversion.printingCapacity / 2 : 10;
+    g_Conversion.printing = (const void**)MemRealloc_CodeMain(g_Conversion.printing, sizeof(void*) * (size_t)cap);
+    g_Conversion.printingCapacity = cap;
   }
   int i = Printing_LowerBound(p);
-  std::memmove(&s_printing[i + 1], &s_printing[i], sizeof(void*) * (size_t)(s_printingCount - i));
-  s_printing[i] = p;
-  ++s_printingCount;
+  std::memmove(&g_Conversion.printing[i + 1], &g_Conversion.printing[i], sizeof(void*) * (size_t)(g_Conversion.printingCount - i));
+  g_Conversion.printing[i] = p;
+  ++g_Conversion.printingCount;
   return i;
 }
 
 void Printing_Remove(const void* p, int i) {
-  if (i < 0 || i >= s_printingCount || s_printing[i] != p) {
+  if (i < 0 || i >= g_Conversion.printingCount || g_Conversion.printing[i] != p) {
     Console_DebugPrintf("This should not happen\n");
     return;
   }
-  std::memmove(&s_printing[i], &s_printing[i + 1], sizeof(void*) * (size_t)(s_printingCount - i - 1));
-  --s_printingCount;
+  std::memmove(&g_Conversion.printing[i], &g_Conversion.printing[i + 1], sizeof(void*) * (size_t)(g_Conversion.printingCount - i - 1));
+  --g_Conversion.printingCount;
 }
 
 // One array or object being printed: in the guard set, strings inside it quoted.
 struct PrintingScope {
   const void* p;
   int pos;
-  explicit PrintingScope(const void* what) : p(what), pos(Printing_Insert(what)) { ++s_quoteDepth; }
+  explicit PrintingScope(const void* what) : p(what), pos(Printing_Insert(what)) { ++g_Conversion.quoteDepth; }
   ~PrintingScope() {
-    --s_quoteDepth;
+    --g_Conversion.quoteDepth;
     Printing_Remove(p, pos);
   }
   PrintingScope(const PrintingScope&) = delete;
@@ -382,9 +381,9 @@ struct PrintingScope {
 
 struct TextDepthScope {
   TextDepthScope() {
-    if (s_textDepth++ == 0) s_printingCount = 0;
+    if (g_Conversion.textDepth++ == 0) g_Conversion.printingCount = 0;
   }
-  ~TextDepthScope() { --s_textDepth; }
+  ~TextDepthScope() { --g_Conversion.textDepth; }
   TextDepthScope(const TextDepthScope&) = delete;
   TextDepthScope& operator=(const TextDepthScope&) = delete;
 };
@@ -413,7 +412,7 @@ void AppendValue(TextSink& out, const RValue* v) {
       break;
     case VALUE_STRING: {
       const char* s = RefString_Text(v->pRefString);
-      if (s_quoteDepth > 0) {
+      if (g_Conversion.quoteDepth > 0) {
         out.Put("\"");
         out.Put(s);
         out.Put("\"");
@@ -436,7 +435,7 @@ void AppendValue(TextSink& out, const RValue* v) {
         // A native property prints what its getter gives. The element is read into a
         // value of its own: a getter may resize the array under us.
         RValueHolder element;
-        if (RefArray_ReadElement(element.get(), a, i, g_pCurrentSelf)) AppendValue(out, element.get());
+        if (RefArray_ReadElement(element.get(), a, i, g_Call.self)) AppendValue(out, element.get());
       }
       out.Put(" ]");
       break;
@@ -494,20 +493,20 @@ void AppendValue(TextSink& out, const RValue* v) {
 }  // namespace
 
 ValueTextObjectScope::ValueTextObjectScope(const void* obj) : m_obj(obj) {
-  if (s_textDepth++ == 0) s_printingCount = 0;
+  if (g_Conversion.textDepth++ == 0) g_Conversion.printingCount = 0;
   if (!Printing_Contains(obj)) {
     m_pos = Printing_Insert(obj);
     m_entered = true;
-    ++s_quoteDepth;
+    ++g_Conversion.quoteDepth;
   }
 }
 
 ValueTextObjectScope::~ValueTextObjectScope() {
   if (m_entered) {
-    --s_quoteDepth;
+    --g_Conversion.quoteDepth;
     Printing_Remove(m_obj, m_pos);
   }
-  --s_textDepth;
+  --g_Conversion.textDepth;
 }
 
 void RValue_AppendText(char** pos, char** start, int* capacity, const RValue* v) {

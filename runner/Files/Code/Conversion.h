@@ -19,6 +19,21 @@ inline int32_t Real_TruncInt32(double d) {
   return INT32_MIN;
 }
 
+// What text conversion keeps while it runs: the arrays and objects being printed, in
+// ascending address order, so that a structure that contains itself prints a warning
+// instead of recursing forever; the nesting of text conversions and of quoted parts.
+struct ConversionState {
+  const void** printing = nullptr;
+  int printingCount = 0;
+  int printingCapacity = 0;
+  int textDepth = 0;
+  int quoteDepth = 0;
+  bool operator==(const ConversionState&) const = default;
+};
+extern ConversionState g_Conversion;
+// Frees the printing set: the start values.
+void Conversion_ResetState();
+
 // --- hooks into the object model ----------------------------------------------------
 // Number conversion of an object value by the script language's rules. Fills out
 // (raw storage) and returns 0 when it produced a value (JS_ObjectToNumber; null:

@@ -22,16 +22,7 @@
 #include "Platform/MemoryManager.h"
 #include "host/HostWindow.h"
 
-bool g_fSuppressErrors = false;
-bool g_fErrorSuppressed = false;
-
-int g_CurrentEventType = 0;
-int g_CurrentEventSubtype = 0;
-int g_CurrentEventObjectIndex = 0;
-bool g_fShaderFragmentStage = false;
-
-bool g_fErrorAborting = false;
-bool g_fErrorOccurred = false;
+ErrorState g_Error;
 
 namespace {
 constexpr int kMessageSize = 1024;
@@ -44,7 +35,6 @@ const char* UndefinedIndexName(int) { return "<undefined>"; }
 constexpr ErrorContextLookups kUndefinedLookups = {UndefinedName, UndefinedIndexName, UndefinedIndexName,
                                                    GetEventName, UndefinedName};
 
-RefString* s_lastError = nullptr;
 
 const char* Or(const char* text, const char* fallback) { return text ? text : fallback; }
 
@@ -66,26 +56,26 @@ RValue* MemberForWrite(QXObjectBase* obj, const char* name) { return obj->GetVar
 // The context text names where the error happened, by the kind of code running.
 void FormatContext(char* out, const char* message, int actionNumber) {
   const ErrorContextLookups& names = g_ErrorContextLookups;
-  switch (g_CurrentEventType) {
+  switch (g_Error.eventType) {
     case EVENT_CONTEXT_ROOM_CREATION:
       std::snprintf(out, kContextSize, "%sFATAL ERROR in Room Creation Code for room %s\n\n\n%s\n", "",
                     Or(names.roomName(), ""), message);
       break;
     case EVENT_CONTEXT_SHADER: {
-      const char* prefix = g_fShaderFragmentStage ? "FATAL ERROR in Fragment Shader compilation\n\nShaderName: "
+      const char* prefix = g_Error.shaderFragmentStage ? "FATAL ERROR in Fragment Shader compilation\n\nShaderName: "
                                                   : "FATAL ERROR in Vertex Shader compilation\n\nShaderName: ";
       std::snprintf(out, kContextSize, "%s%s\n\n\n%s\n", prefix, Or(names.shaderName(), ""), message);
       break;
     }
     case EVENT_CONTEXT_TIMELINE:
       std::snprintf(out, kContextSize, "%sERROR in\naction number %d\nat time step%d\nof time line %s:\n\n\n%s", "",
-                    actionNumber, g_CurrentEventSubtype, Or(names.timeLineName(g_CurrentEventObjectIndex), ""),
+                    actionNumber, g_Error.eventSubtype, Or(names.timeLineName(g_Error.eventObjectIndex), ""),
                     message);
       break;
     default:
       std::snprintf(out, kContextSize, "%sERROR in\naction number %d\nof %s\nfor object %s:\n\n\n%s", "", actionNumber,
-                    Or(names.eventName(g_CurrentEventType, g_CurrentEventSubtype), ""),
-                    Or(names.objectName(g_CurrentEventObjectIndex), ""), message);
+                    Or(names.eventName(g_Error.eventType, g_Error.eventSubtype), ""),
+                    Or(names.objectName(g_Error.eventObjectIndex), ""), message);
       break;
   }
 }
@@ -94,6 +84,11 @@ void FormatContext(char* out, const char* message, int actionNumber) {
 ErrorContextLookups g_ErrorContextLookups = kUndefinedLookups;
 
 void Error_ResetContextLookups() { g_ErrorContextLookups = kUndefinedLookups; }
+
+void Error_ResetState() {
+  if (g_Error.lastText) g_Error.lastText->DecRef();
+  g_Error = ErrorState{};
+}
 
 // --- the exception value -------------------------------------------------------------
 
@@ -156,8 +151,8 @@ void QXKTSException::Create(RValue* result, const char* message, const char* lon
 // --- raising ---------------------------------------------------------------------
 
 void ReportRuntimeError(const char* format, ...) {
-  if (g_fSuppressErrors) {
-    g_fErrorSuppressed = true;
+  if (g_Error.suppressErrors) {
+    g_Error.errorSuppressed = true;
     return;
   }
   char message[kMessageSize];
@@ -165,13 +160,13 @@ void ReportRuntimeError(const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(message, sizeof(message), format, args);
   va_end(args);
-  if (g_fSuppressErrors) return;
+  if (g_Error.suppressErrors) return;
   Error_Raise(message);
 }
 
 void ReportRuntimeErrorText(const char* text) {
-  if (g_fSuppressErrors) {
-    g_fErrorSuppressed = true;
+  if (g_Error.suppressErrors) {
+    g_Error.errorSuppressed = true;
     return;
   }
   char message[kMessageSize];
@@ -185,13 +180,13 @@ void Error_Raise(const char* message) {
   // frame lines; compiled code has none of them.
   const int actionNumber = 1;
   const int line = 0;
-  const char* scriptName = g_pStackTraceHead ? g_pStackTraceHead->name : nullptr;
+  const char* scriptName = g_Call.stackTrace ? g_Call.stackTrace->name : nullptr;
 
   int count = 0;
-  for (StackTraceEntry* e = g_pStackTraceHead; e; e = e->next) ++count;
+  for (StackTraceEntry* e = g_Call.stackTrace; e; e = e->next) ++count;
   char** stack = count ? (char**)MemAlloc_CodeMain(sizeof(char*) * (size_t)count) : nullptr;
   int i = 0;
-  for (StackTraceEntry* e = g_pStackTraceHead; e; e = e->next, ++i) stack[i] = StackLine(e);
+  for (StackTraceEntry* e = g_Call.stackTrace; e; e = e->next, ++i) stack[i] = StackLine(e);
 
   TErrStreamConsole longMessage;
   {
@@ -214,21 +209,21 @@ void Error_Raise(const char* message) {
 // --- showing ------------------------------------------------------------------------
 
 void Error_Show(const char* text) {
-  if (g_fErrorAborting) return;
+  if (g_Error.aborting) return;
   if (!g_Options.headless && g_Options.showErrorDialogs) Error_ShowDialog(text, false);
   IO_Clear();
   Error_SetLastText(text);
-  if (!g_fSuppressErrors) Console_ReleasePrintf("ERROR!!! :: %s\n", Or(text, ""));
-  g_fErrorOccurred = true;
+  if (!g_Error.suppressErrors) Console_ReleasePrintf("ERROR!!! :: %s\n", Or(text, ""));
+  g_Error.occurred = true;
   // Every error shown is fatal: the frame loop ends the game after this frame.
-  g_fErrorAborting = true;
-  g_RoomChangeRequest = ROOM_CHANGE_ABORT;
+  g_Error.aborting = true;
+  g_Room.changeRequest = ROOM_CHANGE_ABORT;
   Host_PostQuit();
 }
 
-const char* Error_GetLastText() { return RefString_Text(s_lastError); }
+const char* Error_GetLastText() { return RefString_Text(g_Error.lastText); }
 
 void Error_SetLastText(const char* text) {
-  if (s_lastError) s_lastError->DecRef();
-  s_lastError = text ? new RefString(text) : nullptr;
+  if (g_Error.lastText) g_Error.lastText->DecRef();
+  g_Error.lastText = text ? new RefString(text) : nullptr;
 }

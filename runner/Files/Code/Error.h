@@ -28,19 +28,34 @@ struct QXKTSException {
                      char** stackStrings, int count);
 };
 
-// Set by compiled code around an access whose failure it tolerates.
-extern bool g_fSuppressErrors;
-// Set when an error was raised while suppressed; cleared by each code-object run.
-extern bool g_fErrorSuppressed;
+struct RefString;
 
-// --- the current event context, kept by event dispatch and the loaders ---------------
+// The current event context's kinds besides object events.
 constexpr int EVENT_CONTEXT_ROOM_CREATION = -2;
 constexpr int EVENT_CONTEXT_SHADER = -1;
 constexpr int EVENT_CONTEXT_TIMELINE = 100000;
-extern int g_CurrentEventType;
-extern int g_CurrentEventSubtype;      // for a time line: the moment's time step
-extern int g_CurrentEventObjectIndex;  // for a time line: the time line's index
-extern bool g_fShaderFragmentStage;    // set by the shader compiler for the fragment stage
+
+struct ErrorState {
+  // Set by compiled code around an access whose failure it tolerates.
+  bool suppressErrors = false;
+  // Set when an error was raised while suppressed; cleared by each code-object run.
+  bool errorSuppressed = false;
+  // The current event context, kept by event dispatch and the loaders.
+  int eventType = 0;
+  int eventSubtype = 0;      // for a time line: the moment's time step
+  int eventObjectIndex = 0;  // for a time line: the time line's index
+  bool shaderFragmentStage = false;  // set by the shader compiler for the fragment stage
+  // Set once an error was shown (later ones are not shown: every error shown ends the
+  // game), and the flag error_occurred reads and writes.
+  bool aborting = false;
+  bool occurred = false;
+  // The text error_last reads.
+  RefString* lastText = nullptr;
+  bool operator==(const ErrorState&) const = default;
+};
+extern ErrorState g_Error;
+// Lets go of the last error text and puts back the start values.
+void Error_ResetState();
 
 // Names the error texts need from subsystems that own them. Each answers
 // "<undefined>" until its owner installs its own lookup, except the event name,
@@ -63,8 +78,6 @@ void ReportRuntimeErrorText(const char* text);
 void Error_Raise(const char* message);
 
 // --- showing an error: every error shown ends the game ------------------------------
-extern bool g_fErrorAborting;  // set once an error was shown; later ones are not shown
-extern bool g_fErrorOccurred;  // read and written by error_occurred
 void Error_Show(const char* text);
 const char* Error_GetLastText();  // read by error_last; "" when none
 void Error_SetLastText(const char* text);

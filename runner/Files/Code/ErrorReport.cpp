@@ -106,7 +106,7 @@ void Error_ReportUnhandledException(const RValue* value) {
   RValue_Assign(argument.get(), value);
   RValue* args[1] = {argument.get()};
   try {
-    Method_Call(g_pGlobal, g_pGlobal, result.get(), 1, handler, args);
+    Method_Call(g_Globals.global, g_Globals.global, result.get(), 1, handler, args);
   } catch (const QXKTSException& e) {
     // A handler that fails itself leaves nobody to catch its error: it is reported
     // the plain way, so the game still ends with its report instead of vanishing.
@@ -114,7 +114,7 @@ void Error_ReportUnhandledException(const RValue* value) {
   }
   // From here on nothing is reported any more; an undefined result converts to 0
   // without an error.
-  g_fSuppressErrors = true;
+  g_Error.suppressErrors = true;
   int32_t code = RValue_ToInt32(result.get());
   g_ProcessExitCode = code;
   Runner_Exit(code);

@@ -18,10 +18,15 @@
 #include "Files/Code/Variable.h"
 #include "Platform/MemoryManager.h"
 
-VMExecFrame* g_pCurrentVMFrame = nullptr;
 
-ExceptionState g_Exception = {
-    {{0}, 0, VALUE_UNDEFINED}, false, false, nullptr, nullptr, nullptr, 0, {{0}, 0, VALUE_UNDEFINED}};
+ExceptionState g_Exception;
+
+bool ExceptionState::operator==(const ExceptionState& o) const {
+  return std::memcmp(&thrown, &o.thrown, sizeof(RValue)) == 0 && thrownFlag == o.thrownFlag &&
+         unwinding == o.unwinding && handlerFrame == o.handlerFrame && resumeStack == o.resumeStack &&
+         resumeStack2 == o.resumeStack2 && savedWord == o.savedWord &&
+         std::memcmp(&unhandledHandler, &o.unhandledHandler, sizeof(RValue)) == 0;
+}
 
 namespace {
 const char* MemberText(QXObjectBase* obj, const char* name) {
@@ -83,22 +88,17 @@ bool FrameHasTryStack(VMExecFrame* f) {
 
 void Exception_Reset() {
   RValue_Clear(&g_Exception.thrown);
-  g_Exception.thrownFlag = false;
-  g_Exception.unwinding = false;
-  g_Exception.handlerFrame = nullptr;
-  g_Exception.resumeStack = nullptr;
-  g_Exception.resumeStack2 = nullptr;
-  g_Exception.savedWord = 0;
   if (RValue_Kind(&g_Exception.unhandledHandler) == VALUE_OBJECT && g_Exception.unhandledHandler.pObj)
     ObjectContainer_Remove(g_Exception.unhandledHandler.pObj);
   RValue_Clear(&g_Exception.unhandledHandler);
+  g_Exception = ExceptionState{};
 }
 
 // --- the search -----------------------------------------------------------------------------
 
 void Exception_Dispatch() {
-  VMExecFrame* saved = g_pCurrentVMFrame;
-  for (VMExecFrame* f = g_pCurrentVMFrame; f; f = f->caller) {
+  VMExecFrame* saved = g_Call.vmFrame;
+  for (VMExecFrame* f = g_Call.vmFrame; f; f = f->caller) {
     bool hasRecords = FrameHasTryStack(f) && f->tryStack->top;
     while (f->nestedCalls > 0 && !hasRecords) {
       int before = f->nestedCalls;
@@ -120,10 +120,10 @@ void Exception_Dispatch() {
     g_Exception.resumeStack = f->stackBase + rec->stackPos;
     g_Exception.savedWord = rec->savedWord;
     g_Exception.resumeStack2 = f->stackBase + rec->stackDepth;
-    g_pCurrentVMFrame = f;
+    g_Call.vmFrame = f;
     return;
   }
-  g_pCurrentVMFrame = saved;
+  g_Call.vmFrame = saved;
   g_Exception.unwinding = false;
   LeaveInterpreter();
 }
@@ -164,7 +164,7 @@ void Error_Create(const char* name, QXObjectBase* prototype, RValue* out, int me
   define("callstack", s.get(), 0);
 
   QXObjectBase* ctorHolder =
-      QXObjectBase_AllocPooled((uint32_t)g_InstanceBuiltinVariableCount, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+      QXObjectBase_AllocPooled((uint32_t)g_Variables.instanceBuiltinCount, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
   ctorHolder->SetPrototype(Init_ObjectAndFunctionPrototypes());
   RValue errValue = *out;
   errValue.flags = PROP_WRITABLE | PROP_CONFIGURABLE;
@@ -190,7 +190,7 @@ void Exception_ThrowReferenceError(const char* message) {
 // --- built-ins of the try protocol -----------------------------------------------------------
 
 void F_TryHook(RValue&, QXObjectBase*, QXObjectBase*, int argc, RValue* args) {
-  VMExecFrame* f = g_pCurrentVMFrame;
+  VMExecFrame* f = g_Call.vmFrame;
   if (!FrameHasTryStack(f)) return;
   VMTryRecord* rec = (VMTryRecord*)MemAlloc_CodeMain(sizeof(VMTryRecord));
   rec->prev = f->tryStack->top;
@@ -205,7 +205,7 @@ void F_TryHook(RValue&, QXObjectBase*, QXObjectBase*, int argc, RValue* args) {
 }
 
 void F_TryUnhook(RValue&, QXObjectBase*, QXObjectBase*, int, RValue*) {
-  VMExecFrame* f = g_pCurrentVMFrame;
+  VMExecFrame* f = g_Call.vmFrame;
   if (!FrameHasTryStack(f) || !f->tryStack->top) return;
   VMTryRecord* rec = f->tryStack->top;
   f->tryStack->top = rec->prev;

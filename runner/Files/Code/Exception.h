@@ -45,25 +45,25 @@ struct VMExecFrame {
   int32_t savedWord;
 };
 
-// The running interpreter frame (null outside the interpreter).
-extern VMExecFrame* g_pCurrentVMFrame;
 
 // --- runtime-wide state -------------------------------------------------------------------
 struct ExceptionState {
-  RValue thrown;
-  bool thrownFlag;
-  bool unwinding;
-  VMExecFrame* handlerFrame;
-  uint8_t* resumeStack;
-  uint8_t* resumeStack2;
-  int32_t savedWord;
-  RValue unhandledHandler;
+  RValue thrown = {{0}, 0, VALUE_UNDEFINED};
+  bool thrownFlag = false;
+  bool unwinding = false;
+  VMExecFrame* handlerFrame = nullptr;
+  uint8_t* resumeStack = nullptr;
+  uint8_t* resumeStack2 = nullptr;
+  int32_t savedWord = 0;
+  RValue unhandledHandler = {{0}, 0, VALUE_UNDEFINED};
+  // The values compare word for word.
+  bool operator==(const ExceptionState& o) const;
 };
 extern ExceptionState g_Exception;
 
 // True while an interpreter exception is pending (method calls report 2 then).
 inline bool Exception_Pending() { return g_Exception.unwinding; }
-// Forgets the pending throw and the handler (tests, game restart).
+// Forgets the pending throw and the handler: the start values (tests, game restart).
 void Exception_Reset();
 
 // --- the search -----------------------------------------------------------------------------

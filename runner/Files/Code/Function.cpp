@@ -7,18 +7,16 @@
 #include "Files/Script/Script.h"
 #include "Platform/MemoryManager.h"
 
-BuiltinFunctionEntry* g_pBuiltinFunctions = nullptr;
-int g_BuiltinFunctionCount = 0;
-int g_BuiltinFunctionCapacity = 0;
+FunctionTableState g_Functions;
 
 void Function_Register(const char* name, TRoutine fn, int argc, bool /*flag*/) {
-  if (g_BuiltinFunctionCount == g_BuiltinFunctionCapacity) {
+  if (g_Functions.count == g_Functions.capacity) {
     // Grows by a fixed step so that positions stay put and the table stays compact.
-    g_BuiltinFunctionCapacity += FUNCTION_TABLE_GROWTH;
-    g_pBuiltinFunctions = (BuiltinFunctionEntry*)MemoryManager_Realloc(
-        g_pBuiltinFunctions, sizeof(BuiltinFunctionEntry) * (size_t)g_BuiltinFunctionCapacity, "Code_Function", __LINE__);
+    g_Functions.capacity += FUNCTION_TABLE_GROWTH;
+    g_Functions.entries = (BuiltinFunctionEntry*)MemoryManager_Realloc(
+        g_Functions.entries, sizeof(BuiltinFunctionEntry) * (size_t)g_Functions.capacity, "Code_Function", __LINE__);
   }
-  BuiltinFunctionEntry& e = g_pBuiltinFunctions[g_BuiltinFunctionCount++];
+  BuiltinFunctionEntry& e = g_Functions.entries[g_Functions.count++];
   e.name = name;
   e.fn = fn;
   e.argc = argc;
@@ -26,20 +24,20 @@ void Function_Register(const char* name, TRoutine fn, int argc, bool /*flag*/) {
 
 int Function_FindBuiltin(const char* name) {
   if (!name) return -1;
-  for (int i = 0; i < g_BuiltinFunctionCount; ++i) {
-    if (std::strcmp(g_pBuiltinFunctions[i].name, name) == 0) return i;
+  for (int i = 0; i < g_Functions.count; ++i) {
+    if (std::strcmp(g_Functions.entries[i].name, name) == 0) return i;
   }
   return -1;
 }
 
 void Function_Replace(const char* name, TRoutine fn) {
   int i = Function_FindBuiltin(name);
-  if (i >= 0) g_pBuiltinFunctions[i].fn = fn;
+  if (i >= 0) g_Functions.entries[i].fn = fn;
 }
 
 bool Function_GetInfo(int index, const char** name, TRoutine* fn, int* argc) {
-  if (index < 0 || index >= g_BuiltinFunctionCount) return false;
-  const BuiltinFunctionEntry& e = g_pBuiltinFunctions[index];
+  if (index < 0 || index >= g_Functions.count) return false;
+  const BuiltinFunctionEntry& e = g_Functions.entries[index];
   if (name) *name = e.name;
   if (fn) *fn = e.fn;
   if (argc) *argc = e.argc;
@@ -66,8 +64,6 @@ bool Function_ResolveName(const char* name, int* index) {
 }
 
 void Function_FreeTable() {
-  MemoryManager_Free(g_pBuiltinFunctions);
-  g_pBuiltinFunctions = nullptr;
-  g_BuiltinFunctionCount = 0;
-  g_BuiltinFunctionCapacity = 0;
+  MemoryManager_Free(g_Functions.entries);
+  g_Functions = FunctionTableState{};
 }

@@ -16,9 +16,15 @@ struct BuiltinFunctionEntry {
   int32_t argc;  // -1: any number
 };
 
-extern BuiltinFunctionEntry* g_pBuiltinFunctions;
-extern int g_BuiltinFunctionCount;
-extern int g_BuiltinFunctionCapacity;
+// The built-in function table, filled at start-up in a fixed order: table positions
+// are the built-ins' call indices.
+struct FunctionTableState {
+  BuiltinFunctionEntry* entries = nullptr;
+  int count = 0;
+  int capacity = 0;
+  bool operator==(const FunctionTableState&) const = default;
+};
+extern FunctionTableState g_Functions;
 
 void Function_Register(const char* name, TRoutine fn, int argc, bool flag);
 void Function_Replace(const char* name, TRoutine fn);

@@ -19,11 +19,7 @@
 #include "Platform/MemoryManager.h"
 #include "Platform/Timing.h"
 
-bool g_GCEnabled = true;
-bool g_GCDisposeOnFree = true;
-int32_t g_GCCreationGeneration = 0;
-int64_t g_GCFrameBudget = 100;
-bool g_GCMainLoopRunning = false;
+GCFlags g_GCFlags;
 
 GCState g_GC;
 
@@ -87,7 +83,7 @@ void ResizeBitset() {
 // --- owner stack ----------------------------------------------------------------------
 
 void GCRoots_Push(QXObjectBase* obj) {
-  if (!g_GCEnabled) return;
+  if (!g_GCFlags.enabled) return;
   if (s_rootCount == s_rootCapacity) {
     s_rootCapacity = s_rootCapacity ? s_rootCapacity * 2 : 1;
     s_roots = (QXObjectBase**)MemRealloc_CodeMain(s_roots, sizeof(QXObjectBase*) * (size_t)s_rootCapacity);
@@ -148,10 +144,10 @@ void GCObjectList_Remove(QXObjectBase* obj) {
 }
 
 void GC_RegisterObject(QXObjectBase* obj) {
-  if (!g_GCEnabled) return;
+  if (!g_GCFlags.enabled) return;
   int32_t index = GCObjectList_Add(obj);
   obj->m_gcIndex = index;
-  obj->m_generation = g_GCCreationGeneration;
+  obj->m_generation = g_GCFlags.creationGeneration;
   obj->m_creationStamp = g_GC.stamp;
   g_GC.generations[obj->m_generation].Include(index);
 }
@@ -212,7 +208,7 @@ int GC_DisposeVarId() {
 // --- write barrier ----------------------------------------------------------------------
 
 void GC_WriteBarrier(QXObjectBase* parent, QXObjectBase* child) {
-  if (!g_GCEnabled || !parent || !child) return;
+  if (!g_GCFlags.enabled || !parent || !child) return;
   GCState& S = g_GC;
   bool queued = false;
   bool markable = false;
@@ -255,7 +251,7 @@ bool IsPooledKind(int kind) {
 // A plain struct's own `dispose` member, read through the get hooks of its chain, is
 // called when the collector frees it.
 void DisposeOnFree(QXObjectBase* obj) {
-  if (obj->m_kind != OBJECT_KIND_STRUCT || obj->m_pDense || !g_GCDisposeOnFree) return;
+  if (obj->m_kind != OBJECT_KIND_STRUCT || obj->m_pDense || !g_GCFlags.disposeOnFree) return;
   RValue method;
   Object_GetThroughPrototypes(obj, &method, "dispose");
   GC_CallMethodNoArgs(obj, &method);
@@ -473,7 +469,7 @@ void GC_MarkAndSweep(int target, int collectionNumber, bool full) {
     StartMark(target);
   }
   S.stepStart = Timing_Time();
-  S.stepDeadline = S.stepStart + g_GCFrameBudget;
+  S.stepDeadline = S.stepStart + g_GCFlags.frameBudget;
   target = S.targetGeneration;
   GCGeneration& T = S.generations[target];
 
@@ -518,7 +514,7 @@ void GC_MarkAndSweep(int target, int collectionNumber, bool full) {
     if (!full && !GC_ThreadIdle()) return;
     GC_WaitForThread();
   }
-  S.threadedInEffect = g_GCThreadedSweep && GC_ThreadRunning();
+  S.threadedInEffect = g_GCFlags.threadedSweep && GC_ThreadRunning();
   S.oldestCollected = 5;
 
   if (GC_DisposeVarId() >= 0) {

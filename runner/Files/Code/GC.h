@@ -7,7 +7,32 @@ class QXObjectBase;
 struct RValue;
 struct RefDynamicArrayOfRValue;
 
-extern bool g_GCEnabled;
+// The collector's switches. The runner's reset puts them back to these values; its
+// generations and statistics live on in the collector's own state (GCInternal.h).
+struct GCFlags {
+  // Off only in tools and tests that run values without a collector.
+  bool enabled = true;
+  // Automatic per-frame collection (gc_enable); when off, GC_Collect runs only on request.
+  bool autoCollect = true;
+  // One-shot request of a full collection (gc_collect), up to the generation requested
+  // with it (-1: up to the next target).
+  bool collectRequested = false;
+  int32_t requestedGeneration = -1;
+  // Free swept objects on the collector thread ("MultithreadGCOn"/"MultithreadGCOff").
+  bool threadedSweep = true;
+  // Marking time per step of an incremental collection, microseconds (gc_target_frame_time).
+  int64_t frameBudget = 100;
+  // Whether freeing a plain struct calls its `dispose` method.
+  bool disposeOnFree = true;
+  // Generation given to new objects; the game-data loader raises it to 4 while loading.
+  int32_t creationGeneration = 0;
+  // Set by the runner when started with "-headless": GC_CollectAll then does nothing.
+  bool headless = false;
+  // Set by the runner while its main loop runs; dispose hooks are found only then.
+  bool mainLoopRunning = false;
+  bool operator==(const GCFlags&) const = default;
+};
+extern GCFlags g_GCFlags;
 
 // Owner stack: the top is the parent the write barrier uses when a value is copied
 // without a known owner. It is not scanned by the marker.
@@ -28,26 +53,9 @@ struct GCRootScope {
 };
 
 // --- collector controls --------------------------------------------------------------
-// Automatic per-frame collection (gc_enable); when off, GC_Collect runs only on request.
-extern bool g_GCAutoCollect;
-// One-shot request of a full collection (gc_collect), up to the generation requested
-// with it, or up to the next target when none was.
-extern bool g_GCCollectRequested;
 // gc_collect: a full collection up to the generation at the next collector step, even
 // while automatic collection is off.
 void GC_RequestCollection(int generation);
-// Free swept objects on the collector thread ("MultithreadGCOn"/"MultithreadGCOff").
-extern bool g_GCThreadedSweep;
-// Marking time per step of an incremental collection, microseconds (gc_target_frame_time).
-extern int64_t g_GCFrameBudget;
-// Whether freeing a plain struct calls its `dispose` method.
-extern bool g_GCDisposeOnFree;
-// Generation given to new objects; the game-data loader raises it to 4 while loading.
-extern int32_t g_GCCreationGeneration;
-// Set by the runner when started with "-headless": GC_CollectAll then does nothing.
-extern bool g_GCHeadless;
-// Set by the runner while its main loop runs; dispose hooks are found only then.
-extern bool g_GCMainLoopRunning;
 // Game speed in frames per second, read by the collector thread to pace itself.
 // Null: 60. Set by the frame loop once it exists; must be safe to call from any thread.
 extern double (*g_pGCGameSpeed)();
@@ -63,12 +71,15 @@ void GC_StopThread();
 // Game-thread pass over what the collector thread left.
 void GC_ApplyDeferredReleases();
 void GC_ReleaseGlobals();
+// GC_ReleaseGlobals, and every object the generations remember stops counting as held
+// (a global struct made twice stays in the oldest one's set): the next full collection
+// frees every object. The runner's reset.
+void GC_ReleaseAll();
 void GC_Reset();
 
 // Makes the global struct and the root container it holds, both in the oldest
 // generation, and records the global struct in that generation's remembered set.
 void GC_CreateGlobals();
-extern QXObjectBase* g_pRootContainer;
 
 // --- object registration and freeing ---------------------------------------------------
 // Keeps an engine-held object alive until ObjectContainer_Remove.

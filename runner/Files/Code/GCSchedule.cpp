@@ -15,25 +15,18 @@
 #include "Platform/Thread.h"
 #include "Platform/Timing.h"
 
-bool g_GCAutoCollect = true;
-bool g_GCCollectRequested = false;
-
 namespace {
-// The generation gc_collect asked for (-1: the next target), and the collector steps
-// taken, which the statistics report as the frame of the last collection.
-int32_t s_requestedGeneration = -1;
+// The collector steps taken, which the statistics report as the frame of the last
+// collection.
 int64_t s_collectorSteps = 0;
 int64_t s_lastCollectionStep = 0;
 }  // namespace
 
 void GC_RequestCollection(int generation) {
-  g_GCCollectRequested = true;
-  s_requestedGeneration = generation;
+  g_GCFlags.collectRequested = true;
+  g_GCFlags.requestedGeneration = generation;
 }
-bool g_GCThreadedSweep = true;
-bool g_GCHeadless = false;
 double (*g_pGCGameSpeed)() = nullptr;
-QXObjectBase* g_pRootContainer = nullptr;
 
 namespace {
 ThreadRecord* s_gcThread = nullptr;
@@ -237,11 +230,11 @@ void GC_Collect(int g) {
   GCState& S = g_GC;
   S.finished = false;
   if (g < 0) ++s_collectorSteps;
-  if (!g_GCEnabled) return;
-  if (!g_GCAutoCollect && !g_GCCollectRequested) return;
+  if (!g_GCFlags.enabled) return;
+  if (!g_GCFlags.autoCollect && !g_GCFlags.collectRequested) return;
   bool full = false;
-  if (g_GCCollectRequested && g < 0 && s_requestedGeneration >= 0) g = s_requestedGeneration;
-  if (g_GCCollectRequested || g >= 0) {
+  if (g_GCFlags.collectRequested && g < 0 && g_GCFlags.requestedGeneration >= 0) g = g_GCFlags.requestedGeneration;
+  if (g_GCFlags.collectRequested || g >= 0) {
     if (S.markingState) {
       S.markingState = 0;
       S.bandLow = S.bandHigh = 0;
@@ -249,8 +242,8 @@ void GC_Collect(int g) {
     }
     full = true;
   }
-  g_GCCollectRequested = false;
-  s_requestedGeneration = -1;
+  g_GCFlags.collectRequested = false;
+  g_GCFlags.requestedGeneration = -1;
 
   int target;
   if (S.markingState == 0) {
@@ -307,38 +300,39 @@ int GC_ChooseNextTarget(int t) {
 }
 
 void GC_CollectAll() {
-  if (!g_GCEnabled || g_GCHeadless) return;
-  bool saved = g_GCAutoCollect;
-  g_GCAutoCollect = true;
+  if (!g_GCFlags.enabled || g_GCFlags.headless) return;
+  bool saved = g_GCFlags.autoCollect;
+  g_GCFlags.autoCollect = true;
   GC_Collect(4);
   GC_WaitForThread();
-  g_GCAutoCollect = saved;
+  g_GCFlags.autoCollect = saved;
 }
 
 void GC_ReleaseGlobals() {
-  if (!g_GCEnabled) return;
+  if (!g_GCFlags.enabled) return;
   GC_WaitForThread();
-  if (g_pGlobal) {
-    for (int g = 0; g <= g_pGlobal->m_generation && g < GC_NUM_GENERATIONS; ++g)
-      g_GC.generations[g].RemoveObject(g_pGlobal);
+  if (g_Globals.global) {
+    for (int g = 0; g <= g_Globals.global->m_generation && g < GC_NUM_GENERATIONS; ++g)
+      g_GC.generations[g].RemoveObject(g_Globals.global);
   }
-  g_pGlobal = nullptr;
-  g_pRootContainer = nullptr;
   Method_ForgetUnboundCache();
-  g_pFunctionPrototype = nullptr;
-  g_pObjectPrototype = nullptr;
-  g_pMethodPrototype = nullptr;
-  g_pGlobalScopeObject = nullptr;
-  g_pStructPrototype = nullptr;
-  g_GlobalScopeVarId = -1;
+  g_Globals = GlobalObjects{};
+}
+
+void GC_ReleaseAll() {
+  GC_ReleaseGlobals();
+  if (!g_GCFlags.enabled) return;
+  for (GCGeneration& g : g_GC.generations) {
+    if (g.remembered) g.remembered->Reset(g.remembered->Capacity());
+  }
 }
 
 void GC_Reset() {
-  if (!g_GCEnabled) return;
+  if (!g_GCFlags.enabled) return;
   GC_WaitForThread();
   g_GC.nextTarget = 0;
   g_GC.collectionCounter = 0;
-  s_requestedGeneration = -1;
+  g_GCFlags.requestedGeneration = -1;
   s_collectorSteps = 0;
   s_lastCollectionStep = 0;
   for (int g = 0; g < GC_NUM_GENERATIONS; ++g) g_GC.generations[g].Clear();
@@ -347,14 +341,14 @@ void GC_Reset() {
 }
 
 void GC_CreateGlobals() {
-  int32_t saved = g_GCCreationGeneration;
-  g_GCCreationGeneration = 4;
-  g_pGlobal = QXObjectBase_AllocPooled(DEFAULT_SLOT_COUNT, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
-  if (g_pGlobal->m_gcIndex >= 0) GCGeneration_Add(4, g_pGlobal);
+  int32_t saved = g_GCFlags.creationGeneration;
+  g_GCFlags.creationGeneration = 4;
+  g_Globals.global = QXObjectBase_AllocPooled(DEFAULT_SLOT_COUNT, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+  if (g_Globals.global->m_gcIndex >= 0) GCGeneration_Add(4, g_Globals.global);
   GCObjectContainer* root = new GCObjectContainer();
-  g_pRootContainer = root;
-  g_pGlobal->SetMemberObject("ObjectContainer", root, 0);
-  g_GCCreationGeneration = saved;
+  g_Globals.rootContainer = root;
+  g_Globals.global->SetMemberObject("ObjectContainer", root, 0);
+  g_GCFlags.creationGeneration = saved;
 }
 
 void GC_CountByGeneration(int32_t counts[5]) {

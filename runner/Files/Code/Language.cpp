@@ -48,14 +48,14 @@ struct RestPointers {
 
 // The global variable holding a script's constructor; made on first use.
 RValue* ScriptConstructorGlobal(int number, QXObjectBase* self, QXObjectBase* other) {
-  if (!g_pGlobal) return nullptr;
+  if (!g_Globals.global) return nullptr;
   int id = Variable_GetOrAddId(Script_GetName(number));
-  RValue* slot = g_pGlobal->GetOrCreateSlot(id);
+  RValue* slot = g_Globals.global->GetOrCreateSlot(id);
   uint32_t k = RValue_Kind(slot);
   if (k == VALUE_UNSET || k == VALUE_UNDEFINED) {
     RValueHolder method;
     if (Method_ForNumber(method.get(), number, self, other)) {
-      GCRootScope root(g_pGlobal);
+      GCRootScope root(g_Globals.global);
       RValue_Assign(slot, method.get());
     }
   }
@@ -107,9 +107,9 @@ void F_NewKTSObject(RValue& result, QXObjectBase* self, QXObjectBase* other, int
 
 void F_NewKTSArray(RValue& result, QXObjectBase* self, QXObjectBase*, int argc, RValue* args) {
   struct SelfScope {
-    QXObjectBase* saved = g_pCurrentSelf;
-    SelfScope() { g_pCurrentSelf = nullptr; }
-    ~SelfScope() { g_pCurrentSelf = saved; }
+    QXObjectBase* saved = g_Call.self;
+    SelfScope() { g_Call.self = nullptr; }
+    ~SelfScope() { g_Call.self = saved; }
   } noOwner;
   GCRootScope root(self);
   RefDynamicArrayOfRValue* a = RefArray_New();
@@ -123,9 +123,9 @@ void F_NewKTSArray(RValue& result, QXObjectBase* self, QXObjectBase*, int argc, 
 
 void F_This(RValue& result, QXObjectBase* self, QXObjectBase*, int, RValue*) { RValue_SetObject(&result, self); }
 void F_Other(RValue& result, QXObjectBase*, QXObjectBase* other, int, RValue*) { RValue_SetObject(&result, other); }
-void F_Global(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue*) { RValue_SetObject(&result, g_pGlobal); }
+void F_Global(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue*) { RValue_SetObject(&result, g_Globals.global); }
 void F_GlobalScope(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue*) {
-  RValue_SetObject(&result, g_pGlobalScopeObject);
+  RValue_SetObject(&result, g_Globals.globalScope);
 }
 void F_NullObject(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue*) { RValue_SetObject(&result, nullptr); }
 

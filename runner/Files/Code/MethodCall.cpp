@@ -89,7 +89,7 @@ int CallMethodValueSelf(QXObjectBase* self, RValue* result, const RValue* value,
 
 bool Method_IsValidFunctionNumber(int number) {
   if (number < 0) return false;
-  if (number < g_BuiltinFunctionCount) return true;
+  if (number < g_Functions.count) return true;
   return number >= FUNCTION_INDEX_SCRIPT_BASE && Script_Exists(number);
 }
 
@@ -104,8 +104,8 @@ CScriptRef* NewMethod(RValue* out, QXObjectBase* boundStruct) {
 
 bool Method_FromNumber(RValue* out, QXObjectBase* boundStruct, int number) {
   if (number < 0) return false;
-  if (number < g_BuiltinFunctionCount) {
-    NewMethod(out, boundStruct)->m_pNativeBuiltin = g_pBuiltinFunctions[number].fn;
+  if (number < g_Functions.count) {
+    NewMethod(out, boundStruct)->m_pNativeBuiltin = g_Functions.entries[number].fn;
     return true;
   }
   if (number < FUNCTION_INDEX_SCRIPT_BASE) return false;
@@ -162,8 +162,8 @@ const char* Method_GetName(QXObjectBase* method) {
   } else if (m->m_pByteCodeFunction) {
     name = m->m_pByteCodeFunction->m_pName;
   } else if (m->m_pNativeBuiltin) {
-    for (int i = 0; i < g_BuiltinFunctionCount && !name; ++i) {
-      if (g_pBuiltinFunctions[i].fn == m->m_pNativeBuiltin) name = g_pBuiltinFunctions[i].name;
+    for (int i = 0; i < g_Functions.count && !name; ++i) {
+      if (g_Functions.entries[i].fn == m->m_pNativeBuiltin) name = g_Functions.entries[i].name;
     }
   }
   if (name && std::strncmp(name, "kts_Script_", 11) == 0) name += 11;

@@ -60,14 +60,14 @@ void GCObjectContainer::FreeFromGCThread(bool keepSmallMap, GCDeferredList* defe
 }
 
 void GC_AddRoot(QXObjectBase* obj) {
-  GCObjectContainer* root = static_cast<GCObjectContainer*>(g_pRootContainer);
+  GCObjectContainer* root = static_cast<GCObjectContainer*>(g_Globals.rootContainer);
   if (!root || !obj) return;
   root->Insert(obj);
   GC_WriteBarrier(root, obj);
 }
 
 void ObjectContainer_Remove(QXObjectBase* obj) {
-  GCObjectContainer* root = static_cast<GCObjectContainer*>(g_pRootContainer);
+  GCObjectContainer* root = static_cast<GCObjectContainer*>(g_Globals.rootContainer);
   if (!root || !obj) return;
   // Instances with a physics body give it back to the physics world first.
   if (obj->m_kind == OBJECT_KIND_INSTANCE) Physics_DestroyInstanceBody(obj);

@@ -15,9 +15,9 @@ namespace {
 // value as it was; this tells it so without disturbing the caller's view of the flag.
 struct SuppressedWatch {
   bool saved;
-  SuppressedWatch() : saved(g_fErrorSuppressed) { g_fErrorSuppressed = false; }
-  ~SuppressedWatch() { g_fErrorSuppressed = g_fErrorSuppressed || saved; }
-  bool Raised() const { return g_fErrorSuppressed; }
+  SuppressedWatch() : saved(g_Error.errorSuppressed) { g_Error.errorSuppressed = false; }
+  ~SuppressedWatch() { g_Error.errorSuppressed = g_Error.errorSuppressed || saved; }
+  bool Raised() const { return g_Error.errorSuppressed; }
   SuppressedWatch(const SuppressedWatch&) = delete;
   SuppressedWatch& operator=(const SuppressedWatch&) = delete;
 };

@@ -145,25 +145,25 @@ void AddStructPrinter(QXObjectBase* obj) {
 }
 
 void EnsureFunctionPrototype() {
-  if (g_pFunctionPrototype) return;
+  if (g_Globals.functionPrototype) return;
   QXObjectBase* f = NewBarePlain();
   f->m_pClassName = "Function";
-  f->SetPrototype(g_pObjectPrototype);
+  f->SetPrototype(g_Globals.objectPrototype);
   GC_AddRoot(f);
-  g_pFunctionPrototype = f;
+  g_Globals.functionPrototype = f;
 }
 
 QXObjectBase* StructPrototype() {
-  if (!g_pStructPrototype) {
+  if (!g_Globals.structPrototype) {
     QXObjectBase* p = QXObjectBase_AllocPooled(DEFAULT_SLOT_COUNT, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
     p->m_pClassName = "[[Object]]";
     p->m_pPrototype = nullptr;
     p->m_getHook = g_pDefaultGetHook;
     GC_AddRoot(p);
-    g_pStructPrototype = p;
+    g_Globals.structPrototype = p;
     AddStructPrinter(p);
   }
-  return g_pStructPrototype;
+  return g_Globals.structPrototype;
 }
 
 // The construct hook of constructor function objects: a new plain object.
@@ -466,18 +466,18 @@ QXObjectBase* NewGenericObject() {
 }
 
 QXObjectBase* Init_ObjectAndFunctionPrototypes() {
-  if (!g_pObjectPrototype) {
+  if (!g_Globals.objectPrototype) {
     // Published before its toString is made: that function object needs the
     // function prototype, whose own prototype is this one.
     QXObjectBase* o = NewBarePlain();
-    GC_WriteBarrier(g_pGlobal, o);
+    GC_WriteBarrier(g_Globals.global, o);
     GC_AddRoot(o);
-    g_pObjectPrototype = o;
+    g_Globals.objectPrototype = o;
     EnsureFunctionPrototype();
     AddStructPrinter(o);
   }
   EnsureFunctionPrototype();
-  return g_pObjectPrototype;
+  return g_Globals.objectPrototype;
 }
 
 void Object_NewPlain(RValue* out) {
@@ -490,7 +490,7 @@ void Object_NewPlain(RValue* out) {
 
 QXObjectBase* Object_NewWithToString() {
   QXObjectBase* obj = NewBarePlain();
-  GC_WriteBarrier(g_pGlobal, obj);
+  GC_WriteBarrier(g_Globals.global, obj);
   AddStructPrinter(obj);
   return obj;
 }
@@ -498,7 +498,7 @@ QXObjectBase* Object_NewWithToString() {
 QXObjectBase* Function_MakeNativeObject(TRoutine fn, int argc, bool constructor) {
   Init_ObjectAndFunctionPrototypes();
   CScriptRef* m = new CScriptRef(DEFAULT_SLOT_COUNT, VALUE_UNSET);
-  if (g_pFunctionPrototype) m->SetPrototype(g_pFunctionPrototype);
+  if (g_Globals.functionPrototype) m->SetPrototype(g_Globals.functionPrototype);
   SetupPlain(m);
   m->m_pClassName = "Function";
   m->m_pNativeBuiltin = fn;

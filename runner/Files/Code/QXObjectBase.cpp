@@ -15,22 +15,14 @@
 #include "Platform/MemoryManager.h"
 #include "Platform/Timing.h"
 
-QXObjectBase* g_pGlobal = nullptr;
-QXObjectBase* g_pObjectPrototype = nullptr;
-QXObjectBase* g_pFunctionPrototype = nullptr;
-QXObjectBase* g_pMethodPrototype = nullptr;
-QXObjectBase* g_pGlobalScopeObject = nullptr;
-QXObjectBase* g_pStructPrototype = nullptr;
-int32_t g_GlobalScopeVarId = -1;
+GlobalObjects g_Globals;
+ObjectPoolState g_ObjectPool;
 
 PropertyGetHook g_pDefaultGetHook = QXObjectBase_DefaultGet;
 PropertyPutHook g_pDefaultPutHook = Property_DefaultPut;
 PropertyDeleteHook g_pDefaultDeleteHook = Property_DefaultDelete;
 
 namespace {
-// Free lists of pooled objects, one per kind, doubly linked through the pool links.
-QXObjectBase* s_poolHead[OBJECT_KIND_COUNT] = {};
-
 // Values read through native properties land here; each is released when its
 // entry comes round again, so a property read never leaks a count.
 constexpr int kScratchValues = 64;
@@ -241,9 +233,9 @@ void QXObjectBase::InitClass(QXObjectBase** prototypeHolder, const char* classNa
 }
 
 QXObjectBase* QXObjectBase_AllocPooled(uint32_t slotCount, int32_t defaultSlotKind, int32_t kind, bool dense) {
-  QXObjectBase* obj = (kind >= 0 && kind < OBJECT_KIND_COUNT) ? s_poolHead[kind] : nullptr;
+  QXObjectBase* obj = (kind >= 0 && kind < OBJECT_KIND_COUNT) ? g_ObjectPool.heads[kind] : nullptr;
   if (obj) {
-    s_poolHead[kind] = obj->m_pPoolNext;
+    g_ObjectPool.heads[kind] = obj->m_pPoolNext;
     if (obj->m_pPoolNext) obj->m_pPoolNext->m_pPoolPrev = nullptr;
     if (obj->m_denseCapacity < slotCount) {
       uint32_t old = obj->m_denseCapacity;
@@ -285,22 +277,22 @@ QXObjectBase* QXObjectBase_AllocPooled(uint32_t slotCount, int32_t defaultSlotKi
 void ObjectPool_Push(QXObjectBase* obj) {
   int kind = obj->m_kind;
   obj->m_pPoolPrev = nullptr;
-  obj->m_pPoolNext = s_poolHead[kind];
-  if (s_poolHead[kind]) s_poolHead[kind]->m_pPoolPrev = obj;
-  s_poolHead[kind] = obj;
+  obj->m_pPoolNext = g_ObjectPool.heads[kind];
+  if (g_ObjectPool.heads[kind]) g_ObjectPool.heads[kind]->m_pPoolPrev = obj;
+  g_ObjectPool.heads[kind] = obj;
 }
 
 void ObjectPool_PrependChain(int kind, QXObjectBase* head, QXObjectBase* tail) {
   if (!head) return;
-  tail->m_pPoolNext = s_poolHead[kind];
-  if (s_poolHead[kind]) s_poolHead[kind]->m_pPoolPrev = tail;
+  tail->m_pPoolNext = g_ObjectPool.heads[kind];
+  if (g_ObjectPool.heads[kind]) g_ObjectPool.heads[kind]->m_pPoolPrev = tail;
   head->m_pPoolPrev = nullptr;
-  s_poolHead[kind] = head;
+  g_ObjectPool.heads[kind] = head;
 }
 
 int ObjectPool_Count(int kind) {
   int n = 0;
-  for (QXObjectBase* o = s_poolHead[kind]; o; o = o->m_pPoolNext) ++n;
+  for (QXObjectBase* o = g_ObjectPool.heads[kind]; o; o = o->m_pPoolNext) ++n;
   return n;
 }
 
@@ -308,9 +300,9 @@ int64_t ObjectPool_TrimWithinBudget(int64_t budgetMicros) {
   const int64_t start = Timing_Time();
   for (int kind = 0; kind < OBJECT_KIND_COUNT; ++kind) {
     int deleted = 0;
-    while (QXObjectBase* o = s_poolHead[kind]) {
-      s_poolHead[kind] = o->m_pPoolNext;
-      if (s_poolHead[kind]) s_poolHead[kind]->m_pPoolPrev = nullptr;
+    while (QXObjectBase* o = g_ObjectPool.heads[kind]) {
+      g_ObjectPool.heads[kind] = o->m_pPoolNext;
+      if (g_ObjectPool.heads[kind]) g_ObjectPool.heads[kind]->m_pPoolPrev = nullptr;
       delete o;
       if (++deleted % 8 == 0 && Timing_Time() - start > budgetMicros) return 0;
     }
@@ -321,8 +313,8 @@ int64_t ObjectPool_TrimWithinBudget(int64_t budgetMicros) {
 
 void ObjectPool_FreeAll() {
   for (int kind = 0; kind < OBJECT_KIND_COUNT; ++kind) {
-    QXObjectBase* o = s_poolHead[kind];
-    s_poolHead[kind] = nullptr;
+    QXObjectBase* o = g_ObjectPool.heads[kind];
+    g_ObjectPool.heads[kind] = nullptr;
     while (o) {
       QXObjectBase* next = o->m_pPoolNext;
       delete o;

@@ -154,20 +154,31 @@ extern PropertyPutHook g_pDefaultPutHook;
 extern PropertyDeleteHook g_pDefaultDeleteHook;
 void QXObjectBase_DefaultGet(QXObjectBase* obj, RValue* out, const char* name);
 
-// Shared prototypes; forgotten by GC_ReleaseGlobals.
-extern QXObjectBase* g_pObjectPrototype;    // "Object"
-extern QXObjectBase* g_pFunctionPrototype;  // functions
-extern QXObjectBase* g_pMethodPrototype;    // "[[Method]]", of every method value
-extern QXObjectBase* g_pGlobalScopeObject;
-extern QXObjectBase* g_pStructPrototype;    // "[[Object]]", of structs set up by InitGenericObject
-extern int32_t g_GlobalScopeVarId;
+// The script world's shared objects. GC_CreateGlobals makes the global struct and its
+// root container; GC_ReleaseGlobals forgets them all.
+struct GlobalObjects {
+  QXObjectBase* global = nullptr;  // the global-variables object, once the game data is loaded
+  QXObjectBase* rootContainer = nullptr;  // the engine-held objects (GC_AddRoot), a member of global
+  QXObjectBase* globalScope = nullptr;
+  int32_t globalScopeVarId = -1;
+  QXObjectBase* objectPrototype = nullptr;    // "Object"
+  QXObjectBase* functionPrototype = nullptr;  // functions
+  QXObjectBase* methodPrototype = nullptr;    // "[[Method]]", of every method value
+  QXObjectBase* structPrototype = nullptr;    // "[[Object]]", of structs set up by InitGenericObject
+  bool operator==(const GlobalObjects&) const = default;
+};
+extern GlobalObjects g_Globals;
 
-// The global-variables object (the global struct), once the game data is loaded.
-extern QXObjectBase* g_pGlobal;
+// Free lists of pooled objects, one per kind, doubly linked through the pool links.
+struct ObjectPoolState {
+  QXObjectBase* heads[OBJECT_KIND_COUNT] = {};
+  bool operator==(const ObjectPoolState&) const = default;
+};
+extern ObjectPoolState g_ObjectPool;
 
 // Allocator of plain objects, accessor pairs and properties (reused per kind).
 QXObjectBase* QXObjectBase_AllocPooled(uint32_t slotCount, int32_t defaultSlotKind, int32_t kind, bool dense);
-// Deletes every object still waiting on the per-kind free lists.
+// Deletes every object still waiting on the per-kind free lists: the start values.
 void ObjectPool_FreeAll();
 // Deletes pooled objects, kind by kind, until the budget (microseconds) is spent; the
 // clock is read after every 8th deletion of a list. Returns the budget left, never

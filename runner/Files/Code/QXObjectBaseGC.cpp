@@ -147,7 +147,7 @@ void QXObjectBase::ClearWeakRefs() {
 }
 
 RValue* QXObjectBase::GetDisposeSlot() {
-  if (!g_GCMainLoopRunning) return nullptr;
+  if (!g_GCFlags.mainLoopRunning) return nullptr;
   int id = GC_DisposeVarId();
   if (id < 0) return nullptr;
   RValue* slot = nullptr;

@@ -60,8 +60,24 @@ struct ScopedStringBuilder {
   ScopedStringBuilder& operator=(const ScopedStringBuilder&) = delete;
 };
 
-// Per-frame scratch memory: valid until the next StringPool_FreeAll.
+// Per-frame scratch memory: valid until the next StringPool_FreeAll. The pool grows by
+// overflow blocks during a frame and, at the frame's end, folds them into one main
+// block of the largest capacity needed so that the next frame fits in it.
+struct StringPoolBlock;
+struct StringPoolState {
+  char* main = nullptr;
+  int mainSize = 0;
+  char* cursor = nullptr;
+  int remaining = 0;
+  int capacity = 0;
+  StringPoolBlock* overflow = nullptr;
+  bool operator==(const StringPoolState&) const = default;
+};
+extern StringPoolState g_StringPool;
 void* StringPool_Reserve(int n);
 char* StringPool_Dup(const char* text);
+// The frame's end: the text handed out is gone, the main block keeps its size.
 void StringPool_FreeAll();
+// No pool at all: the start values.
+void StringPool_Reset();
 int StringPool_Capacity();

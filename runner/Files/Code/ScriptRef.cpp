@@ -19,16 +19,16 @@ CScriptRef::CScriptRef(uint32_t slotCount, int32_t defaultSlotKind) : QXObjectBa
   RegisterWithCollector(OBJECT_KIND_SCRIPTREF);
   // The shared prototype is made once the root container can keep it alive. It is
   // published before its toString is made, because that is a method object too.
-  if (!g_pMethodPrototype && g_pRootContainer) {
+  if (!g_Globals.methodPrototype && g_Globals.rootContainer) {
     QXObjectBase* proto = QXObjectBase_AllocPooled(DEFAULT_SLOT_COUNT, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
     proto->m_pClassName = "[[Method]]";
     proto->m_getHook = g_pDefaultGetHook;
     GC_AddRoot(proto);
-    g_pMethodPrototype = proto;
+    g_Globals.methodPrototype = proto;
     proto->SetMemberObject("toString", Function_MakeNativeObject(F_MethodToString, 0, false),
                            PROP_WRITABLE | PROP_CONFIGURABLE);
   }
-  if (g_pMethodPrototype) SetPrototype(g_pMethodPrototype);
+  if (g_Globals.methodPrototype) SetPrototype(g_Globals.methodPrototype);
 }
 
 CScriptRef::~CScriptRef() {

@@ -231,37 +231,27 @@ void StringBuilder_Free(StringBuilder* sb) {
 }
 
 // --- scratch pool ----------------------------------------------------------------------
-// Text handed out here lives until the end of the frame. The pool grows by overflow
-// blocks during a frame and, at the frame's end, folds them into one main block of
-// the largest capacity needed so that the next frame fits in it.
 
-namespace {
-struct PoolBlock {
-  PoolBlock* next;
+struct StringPoolBlock {
+  StringPoolBlock* next;
 };
-char* s_poolMain = nullptr;
-int s_poolMainSize = 0;
-char* s_poolCursor = nullptr;
-int s_poolRemaining = 0;
-int s_poolCapacity = 0;
-PoolBlock* s_poolOverflow = nullptr;
-}  // namespace
+StringPoolState g_StringPool;
 
 void* StringPool_Reserve(int n) {
   // Keep every reservation 8-byte aligned: values are stored in the pool too.
   n = (n + 7) & ~7;
-  if (s_poolRemaining < n) {
-    s_poolCapacity = s_poolCapacity * 3 / 2;
-    if (s_poolCapacity < n) s_poolCapacity = n * 3 / 2;
-    PoolBlock* block = (PoolBlock*)MemAlloc_CodeMain((size_t)s_poolCapacity + 8);
-    block->next = s_poolOverflow;
-    s_poolOverflow = block;
-    s_poolCursor = (char*)block + 8;
-    s_poolRemaining = s_poolCapacity;
+  if (g_StringPool.remaining < n) {
+    g_StringPool.capacity = g_StringPool.capacity * 3 / 2;
+    if (g_StringPool.capacity < n) g_StringPool.capacity = n * 3 / 2;
+    StringPoolBlock* block = (StringPoolBlock*)MemAlloc_CodeMain((size_t)g_StringPool.capacity + 8);
+    block->next = g_StringPool.overflow;
+    g_StringPool.overflow = block;
+    g_StringPool.cursor = (char*)block + 8;
+    g_StringPool.remaining = g_StringPool.capacity;
   }
-  char* p = s_poolCursor;
-  s_poolCursor += n;
-  s_poolRemaining -= n;
+  char* p = g_StringPool.cursor;
+  g_StringPool.cursor += n;
+  g_StringPool.remaining -= n;
   return p;
 }
 
@@ -274,18 +264,24 @@ char* StringPool_Dup(const char* text) {
 }
 
 void StringPool_FreeAll() {
-  while (s_poolOverflow) {
-    PoolBlock* next = s_poolOverflow->next;
-    MemFree(s_poolOverflow);
-    s_poolOverflow = next;
+  while (g_StringPool.overflow) {
+    StringPoolBlock* next = g_StringPool.overflow->next;
+    MemFree(g_StringPool.overflow);
+    g_StringPool.overflow = next;
   }
-  if (s_poolCapacity != s_poolMainSize) {
-    MemFree(s_poolMain);
-    s_poolMain = s_poolCapacity ? (char*)MemAlloc_CodeMain((size_t)s_poolCapacity) : nullptr;
-    s_poolMainSize = s_poolCapacity;
+  if (g_StringPool.capacity != g_StringPool.mainSize) {
+    MemFree(g_StringPool.main);
+    g_StringPool.main = g_StringPool.capacity ? (char*)MemAlloc_CodeMain((size_t)g_StringPool.capacity) : nullptr;
+    g_StringPool.mainSize = g_StringPool.capacity;
   }
-  s_poolCursor = s_poolMain;
-  s_poolRemaining = s_poolMainSize;
+  g_StringPool.cursor = g_StringPool.main;
+  g_StringPool.remaining = g_StringPool.mainSize;
 }
 
-int StringPool_Capacity() { return s_poolCapacity; }
+void StringPool_Reset() {
+  StringPool_FreeAll();
+  MemFree(g_StringPool.main);
+  g_StringPool = StringPoolState{};
+}
+
+int StringPool_Capacity() { return g_StringPool.capacity; }

@@ -16,78 +16,59 @@
 #include "Files/Run/GameFileReader.h"
 #include "Files/Code/RefString.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/StateReset.h"
 
-BuiltinVariableEntry g_BuiltinVariables[VARIABLE_MAX_BUILTINS];
-int g_BuiltinVariableCount = 0;
-int g_InstanceBuiltinVariableCount = 0;
-int g_VariableByteCodeVersion = 17;
+VariableState g_Variables;
 
-namespace {
-int s_globalCount = 0;
-}  // namespace
-
-namespace {
-typedef std::unordered_map<std::string, int> NameMap;
-
-NameMap* s_builtinNames = nullptr;
-NameMap* s_scriptNames = nullptr;
-
-// A growable list of owned name copies; null entries are free slots.
-struct NameList {
-  char** items = nullptr;
-  int count = 0;
-  int capacity = 0;
-
-  void Reserve(int n) {
-    if (n <= capacity) return;
-    items = (char**)MemRealloc_CodeMain(items, sizeof(char*) * (size_t)n);
-    for (int i = capacity; i < n; ++i) items[i] = nullptr;
-    capacity = n;
-  }
-  void Free() {
-    for (int i = 0; i < capacity; ++i) MemFree(items[i]);
-    MemFree(items);
-    items = nullptr;
-    count = capacity = 0;
-  }
-  int Append(const char* name) {
-    if (count == capacity) Reserve(capacity + 8);
-    items[count] = QXStrDup(name);
-    return count++;
-  }
-  // Stores within the sized table only: n comes from the game data file.
-  bool SetAt(int n, const char* name) {
-    if (n < 0 || n >= capacity) return false;
-    MemFree(items[n]);
-    items[n] = QXStrDup(name);
-    if (count < n + 1) count = n + 1;
-    return true;
-  }
-  int IndexOf(const char* name) const {
-    for (int i = 0; i < count; ++i) {
-      if (items[i] && std::strcmp(items[i], name) == 0) return i;
-    }
-    return -1;
-  }
+struct VariableNameMap : std::unordered_map<std::string, int> {
+  using unordered_map::unordered_map;
 };
 
-NameList s_nameTable;      // script variable n = entry n
-NameList s_globalNames;    // globals in link order
-NameList s_compiledNames;  // name source of old byte-code versions
+void VariableNameList::Reserve(int n) {
+  if (n <= capacity) return;
+  items = (char**)MemRealloc_CodeMain(items, sizeof(char*) * (size_t)n);
+  for (int i = capacity; i < n; ++i) items[i] = nullptr;
+  capacity = n;
+}
 
-uint8_t* s_globalMarks = nullptr;
-int s_globalMarkCount = 0;
+void VariableNameList::Free() {
+  for (int i = 0; i < capacity; ++i) MemFree(items[i]);
+  MemFree(items);
+  items = nullptr;
+  count = capacity = 0;
+}
+
+int VariableNameList::Append(const char* name) {
+  if (count == capacity) Reserve(capacity + 8);
+  items[count] = QXStrDup(name);
+  return count++;
+}
+
+bool VariableNameList::SetAt(int n, const char* name) {
+  if (n < 0 || n >= capacity) return false;
+  MemFree(items[n]);
+  items[n] = QXStrDup(name);
+  if (count < n + 1) count = n + 1;
+  return true;
+}
+
+int VariableNameList::IndexOf(const char* name) const {
+  for (int i = 0; i < count; ++i) {
+    if (items[i] && std::strcmp(items[i], name) == 0) return i;
+  }
+  return -1;
+}
+
+namespace {
+typedef VariableNameMap NameMap;
 
 VariableMessageBoxHook s_messageBoxHook = ShowMessage;
 
 void FreeGlobalMarks() {
-  MemFree(s_globalMarks);
-  s_globalMarks = nullptr;
-  s_globalMarkCount = 0;
+  MemFree(g_Variables.globalMarks);
+  g_Variables.globalMarks = nullptr;
+  g_Variables.globalMarkCount = 0;
 }
-
-CodeLocalsEntry* s_locals = nullptr;
-int s_localsCount = 0;
 
 int MapFind(NameMap* map, const char* name) {
   if (!map || !name) return -1;
@@ -99,177 +80,184 @@ int MapFind(NameMap* map, const char* name) {
 // --- built-in variables ------------------------------------------------------------------
 
 void Variable_RegisterBuiltIn(const char* name, TGetVarRoutine getter, TSetVarRoutine setter, bool) {
-  if (g_BuiltinVariableCount >= VARIABLE_MAX_BUILTINS) {
+  if (g_Variables.builtinCount >= VARIABLE_MAX_BUILTINS) {
     static const char kText[] = "INTERNAL ERROR: Adding too many variables";
     Console_ReleasePrintf("%s\n", kText);
     if (s_messageBoxHook) s_messageBoxHook(kText);
     return;
   }
-  if (!s_builtinNames) s_builtinNames = new NameMap(128);
-  BuiltinVariableEntry& e = g_BuiltinVariables[g_BuiltinVariableCount];
+  if (!g_Variables.builtinNames) g_Variables.builtinNames = new NameMap(128);
+  BuiltinVariableEntry& e = g_Variables.builtins[g_Variables.builtinCount];
   MemFree(e.name);
   e.name = QXStrDup(name);
   e.getter = getter;
   e.setter = setter;
   e.settable = setter != nullptr;
-  (*s_builtinNames)[name] = g_BuiltinVariableCount;
-  ++g_BuiltinVariableCount;
+  (*g_Variables.builtinNames)[name] = g_Variables.builtinCount;
+  ++g_Variables.builtinCount;
 }
 
 void Variable_SetMessageBoxHook(VariableMessageBoxHook hook) { s_messageBoxHook = hook; }
 
-void Variable_BeginGlobalBuiltIns() { g_InstanceBuiltinVariableCount = g_BuiltinVariableCount; }
+void Variable_BeginGlobalBuiltIns() { g_Variables.instanceBuiltinCount = g_Variables.builtinCount; }
 
-int Variable_FindBuiltInIndex(const char* name) { return MapFind(s_builtinNames, name); }
+int Variable_FindBuiltInIndex(const char* name) { return MapFind(g_Variables.builtinNames, name); }
 
 const char* Variable_GetBuiltInName(int index) {
-  if (index >= 0 && index < g_BuiltinVariableCount) return g_BuiltinVariables[index].name;
+  if (index >= 0 && index < g_Variables.builtinCount) return g_Variables.builtins[index].name;
   return "<unknown built-in variable>";
 }
 
 bool Variable_GetBuiltInByIndex(QXObjectBase* self, int index, int arrayIndex, RValue* out) {
   RValue_InitUnset(out);
-  if (index < 0 || index >= g_BuiltinVariableCount || !g_BuiltinVariables[index].getter) return false;
-  return g_BuiltinVariables[index].getter(self, arrayIndex, out);
+  if (index < 0 || index >= g_Variables.builtinCount || !g_Variables.builtins[index].getter) return false;
+  return g_Variables.builtins[index].getter(self, arrayIndex, out);
 }
 
 bool Variable_SetBuiltInByIndex(QXObjectBase* self, int index, int arrayIndex, RValue* value) {
-  if (index < 0 || index >= g_BuiltinVariableCount || !g_BuiltinVariables[index].setter) return false;
-  return g_BuiltinVariables[index].setter(self, arrayIndex, value);
+  if (index < 0 || index >= g_Variables.builtinCount || !g_Variables.builtins[index].setter) return false;
+  return g_Variables.builtins[index].setter(self, arrayIndex, value);
 }
 
 void Variable_FreeBuiltIns() {
-  for (BuiltinVariableEntry& e : g_BuiltinVariables) {
+  for (BuiltinVariableEntry& e : g_Variables.builtins) {
     MemFree(e.name);
     e = BuiltinVariableEntry{};
   }
-  g_BuiltinVariableCount = 0;
-  g_InstanceBuiltinVariableCount = 0;
-  delete s_builtinNames;
-  s_builtinNames = nullptr;
+  g_Variables.builtinCount = 0;
+  g_Variables.instanceBuiltinCount = 0;
+  delete g_Variables.builtinNames;
+  g_Variables.builtinNames = nullptr;
   FreeGlobalMarks();
 }
 
 // --- script variable names -------------------------------------------------------------
 
 void Variable_InitNames(int globalCount, int nameCapacity) {
-  s_globalCount = globalCount > 0 ? globalCount : 0;
-  s_globalNames.Free();
-  s_nameTable.Free();
-  s_globalNames.Reserve(globalCount > 0 ? globalCount : 0);
-  s_nameTable.Reserve(nameCapacity > 0 ? nameCapacity : 0);
-  delete s_scriptNames;
-  s_scriptNames = new NameMap(128);
+  g_Variables.globalCount = globalCount > 0 ? globalCount : 0;
+  g_Variables.globalNames.Free();
+  g_Variables.nameTable.Free();
+  g_Variables.globalNames.Reserve(globalCount > 0 ? globalCount : 0);
+  g_Variables.nameTable.Reserve(nameCapacity > 0 ? nameCapacity : 0);
+  delete g_Variables.scriptNames;
+  g_Variables.scriptNames = new NameMap(128);
 }
 
-bool Variable_NamesExist() { return s_scriptNames != nullptr; }
+bool Variable_NamesExist() { return g_Variables.scriptNames != nullptr; }
 
 int Variable_IdForName(const char* name) {
-  int g = s_globalNames.IndexOf(name);
+  int g = g_Variables.globalNames.IndexOf(name);
   if (g >= 0) return g;
-  int id = MapFind(s_scriptNames, name);
+  int id = MapFind(g_Variables.scriptNames, name);
   if (id >= 0) return id;
   id = Variable_FindBuiltInIndex(name);
   if (id >= 0) return id;
-  if (!s_scriptNames) s_scriptNames = new NameMap(128);
+  if (!g_Variables.scriptNames) g_Variables.scriptNames = new NameMap(128);
   // The table grows when the loader's estimate was short rather than writing past it.
-  int n = s_nameTable.Append(name);
-  (*s_scriptNames)[name] = VARIABLE_SCRIPT_BASE + n;
+  int n = g_Variables.nameTable.Append(name);
+  (*g_Variables.scriptNames)[name] = VARIABLE_SCRIPT_BASE + n;
   return VARIABLE_SCRIPT_BASE + n;
 }
 
-void Variable_AppendGlobalName(const char* name) { s_globalNames.Append(name); }
+void Variable_AppendGlobalName(const char* name) { g_Variables.globalNames.Append(name); }
 
 int Variable_GetOrAddId(const char* name) {
-  int id = MapFind(s_scriptNames, name);
+  int id = MapFind(g_Variables.scriptNames, name);
   if (id >= 0) return id;
   id = Variable_FindBuiltInIndex(name);
   if (id >= 0) return id;
-  if (!s_scriptNames) s_scriptNames = new NameMap(128);
+  if (!g_Variables.scriptNames) g_Variables.scriptNames = new NameMap(128);
   int n = -1;
-  for (int i = 0; i < s_nameTable.count; ++i) {
-    if (s_nameTable.items[i] == nullptr) {
+  for (int i = 0; i < g_Variables.nameTable.count; ++i) {
+    if (g_Variables.nameTable.items[i] == nullptr) {
       n = i;
       break;
     }
   }
   if (n >= 0) {
-    s_nameTable.items[n] = QXStrDup(name);
+    g_Variables.nameTable.items[n] = QXStrDup(name);
   } else {
-    n = s_nameTable.Append(name);
+    n = g_Variables.nameTable.Append(name);
   }
-  (*s_scriptNames)[name] = VARIABLE_SCRIPT_BASE + n;
+  (*g_Variables.scriptNames)[name] = VARIABLE_SCRIPT_BASE + n;
   return VARIABLE_SCRIPT_BASE + n;
 }
 
 int Variable_FindAnyId(const char* name) {
   int id = Variable_FindBuiltInIndex(name);
   if (id >= 0) return id;
-  int i = s_compiledNames.IndexOf(name);
+  int i = g_Variables.compiledNames.IndexOf(name);
   if (i >= 0) return VARIABLE_SCRIPT_BASE + i;
-  return VARIABLE_SCRIPT_BASE + s_compiledNames.Append(name);
+  return VARIABLE_SCRIPT_BASE + g_Variables.compiledNames.Append(name);
 }
 
-int Variable_FindIdByName(const char* name) { return MapFind(s_scriptNames, name); }
-int Variable_FindId(void*, const char* name) { return MapFind(s_scriptNames, name); }
+int Variable_FindIdByName(const char* name) { return MapFind(g_Variables.scriptNames, name); }
+int Variable_FindId(void*, const char* name) { return MapFind(g_Variables.scriptNames, name); }
 
 void Variable_AddName(const char* name, int id) {
-  if (!s_scriptNames) s_scriptNames = new NameMap(128);
-  (*s_scriptNames)[name] = id;
+  if (!g_Variables.scriptNames) g_Variables.scriptNames = new NameMap(128);
+  (*g_Variables.scriptNames)[name] = id;
 }
 
 int Variable_FindIdOfKind(const char* name, int kind) {
   int id = Variable_FindBuiltInIndex(name);
   if (id >= 0) return id;
-  if (kind == 0 || kind == 1 || kind == 2 || kind == 4) return MapFind(s_scriptNames, name);
+  if (kind == 0 || kind == 1 || kind == 2 || kind == 4) return MapFind(g_Variables.scriptNames, name);
   return -1;
 }
 
 const char* Variable_GetName(void*, int id) {
   if (id < VARIABLE_SCRIPT_BASE) return Variable_GetBuiltInName(id);
   int n = id - VARIABLE_SCRIPT_BASE;
-  if (g_VariableByteCodeVersion >= 15) {
+  if (g_Variables.byteCodeVersion >= 15) {
     // A free slot below the used count has no name: null, not the map's answer.
-    if (n < s_nameTable.count) return s_nameTable.items[n];
-    if (s_scriptNames) {
-      for (const auto& entry : *s_scriptNames) {
+    if (n < g_Variables.nameTable.count) return g_Variables.nameTable.items[n];
+    if (g_Variables.scriptNames) {
+      for (const auto& entry : *g_Variables.scriptNames) {
         if (entry.second == id) return entry.first.c_str();
       }
     }
     return "<unknown variable>";
   }
-  if (n < s_compiledNames.count && s_compiledNames.items[n]) return s_compiledNames.items[n];
+  if (n < g_Variables.compiledNames.count && g_Variables.compiledNames.items[n]) return g_Variables.compiledNames.items[n];
   return "<unknown variable>";
 }
 
-int Variable_NameTableCount() { return s_nameTable.count; }
+int Variable_NameTableCount() { return g_Variables.nameTable.count; }
 
-bool Variable_SetNameAt(int n, const char* name) { return s_nameTable.SetAt(n, name); }
+bool Variable_SetNameAt(int n, const char* name) { return g_Variables.nameTable.SetAt(n, name); }
 
 void Variable_InitCompiledList(int count) {
-  s_compiledNames.Free();
-  s_compiledNames.Reserve(count > 0 ? count : 0);
+  g_Variables.compiledNames.Free();
+  g_Variables.compiledNames.Reserve(count > 0 ? count : 0);
 }
 
-bool Variable_SetCompiledNameAt(int n, const char* name) { return s_compiledNames.SetAt(n, name); }
+bool Variable_SetCompiledNameAt(int n, const char* name) { return g_Variables.compiledNames.SetAt(n, name); }
 
 void Variable_FreeNames() {
-  s_nameTable.Free();
-  s_globalNames.Free();
-  s_compiledNames.Free();
-  delete s_scriptNames;
-  s_scriptNames = nullptr;
+  g_Variables.nameTable.Free();
+  g_Variables.globalNames.Free();
+  g_Variables.compiledNames.Free();
+  delete g_Variables.scriptNames;
+  g_Variables.scriptNames = nullptr;
+}
+
+void Variable_ResetState() {
+  Variable_FreeBuiltIns();
+  Variable_FreeNames();
+  Code_FreeLocalNames();
+  State_Renew(&g_Variables);
 }
 
 // --- global-variable marks ----------------------------------------------------------
 
 void Variable_Global_Init() {
   FreeGlobalMarks();
-  s_globalMarks = (uint8_t*)MemAllocZero_CodeMain(VARIABLE_GLOBAL_MARK_COUNT);
-  s_globalMarkCount = VARIABLE_GLOBAL_MARK_COUNT;
+  g_Variables.globalMarks = (uint8_t*)MemAllocZero_CodeMain(VARIABLE_GLOBAL_MARK_COUNT);
+  g_Variables.globalMarkCount = VARIABLE_GLOBAL_MARK_COUNT;
 }
 
-int Variable_GlobalCount() { return s_globalCount; }
+int Variable_GlobalCount() { return g_Variables.globalCount; }
 
 // --- the globals block of a saved game -----------------------------------------------------
 
@@ -283,25 +271,25 @@ static bool ReadS32(IBuffer* buffer, int* out) {
 
 void SaveState_WriteGlobals(IBuffer* buffer) {
   RValue n;
-  RValue_InitReal(&n, s_globalCount);
+  RValue_InitReal(&n, g_Variables.globalCount);
   buffer->Write(BUFFER_S32, &n);
-  for (int i = 0; i < s_globalCount; ++i) {
-    RValue* slot = g_pGlobal ? g_pGlobal->FindSlot(i) : nullptr;
+  for (int i = 0; i < g_Variables.globalCount; ++i) {
+    RValue* slot = g_Globals.global ? g_Globals.global->FindSlot(i) : nullptr;
     RValue undefined;
     RValue_InitUndefined(&undefined);
     RValue_WriteToBuffer(slot ? slot : &undefined, buffer);
   }
-  RValue_InitReal(&n, s_globalMarkCount);
+  RValue_InitReal(&n, g_Variables.globalMarkCount);
   buffer->Write(BUFFER_S32, &n);
-  for (int i = 0; i < s_globalMarkCount; ++i) {
-    RValue_InitReal(&n, s_globalMarks[i]);
+  for (int i = 0; i < g_Variables.globalMarkCount; ++i) {
+    RValue_InitReal(&n, g_Variables.globalMarks[i]);
     buffer->Write(BUFFER_S32, &n);
   }
 }
 
 bool SaveState_ReadGlobals(IBuffer* buffer) {
   int count = -1;
-  if (!ReadS32(buffer, &count) || count != s_globalCount || !g_pGlobal) {
+  if (!ReadS32(buffer, &count) || count != g_Variables.globalCount || !g_Globals.global) {
     ReportRuntimeError("Save game format has changed");
     return false;
   }
@@ -330,13 +318,13 @@ bool SaveState_ReadGlobals(IBuffer* buffer) {
     ReportRuntimeError("Save game format has changed");
     return false;
   }
-  GCRootScope owner(g_pGlobal);
-  for (int i = 0; i < count; ++i) RValue_Assign(g_pGlobal->GetOrCreateSlot(i), &values[(size_t)i]);
+  GCRootScope owner(g_Globals.global);
+  for (int i = 0; i < count; ++i) RValue_Assign(g_Globals.global->GetOrCreateSlot(i), &values[(size_t)i]);
   FreeGlobalMarks();
   if (markCount > 0) {
-    s_globalMarks = (uint8_t*)MemAllocZero_CodeMain((size_t)markCount);
-    std::memcpy(s_globalMarks, marks.data(), (size_t)markCount);
-    s_globalMarkCount = markCount;
+    g_Variables.globalMarks = (uint8_t*)MemAllocZero_CodeMain((size_t)markCount);
+    std::memcpy(g_Variables.globalMarks, marks.data(), (size_t)markCount);
+    g_Variables.globalMarkCount = markCount;
   }
   return true;
 }
@@ -344,8 +332,8 @@ bool SaveState_ReadGlobals(IBuffer* buffer) {
 int Variable_IsGlobalMarked(int id) {
   // Widened: id - 100000 must not wrap for the most negative ids.
   int64_t n = (int64_t)id - VARIABLE_SCRIPT_BASE;
-  if (n < 0 || n >= s_globalMarkCount) return 0;
-  return s_globalMarks[n];
+  if (n < 0 || n >= g_Variables.globalMarkCount) return 0;
+  return g_Variables.globalMarks[n];
 }
 
 // --- local-variable names ----------------------------------------------------------------
@@ -361,17 +349,17 @@ bool ReadName(GameFileCursor& c, char** out) {
 }  // namespace
 
 void Code_FreeLocalNames() {
-  for (int i = 0; i < s_localsCount; ++i) {
-    CodeLocalsEntry& e = s_locals[i];
+  for (int i = 0; i < g_Variables.localsCount; ++i) {
+    CodeLocalsEntry& e = g_Variables.locals[i];
     MemFree(e.codeName);
     if (e.localNames) {
       for (uint32_t j = 0; j < e.localCount; ++j) MemFree(e.localNames[j]);
       MemFree(e.localNames);
     }
   }
-  MemFree(s_locals);
-  s_locals = nullptr;
-  s_localsCount = 0;
+  MemFree(g_Variables.locals);
+  g_Variables.locals = nullptr;
+  g_Variables.localsCount = 0;
 }
 
 bool Code_LoadLocalNames(const uint8_t* block, uint32_t blockSize, const uint8_t* image, uint32_t imageSize) {
@@ -388,10 +376,10 @@ bool Code_LoadLocalNames(const uint8_t* block, uint32_t blockSize, const uint8_t
     Console_ReleasePrintf("Code_LoadLocalNames: the locals block is damaged\n");
     return false;
   }
-  if (count > 0) s_locals = (CodeLocalsEntry*)MemAllocZero_CodeMain(sizeof(CodeLocalsEntry) * (size_t)count);
+  if (count > 0) g_Variables.locals = (CodeLocalsEntry*)MemAllocZero_CodeMain(sizeof(CodeLocalsEntry) * (size_t)count);
   for (uint32_t i = 0; i < count; ++i) {
-    CodeLocalsEntry& e = s_locals[i];
-    s_localsCount = (int)i + 1;  // so that a failure frees what this entry holds
+    CodeLocalsEntry& e = g_Variables.locals[i];
+    g_Variables.localsCount = (int)i + 1;  // so that a failure frees what this entry holds
     const uint32_t localCount = r.U32();
     bool ok = r.Ok() && ReadName(r, &e.codeName) && (uint64_t)localCount * 8 <= r.Remaining();
     if (ok && localCount > 0) {
@@ -411,9 +399,9 @@ bool Code_LoadLocalNames(const uint8_t* block, uint32_t blockSize, const uint8_t
   return true;
 }
 
-int Code_LocalsCount() { return s_localsCount; }
+int Code_LocalsCount() { return g_Variables.localsCount; }
 
 const CodeLocalsEntry* Code_GetLocals(int index) {
-  if (index < 0 || index >= s_localsCount) return nullptr;
-  return &s_locals[index];
+  if (index < 0 || index >= g_Variables.localsCount) return nullptr;
+  return &g_Variables.locals[index];
 }

@@ -15,15 +15,52 @@ typedef bool (*TGetVarRoutine)(QXObjectBase* self, int arrayIndex, RValue* out);
 typedef bool (*TSetVarRoutine)(QXObjectBase* self, int arrayIndex, RValue* value);
 
 struct BuiltinVariableEntry {
-  char* name;
-  TGetVarRoutine getter;
-  TSetVarRoutine setter;
-  bool settable;
+  char* name = nullptr;
+  TGetVarRoutine getter = nullptr;
+  TSetVarRoutine setter = nullptr;
+  bool settable = false;
+  bool operator==(const BuiltinVariableEntry&) const = default;
 };
 
-extern BuiltinVariableEntry g_BuiltinVariables[VARIABLE_MAX_BUILTINS];
-extern int g_BuiltinVariableCount;
-extern int g_InstanceBuiltinVariableCount;
+// A growable list of owned name copies; null entries are free slots.
+struct VariableNameList {
+  char** items = nullptr;
+  int count = 0;
+  int capacity = 0;
+  void Reserve(int n);
+  void Free();
+  int Append(const char* name);
+  // Stores within the sized table only: n comes from the game data file.
+  bool SetAt(int n, const char* name);
+  int IndexOf(const char* name) const;
+  bool operator==(const VariableNameList&) const = default;
+};
+struct VariableNameMap;
+struct CodeLocalsEntry;
+
+// The built-in variable table and the name tables of the game's variables.
+struct VariableState {
+  BuiltinVariableEntry builtins[VARIABLE_MAX_BUILTINS] = {};
+  int builtinCount = 0;
+  int instanceBuiltinCount = 0;  // the per-instance ones come first
+  VariableNameMap* builtinNames = nullptr;
+  // Byte-code version of the loaded game data file; selects the name source.
+  int byteCodeVersion = 17;
+  int globalCount = 0;  // slots 0 .. count-1 of the global struct
+  VariableNameMap* scriptNames = nullptr;
+  VariableNameList nameTable;      // script variable n = entry n
+  VariableNameList globalNames;    // globals in link order
+  VariableNameList compiledNames;  // name source of old byte-code versions
+  uint8_t* globalMarks = nullptr;
+  int globalMarkCount = 0;
+  // The local-variable names of the code entries.
+  CodeLocalsEntry* locals = nullptr;
+  int localsCount = 0;
+  bool operator==(const VariableState&) const = default;
+};
+extern VariableState g_Variables;
+// Frees every table: the start values.
+void Variable_ResetState();
 
 // --- built-in variables ------------------------------------------------------------
 void Variable_RegisterBuiltIn(const char* name, TGetVarRoutine getter, TSetVarRoutine setter, bool flag);
@@ -62,8 +99,6 @@ bool Variable_SetNameAt(int n, const char* name);
 void Variable_InitCompiledList(int count);
 // False, and nothing stored, when n is outside the list's size.
 bool Variable_SetCompiledNameAt(int n, const char* name);
-// Byte-code version of the loaded game data file; selects the name source.
-extern int g_VariableByteCodeVersion;
 void Variable_FreeNames();
 
 // --- global-variable marks ------------------------------------------------------------

@@ -18,9 +18,7 @@
 #include "Files/Object/Object.h"
 #include "Files/Room/Room.h"
 
-QXObjectBase* g_pCurrentOwner = nullptr;
-bool g_VariableNoInstance = false;
-RollbackManagedObjectLock g_RollbackManagedObjectLock;
+VariableAccessState g_VariableAccess;
 
 namespace {
 inline bool IsInstance(const QXObjectBase* o) { return o && o->m_kind == OBJECT_KIND_INSTANCE; }
@@ -33,7 +31,7 @@ inline bool IsFindable(const CInstance* inst) {
   return (inst->m_instFlags & (INSTFLAG_DESTROYED | INSTFLAG_DESTROY_DEFERRED)) == 0;
 }
 
-inline bool IsInstanceBuiltin(int id) { return id >= 0 && id < g_InstanceBuiltinVariableCount; }
+inline bool IsInstanceBuiltin(int id) { return id >= 0 && id < g_Variables.instanceBuiltinCount; }
 
 inline bool IsNumberLike(uint32_t k) {
   return k == VALUE_REAL || k == VALUE_INT32 || k == VALUE_INT64 || k == VALUE_BOOL || k == VALUE_REF;
@@ -52,13 +50,13 @@ inline void MarkUnset(RValue* v) {
 // leaves the access.
 struct OwnerScope {
   QXObjectBase* saved;
-  explicit OwnerScope(QXObjectBase* owner) : saved(g_pCurrentOwner) { g_pCurrentOwner = owner; }
-  ~OwnerScope() { g_pCurrentOwner = saved; }
+  explicit OwnerScope(QXObjectBase* owner) : saved(g_VariableAccess.owner) { g_VariableAccess.owner = owner; }
+  ~OwnerScope() { g_VariableAccess.owner = saved; }
   OwnerScope(const OwnerScope&) = delete;
   OwnerScope& operator=(const OwnerScope&) = delete;
 };
 
-QXObjectBase* BarrierOwner() { return g_pCurrentOwner ? g_pCurrentOwner : g_pGlobal; }
+QXObjectBase* BarrierOwner() { return g_VariableAccess.owner ? g_VariableAccess.owner : g_Globals.global; }
 
 // A new empty array without owner in the value; the owner of the holder records it.
 RefDynamicArrayOfRValue* NewArrayIn(RValue* value, QXObjectBase* barrierParent) {
@@ -94,12 +92,12 @@ CInstance* FirstLiveOfObject(int objectIndex) {
   if (CObject* o = Object_FindByIndex(objectIndex)) {
     if (CInstance* inst = FirstLiveOnList(o)) return inst;
   }
-  if (CInstance* inst = FirstLiveMatch(g_PendingObjectChange, objectIndex)) return inst;
-  return FirstLiveMatch(g_PendingActivation, objectIndex);
+  if (CInstance* inst = FirstLiveMatch(g_Instances.pendingObjectChange, objectIndex)) return inst;
+  return FirstLiveMatch(g_Instances.pendingActivation, objectIndex);
 }
 
 CInstance* FirstLiveInRoom() {
-  for (CInstance* inst = g_pCurrentRoom->m_active.head; inst; inst = inst->m_pRoomNext) {
+  for (CInstance* inst = g_Room.current->m_active.head; inst; inst = inst->m_pRoomNext) {
     if (IsLive(inst)) return inst;
   }
   return nullptr;
@@ -120,15 +118,15 @@ const char* ObjectNameOrNull(int index) {
 // A failed read starts from a clean record, so that its message names this read's
 // fault and not one left by an earlier access.
 void ClearReadFailure() {
-  g_ArrayOutOfRange.set = false;
-  g_VariableNoInstance = false;
+  g_Arrays.outOfRange.set = false;
+  g_VariableAccess.noInstance = false;
 }
 
 void ReportReadFailure(int target, int id, int arrayIndex) {
-  if (g_ArrayOutOfRange.set) {
-    ReportRuntimeError("Variable Index [%d] out of range [%d] - %d.%d(%d,%d)", g_ArrayOutOfRange.index,
-                       g_ArrayOutOfRange.length, target, id, id, arrayIndex);
-  } else if (g_VariableNoInstance) {
+  if (g_Arrays.outOfRange.set) {
+    ReportRuntimeError("Variable Index [%d] out of range [%d] - %d.%d(%d,%d)", g_Arrays.outOfRange.index,
+                       g_Arrays.outOfRange.length, target, id, id, arrayIndex);
+  } else if (g_VariableAccess.noInstance) {
     ReportRuntimeError("Unable to find any instance for object index '%d' name '%s'", target, ObjectNameOrNull(target));
   } else {
     ReportRuntimeError("Variable Get %d (%d, %d)", target, id, arrayIndex);
@@ -165,7 +163,7 @@ bool RValue_GetProperty(RValue* out, RValue* slot, QXObjectBase* self, int array
       NewArrayIn(slot, BarrierOwner());
     } else if (!IsProperty(slot)) {
       if (RValue_Kind(slot) == VALUE_ARRAY) {  // an array value without storage has no elements
-        g_ArrayOutOfRange = {true, arrayIndex, 0};
+        g_Arrays.outOfRange = {true, arrayIndex, 0};
         RValue_FreeIfCounted(out);
         RValue_InitReal(out, 0.0);
         return false;
@@ -186,8 +184,8 @@ bool RValue_GetProperty(RValue* out, RValue* slot, QXObjectBase* self, int array
       if (prepare && grow) {
         // Clone before growing: growing first would lengthen the array the other
         // holders still share.
-        if (g_fArrayCopyOnWrite && a->m_pOwner != g_pCurrentSelf && a->m_refCount != 1) {
-          a = RefArray_Copy(a, g_pCurrentSelf, 0, 0x7FFFFFFF);
+        if (g_Arrays.copyOnWrite && a->m_pOwner != g_Call.self && a->m_refCount != 1) {
+          a = RefArray_Copy(a, g_Call.self, 0, 0x7FFFFFFF);
           slot->pArray = a;
           GC_WriteBarrier(BarrierOwner(), a);
         }
@@ -201,7 +199,7 @@ bool RValue_GetProperty(RValue* out, RValue* slot, QXObjectBase* self, int array
         return true;
       }
     }
-    g_ArrayOutOfRange = {true, arrayIndex, a->m_length};
+    g_Arrays.outOfRange = {true, arrayIndex, a->m_length};
     RValue_FreeIfCounted(out);
     RValue_InitReal(out, 0.0);
     return false;
@@ -216,7 +214,7 @@ bool Variable_GetOnInstance(QXObjectBase* obj, int id, int arrayIndex, RValue* o
   MarkUnset(out);
   if (!obj) return false;
   if (IsInstance(obj) && IsInstanceBuiltin(id)) {
-    TGetVarRoutine getter = g_BuiltinVariables[id].getter;
+    TGetVarRoutine getter = g_Variables.builtins[id].getter;
     return getter ? getter(obj, arrayIndex, out) : false;
   }
   OwnerScope owner(obj);
@@ -226,14 +224,14 @@ bool Variable_GetOnInstance(QXObjectBase* obj, int id, int arrayIndex, RValue* o
     for (QXObjectBase* p = obj->m_pPrototype; p; p = p->m_pPrototype) {
       slot = p->FindSlot(id);
       if (slot) {
-        g_pCurrentOwner = p;
+        g_VariableAccess.owner = p;
         break;
       }
     }
   }
   if (!slot) {
     if (!prepare) return false;
-    g_pCurrentOwner = obj;
+    g_VariableAccess.owner = obj;
     slot = obj->GetOrCreateSlot(id);
     NewArrayIn(slot, obj);
   }
@@ -244,10 +242,10 @@ bool Variable_GetOnInstanceId(int target, int id, int arrayIndex, RValue* out, b
   ClearReadFailure();
   QXObjectBase* obj = nullptr;
   if (target == TARGET_ALL) {
-    if (!g_pCurrentRoom) return false;
+    if (!g_Room.current) return false;
     obj = FirstLiveInRoom();
   } else if (target == TARGET_GLOBAL) {
-    obj = g_pGlobal;
+    obj = g_Globals.global;
   } else if (target == TARGET_NOONE) {
     RValue_FreeIfCounted(out);
     RValue_InitUndefined(out);
@@ -266,8 +264,8 @@ bool Variable_GetOnInstanceId(int target, int id, int arrayIndex, RValue* out, b
 }
 
 QXObjectBase* Variable_FindReadTarget(int target) {
-  if (target == TARGET_ALL) return g_pCurrentRoom ? FirstLiveInRoom() : nullptr;
-  if (target == TARGET_GLOBAL) return g_pGlobal;
+  if (target == TARGET_ALL) return g_Room.current ? FirstLiveInRoom() : nullptr;
+  if (target == TARGET_GLOBAL) return g_Globals.global;
   if (target >= 0 && target < INSTANCE_ID_BASE) return FirstLiveOfObject(target);
   if (target >= INSTANCE_ID_BASE) {
     CInstance* inst = CInstance_FindById(target);
@@ -288,14 +286,14 @@ bool Variable_GetOnTargetChecked(const RValue* target, int id, int arrayIndex, R
     ok = Variable_GetOnInstanceId(t, id, arrayIndex, out, prepare, grow);
   }
   if (ok) return true;
-  if (g_ArrayOutOfRange.set) {
-    ReportRuntimeError("Variable Index [%d] out of range [%d] - %d.%d(%d,%d)", g_ArrayOutOfRange.index,
-                       g_ArrayOutOfRange.length, t, id, id, arrayIndex);
-  } else if (g_VariableNoInstance) {
+  if (g_Arrays.outOfRange.set) {
+    ReportRuntimeError("Variable Index [%d] out of range [%d] - %d.%d(%d,%d)", g_Arrays.outOfRange.index,
+                       g_Arrays.outOfRange.length, t, id, id, arrayIndex);
+  } else if (g_VariableAccess.noInstance) {
     ReportRuntimeError("Unable to find any instance for object index '%d' name '%s'", t, ObjectNameOrNull(t));
   } else {
     ReportRuntimeError("Unable to get variable %s from object %p\n", VariableNameForMessage(id),
-                       (void*)g_pCurrentSelf);
+                       (void*)g_Call.self);
   }
   return false;
 }
@@ -315,20 +313,20 @@ bool Variable_GetOnTarget(const RValue* target, int id, int arrayIndex, RValue* 
 }
 
 bool Variable_GetGlobal(int id, int arrayIndex, RValue* out, bool prepare, bool grow) {
-  if (!g_pGlobal) return false;
+  if (!g_Globals.global) return false;
   MarkUnset(out);
-  RValue* slot = g_pGlobal->GetOrCreateSlot(id);
-  if (prepare && RValue_Kind(slot) != VALUE_ARRAY) NewArrayIn(slot, g_pGlobal);
+  RValue* slot = g_Globals.global->GetOrCreateSlot(id);
+  if (prepare && RValue_Kind(slot) != VALUE_ARRAY) NewArrayIn(slot, g_Globals.global);
   bool ok;
   {
-    OwnerScope owner(g_pGlobal);
-    ok = RValue_GetProperty(out, slot, g_pGlobal, arrayIndex, prepare, grow);
+    OwnerScope owner(g_Globals.global);
+    ok = RValue_GetProperty(out, slot, g_Globals.global, arrayIndex, prepare, grow);
   }
-  g_pCurrentOwner = nullptr;
+  g_VariableAccess.owner = nullptr;
   if (RValue_Kind(out) == VALUE_UNSET) {
     // An unset global named like a built-in function reads as that function.
     int index = -1;
-    if (Function_ResolveName(Variable_GetName(nullptr, id), &index) && index >= 0 && index < g_BuiltinFunctionCount &&
+    if (Function_ResolveName(Variable_GetName(nullptr, id), &index) && index >= 0 && index < g_Functions.count &&
         Method_FromNumber(out, nullptr, index)) {
       return true;
     }
@@ -340,7 +338,7 @@ bool Variable_GetOnTargetId(int target, int id, int arrayIndex, RValue* out, boo
   ClearReadFailure();
   QXObjectBase* obj = nullptr;
   if (target == TARGET_ALL) {
-    if (!g_pCurrentRoom) return false;
+    if (!g_Room.current) return false;
     obj = FirstLiveInRoom();
     if (!obj) return false;
   } else if (target >= 0 && target < INSTANCE_ID_BASE) {
@@ -350,7 +348,7 @@ bool Variable_GetOnTargetId(int target, int id, int arrayIndex, RValue* out, boo
     if (inst && IsFindable(inst)) obj = inst;
   }
   if (!obj) {
-    g_VariableNoInstance = true;
+    g_VariableAccess.noInstance = true;
     return false;
   }
   return Variable_GetOnInstance(obj, id, arrayIndex, out, prepare, grow);
@@ -367,7 +365,7 @@ bool Variable_GetChecked(int target, int id, int arrayIndex, RValue* out) {
 bool QXObjectBase::SetVariable(int id, int arrayIndex, RValue* value) {
   if (m_kind == OBJECT_KIND_INSTANCE) {
     CInstance* inst = static_cast<CInstance*>(this);
-    const RollbackManagedObjectLock& lock = g_RollbackManagedObjectLock;
+    const RollbackManagedObjectLock& lock = g_VariableAccess.rollbackLock;
     if (lock.managedSession && (inst->m_instFlags & INSTFLAG_MANAGED)) {
       if (lock.lockCount > 0) {
         ReportRuntimeError("Writing to variable '%s' in managed object '%s' which is read-only. %s",
@@ -385,7 +383,7 @@ bool QXObjectBase::SetVariable(int id, int arrayIndex, RValue* value) {
       }
     }
     if (IsInstanceBuiltin(id)) {
-      const BuiltinVariableEntry& e = g_BuiltinVariables[id];
+      const BuiltinVariableEntry& e = g_Variables.builtins[id];
       if (!e.setter) {
         ReportRuntimeError("unable to set built in variable %s\n", e.name ? e.name : "");
         return false;
@@ -408,9 +406,9 @@ bool QXObjectBase::SetVariable(int id, int arrayIndex, RValue* value) {
 bool Variable_SetOnInstances(int target, int id, int arrayIndex, RValue* value) {
   bool result = false;
   if (target == TARGET_ALL) {
-    if (!g_pCurrentRoom) return false;
+    if (!g_Room.current) return false;
     bool any = false;
-    for (CInstance* inst = g_pCurrentRoom->m_active.head; inst;) {
+    for (CInstance* inst = g_Room.current->m_active.head; inst;) {
       CInstance* next = inst->m_pRoomNext;
       if (IsLive(inst)) {
         any = true;
@@ -443,7 +441,7 @@ bool Variable_SetOnInstances(int target, int id, int arrayIndex, RValue* value) 
       }
     }
   }
-  for (const InstanceArray* queue : {&g_PendingObjectChange, &g_PendingActivation}) {
+  for (const InstanceArray* queue : {&g_Instances.pendingObjectChange, &g_Instances.pendingActivation}) {
     for (int i = 0; i < queue->count; ++i) {
       CInstance* inst = queue->items[i];
       if (IsLive(inst) && MatchesObject(inst, target)) {
@@ -479,8 +477,8 @@ void RawWrite(CInstance* inst, int id, int arrayIndex, RValue* value) {
 
 bool Variable_SetOnInstancesDirect(int target, int id, int arrayIndex, RValue* value) {
   if (target == TARGET_ALL) {
-    if (!g_pCurrentRoom) return true;
-    for (CInstance* inst = g_pCurrentRoom->m_active.head; inst;) {
+    if (!g_Room.current) return true;
+    for (CInstance* inst = g_Room.current->m_active.head; inst;) {
       CInstance* next = inst->m_pRoomNext;
       if (IsLive(inst)) RawWrite(inst, id, arrayIndex, value);
       inst = next;
@@ -500,20 +498,20 @@ bool Variable_SetOnInstancesDirect(int target, int id, int arrayIndex, RValue* v
       if (IsLive(inst)) RawWrite(inst, id, arrayIndex, value);
     }
   }
-  for (int i = 0; i < g_PendingObjectChange.count; ++i) {
-    CInstance* inst = g_PendingObjectChange.items[i];
+  for (int i = 0; i < g_Instances.pendingObjectChange.count; ++i) {
+    CInstance* inst = g_Instances.pendingObjectChange.items[i];
     if (IsLive(inst) && MatchesObject(inst, target)) RawWrite(inst, id, arrayIndex, value);
   }
   return true;
 }
 
 bool Variable_SetGlobalByIndex(int id, int arrayIndex, RValue* value) {
-  if (!g_pGlobal) return false;
-  GCRootScope root(g_pGlobal);
-  RValue* slot = g_pGlobal->GetOrCreateSlot(id);
+  if (!g_Globals.global) return false;
+  GCRootScope root(g_Globals.global);
+  RValue* slot = g_Globals.global->GetOrCreateSlot(id);
   const bool wasUnset = RValue_Kind(slot) == VALUE_UNSET;
   const uint32_t flags = slot->flags;
-  RefArray_SetElement(slot, value, g_pGlobal, arrayIndex);
+  RefArray_SetElement(slot, value, g_Globals.global, arrayIndex);
   slot->flags = wasUnset ? 7u : flags;
   return true;
 }
@@ -524,8 +522,8 @@ CInstance* Instance_FindByObjectOrId(int target) {
   if (target >= 0 && target < INSTANCE_ID_BASE) {
     if (CObject* o = Object_FindByIndex(target)) {
       if (CInstance* candidate = FirstLiveOnList(o)) {
-        if (CInstance* changed = FirstLiveMatch(g_PendingObjectChange, target)) candidate = changed;
-        if (CInstance* reactivated = FirstLiveMatch(g_PendingActivation, target)) candidate = reactivated;
+        if (CInstance* changed = FirstLiveMatch(g_Instances.pendingObjectChange, target)) candidate = changed;
+        if (CInstance* reactivated = FirstLiveMatch(g_Instances.pendingActivation, target)) candidate = reactivated;
         return candidate;
       }
     }
@@ -549,7 +547,7 @@ const char* Instance_DescribeTarget(QXObjectBase* self, QXObjectBase* other, int
       return name;
     }
   }
-  g_VariableNoInstance = true;
+  g_VariableAccess.noInstance = true;
   return "<unknown_object>";
 }
 

@@ -17,25 +17,31 @@ class QXObjectBase;
 class CInstance;
 struct RefDynamicArrayOfRValue;
 
-// The object whose slot is being accessed (the global struct for globals), set for
-// the duration of each slot access; new arrays stored by a read take their write
-// barrier from it.
-extern QXObjectBase* g_pCurrentOwner;
-
-// The no-instance half of the read-failure record (the out-of-range half is
-// g_ArrayOutOfRange of Array.h): set when an interpreter target read finds no
-// instance, cleared at the start of each interpreter target read.
-extern bool g_VariableNoInstance;
-
 // The rollback layer's managed-object state. Writes to instances of managed objects
 // are refused while a session with managed objects runs and the lock counter is
 // above 0. Nothing raises the counter until the rollback layer exists.
+inline constexpr char ROLLBACK_NO_ERROR[] = "No error";
 struct RollbackManagedObjectLock {
   bool managedSession = false;
   int32_t lockCount = 0;
-  const char* reason = "No error";
+  const char* reason = ROLLBACK_NO_ERROR;
+  bool operator==(const RollbackManagedObjectLock&) const = default;
 };
-extern RollbackManagedObjectLock g_RollbackManagedObjectLock;
+
+struct VariableAccessState {
+  // The object whose slot is being accessed (the global struct for globals), set for
+  // the duration of each slot access; new arrays stored by a read take their write
+  // barrier from it.
+  QXObjectBase* owner = nullptr;
+  // The no-instance half of the read-failure record (the out-of-range half is
+  // g_Arrays.outOfRange of Array.h): set when an interpreter target read finds no
+  // instance, cleared at the start of each interpreter target read.
+  bool noInstance = false;
+  RollbackManagedObjectLock rollbackLock;
+  bool operator==(const VariableAccessState&) const = default;
+};
+extern VariableAccessState g_VariableAccess;
+inline void VariableAccess_Reset() { g_VariableAccess = VariableAccessState{}; }
 
 // --- reads (true on success; out receives the value) -----------------------------------------
 // One slot. prepare: the result is a reference (pointer kind) to the element for a
@@ -65,7 +71,7 @@ bool Variable_GetOnTarget(const RValue* target, int id, int arrayIndex, RValue* 
 // The global struct, with a method value for an unset name that names a built-in function.
 bool Variable_GetGlobal(int id, int arrayIndex, RValue* out, bool prepare, bool grow);
 
-// The interpreter's target read: a target without an instance sets g_VariableNoInstance.
+// The interpreter's target read: a target without an instance sets g_VariableAccess.noInstance.
 bool Variable_GetOnTargetId(int target, int id, int arrayIndex, RValue* out, bool prepare, bool grow);
 // Variable_GetOnTargetId with the failure messages (out of range, no instance, other).
 bool Variable_GetChecked(int target, int id, int arrayIndex, RValue* out);

@@ -55,10 +55,10 @@ QXObjectBase** AllocList(int capacity) {
 }
 
 int BeginAll(WithIterator* it, QXObjectBase** self, QXObjectBase** other) {
-  if (!g_pCurrentRoom || g_pCurrentRoom->m_active.count == 0) return 0;
-  QXObjectBase** list = AllocList(g_pCurrentRoom->m_active.count);
+  if (!g_Room.current || g_Room.current->m_active.count == 0) return 0;
+  QXObjectBase** list = AllocList(g_Room.current->m_active.count);
   int n = 0;
-  for (CInstance* inst = g_pCurrentRoom->m_active.head; inst; inst = inst->m_pRoomNext) {
+  for (CInstance* inst = g_Room.current->m_active.head; inst; inst = inst->m_pRoomNext) {
     if (IsActive(inst)) list[++n] = inst;
   }
   return BeginCollected(it, self, other, list, n);
@@ -84,7 +84,7 @@ void AppendMovingToEnd(QXObjectBase** list, int* n, CInstance* inst) {
 int BeginObject(WithIterator* it, QXObjectBase** self, QXObjectBase** other, int objectIndex) {
   CObject* o = Object_FindByIndex(objectIndex);
   if (!o) return 0;
-  const int capacity = o->m_allInstances.count + g_PendingObjectChange.count + g_PendingActivation.count;
+  const int capacity = o->m_allInstances.count + g_Instances.pendingObjectChange.count + g_Instances.pendingActivation.count;
   if (capacity == 0) return 0;
   QXObjectBase** list = AllocList(capacity);
   int n = 0;
@@ -92,7 +92,7 @@ int BeginObject(WithIterator* it, QXObjectBase** self, QXObjectBase** other, int
   for (CObjectInstanceNode* node = o->m_allInstances.first; node; node = node->next) {
     if (IsActive(node->inst)) list[++n] = node->inst;
   }
-  for (const InstanceArray* pending : {&g_PendingObjectChange, &g_PendingActivation}) {
+  for (const InstanceArray* pending : {&g_Instances.pendingObjectChange, &g_Instances.pendingActivation}) {
     for (int i = 0; i < pending->count; ++i) {
       CInstance* inst = pending->items[i];
       if (IsActive(inst) && MatchesObject(inst, objectIndex)) AppendMovingToEnd(list, &n, inst);

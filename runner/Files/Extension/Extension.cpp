@@ -27,19 +27,12 @@
 
 const char* const EXTENSION_SKIPPED_MAKER = "VantreoGames";
 
+ExtensionState g_Extensions;
+
 namespace {
 // Function ids index tables made at preparation; an id from the file beyond this
 // would ask for tables of gigabytes.
 constexpr int32_t kMaxFunctionId = (1 << 20) - 1;
-
-CExtensionPackage** s_packages = nullptr;
-int s_packageCount = 0;
-
-// Indexed by function id, (largest id + 1) entries.
-int32_t* s_libraryIndex = nullptr;
-int32_t* s_kind = nullptr;
-CExtensionFunction** s_records = nullptr;  // null: no function has the id
-int s_tableSize = 0;
 
 QXRunnerInterface s_runnerInterface;  // the libraries may keep the pointer
 
@@ -54,16 +47,16 @@ bool IsScriptFile(const char* name) {
 }
 
 void FreeTables() {
-  MemFree(s_libraryIndex);
-  MemFree(s_kind);
-  MemFree(s_records);
-  s_libraryIndex = nullptr;
-  s_kind = nullptr;
-  s_records = nullptr;
-  s_tableSize = 0;
+  MemFree(g_Extensions.libraryIndex);
+  MemFree(g_Extensions.kinds);
+  MemFree(g_Extensions.records);
+  g_Extensions.libraryIndex = nullptr;
+  g_Extensions.kinds = nullptr;
+  g_Extensions.records = nullptr;
+  g_Extensions.tableSize = 0;
 }
 
-inline bool BoundId(int id) { return id >= 0 && id < s_tableSize && s_kind[id] == 0; }
+inline bool BoundId(int id) { return id >= 0 && id < g_Extensions.tableSize && g_Extensions.kinds[id] == 0; }
 
 // --- the chunk ---------------------------------------------------------------------------
 
@@ -249,7 +242,7 @@ void DecodeOption(const CExtensionOption* o, RValue* out) {
 // A fresh instance to serve as self and other, kept alive only while it is used.
 struct TemporaryInstance {
   CInstance* inst;
-  TemporaryInstance() : inst(new CInstance(0, 0, ++g_LastInstanceId, -1, false)) { GC_AddRoot(inst); }
+  TemporaryInstance() : inst(new CInstance(0, 0, ++g_Room.lastInstanceId, -1, false)) { GC_AddRoot(inst); }
   ~TemporaryInstance() { ObjectContainer_Remove(inst); }
   TemporaryInstance(const TemporaryInstance&) = delete;
   TemporaryInstance& operator=(const TemporaryInstance&) = delete;
@@ -283,13 +276,13 @@ bool CallPackageFunction(CExtensionPackage* p, const char* name, bool initialise
     return false;
   }
   const int id = fn->GetId();
-  if (BoundId(id)) DLL_Call(temp.inst, temp.inst, s_libraryIndex[id], 0, block, result.get());
+  if (BoundId(id)) DLL_Call(temp.inst, temp.inst, g_Extensions.libraryIndex[id], 0, block, result.get());
   return true;
 }
 
 bool Walk(bool initialise) {
-  for (int i = 0; i < s_packageCount; ++i) {
-    CExtensionPackage* p = s_packages[i];
+  for (int i = 0; i < g_Extensions.packageCount; ++i) {
+    CExtensionPackage* p = g_Extensions.packages[i];
     if (!p) continue;
     for (int f = 0; f < p->GetFileCount(); ++f) {
       CExtensionFile* file = p->GetFile(f);
@@ -310,14 +303,14 @@ bool Extension_Load(const GameFileChunk& chunk) {
   const uint32_t count = c.Count(4);
   if (!c.Ok()) return GameFile_Damaged("the extension chunk holds fewer package offsets than its count");
   if (count == 0) return false;
-  s_packages = (CExtensionPackage**)MemAllocZero_CodeMain(sizeof(CExtensionPackage*) * count);
-  s_packageCount = (int)count;
+  g_Extensions.packages = (CExtensionPackage**)MemAllocZero_CodeMain(sizeof(CExtensionPackage*) * count);
+  g_Extensions.packageCount = (int)count;
   ChunkReader reader(*chunk.file);
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t at = c.U32();
     if (at == 0) continue;  // no package at this index
-    s_packages[i] = reader.Package(at);
-    if (!s_packages[i]) {
+    g_Extensions.packages[i] = reader.Package(at);
+    if (!g_Extensions.packages[i]) {
       Extension_Free();
       return GameFile_Damaged("%s", reader.why ? reader.why : "an extension package cannot be read");
     }
@@ -328,8 +321,8 @@ bool Extension_Load(const GameFileChunk& chunk) {
 void Extension_Prepare() {
   FreeTables();
   int largest = 0;
-  for (int i = 0; i < s_packageCount; ++i) {
-    CExtensionPackage* p = s_packages[i];
+  for (int i = 0; i < g_Extensions.packageCount; ++i) {
+    CExtensionPackage* p = g_Extensions.packages[i];
     if (!p || IsSkippedPackage(p)) continue;
     for (int f = 0; f < p->GetFileCount(); ++f) {
       CExtensionFile* file = p->GetFile(f);
@@ -339,14 +332,14 @@ void Extension_Prepare() {
       }
     }
   }
-  s_tableSize = largest + 1;
-  s_libraryIndex = (int32_t*)MemAlloc_CodeMain(sizeof(int32_t) * (size_t)s_tableSize);
-  s_kind = (int32_t*)MemAlloc_CodeMain(sizeof(int32_t) * (size_t)s_tableSize);
-  s_records = (CExtensionFunction**)MemAllocZero_CodeMain(sizeof(CExtensionFunction*) * (size_t)s_tableSize);
-  for (int i = 0; i < s_tableSize; ++i) s_libraryIndex[i] = s_kind[i] = -1;
+  g_Extensions.tableSize = largest + 1;
+  g_Extensions.libraryIndex = (int32_t*)MemAlloc_CodeMain(sizeof(int32_t) * (size_t)g_Extensions.tableSize);
+  g_Extensions.kinds = (int32_t*)MemAlloc_CodeMain(sizeof(int32_t) * (size_t)g_Extensions.tableSize);
+  g_Extensions.records = (CExtensionFunction**)MemAllocZero_CodeMain(sizeof(CExtensionFunction*) * (size_t)g_Extensions.tableSize);
+  for (int i = 0; i < g_Extensions.tableSize; ++i) g_Extensions.libraryIndex[i] = g_Extensions.kinds[i] = -1;
 
-  for (int i = 0; i < s_packageCount; ++i) {
-    CExtensionPackage* p = s_packages[i];
+  for (int i = 0; i < g_Extensions.packageCount; ++i) {
+    CExtensionPackage* p = g_Extensions.packages[i];
     if (!p || IsSkippedPackage(p)) continue;
     bool offered = false;
     for (int f = 0; f < p->GetFileCount(); ++f) {
@@ -356,15 +349,15 @@ void Extension_Prepare() {
         CExtensionFunction* fn = file->GetFunction(k);
         const int id = fn->GetId();
         fn->SetPackage(p);
-        s_records[id] = fn;
+        g_Extensions.records[id] = fn;
         int32_t isText[EXTENSION_MAX_ARGUMENTS + 1] = {};
         for (int a = 0; a < EXTENSION_MAX_ARGUMENTS && a < fn->GetArgCount(); ++a) {
           isText[a] = fn->GetArgType(a) == EXTENSION_TYPE_STRING;
         }
-        s_libraryIndex[id] = DLL_DefineRegistered(p->GetName(), file->GetFileName(), fn->GetExternalName(),
+        g_Extensions.libraryIndex[id] = DLL_DefineRegistered(p->GetName(), file->GetFileName(), fn->GetExternalName(),
                                                   fn->GetArgCount(), isText,
                                                   fn->GetReturnType() == EXTENSION_TYPE_STRING);
-        s_kind[id] = 0;
+        g_Extensions.kinds[id] = 0;
       }
       // The registry holds one initialisation per package, however many library
       // files declare it: the package is offered the runner interface once.
@@ -383,23 +376,23 @@ bool Extension_Initialise() { return Walk(true); }
 bool Extension_Finalise() { return Walk(false); }
 
 void Extension_Free() {
-  for (int i = 0; i < s_packageCount; ++i) delete s_packages[i];
-  MemFree(s_packages);
-  s_packages = nullptr;
-  s_packageCount = 0;
+  for (int i = 0; i < g_Extensions.packageCount; ++i) delete g_Extensions.packages[i];
+  MemFree(g_Extensions.packages);
+  g_Extensions.packages = nullptr;
+  g_Extensions.packageCount = 0;
   FreeTables();
   DLL_FreeAll();
 }
 
-int Extension_Count() { return s_packageCount; }
+int Extension_Count() { return g_Extensions.packageCount; }
 CExtensionPackage* Extension_GetPackage(int index) {
-  return index >= 0 && index < s_packageCount ? s_packages[index] : nullptr;
+  return index >= 0 && index < g_Extensions.packageCount ? g_Extensions.packages[index] : nullptr;
 }
 
 bool Extension_GetBinding(int id, int* libraryIndex, int* kind) {
-  if (id < 0 || id >= s_tableSize) return false;
-  if (libraryIndex) *libraryIndex = s_libraryIndex[id];
-  if (kind) *kind = s_kind[id];
+  if (id < 0 || id >= g_Extensions.tableSize) return false;
+  if (libraryIndex) *libraryIndex = g_Extensions.libraryIndex[id];
+  if (kind) *kind = g_Extensions.kinds[id];
   return true;
 }
 
@@ -427,27 +420,27 @@ void Extension_CallByIndex(QXObjectBase* self, QXObjectBase* other, RValue* resu
     release.count = i + 1;
   }
   const int id = callIndex - FUNCTION_INDEX_EXTENSION_BASE;
-  if (BoundId(id)) DLL_Call(self, other, s_libraryIndex[id], argc, copies, result);
+  if (BoundId(id)) DLL_Call(self, other, g_Extensions.libraryIndex[id], argc, copies, result);
 }
 
 bool Extension_CallById(QXObjectBase* self, QXObjectBase* other, int id, int argc, RValue* args, RValue* result) {
   if (!BoundId(id)) return false;
-  DLL_Call(self, other, s_libraryIndex[id], argc, args, result);
+  DLL_Call(self, other, g_Extensions.libraryIndex[id], argc, args, result);
   return true;
 }
 
 int Extension_FindPackage(const char* name) {
-  for (int i = 0; i < s_packageCount; ++i) {
-    if (s_packages[i] && SameText(s_packages[i]->GetName(), name)) return i;
+  for (int i = 0; i < g_Extensions.packageCount; ++i) {
+    if (g_Extensions.packages[i] && SameText(g_Extensions.packages[i]->GetName(), name)) return i;
   }
   return -1;
 }
 
 int Extension_FindFunctionIndex(const char* name) {
   if (!name) return -1;
-  for (int i = 0; i < s_packageCount; ++i) {
-    if (!s_packages[i]) continue;
-    if (CExtensionFunction* fn = s_packages[i]->FindFunction(name)) return fn->GetId();
+  for (int i = 0; i < g_Extensions.packageCount; ++i) {
+    if (!g_Extensions.packages[i]) continue;
+    if (CExtensionFunction* fn = g_Extensions.packages[i]->FindFunction(name)) return fn->GetId();
   }
   return -1;
 }
@@ -471,7 +464,7 @@ void Extension_GetOptionNames(int packageIndex, RValue* result) {
   RValue_Clear(result);
   if (!p) return;
   RefDynamicArrayOfRValue* array = RefArray_New();
-  array->m_pOwner = g_pCurrentSelf;
+  array->m_pOwner = g_Call.self;
   RefArray_Resize(array, p->GetOptionCount());
   for (int i = 0; i < p->GetOptionCount(); ++i) {
     RValue_InitString(RefArray_Element(array, i), p->GetOption(i)->GetName());

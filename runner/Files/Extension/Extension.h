@@ -26,7 +26,21 @@ void Extension_Prepare();
 // end; false, with the runtime error raised, when one cannot be found or fails.
 bool Extension_Initialise();
 bool Extension_Finalise();
-// Forgets the table (shutdown and tests).
+class CExtensionFunction;
+// The packages the game data file declares and the binding tables made at
+// preparation, indexed by function id ((largest id + 1) entries).
+struct ExtensionState {
+  CExtensionPackage** packages = nullptr;
+  int packageCount = 0;
+  int32_t* libraryIndex = nullptr;
+  int32_t* kinds = nullptr;
+  CExtensionFunction** records = nullptr;  // null: no function has the id
+  int tableSize = 0;
+  bool operator==(const ExtensionState&) const = default;
+};
+extern ExtensionState g_Extensions;
+// Forgets the packages, the tables and the defined functions (shutdown and tests): the
+// start values.
 void Extension_Free();
 
 int Extension_Count();

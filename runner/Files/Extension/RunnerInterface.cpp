@@ -85,7 +85,7 @@ void SetStringValue(RValue* v, const char* text) { RValue_SetStringCopy(v, text 
 void MakeRealArray(RValue* out, int count, const double* values) {
   if (count < 0) count = 0;
   RefDynamicArrayOfRValue* array = RefArray_New();
-  array->m_pOwner = g_pCurrentSelf;
+  array->m_pOwner = g_Call.self;
   RefArray_Resize(array, count);
   for (int i = 0; i < count; ++i) RValue_InitReal(RefArray_Element(array, i), values ? values[i] : 0.0);
   RValue_SetArray(out, array);

@@ -61,7 +61,7 @@ RValue* Array_FollowReference(RValue* v) {
 
 RefDynamicArrayOfRValue* Array_NewOwned(RValue* into, int32_t length) {
   RefDynamicArrayOfRValue* a = RefArray_New();
-  a->m_pOwner = g_pCurrentSelf;
+  a->m_pOwner = g_Call.self;
   if (length > 0) RefArray_Resize(a, length);
   RValue_SetArray(into, a);
   return a;
@@ -72,35 +72,33 @@ void Array_WriteInPlace(RefDynamicArrayOfRValue* a, int32_t index, const RValue*
   RValue view;
   RValue_InitUndefined(&view);
   RValue_SetArray(&view, a);
-  RefArray_SetElementRaw(&view, value, g_pCurrentSelf, index);
+  RefArray_SetElementRaw(&view, value, g_Call.self, index);
 }
 
 void Array_Append(RefDynamicArrayOfRValue* a, const RValue* value) { Array_WriteInPlace(a, a->m_length, value); }
 
 namespace {
-inline uint32_t KindOf(const RValue* v) { return v->kind & KIND_MASK; }
-
 // The current owner made equal to an array's owner for a scope, so that the element
 // operations of the value core do not clone the array.
 struct OwnerScope {
   QXObjectBase* saved;
-  explicit OwnerScope(QXObjectBase* owner) : saved(g_pCurrentSelf) { g_pCurrentSelf = owner; }
-  ~OwnerScope() { g_pCurrentSelf = saved; }
+  explicit OwnerScope(QXObjectBase* owner) : saved(g_Call.self) { g_Call.self = owner; }
+  ~OwnerScope() { g_Call.self = saved; }
   OwnerScope(const OwnerScope&) = delete;
   OwnerScope& operator=(const OwnerScope&) = delete;
 };
 
-inline void ClearOutOfRange() { g_ArrayOutOfRange.set = false; }
-inline bool OutOfRange() { return g_ArrayOutOfRange.set; }
-inline bool IsArrayWithRecord(const RValue* v) { return KindOf(v) == VALUE_ARRAY && v->pArray; }
+inline void ClearOutOfRange() { g_Arrays.outOfRange.set = false; }
+inline bool OutOfRange() { return g_Arrays.outOfRange.set; }
+inline bool IsArrayWithRecord(const RValue* v) { return RValue_Kind(v) == VALUE_ARRAY && v->pArray; }
 
 // Writes value at index of the array in v, in place; a negative index raises the
 // message (with the index and the length) and writes nothing.
 bool WriteElement(RValue* arrayValue, int32_t index, const RValue* value, const char* outOfRange) {
   ClearOutOfRange();
-  RefArray_SetElementRaw(arrayValue, value, g_pCurrentSelf, index);
+  RefArray_SetElementRaw(arrayValue, value, g_Call.self, index);
   if (OutOfRange()) {
-    ReportRuntimeError(outOfRange, g_ArrayOutOfRange.index, g_ArrayOutOfRange.length);
+    ReportRuntimeError(outOfRange, g_Arrays.outOfRange.index, g_Arrays.outOfRange.length);
     return false;
   }
   return true;
@@ -144,10 +142,10 @@ RValue* InnerForWrite(RValue* outer, int32_t i, const TwoLevelNames& names) {
   ClearOutOfRange();
   {
     OwnerScope owner(outer->pArray->m_pOwner);
-    RValue_GetProperty(ref.get(), outer, g_pCurrentSelf, i, true, true);
+    RValue_GetProperty(ref.get(), outer, g_Call.self, i, true, true);
   }
   if (OutOfRange()) {
-    ReportRuntimeError(names.outOfRange, g_ArrayOutOfRange.index, g_ArrayOutOfRange.length);
+    ReportRuntimeError(names.outOfRange, g_Arrays.outOfRange.index, g_Arrays.outOfRange.length);
     return nullptr;
   }
   RValue* inner = RValue_SlotReferenced(ref.get());
@@ -204,13 +202,13 @@ void KTS_array_get(RValue* result, RValue* value, int32_t index, bool forWriting
     return;
   }
   ClearOutOfRange();
-  RValue_GetProperty(result, value, g_pCurrentSelf, index, forWriting, forWriting);
-  if (OutOfRange()) ReportRuntimeError("array_get :: Index [%d] out of range [%d]", g_ArrayOutOfRange.index, g_ArrayOutOfRange.length);
+  RValue_GetProperty(result, value, g_Call.self, index, forWriting, forWriting);
+  if (OutOfRange()) ReportRuntimeError("array_get :: Index [%d] out of range [%d]", g_Arrays.outOfRange.index, g_Arrays.outOfRange.length);
 }
 
 void KTS_array_set(RValue* value, int32_t index, const RValue* newValue) {
   value = Array_FollowReference(value);
-  if (KindOf(value) != VALUE_ARRAY) {
+  if (RValue_Kind(value) != VALUE_ARRAY) {
     ReportRuntimeError("array_set :: argument 0 is not an array");
     return;
   }
@@ -223,7 +221,7 @@ void KTS_array_set(RValue* value, int32_t index, const RValue* newValue) {
 
 void KTS_array_set_2D(RValue* value, int32_t i, int32_t j, const RValue* newValue) {
   value = Array_FollowReference(value);
-  if (KindOf(value) == VALUE_ARRAY && !value->pArray) return;
+  if (RValue_Kind(value) == VALUE_ARRAY && !value->pArray) return;
   RValue* inner = InnerForWrite(value, i, kSet2D);
   if (inner) WriteElement(inner, j, newValue, kSet2D.outOfRange);
 }
@@ -231,7 +229,7 @@ void KTS_array_set_2D(RValue* value, int32_t i, int32_t j, const RValue* newValu
 // --- access --------------------------------------------------------------------------------------
 
 void F_ArrayLength(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue* args) {
-  if (KindOf(&args[0]) != VALUE_ARRAY) {
+  if (RValue_Kind(&args[0]) != VALUE_ARRAY) {
     RValue_SetUndefined(&result);
     return;
   }
@@ -259,8 +257,8 @@ void F_ArrayGet(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue* 
     return;
   }
   RValue* a = Array_FollowReference(&args[0]);
-  if (KindOf(a) != VALUE_ARRAY) {
-    ReportRuntimeError("array_get :: argument 0 is not an array %d(%08x)", KindOf(a), KindOf(a));
+  if (RValue_Kind(a) != VALUE_ARRAY) {
+    ReportRuntimeError("array_get :: argument 0 is not an array %d(%08x)", RValue_Kind(a), RValue_Kind(a));
     return;
   }
   if (!a->pArray) {
@@ -281,7 +279,7 @@ bool SetChecked(int argc, RValue* args, const char* name) {
     return false;
   }
   RValue* a = Array_FollowReference(&args[0]);
-  if (KindOf(a) != VALUE_ARRAY) {
+  if (RValue_Kind(a) != VALUE_ARRAY) {
     ReportRuntimeError("%s :: argument 0 is not an array", name);
     return false;
   }
@@ -368,7 +366,7 @@ void F_ArrayLast(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue* args
 
 void F_ArraySetOwner(RValue&, QXObjectBase*, QXObjectBase*, int, RValue* args) {
   // The owner is an identity compared with array owners, never dereferenced.
-  g_pCurrentSelf = (QXObjectBase*)(intptr_t)QXGetArgInt64(args, 0);
+  g_Call.self = (QXObjectBase*)(intptr_t)QXGetArgInt64(args, 0);
 }
 
 // --- creation -------------------------------------------------------------------------------------

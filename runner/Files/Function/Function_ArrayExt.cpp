@@ -20,8 +20,6 @@
 #include "Platform/Random.h"
 
 namespace {
-inline uint32_t KindOf(const RValue* v) { return v->kind & KIND_MASK; }
-
 inline bool ValuesEqual(const RValue* a, const RValue* b) {
   return RValue_Compare(a, b, g_fCompareEpsilon, false) == 0;
 }
@@ -522,7 +520,7 @@ bool ArraysEqual(const RefDynamicArrayOfRValue* x, const RefDynamicArrayOfRValue
   for (int32_t k = 0; k < x->m_length && equal; ++k) {
     const RValue* ex = &x->m_pElements[k];
     const RValue* ey = &y->m_pElements[k];
-    if (KindOf(ex) == VALUE_ARRAY && KindOf(ey) == VALUE_ARRAY) {
+    if (RValue_Kind(ex) == VALUE_ARRAY && RValue_Kind(ey) == VALUE_ARRAY) {
       equal = ArraysEqual(ex->pArray, ey->pArray, path);
     } else {
       equal = ValuesEqual(ex, ey);

@@ -251,8 +251,8 @@ inline void SetFound(RValue& result, CInstance* inst) { RValue_SetInstanceOrNone
 // --- destroying and changing at a point ----------------------------------------------------------
 
 void Instance_DestroyAtPosition(float x, float y) {
-  if (!g_pCurrentRoom) return;
-  for (CInstance* c = g_pCurrentRoom->m_active.head; c;) {
+  if (!g_Room.current) return;
+  for (CInstance* c = g_Room.current->m_active.head; c;) {
     CInstance* next = c->m_pRoomNext;
     if (c->Collision_Point(x, y, true)) c->Destroy();
     c = next;
@@ -264,8 +264,8 @@ void Instance_ChangeAtPosition(float x, float y, int newIndex, bool performEvent
     ReportRuntimeError("Asking to change into non-existing object: %d", newIndex);
     return;
   }
-  if (!g_pCurrentRoom) return;
-  for (CInstance* c = g_pCurrentRoom->m_active.head; c;) {
+  if (!g_Room.current) return;
+  for (CInstance* c = g_Room.current->m_active.head; c;) {
     CInstance* next = c->m_pRoomNext;
     if (c->Collision_Point(x, y, true)) Instance_ChangeObject(c, newIndex, performEvents);
     c = next;

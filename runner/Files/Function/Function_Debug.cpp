@@ -34,8 +34,6 @@ namespace {
 // The longest piece the output console receives in one call.
 constexpr int kPiece = 1023;
 
-inline uint32_t KindOf(const RValue* v) { return v->kind & KIND_MASK; }
-
 // Script texts go to a connected debugger while the newer runtime's debug byte allows.
 void QueueForDebugger(const char* text) {
   if (g_GameFile.modernRuntime && !g_GameFile.debuggerDisabled) Debug_AddMessage(text, 1);
@@ -131,7 +129,7 @@ void ResourceCounts(QXObjectBase* out, bool quiet) {
                             {"fontCount", "Fonts", 0},              {"roomCount", "Rooms", rooms},
                             {"timelineCount", "Timelines", 0}};
   for (const Single& s : singles) out->SetMemberReal(s.member, s.count, 0);
-  const CRoom* room = g_pCurrentRoom;
+  const CRoom* room = g_Room.current;
   if (room) out->SetMemberReal("instanceCount", room->m_active.count, 0);
   if (quiet) return;
 
@@ -197,7 +195,7 @@ void F_WindowDevice(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue*) 
 // --- printing ------------------------------------------------------------------------------------
 
 void DebugMessage_Print(const RValue* value) {
-  PrintText(KindOf(value) == VALUE_STRING ? RefString_Text(value->pRefString) : QXGetArgString(value, 0));
+  PrintText(RValue_Kind(value) == VALUE_STRING ? RefString_Text(value->pRefString) : QXGetArgString(value, 0));
 }
 
 void F_ShowDebugMessage(RValue&, QXObjectBase*, QXObjectBase*, int argc, RValue* args) {
@@ -207,7 +205,7 @@ void F_ShowDebugMessage(RValue&, QXObjectBase*, QXObjectBase*, int argc, RValue*
     DebugMessage_Print(&none);
     return;
   }
-  if (argc >= 2 && KindOf(&args[0]) == VALUE_STRING) {
+  if (argc >= 2 && RValue_Kind(&args[0]) == VALUE_STRING) {
     TextList list(argc - 1);
     for (int i = 1; i < argc; ++i) list.texts[i - 1] = QXGetArgString(args, i);
     PrintFormatted(RefString_Text(args[0].pRefString), list.texts, argc - 1);
@@ -217,11 +215,11 @@ void F_ShowDebugMessage(RValue&, QXObjectBase*, QXObjectBase*, int argc, RValue*
 }
 
 void F_ShowDebugMessageExt(RValue&, QXObjectBase*, QXObjectBase*, int argc, RValue* args) {
-  if (argc < 1 || KindOf(&args[0]) != VALUE_STRING) {
+  if (argc < 1 || RValue_Kind(&args[0]) != VALUE_STRING) {
     ReportRuntimeError("string_build_ext :: argument 0 is not a string");
     return;
   }
-  if (argc < 2 || KindOf(&args[1]) != VALUE_ARRAY) {
+  if (argc < 2 || RValue_Kind(&args[1]) != VALUE_ARRAY) {
     ReportRuntimeError("string_build_ext :: argument 1 is not an array");
     return;
   }
@@ -267,10 +265,10 @@ void F_DebugEvent(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue
       g_Debug.vmBadRefsIgnore = false;
       break;
     case CMD_MT_GC_ON:
-      g_GCThreadedSweep = true;
+      g_GCFlags.threadedSweep = true;
       break;
     case CMD_MT_GC_OFF:
-      g_GCThreadedSweep = false;
+      g_GCFlags.threadedSweep = false;
       break;
     case CMD_OUTPUT_DEBUG_ON:
       Console_SetOutputDebugString(true);
@@ -297,19 +295,19 @@ void F_DebugEvent(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue
 
 void F_GcCollect(RValue&, QXObjectBase*, QXObjectBase*, int, RValue*) { GC_RequestCollection(3); }
 
-void F_GcEnable(RValue&, QXObjectBase*, QXObjectBase*, int, RValue* args) { g_GCAutoCollect = QXGetArgBool(args, 0); }
+void F_GcEnable(RValue&, QXObjectBase*, QXObjectBase*, int, RValue* args) { g_GCFlags.autoCollect = QXGetArgBool(args, 0); }
 
 void F_GcIsEnabled(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue*) {
-  RValue_SetReal(&result, g_GCAutoCollect ? 1 : 0);
+  RValue_SetReal(&result, g_GCFlags.autoCollect ? 1 : 0);
 }
 
 void F_GcTargetFrameTime(RValue&, QXObjectBase*, QXObjectBase*, int, RValue* args) {
   const int64_t micros = QXGetArgInt64(args, 0);
-  g_GCFrameBudget = micros < 0 ? 0 : micros;
+  g_GCFlags.frameBudget = micros < 0 ? 0 : micros;
 }
 
 void F_GcGetTargetFrameTime(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue*) {
-  RValue_SetInt64(&result, g_GCFrameBudget);
+  RValue_SetInt64(&result, g_GCFlags.frameBudget);
 }
 
 void F_GcGetStats(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue*) {

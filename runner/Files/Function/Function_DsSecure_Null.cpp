@@ -9,7 +9,7 @@
 namespace {
 void Unavailable(RValue& result) {
   RValue_SetReal(&result, -1);
-  ReportRuntimeError("%s is not available in this runner", g_pCurrentBuiltin ? g_pCurrentBuiltin->name : "ds_map_secure");
+  ReportRuntimeError("%s is not available in this runner", g_Call.builtin ? g_Call.builtin->name : "ds_map_secure");
 }
 }  // namespace
 

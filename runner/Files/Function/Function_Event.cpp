@@ -17,14 +17,14 @@ inline CInstance* AsInstance(QXObjectBase* self) {
 }  // namespace
 
 void KTS_event_inherited(QXObjectBase* self, QXObjectBase* other) {
-  CObject* owner = g_CurrentEventObjectIndex >= 0 ? Object_FindByIndex(g_CurrentEventObjectIndex) : nullptr;
+  CObject* owner = g_Error.eventObjectIndex >= 0 ? Object_FindByIndex(g_Error.eventObjectIndex) : nullptr;
   if (!owner) {
     ReportRuntimeError("Attempt to dispatch event on non-instance object");
     return;
   }
   // The dispatch finds what the parent has or inherits and makes that handler's owner
   // the running object, so a handler that calls this again reaches the next ancestor.
-  Perform_Event_Object(self, other, owner->m_parentIndex, g_CurrentEventType, g_CurrentEventSubtype);
+  Perform_Event_Object(self, other, owner->m_parentIndex, g_Error.eventType, g_Error.eventSubtype);
 }
 
 void KTS_event_user(QXObjectBase* self, QXObjectBase* other, int n) {
@@ -69,7 +69,7 @@ void F_AlarmSet(RValue&, QXObjectBase* self, QXObjectBase*, int, RValue* args) {
 
 void F_GameGetSpeed(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue* args) {
   const int unit = QXGetArgInt32(args, 0);
-  const double speed = g_FrameTimer.speed;
+  const double speed = g_FrameLoop.timer.speed;
   if (!(speed > 0)) {
     RValue_SetReal(&result, 0);
     return;
@@ -85,10 +85,10 @@ void F_GameSetSpeed(RValue&, QXObjectBase*, QXObjectBase*, int, RValue* args) {
     return;
   }
   if (value == 0) {
-    FrameTimer_SetSpeed(&g_FrameTimer, 0);
+    FrameTimer_SetSpeed(&g_FrameLoop.timer, 0);
   } else if (unit == 0) {
-    FrameTimer_SetSpeed(&g_FrameTimer, value);
+    FrameTimer_SetSpeed(&g_FrameLoop.timer, value);
   } else if (unit == 1) {
-    FrameTimer_SetSpeed(&g_FrameTimer, 1000000.0 / value);
+    FrameTimer_SetSpeed(&g_FrameLoop.timer, 1000000.0 / value);
   }
 }

@@ -29,7 +29,13 @@
 #include "Files/Sprite/Sprite.h"
 #include "Platform/Timing.h"
 
-RollbackDestroyState g_RollbackDestroy;
+GameFunctionState g_GameFunctions;
+
+void GameFunctions_ResetState() {
+  InstanceArray_Free(&g_GameFunctions.activeSnapshot);
+  InstanceArray_Free(&g_GameFunctions.deactivatedSnapshot);
+  g_GameFunctions = GameFunctionState{};
+}
 
 // --- registration -----------------------------------------------------------------------------
 
@@ -79,7 +85,7 @@ inline bool Reactivatable(const CInstance* inst) {
 }
 
 inline bool ManagedLockHeld() {
-  const RollbackManagedObjectLock& lock = g_RollbackManagedObjectLock;
+  const RollbackManagedObjectLock& lock = g_VariableAccess.rollbackLock;
   return lock.managedSession && lock.lockCount > 0;
 }
 
@@ -88,66 +94,55 @@ inline bool IsInstanceOf(const CInstance* inst, int objectIndex) {
 }
 
 // --- activation snapshots -----------------------------------------------------------------
-// The instances of the room's lists as they stand when a built-in starts. They are
-// refilled on every use: instances made or removed since the last use (creation, the
-// removal pass, a room change) never mark them out of date, so a kept list could miss
-// new instances or hold freed ones.
-InstanceArray s_activeSnapshot;
-InstanceArray s_deactivatedSnapshot;
 
 const InstanceArray& ActiveSnapshot() {
-  s_activeSnapshot.count = 0;
-  if (g_pCurrentRoom) {
-    for (CInstance* c = g_pCurrentRoom->m_active.head; c; c = c->m_pRoomNext)
-      InstanceArray_Append(&s_activeSnapshot, c);
+  g_GameFunctions.activeSnapshot.count = 0;
+  if (g_Room.current) {
+    for (CInstance* c = g_Room.current->m_active.head; c; c = c->m_pRoomNext)
+      InstanceArray_Append(&g_GameFunctions.activeSnapshot, c);
   }
-  g_ActiveListDirty = false;
-  return s_activeSnapshot;
+  g_Instances.activeListDirty = false;
+  return g_GameFunctions.activeSnapshot;
 }
 
 // With a test, each instance is handed to it before it is appended.
 template <typename Test>
 const InstanceArray& DeactivatedSnapshot(Test test) {
-  s_deactivatedSnapshot.count = 0;
-  if (g_pCurrentRoom) {
+  g_GameFunctions.deactivatedSnapshot.count = 0;
+  if (g_Room.current) {
     // Instances deactivated during this stage are still on the active list.
-    if (g_PendingActivation.count > 0) {
-      for (CInstance* c = g_pCurrentRoom->m_active.head; c; c = c->m_pRoomNext) {
+    if (g_Instances.pendingActivation.count > 0) {
+      for (CInstance* c = g_Room.current->m_active.head; c; c = c->m_pRoomNext) {
         if (!(c->m_instFlags & INSTFLAG_DEACTIVATED)) continue;
         test(c);
-        InstanceArray_Append(&s_deactivatedSnapshot, c);
+        InstanceArray_Append(&g_GameFunctions.deactivatedSnapshot, c);
       }
     }
-    for (CInstance* c = g_pCurrentRoom->m_deactivated.head; c; c = c->m_pRoomNext) {
+    for (CInstance* c = g_Room.current->m_deactivated.head; c; c = c->m_pRoomNext) {
       test(c);
-      InstanceArray_Append(&s_deactivatedSnapshot, c);
+      InstanceArray_Append(&g_GameFunctions.deactivatedSnapshot, c);
     }
   }
-  g_DeactivatedListDirty = false;
-  return s_deactivatedSnapshot;
+  g_Instances.deactivatedListDirty = false;
+  return g_GameFunctions.deactivatedSnapshot;
 }
 const InstanceArray& DeactivatedSnapshot() {
   return DeactivatedSnapshot([](CInstance*) {});
 }
 
-// The region of the latest region built-in.
-struct RegionState {
-  float left = 0, top = 0, right = 0, bottom = 0;
-  bool inside = false;
-} s_region;
 
 void StoreRegion(const RValue* args) {
-  s_region.left = QXGetArgFloat(args, 0);
-  s_region.top = QXGetArgFloat(args, 1);
-  s_region.right = s_region.left + QXGetArgFloat(args, 2);
-  s_region.bottom = s_region.top + QXGetArgFloat(args, 3);
-  s_region.inside = QXGetArgBool(args, 4);
+  g_GameFunctions.region.left = QXGetArgFloat(args, 0);
+  g_GameFunctions.region.top = QXGetArgFloat(args, 1);
+  g_GameFunctions.region.right = g_GameFunctions.region.left + QXGetArgFloat(args, 2);
+  g_GameFunctions.region.bottom = g_GameFunctions.region.top + QXGetArgFloat(args, 3);
+  g_GameFunctions.region.inside = QXGetArgBool(args, 4);
 }
 
 // Strict comparisons: a box that only touches the region is inside it.
 bool BoxOutsideRegion(CInstance* inst) {
   inst->UpdateBBox(true);
-  const RegionState& r = s_region;
+  const GameRegion& r = g_GameFunctions.region;
   return inst->bbox_top > r.bottom || r.top > inst->bbox_bottom || inst->bbox_left > r.right ||
          r.left > inst->bbox_right;
 }
@@ -181,7 +176,7 @@ bool CheckObjectForCreation(int objectIndex) {
 
 void GameEnd(int argc, const RValue* args) {
   if (argc > 0) g_ProcessExitCode = QXGetArgInt32(args, 0);
-  if (g_fGameEnding) return;
+  if (g_Room.gameEnding) return;
   Game_End();
   Console_DebugPrintf("###game_end###%d\n", g_ProcessExitCode);
 }
@@ -195,7 +190,7 @@ int CountForTarget(QXObjectBase* self, QXObjectBase* other, int target) {
 
 CInstance* Instance_CreateLayer(int objectIndex, float x, float y, int layerId, QXObjectBase* sequenceInstance,
                                 QXObjectBase* initStruct) {
-  CRoom* room = g_pCurrentRoom;
+  CRoom* room = g_Room.current;
   if (!room || !CheckObjectForCreation(objectIndex)) return nullptr;
   float depth = 0;
   bool dynamic = false;
@@ -208,7 +203,7 @@ CInstance* Instance_CreateLayer(int objectIndex, float x, float y, int layerId, 
 
 CInstance* Instance_CreateLayerByName(int objectIndex, float x, float y, const char* layerName,
                                       QXObjectBase* sequenceInstance, QXObjectBase* initStruct) {
-  CRoom* room = g_pCurrentRoom;
+  CRoom* room = g_Room.current;
   if (!room || !CheckObjectForCreation(objectIndex)) return nullptr;
   int layerId = -1;
   float depth = 0;
@@ -237,12 +232,12 @@ void Instance_Destroy(QXObjectBase* self, QXObjectBase* other, int target, bool 
       continue;
     }
     if (inst->m_instFlags & (INSTFLAG_DESTROYED | INSTFLAG_DEACTIVATED)) continue;
-    if (!noDefer && (inst->m_instFlags & INSTFLAG_MANAGED) && g_RollbackDestroy.active) {
+    if (!noDefer && (inst->m_instFlags & INSTFLAG_MANAGED) && g_GameFunctions.rollbackDestroy.active) {
       // The room's removal pass destroys it once the frame is confirmed.
       if (!(inst->m_instFlags & INSTFLAG_DESTROY_DEFERRED)) {
         inst->m_instFlags |= INSTFLAG_DESTROY_DEFERRED;
-        ++g_RollbackDestroy.deferredDestroyCount;
-        inst->m_deferredDestroyFrame = g_RollbackDestroy.destroyFrame;
+        ++g_GameFunctions.rollbackDestroy.deferredDestroyCount;
+        inst->m_deferredDestroyFrame = g_GameFunctions.rollbackDestroy.destroyFrame;
         if (executeEvent) {
           inst->m_instFlags |= INSTFLAG_DEFERRED_DESTROY_EVENTS;
         } else {
@@ -256,7 +251,7 @@ void Instance_Destroy(QXObjectBase* self, QXObjectBase* other, int target, bool 
     } else {
       Perform_Event(inst, inst, EVENT_CLEANUP, 0);
       inst->m_instFlags |= INSTFLAG_DESTROYED;
-      ++g_DestroyedInstanceCount;
+      ++g_Instances.destroyedCount;
     }
   }
 }
@@ -307,7 +302,7 @@ void F_InstanceCreateLayer(RValue& result, QXObjectBase*, QXObjectBase*, int arg
 
 void F_InstanceCopy(RValue& result, QXObjectBase* self, QXObjectBase*, int, RValue* args) {
   const bool performEvent = QXGetArgBool(args, 0);
-  if (!g_pCurrentRoom) {
+  if (!g_Room.current) {
     RValue_SetReal(&result, -1);
     return;
   }
@@ -326,7 +321,7 @@ void F_InstanceChange(RValue&, QXObjectBase* self, QXObjectBase*, int, RValue* a
   if (self && self->m_kind == OBJECT_KIND_INSTANCE) {
     CObject* own = static_cast<CInstance*>(self)->m_pObject;
     if (own && (own->m_flags & OBJECTFLAG_MANAGED) && ManagedLockHeld()) {
-      ReportRuntimeError("Unable to change managed object: %s", g_RollbackManagedObjectLock.reason);
+      ReportRuntimeError("Unable to change managed object: %s", g_VariableAccess.rollbackLock.reason);
       return;
     }
   }
@@ -387,7 +382,7 @@ void F_InstanceFurthest(RValue& result, QXObjectBase*, QXObjectBase*, int, RValu
 
 void F_InstanceIdGet(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue* args) {
   const int n = QXGetArgInt32(args, 0);
-  CRoom* room = g_pCurrentRoom;
+  CRoom* room = g_Room.current;
   if (room && n >= 0 && n < room->m_active.count) {
     CInstance* c = room->m_active.head;
     for (int i = 0; i < n && c; ++i) c = c->m_pRoomNext;
@@ -424,18 +419,18 @@ void F_InstanceDeactivateObject(RValue&, QXObjectBase* self, QXObjectBase* other
 void F_InstanceDeactivateRegion(RValue&, QXObjectBase* self, QXObjectBase*, int, RValue* args) {
   StoreRegion(args);
   const bool notMe = QXGetArgBool(args, 5);
-  s_activeSnapshot.count = 0;
-  g_ActiveListDirty = true;
-  CRoom* room = g_pCurrentRoom;
+  g_GameFunctions.activeSnapshot.count = 0;
+  g_Instances.activeListDirty = true;
+  CRoom* room = g_Room.current;
   if (!room) return;
   auto consider = [](CInstance* c) {
-    if (BoxOutsideRegion(c) != s_region.inside) c->Deactivate();
+    if (BoxOutsideRegion(c) != g_GameFunctions.region.inside) c->Deactivate();
   };
   for (CInstance* c = room->m_active.head; c; c = c->m_pRoomNext) {
     if (c->IsActive()) consider(c);
   }
   // Instances reactivated during this stage are still on the deactivated list.
-  if (g_PendingActivation.count > 0) {
+  if (g_Instances.pendingActivation.count > 0) {
     for (CInstance* c = room->m_deactivated.head; c; c = c->m_pRoomNext) {
       if (c->IsActive()) consider(c);
     }
@@ -450,7 +445,7 @@ void F_InstanceActivateAll(RValue&, QXObjectBase*, QXObjectBase*, int, RValue*) 
   for (int i = 0; i < deactivated.count; ++i) {
     CInstance* c = deactivated.items[i];
     if (!Reactivatable(c)) continue;
-    InstanceArray_Append(&g_PendingActivation, c);
+    InstanceArray_Append(&g_Instances.pendingActivation, c);
     c->SetDeactivated(false);
   }
 }
@@ -484,10 +479,10 @@ void F_InstanceActivateRegion(RValue&, QXObjectBase*, QXObjectBase*, int, RValue
     if (GameBuiltin_HasSpriteOrMask(c)) {
       outside = BoxOutsideRegion(c);
     } else {
-      const RegionState& r = s_region;
+      const GameRegion& r = g_GameFunctions.region;
       outside = c->y > r.bottom || r.top > c->y || c->x > r.right || c->x < r.left;
     }
-    if (outside != s_region.inside && Reactivatable(c)) c->Activate();
+    if (outside != g_GameFunctions.region.inside && Reactivatable(c)) c->Activate();
   });
 }
 
@@ -496,7 +491,7 @@ void F_InstanceActivateRegion(RValue&, QXObjectBase*, QXObjectBase*, int, RValue
 void F_RoomGoto(RValue&, QXObjectBase*, QXObjectBase*, int, RValue* args) { Room_RequestGoto(QXGetArgInt32(args, 0)); }
 void F_RoomGotoNext(RValue&, QXObjectBase*, QXObjectBase*, int, RValue*) { Room_RequestNext(); }
 void F_RoomGotoPrevious(RValue&, QXObjectBase*, QXObjectBase*, int, RValue*) { Room_RequestPrevious(); }
-void F_RoomRestart(RValue&, QXObjectBase*, QXObjectBase*, int, RValue*) { Room_RequestGoto(g_CurrentRoomIndex); }
+void F_RoomRestart(RValue&, QXObjectBase*, QXObjectBase*, int, RValue*) { Room_RequestGoto(g_Room.currentIndex); }
 void F_RoomNext(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue* args) {
   RValue_SetReal(&result, Room_Next(QXGetArgInt32(args, 0)));
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Files/Code/RValue.h"
+#include "Files/Object/Instance.h"
 
 class CInstance;
 class QXObjectBase;
@@ -51,6 +52,28 @@ struct RollbackDestroyState {
   bool active = false;       // a rollback game is running
   int32_t destroyFrame = 0;  // stamped on instances whose destruction is deferred
   int32_t deferredDestroyCount = 0;
+  bool operator==(const RollbackDestroyState&) const = default;
 };
-extern RollbackDestroyState g_RollbackDestroy;
+
+// The region of the latest region built-in.
+struct GameRegion {
+  float left = 0, top = 0, right = 0, bottom = 0;
+  bool inside = false;
+  bool operator==(const GameRegion&) const = default;
+};
+
+struct GameFunctionState {
+  // The instances of the room's lists as they stand when a built-in starts. They are
+  // refilled on every use: instances made or removed since the last use (creation, the
+  // removal pass, a room change) never mark them out of date, so a kept list could
+  // miss new instances or hold freed ones.
+  InstanceArray activeSnapshot;
+  InstanceArray deactivatedSnapshot;
+  GameRegion region;
+  RollbackDestroyState rollbackDestroy;
+  bool operator==(const GameFunctionState&) const = default;
+};
+extern GameFunctionState g_GameFunctions;
+// Frees the snapshots: the start values.
+void GameFunctions_ResetState();
 

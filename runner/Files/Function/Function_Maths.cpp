@@ -46,11 +46,11 @@ inline float ArgF(RValue* args, int i) { return QXGetArgFloat(args, i); }
 
 // Reads an argument with runtime errors held back; the error flags are as before.
 double ReadRealQuietly(RValue* args, int i) {
-  bool savedSuppress = g_fSuppressErrors, savedSuppressed = g_fErrorSuppressed;
-  g_fSuppressErrors = true;
+  bool savedSuppress = g_Error.suppressErrors, savedSuppressed = g_Error.errorSuppressed;
+  g_Error.suppressErrors = true;
   double d = QXGetArgReal(args, i);
-  g_fSuppressErrors = savedSuppress;
-  g_fErrorSuppressed = savedSuppressed;
+  g_Error.suppressErrors = savedSuppress;
+  g_Error.errorSuppressed = savedSuppressed;
   return d;
 }
 

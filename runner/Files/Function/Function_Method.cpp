@@ -24,15 +24,13 @@
 #include "Platform/MemoryManager.h"
 
 namespace {
-inline uint32_t KindOf(const RValue* v) { return v->kind & KIND_MASK; }
-
 // The target that binds nothing when no instance answers it.
 constexpr int32_t kNoBindTarget = -16;
 constexpr uint32_t kFunctionIndexMask = 0x00FFFFFF;
 constexpr uint32_t kFunctionIndexFlag = 0x01000000;
 
 CScriptRef* AsMethod(const RValue* v) {
-  if (KindOf(v) != VALUE_OBJECT || !v->pObj || v->pObj->m_kind != OBJECT_KIND_SCRIPTREF) return nullptr;
+  if (RValue_Kind(v) != VALUE_OBJECT || !v->pObj || v->pObj->m_kind != OBJECT_KIND_SCRIPTREF) return nullptr;
   return static_cast<CScriptRef*>(v->pObj);
 }
 
@@ -89,7 +87,7 @@ void MakeScriptMethod(RValue* out, CScript* script, QXObjectBase* context) {
 // instance; *context null for an unbound method.
 bool ResolveContext(const RValue* arg, QXObjectBase* self, QXObjectBase* other, QXObjectBase** context) {
   *context = nullptr;
-  switch (KindOf(arg)) {
+  switch (RValue_Kind(arg)) {
     case VALUE_UNDEFINED:
       return true;
     case VALUE_OBJECT:
@@ -107,15 +105,15 @@ bool ResolveContext(const RValue* arg, QXObjectBase* self, QXObjectBase* other, 
 
 // The name a constructor argument of is_instanceof stands for; null for none.
 const char* ConstructorName(const RValue* ctor) {
-  if (KindOf(ctor) == VALUE_OBJECT) {
+  if (RValue_Kind(ctor) == VALUE_OBJECT) {
     CScriptRef* m = AsMethod(ctor);
     CScript* script = m ? ScriptOfMethod(m) : nullptr;
     return script ? script->m_pName : nullptr;
   }
   int32_t index = QXGetArgInt32(ctor, 0);
   if (index == -1) return nullptr;
-  if ((int64_t)((uint32_t)index & kFunctionIndexMask) < g_BuiltinFunctionCount)
-    return g_pBuiltinFunctions[(uint32_t)index & kFunctionIndexMask].name;
+  if ((int64_t)((uint32_t)index & kFunctionIndexMask) < g_Functions.count)
+    return g_Functions.entries[(uint32_t)index & kFunctionIndexMask].name;
   if ((uint32_t)index & kFunctionIndexFlag) return nullptr;
   CScript* script = ScriptOfIndex(index);
   return script ? script->m_pName : nullptr;
@@ -136,8 +134,8 @@ int Script_GetIndexOfMethod(const RValue* method) {
       return i + SCRIPT_ID_BASE;
   }
   if (m->m_pNativeBuiltin) {
-    for (int i = g_BuiltinFunctionCount - 1; i >= 0; --i) {
-      if (g_pBuiltinFunctions[i].fn == m->m_pNativeBuiltin) return i;
+    for (int i = g_Functions.count - 1; i >= 0; --i) {
+      if (g_Functions.entries[i].fn == m->m_pNativeBuiltin) return i;
     }
   }
   return -1;
@@ -177,7 +175,7 @@ void F_QxAsm(RValue&, QXObjectBase*, QXObjectBase*, int, RValue* args) { QXGetAr
 // --- names ---------------------------------------------------------------------------------------
 
 void F_Typeof(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue* args) {
-  if (KindOf(&args[0]) == VALUE_UNSET) {
+  if (RValue_Kind(&args[0]) == VALUE_UNSET) {
     ReportRuntimeError("typeof : argument is unset");
     return;
   }
@@ -189,7 +187,7 @@ void F_Instanceof(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue
     ReportRuntimeError("too many arguments to instanceof");
     return;
   }
-  if (KindOf(&args[0]) != VALUE_OBJECT || !args[0].pObj) return;
+  if (RValue_Kind(&args[0]) != VALUE_OBJECT || !args[0].pObj) return;
   QXObjectBase* obj = args[0].pObj;
   const char* name = nullptr;
   switch (obj->m_kind) {
@@ -208,7 +206,7 @@ void F_Instanceof(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue
     case OBJECT_KIND_STRUCT:
       name = obj->m_pPrototype ? obj->m_pPrototype->m_pClassName : obj->m_pClassName;
       if (!name) {
-        name = obj == g_pGlobal ? "global" : "<unknown>";
+        name = obj == g_Globals.global ? "global" : "<unknown>";
       } else if (std::strncmp(name, "kts_Script_", 11) == 0) {
         name += 11;
       } else if (std::strncmp(name, "___struct___", 12) == 0) {
@@ -224,7 +222,7 @@ void F_Instanceof(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue
 void F_IsInstanceof(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue* args) {
   RValue_SetBool(&result, false);
   const char* name = ConstructorName(&args[1]);
-  if (!name || KindOf(&args[0]) != VALUE_OBJECT || !args[0].pObj) return;
+  if (!name || RValue_Kind(&args[0]) != VALUE_OBJECT || !args[0].pObj) return;
   QXObjectBase* obj = args[0].pObj;
   bool is = false;
   switch (obj->m_kind) {
@@ -256,7 +254,7 @@ void F_Method(RValue& result, QXObjectBase* self, QXObjectBase* other, int, RVal
   if (!ResolveContext(&args[0], self, other, &context)) return;
   const RValue* fn = &args[1];
 
-  if (KindOf(fn) == VALUE_OBJECT) {
+  if (RValue_Kind(fn) == VALUE_OBJECT) {
     CScriptRef* m = AsMethod(fn);
     if (!m) return;
     CScript* script = ScriptOfMethod(m);
@@ -277,8 +275,8 @@ void F_Method(RValue& result, QXObjectBase* self, QXObjectBase* other, int, RVal
   }
   if (index == -1) return;
   uint32_t low = (uint32_t)index & kFunctionIndexMask;
-  if ((int64_t)low < g_BuiltinFunctionCount) {
-    const BuiltinFunctionEntry& e = g_pBuiltinFunctions[low];
+  if ((int64_t)low < g_Functions.count) {
+    const BuiltinFunctionEntry& e = g_Functions.entries[low];
     QXObjectBase* native = Function_MakeNativeObject(e.fn, e.argc, false);
     RValue_SetObject(&result, native);
     Bind(static_cast<CScriptRef*>(native), context);
@@ -302,7 +300,7 @@ void F_MethodGetIndex(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue*
 void F_MethodGetSelf(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue* args) {
   if (!JS_IsCallable(&args[0])) return;
   CScriptRef* m = AsMethod(&args[0]);
-  if (!m || KindOf(&m->m_boundSelf) != VALUE_OBJECT || !m->m_boundSelf.pObj) return;
+  if (!m || RValue_Kind(&m->m_boundSelf) != VALUE_OBJECT || !m->m_boundSelf.pObj) return;
   QXObjectBase* bound = m->m_boundSelf.pObj;
   if (bound->m_kind == OBJECT_KIND_INSTANCE) {
     RValue_SetReal(&result, static_cast<CInstance*>(bound)->id);
@@ -313,7 +311,7 @@ void F_MethodGetSelf(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue* 
 
 void F_MethodCall(RValue& result, QXObjectBase* self, QXObjectBase* other, int argc, RValue* args) {
   if (argc < 2) return;
-  if (KindOf(&args[1]) != VALUE_ARRAY) {
+  if (RValue_Kind(&args[1]) != VALUE_ARRAY) {
     ReportRuntimeError("method_call : argument 1 must be an array");
     return;
   }
@@ -368,7 +366,7 @@ void F_WeakRefCreate(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RVa
     ReportRuntimeError("incorrect number of arguments to weak_ref_create");
     return;
   }
-  if (KindOf(&args[0]) != VALUE_OBJECT || !args[0].pObj) {
+  if (RValue_Kind(&args[0]) != VALUE_OBJECT || !args[0].pObj) {
     ReportRuntimeError("invalid argument passed to weak_ref_create");
     return;
   }
@@ -382,7 +380,7 @@ void F_WeakRefCreate(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RVa
 namespace {
 // 1 alive, 0 dead, -1 not a weak reference.
 int WeakRefState(const RValue* v) {
-  if (KindOf(v) != VALUE_OBJECT || !v->pObj || v->pObj->m_kind != OBJECT_KIND_WEAKREF) return -1;
+  if (RValue_Kind(v) != VALUE_OBJECT || !v->pObj || v->pObj->m_kind != OBJECT_KIND_WEAKREF) return -1;
   return static_cast<CWeakRef*>(v->pObj)->m_pTarget ? 1 : 0;
 }
 }  // namespace
@@ -401,7 +399,7 @@ void F_WeakRefAnyAlive(RValue& result, QXObjectBase*, QXObjectBase*, int argc, R
     ReportRuntimeError("incorrect number of arguments to weak_ref_any_alive");
     return;
   }
-  if (KindOf(&args[0]) != VALUE_ARRAY) {
+  if (RValue_Kind(&args[0]) != VALUE_ARRAY) {
     ReportRuntimeError("first argument to weak_ref_any_alive is not an array");
     return;
   }

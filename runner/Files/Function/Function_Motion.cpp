@@ -132,7 +132,7 @@ void MoveAndCollide(RValue& result, QXObjectBase* other, CInstance* self, int ar
 // --- move_random --------------------------------------------------------------------------------
 
 void MoveRandom(CInstance* self, int hsnap, int vsnap) {
-  CRoom* room = g_pCurrentRoom;
+  CRoom* room = g_Room.current;
   if (!room) return;
   double lowX = 0, highX = room->m_width, lowY = 0, highY = room->m_height;
   if (GameBuiltin_HasSpriteOrMask(self)) {
@@ -186,7 +186,7 @@ void F_MoveWrap(RValue&, QXObjectBase* self, QXObjectBase*, int, RValue* args) {
   const bool horizontal = QXGetArgBool(args, 0), vertical = QXGetArgBool(args, 1);
   const float margin = QXGetArgFloat(args, 2);
   CInstance* inst = GameBuiltin_SelfInstance(self);
-  CRoom* room = g_pCurrentRoom;
+  CRoom* room = g_Room.current;
   if (!inst || !room) return;
   float x = inst->x, y = inst->y;
   const float w = (float)room->m_width, h = (float)room->m_height;

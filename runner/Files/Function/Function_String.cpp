@@ -174,7 +174,6 @@ double KTS_string_byte_at(const char* text, int32_t position) {
 // --- helpers of the built-ins ------------------------------------------------------------------
 
 namespace {
-inline uint32_t KindOf(const RValue* v) { return v->kind & KIND_MASK; }
 inline const char* Text(RValue* args, int i) { return QXGetArgString(args, i); }
 
 // A new string value of n bytes of p.
@@ -217,7 +216,7 @@ inline bool MatchAt(const char* p, const char* end, const char* sub, size_t subL
 struct TextKeeper {
   RefString* record = nullptr;
   explicit TextKeeper(const RValue* v) {
-    if (KindOf(v) == VALUE_STRING && v->pRefString) {
+    if (RValue_Kind(v) == VALUE_STRING && v->pRefString) {
       record = v->pRefString;
       record->IncRef();
     }
@@ -242,7 +241,7 @@ void F_String(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue* ar
     RValue_SetStringCopy(&result, "");
     return;
   }
-  if (argc >= 2 && KindOf(&args[0]) == VALUE_STRING) {
+  if (argc >= 2 && RValue_Kind(&args[0]) == VALUE_STRING) {
     constexpr int kInline = 16;
     const char* inlineTexts[kInline];
     const char** texts = inlineTexts;
@@ -260,7 +259,7 @@ void F_String(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue* ar
     SetBuilt(&result, &sb.sb);
     return;
   }
-  if (KindOf(&args[0]) == VALUE_STRING) {
+  if (RValue_Kind(&args[0]) == VALUE_STRING) {
     RValue_Assign(&result, &args[0]);
     return;
   }
@@ -268,11 +267,11 @@ void F_String(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue* ar
 }
 
 void F_StringExt(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue* args) {
-  if (KindOf(&args[0]) != VALUE_STRING) {
+  if (RValue_Kind(&args[0]) != VALUE_STRING) {
     ReportRuntimeError("string_ext :: argument 0 is not a string");
     return;
   }
-  if (KindOf(&args[1]) != VALUE_ARRAY) {
+  if (RValue_Kind(&args[1]) != VALUE_ARRAY) {
     ReportRuntimeError("string_ext :: argument 1 is not an array");
     return;
   }
@@ -290,7 +289,7 @@ void F_StringExt(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue* args
 }
 
 void F_StringFormat(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue* args) {
-  if (KindOf(&args[0]) == VALUE_STRING) {
+  if (RValue_Kind(&args[0]) == VALUE_STRING) {
     RValue_Assign(&result, &args[0]);
     return;
   }
@@ -660,7 +659,7 @@ void BuildRange(RValue& result, RefDynamicArrayOfRValue* a, int argc, RValue* ar
 }  // namespace
 
 void F_StringConcatExt(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue* args) {
-  if (argc < 1 || KindOf(&args[0]) != VALUE_ARRAY) {
+  if (argc < 1 || RValue_Kind(&args[0]) != VALUE_ARRAY) {
     ReportRuntimeError("string_build_ext :: argument 0 is not an array");
     return;
   }
@@ -672,7 +671,7 @@ void F_StringJoinExt(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RVa
     RValue_SetStringCopy(&result, "");
     return;
   }
-  if (KindOf(&args[1]) != VALUE_ARRAY) {
+  if (RValue_Kind(&args[1]) != VALUE_ARRAY) {
     ReportRuntimeError("string_build_ext :: argument 1 is not an array");
     return;
   }
@@ -705,7 +704,7 @@ bool ReadTrimList(RValue* args, const char* name, TrimList* list) {
   }
   for (int i = 0; i < n; ++i) {
     const RValue* e = &a->m_pElements[i];
-    if (KindOf(e) != VALUE_STRING) {
+    if (RValue_Kind(e) != VALUE_STRING) {
       ReportRuntimeError("%s :: argument1 should be an array of strings", name);
       return false;
     }
@@ -872,7 +871,7 @@ void F_StringSplit(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValu
 
 void F_StringSplitExt(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue* args) {
   const char* text = Text(args, 0);
-  if (KindOf(&args[1]) != VALUE_ARRAY) {
+  if (RValue_Kind(&args[1]) != VALUE_ARRAY) {
     ReportRuntimeError("string_split_ext :: argument 1 is not an array");
     Array_NewOwned(&result, 0);
     return;

@@ -24,7 +24,6 @@
 #include "Platform/HashMap.h"
 
 namespace {
-inline uint32_t KindOf(const RValue* v) { return v->kind & KIND_MASK; }
 inline bool IsInstance(const QXObjectBase* obj) { return obj && obj->m_kind == OBJECT_KIND_INSTANCE; }
 
 // The id of a name without adding it; -1 for an unknown name.
@@ -34,7 +33,7 @@ int FindId(const char* name) {
   return id >= 0 ? id : Variable_FindIdByName(name);
 }
 inline bool IsBuiltin(int id) { return id >= 0 && id < VARIABLE_SCRIPT_BASE; }
-inline bool IsInstanceBuiltin(int id) { return id >= 0 && id < g_InstanceBuiltinVariableCount; }
+inline bool IsInstanceBuiltin(int id) { return id >= 0 && id < g_Variables.instanceBuiltinCount; }
 
 // Names beginning with "@@" are the runtime's own members.
 bool RefuseInternalName(const char* name) {
@@ -47,7 +46,7 @@ bool RefuseInternalName(const char* name) {
 
 // The result of a read: the value, or undefined when it is not set.
 void SetResult(RValue& result, const RValue* value) {
-  if (KindOf(value) == VALUE_UNSET) {
+  if (RValue_Kind(value) == VALUE_UNSET) {
     RValue_SetUndefined(&result);
   } else {
     RValue_Assign(&result, value);
@@ -57,7 +56,7 @@ void SetResult(RValue& result, const RValue* value) {
 // An object value is its own target; anything else is an instance target number
 // resolved to its first active instance.
 QXObjectBase* ResolveTarget(RValue* args, int i, QXObjectBase* self, QXObjectBase* other) {
-  if (KindOf(&args[i]) == VALUE_OBJECT) return args[i].pObj;
+  if (RValue_Kind(&args[i]) == VALUE_OBJECT) return args[i].pObj;
   InstanceIterator it;
   it.Init(QXGetArgInt32(args, i), self, other);
   for (QXObjectBase* obj = it.Current(); obj; it.Next(), obj = it.Current()) {
@@ -70,7 +69,7 @@ QXObjectBase* ResolveTarget(RValue* args, int i, QXObjectBase* self, QXObjectBas
 // then the prototype chain. False when nothing set is there.
 bool ReadOn(QXObjectBase* obj, int id, RValue* out) {
   if (!obj || id < 0) return false;
-  return Variable_GetOnInstance(obj, id, ARRAY_INDEX_NO_INDEX, out, false, false) && KindOf(out) != VALUE_UNSET;
+  return Variable_GetOnInstance(obj, id, ARRAY_INDEX_NO_INDEX, out, false, false) && RValue_Kind(out) != VALUE_UNSET;
 }
 
 bool ExistsOn(QXObjectBase* obj, int id) {
@@ -80,7 +79,7 @@ bool ExistsOn(QXObjectBase* obj, int id) {
   }
   for (QXObjectBase* o = obj; o; o = o->m_pPrototype) {
     const RValue* slot = o->FindSlot(id);
-    if (slot && KindOf(slot) != VALUE_UNSET) return true;
+    if (slot && RValue_Kind(slot) != VALUE_UNSET) return true;
   }
   return false;
 }
@@ -128,7 +127,7 @@ constexpr int kCloneDepthLimit = 1024;
 class Cloner {
  public:
   void Copy(RValue* out, const RValue* v, int depth) {
-    const uint32_t kind = KindOf(v);
+    const uint32_t kind = RValue_Kind(v);
     if (kind == VALUE_UNSET) {
       ReportRuntimeError("STRING argument is unset");
       return;
@@ -165,7 +164,7 @@ class Cloner {
       return;
     }
     RefDynamicArrayOfRValue* copy = RefArray_New();
-    copy->m_pOwner = g_pCurrentSelf;
+    copy->m_pOwner = g_Call.self;
     RValue_SetArray(out, copy);
     m_seen.Insert(source, copy);
     // Values copied in while the copy is the owner stack's top record it as their holder.
@@ -195,11 +194,11 @@ class Cloner {
     GCRootScope root(copy);
     for (int id : SlotIds(source)) {
       const RValue* slot = source->FindSlot(id);
-      if (!slot || KindOf(slot) == VALUE_UNSET) continue;
+      if (!slot || RValue_Kind(slot) == VALUE_UNSET) continue;
       RValueHolder value;
-      if (KindOf(slot) == VALUE_OBJECT && slot->pObj && slot->pObj->m_kind == OBJECT_KIND_SCRIPTREF) {
+      if (RValue_Kind(slot) == VALUE_OBJECT && slot->pObj && slot->pObj->m_kind == OBJECT_KIND_SCRIPTREF) {
         CScriptRef* method = static_cast<CScriptRef*>(slot->pObj);
-        if (KindOf(&method->m_boundSelf) == VALUE_OBJECT && method->m_boundSelf.pObj == source) {
+        if (RValue_Kind(&method->m_boundSelf) == VALUE_OBJECT && method->m_boundSelf.pObj == source) {
           Rebind(value.get(), method, copy);
         } else {
           RValue_Assign(value.get(), slot);
@@ -229,7 +228,7 @@ class Cloner {
     m->m_pHasInstance = method->m_pHasInstance;
     m->m_pConstruct = method->m_pConstruct;
     RValue_Assign(&m->m_scope, &method->m_scope);
-    if (KindOf(&m->m_scope) == VALUE_OBJECT && m->m_scope.pObj) GC_WriteBarrier(m, m->m_scope.pObj);
+    if (RValue_Kind(&m->m_scope) == VALUE_OBJECT && m->m_scope.pObj) GC_WriteBarrier(m, m->m_scope.pObj);
     m->m_pStaticStruct = method->m_pStaticStruct;
     if (m->m_pStaticStruct) GC_WriteBarrier(m, m->m_pStaticStruct);
     if (m->m_pPrototype) GC_WriteBarrier(m, m->m_pPrototype);
@@ -247,14 +246,14 @@ class Cloner {
 void F_VariableGlobalExists(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue* args) {
   const int id = FindId(QXGetArgString(args, 0));
   bool exists = false;
-  if (id >= 0 && g_pGlobal) {
+  if (id >= 0 && g_Globals.global) {
     RValueHolder value;
     if (IsBuiltin(id)) {
-      exists = !IsInstanceBuiltin(id) && Variable_GetBuiltInByIndex(g_pGlobal, id, ARRAY_INDEX_NO_INDEX, value.get()) &&
-               KindOf(value.get()) != VALUE_UNSET;
+      exists = !IsInstanceBuiltin(id) && Variable_GetBuiltInByIndex(g_Globals.global, id, ARRAY_INDEX_NO_INDEX, value.get()) &&
+               RValue_Kind(value.get()) != VALUE_UNSET;
     } else {
-      const RValue* slot = g_pGlobal->FindSlot(id);
-      exists = slot && KindOf(slot) != VALUE_UNSET;
+      const RValue* slot = g_Globals.global->FindSlot(id);
+      exists = slot && RValue_Kind(slot) != VALUE_UNSET;
     }
   }
   RValue_SetBool(&result, exists);
@@ -263,27 +262,27 @@ void F_VariableGlobalExists(RValue& result, QXObjectBase*, QXObjectBase*, int, R
 void F_VariableGlobalGet(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue* args) {
   const int id = FindId(QXGetArgString(args, 0));
   RValue_SetUndefined(&result);
-  if (id < 0 || !g_pGlobal || IsInstanceBuiltin(id)) return;
+  if (id < 0 || !g_Globals.global || IsInstanceBuiltin(id)) return;
   if (IsBuiltin(id)) {
     RValueHolder value;
-    if (Variable_GetBuiltInByIndex(g_pGlobal, id, ARRAY_INDEX_NO_INDEX, value.get())) SetResult(result, value.get());
+    if (Variable_GetBuiltInByIndex(g_Globals.global, id, ARRAY_INDEX_NO_INDEX, value.get())) SetResult(result, value.get());
     return;
   }
-  if (const RValue* slot = g_pGlobal->FindSlot(id)) SetResult(result, slot);
+  if (const RValue* slot = g_Globals.global->FindSlot(id)) SetResult(result, slot);
 }
 
 void F_VariableGlobalSet(RValue&, QXObjectBase*, QXObjectBase*, int, RValue* args) {
   const char* name = QXGetArgString(args, 0);
-  if (!g_pGlobal) return;
+  if (!g_Globals.global) return;
   const int builtin = Variable_FindBuiltInIndex(name);
   if (builtin < 0) {
     Variable_SetGlobalByIndex(Variable_GetOrAddId(name), ARRAY_INDEX_NO_INDEX, &args[1]);
   } else if (!IsInstanceBuiltin(builtin)) {
-    if (!g_BuiltinVariables[builtin].setter) {
-      ReportRuntimeError("unable to set built in variable %s\n", g_BuiltinVariables[builtin].name);
+    if (!g_Variables.builtins[builtin].setter) {
+      ReportRuntimeError("unable to set built in variable %s\n", g_Variables.builtins[builtin].name);
       return;
     }
-    Variable_SetBuiltInByIndex(g_pGlobal, builtin, ARRAY_INDEX_NO_INDEX, &args[1]);
+    Variable_SetBuiltInByIndex(g_Globals.global, builtin, ARRAY_INDEX_NO_INDEX, &args[1]);
   }
 }
 
@@ -293,7 +292,7 @@ void F_VariableInstanceExists(RValue& result, QXObjectBase* self, QXObjectBase* 
   const int id = FindId(QXGetArgString(args, 1));
   bool exists = false;
   if (id >= 0) {
-    if (KindOf(&args[0]) == VALUE_OBJECT) {
+    if (RValue_Kind(&args[0]) == VALUE_OBJECT) {
       exists = args[0].pObj && ExistsOn(args[0].pObj, id);
     } else {
       // Every instance the target names counts, not only the first.
@@ -337,7 +336,7 @@ void SetForExpression(RValue* args, QXObjectBase* self, QXObjectBase* other, RVa
   QXObjectBase* target = ResolveTarget(args, 0, self, other);
   if (!target) return;
   const int id = Variable_GetOrAddId(name);
-  if (!IsBuiltin(id) && target != g_pGlobal) {
+  if (!IsBuiltin(id) && target != g_Globals.global) {
     GCRootScope root(target);
     RValue* slot = target->GetOrCreateSlot(id);
     if (old) RValue_Assign(old, slot);
@@ -364,7 +363,7 @@ void F_VariableStructSetPost(RValue& result, QXObjectBase* self, QXObjectBase* o
 void F_VariableInstanceGetNames(RValue& result, QXObjectBase* self, QXObjectBase* other, int, RValue* args) {
   QXObjectBase* target = ResolveTarget(args, 0, self, other);
   RefDynamicArrayOfRValue* names = RefArray_New();
-  names->m_pOwner = g_pCurrentSelf;
+  names->m_pOwner = g_Call.self;
   RValue_SetArray(&result, names);
   int n = 0;
   for (int id : SlotIds(target)) {
@@ -417,7 +416,7 @@ void F_StructSetFromHash(RValue&, QXObjectBase* self, QXObjectBase* other, int, 
 // --- walking, statics and copies -----------------------------------------------------------------------
 
 void F_StructForeach(RValue& result, QXObjectBase* self, QXObjectBase* other, int, RValue* args) {
-  if (KindOf(&args[0]) != VALUE_OBJECT || !args[0].pObj) {
+  if (RValue_Kind(&args[0]) != VALUE_OBJECT || !args[0].pObj) {
     ReportRuntimeError("struct_foreach :: argument 0 should be of type struct");
     return;
   }
@@ -426,7 +425,7 @@ void F_StructForeach(RValue& result, QXObjectBase* self, QXObjectBase* other, in
   RValue_Assign(keep.get(), &args[0]);
   RValueHolder callee;
   if (RValue* fn = QXGetArgFunction(args, 1, self, other)) RValue_Assign(callee.get(), fn);
-  if (KindOf(callee.get()) == VALUE_UNDEFINED) return;
+  if (RValue_Kind(callee.get()) == VALUE_UNDEFINED) return;
   // The callback may add or remove members: the walk goes over the names the struct
   // had when it began, and passes over those removed meanwhile.
   const SlotIds ids(target);
@@ -445,7 +444,7 @@ void F_StructForeach(RValue& result, QXObjectBase* self, QXObjectBase* other, in
 
 void F_StaticGet(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue* args) {
   QXObjectBase* statics = nullptr;
-  if (KindOf(&args[0]) == VALUE_OBJECT) {
+  if (RValue_Kind(&args[0]) == VALUE_OBJECT) {
     if (args[0].pObj && !IsInstance(args[0].pObj)) statics = args[0].pObj->m_pPrototype;
   } else {
     statics = Script_GetStaticStruct(QXGetArgInt32(args, 0));

@@ -206,8 +206,8 @@ void Window_Center() {
   Host_SetWindowPosition((dw - ww) / 2 + left, (dh - wh) / 2 + top);
 }
 
-int Window_GetMouseX() { return g_IOCurrent.x[0]; }
-int Window_GetMouseY() { return g_IOCurrent.y[0]; }
+int Window_GetMouseX() { return g_IO.current.x[0]; }
+int Window_GetMouseY() { return g_IO.current.y[0]; }
 
 void Window_SetMousePos(int x, int y) {
   if (g_Window.hasFocus) Host_WarpMouseInWindow(x, y);

@@ -193,7 +193,7 @@ void Graphics_ApplyCamera(const float* view, const float* projection, const floa
   // A perspective projection (element (2, 3) not 0, also when it is not a number) shows
   // the whole room.
   if (!(projection[11] == 0.0f)) {
-    const CRoom* room = g_pCurrentRoom;
+    const CRoom* room = g_Room.current;
     SetViewArea(0, 0, room ? float(room->m_width) : 1.0f, room ? float(room->m_height) : 1.0f, 0);
     return;
   }

@@ -8,69 +8,62 @@
 #include "Window.h"
 #include "host/HostWindow.h"
 
-IOCurrentState g_IOCurrent;
-IOPendingState g_IOPending;
-int32_t g_IOTextLength;
-VirtualKey g_VirtualKeys[IO_VIRTUAL_KEY_COUNT];
+IOState::IOState() : current(), pending(), textLength(0), keyMap(), virtualKeys() {
+  for (int i = 0; i < IO_KEY_COUNT; ++i) keyMap[i] = i;
+  for (int i = 0; i < IO_VIRTUAL_KEY_COUNT; ++i) virtualKeys[i].slot = int16_t(i);
+}
+
+IOState g_IO;
 
 namespace {
-int32_t s_keyMap[IO_KEY_COUNT];
-
 bool ValidKey(int key) { return key >= 0 && key < IO_KEY_COUNT; }
 bool ValidButton(int button) { return button >= 1 && button <= IO_BUTTON_COUNT; }
 bool ValidDevice(int device) { return device >= 0 && device < IO_DEVICE_COUNT; }
 int ButtonIndex(int button, int device) { return device * IO_BUTTON_COUNT + button - 1; }
 
 void ClearKeyTables() {
-  std::memset(g_IOCurrent.keyDown, 0, sizeof g_IOCurrent.keyDown);
-  std::memset(g_IOCurrent.keyPressed, 0, sizeof g_IOCurrent.keyPressed);
-  std::memset(g_IOCurrent.keyReleased, 0, sizeof g_IOCurrent.keyReleased);
-  std::memset(g_IOPending.keyDown, 0, sizeof g_IOPending.keyDown);
-  std::memset(g_IOPending.keyPressed, 0, sizeof g_IOPending.keyPressed);
-  std::memset(g_IOPending.keyReleased, 0, sizeof g_IOPending.keyReleased);
+  std::memset(g_IO.current.keyDown, 0, sizeof g_IO.current.keyDown);
+  std::memset(g_IO.current.keyPressed, 0, sizeof g_IO.current.keyPressed);
+  std::memset(g_IO.current.keyReleased, 0, sizeof g_IO.current.keyReleased);
+  std::memset(g_IO.pending.keyDown, 0, sizeof g_IO.pending.keyDown);
+  std::memset(g_IO.pending.keyPressed, 0, sizeof g_IO.pending.keyPressed);
+  std::memset(g_IO.pending.keyReleased, 0, sizeof g_IO.pending.keyReleased);
 }
 
 // Left and right Shift are not reported by the window procedure; they are taken
 // from the system key state at the snapshot, and only while Shift itself is down.
 void DeriveShiftSide(int code) {
   const bool phys = Window_IsKeyHeld(code);
-  const bool prev = g_IOCurrent.keyDown[code] != 0;
-  if (phys && g_IOPending.keyDown[16]) {
-    g_IOPending.keyDown[code] = 1;
-    g_IOPending.keyReleased[code] = 0;
-    g_IOPending.keyPressed[code] = phys != prev;
+  const bool prev = g_IO.current.keyDown[code] != 0;
+  if (phys && g_IO.pending.keyDown[16]) {
+    g_IO.pending.keyDown[code] = 1;
+    g_IO.pending.keyReleased[code] = 0;
+    g_IO.pending.keyPressed[code] = phys != prev;
   } else {
-    g_IOPending.keyDown[code] = 0;
-    g_IOPending.keyPressed[code] = 0;
-    g_IOPending.keyReleased[code] = phys != prev;
+    g_IO.pending.keyDown[code] = 0;
+    g_IO.pending.keyPressed[code] = 0;
+    g_IO.pending.keyReleased[code] = phys != prev;
   }
 }
 }  // namespace
 
-void IO_Init() {
-  std::memset(&g_IOCurrent, 0, sizeof g_IOCurrent);
-  std::memset(&g_IOPending, 0, sizeof g_IOPending);
-  g_IOTextLength = 0;
-  for (int i = 0; i < IO_KEY_COUNT; ++i) s_keyMap[i] = i;
-  std::memset(g_VirtualKeys, 0, sizeof g_VirtualKeys);
-  for (int i = 0; i < IO_VIRTUAL_KEY_COUNT; ++i) g_VirtualKeys[i].slot = int16_t(i);
-}
+void IO_Init() { g_IO = IOState(); }
 
 void IO_Update() {
-  std::memset(g_IOCurrent.keyPressed, 0, sizeof g_IOCurrent.keyPressed);
-  std::memset(g_IOCurrent.keyReleased, 0, sizeof g_IOCurrent.keyReleased);
-  std::memset(g_IOCurrent.buttonPressed, 0, sizeof g_IOCurrent.buttonPressed);
-  std::memset(g_IOCurrent.buttonReleased, 0, sizeof g_IOCurrent.buttonReleased);
-  std::memset(g_IOCurrent.wheelUp, 0, sizeof g_IOCurrent.wheelUp);
-  std::memset(g_IOCurrent.wheelDown, 0, sizeof g_IOCurrent.wheelDown);
+  std::memset(g_IO.current.keyPressed, 0, sizeof g_IO.current.keyPressed);
+  std::memset(g_IO.current.keyReleased, 0, sizeof g_IO.current.keyReleased);
+  std::memset(g_IO.current.buttonPressed, 0, sizeof g_IO.current.buttonPressed);
+  std::memset(g_IO.current.buttonReleased, 0, sizeof g_IO.current.buttonReleased);
+  std::memset(g_IO.current.wheelUp, 0, sizeof g_IO.current.wheelUp);
+  std::memset(g_IO.current.wheelDown, 0, sizeof g_IO.current.wheelDown);
   // Input playback, the gamepad poll, the virtual-key pass and recording join
   // this step with their subsystems.
   IO_StartFrame();
 }
 
 void IO_StartFrame() {
-  IOCurrentState& c = g_IOCurrent;
-  IOPendingState& p = g_IOPending;
+  IOCurrentState& c = g_IO.current;
+  IOPendingState& p = g_IO.pending;
 
   Host_GetGlobalMousePosition(&c.screenCursorX, &c.screenCursorY);
   c.x[0] = c.windowMouseX = p.mouseX;
@@ -123,7 +116,7 @@ void IO_StartFrame() {
 void IO_OnKeyDown(int key, int /*modifiers*/, bool repeat) {
   const int k = IO_GetKeyMap(key);
   if (!ValidKey(k)) return;
-  IOPendingState& p = g_IOPending;
+  IOPendingState& p = g_IO.pending;
   p.previousKey = p.currentKey;
   p.currentKey = k;
   p.lastKey = k;
@@ -135,7 +128,7 @@ void IO_OnKeyDown(int key, int /*modifiers*/, bool repeat) {
 void IO_OnKeyUp(int key, int /*modifiers*/) {
   const int k = IO_GetKeyMap(key);
   if (!ValidKey(k)) return;
-  IOPendingState& p = g_IOPending;
+  IOPendingState& p = g_IO.pending;
   if (k == p.currentKey) {
     // Releasing the newest of two held keys hands "current" back to the older.
     if (ValidKey(p.previousKey) && p.keyDown[p.previousKey])
@@ -149,24 +142,24 @@ void IO_OnKeyUp(int key, int /*modifiers*/) {
 }
 
 void IO_OnChar(uint32_t unit) {
-  IOPendingState& p = g_IOPending;
+  IOPendingState& p = g_IO.pending;
   p.lastChar = int32_t(unit);
-  if (g_IOTextLength >= IO_TEXT_TYPED_MAX) {
+  if (g_IO.textLength >= IO_TEXT_TYPED_MAX) {
     // A full text starts over from its first element rather than refusing input.
-    g_IOTextLength = 1;
+    g_IO.textLength = 1;
     std::memset(p.text + 1, 0, sizeof p.text - sizeof p.text[0]);
   }
   if (unit == 8) {
-    if (g_IOTextLength > 0) --g_IOTextLength;
+    if (g_IO.textLength > 0) --g_IO.textLength;
   } else if (unit >= 32) {
-    p.text[g_IOTextLength++] = unit;
+    p.text[g_IO.textLength++] = unit;
   }
-  p.text[g_IOTextLength] = 0;
+  p.text[g_IO.textLength] = 0;
 }
 
 void IO_OnMouseDown(int button, int x, int y) {
   if (!ValidButton(button)) return;
-  IOPendingState& p = g_IOPending;
+  IOPendingState& p = g_IO.pending;
   p.lastButton = button;
   p.button = button;
   if (!p.buttonDown[button - 1]) p.buttonPressed[button - 1] = 1;
@@ -176,7 +169,7 @@ void IO_OnMouseDown(int button, int x, int y) {
 
 void IO_OnMouseUp(int button, int x, int y) {
   if (!ValidButton(button)) return;
-  IOPendingState& p = g_IOPending;
+  IOPendingState& p = g_IO.pending;
   p.button = 0;
   p.buttonDown[button - 1] = 0;
   // Unlike keys, a click between two snapshots is seen only as released.
@@ -186,39 +179,39 @@ void IO_OnMouseUp(int button, int x, int y) {
 }
 
 void IO_OnMouseMove(int x, int y) {
-  g_IOPending.mouseX = int16_t(x);
-  g_IOPending.mouseY = int16_t(y);
+  g_IO.pending.mouseX = int16_t(x);
+  g_IO.pending.mouseY = int16_t(y);
 }
 
 void IO_OnWheelUp(bool* handled) {
-  g_IOPending.wheelUp = 1;
+  g_IO.pending.wheelUp = 1;
   if (handled) *handled = true;
 }
 
 void IO_OnWheelDown(bool* handled) {
-  g_IOPending.wheelDown = 1;
+  g_IO.pending.wheelDown = 1;
   if (handled) *handled = true;
 }
 
 void IO_OnPointer(int device, int x, int y, bool down) {
   if (!ValidDevice(device)) return;
-  g_IOCurrent.x[device] = x;
-  g_IOCurrent.y[device] = y;
-  g_IOPending.pointerFlags[device] = down ? 1 : 0;
+  g_IO.current.x[device] = x;
+  g_IO.current.y[device] = y;
+  g_IO.pending.pointerFlags[device] = down ? 1 : 0;
 }
 
 // The keyboard state of a deactivation, the typed text, and the mouse (device 0).
 void IO_Clear() {
-  std::memset(g_IOCurrent.text, 0, sizeof g_IOCurrent.text);
-  std::memset(g_IOPending.text, 0, sizeof g_IOPending.text);
-  g_IOTextLength = 0;
+  std::memset(g_IO.current.text, 0, sizeof g_IO.current.text);
+  std::memset(g_IO.pending.text, 0, sizeof g_IO.pending.text);
+  g_IO.textLength = 0;
   IO_ClearOnDeactivate();
   IO_Mouse_ClearDevice(0);
 }
 
 void IO_ClearOnDeactivate() {
-  IOCurrentState& c = g_IOCurrent;
-  IOPendingState& p = g_IOPending;
+  IOCurrentState& c = g_IO.current;
+  IOPendingState& p = g_IO.pending;
   c.lastKey = c.currentKey = c.lastChar = 0;
   c.anyKeyDown = c.anyKeyPressed = c.anyKeyReleased = 0;
   p.lastKey = p.currentKey = p.lastChar = 0;
@@ -227,7 +220,7 @@ void IO_ClearOnDeactivate() {
 
 void IO_Mouse_ClearDevice(int device) {
   if (!ValidDevice(device)) return;
-  IOCurrentState& c = g_IOCurrent;
+  IOCurrentState& c = g_IO.current;
   c.button[device] = c.lastButton[device] = 0;
   for (int b = 1; b <= IO_BUTTON_COUNT; ++b) {
     const int i = ButtonIndex(b, device);
@@ -235,7 +228,7 @@ void IO_Mouse_ClearDevice(int device) {
   }
   c.wheelUp[device] = c.wheelDown[device] = 0;
   if (device == 0) {
-    IOPendingState& p = g_IOPending;
+    IOPendingState& p = g_IO.pending;
     p.button = p.lastButton = 0;
     for (int b = 0; b < IO_BUTTON_COUNT; ++b) p.buttonDown[b] = p.buttonPressed[b] = p.buttonReleased[b] = 0;
     p.wheelUp = p.wheelDown = 0;
@@ -245,71 +238,71 @@ void IO_Mouse_ClearDevice(int device) {
 void IO_Mouse_Clear_Button(int button, int device) {
   if (!ValidButton(button) || !ValidDevice(device)) return;
   const int i = ButtonIndex(button, device);
-  g_IOCurrent.buttonDown[i] = g_IOCurrent.buttonPressed[i] = g_IOCurrent.buttonReleased[i] = 0;
+  g_IO.current.buttonDown[i] = g_IO.current.buttonPressed[i] = g_IO.current.buttonReleased[i] = 0;
   if (device == 0) {
-    IOPendingState& p = g_IOPending;
+    IOPendingState& p = g_IO.pending;
     p.buttonDown[button - 1] = p.buttonPressed[button - 1] = p.buttonReleased[button - 1] = 0;
   }
 }
 
-int IO_GetKeyMap(int key) { return ValidKey(key) ? s_keyMap[key] : key; }
+int IO_GetKeyMap(int key) { return ValidKey(key) ? g_IO.keyMap[key] : key; }
 
 void IO_SetKeyMap(int key, int mapped) {
-  if (ValidKey(key)) s_keyMap[key] = mapped;
+  if (ValidKey(key)) g_IO.keyMap[key] = mapped;
 }
 
-bool IO_KeyDown(int key) { return ValidKey(key) && g_IOCurrent.keyDown[key]; }
-bool IO_KeyPressed(int key) { return ValidKey(key) && g_IOCurrent.keyPressed[key]; }
-bool IO_KeyReleased(int key) { return ValidKey(key) && g_IOCurrent.keyReleased[key]; }
-int IO_GetKeyboardKey() { return g_IOCurrent.currentKey; }
-int IO_GetLastKey() { return g_IOCurrent.lastKey; }
+bool IO_KeyDown(int key) { return ValidKey(key) && g_IO.current.keyDown[key]; }
+bool IO_KeyPressed(int key) { return ValidKey(key) && g_IO.current.keyPressed[key]; }
+bool IO_KeyReleased(int key) { return ValidKey(key) && g_IO.current.keyReleased[key]; }
+int IO_GetKeyboardKey() { return g_IO.current.currentKey; }
+int IO_GetLastKey() { return g_IO.current.lastKey; }
 
 bool IO_Mouse_Button_Down(int button, int device) {
-  return ValidButton(button) && ValidDevice(device) && g_IOCurrent.buttonDown[ButtonIndex(button, device)];
+  return ValidButton(button) && ValidDevice(device) && g_IO.current.buttonDown[ButtonIndex(button, device)];
 }
 bool IO_Mouse_Button_Pressed(int button, int device) {
-  return ValidButton(button) && ValidDevice(device) && g_IOCurrent.buttonPressed[ButtonIndex(button, device)];
+  return ValidButton(button) && ValidDevice(device) && g_IO.current.buttonPressed[ButtonIndex(button, device)];
 }
 bool IO_Mouse_Button_Released(int button, int device) {
-  return ValidButton(button) && ValidDevice(device) && g_IOCurrent.buttonReleased[ButtonIndex(button, device)];
+  return ValidButton(button) && ValidDevice(device) && g_IO.current.buttonReleased[ButtonIndex(button, device)];
 }
-bool IO_MouseWheelUp(int device) { return ValidDevice(device) && g_IOCurrent.wheelUp[device]; }
-bool IO_MouseWheelDown(int device) { return ValidDevice(device) && g_IOCurrent.wheelDown[device]; }
-int IO_Mouse_GetButton(int device) { return ValidDevice(device) ? g_IOCurrent.button[device] : 0; }
-int IO_Mouse_GetLastButton(int device) { return ValidDevice(device) ? g_IOCurrent.lastButton[device] : 0; }
+bool IO_MouseWheelUp(int device) { return ValidDevice(device) && g_IO.current.wheelUp[device]; }
+bool IO_MouseWheelDown(int device) { return ValidDevice(device) && g_IO.current.wheelDown[device]; }
+int IO_Mouse_GetButton(int device) { return ValidDevice(device) ? g_IO.current.button[device] : 0; }
+int IO_Mouse_GetLastButton(int device) { return ValidDevice(device) ? g_IO.current.lastButton[device] : 0; }
 
 void IO_Mouse_SetButton(int button, int device) {
-  if (ValidButton(button) && ValidDevice(device)) g_IOCurrent.button[device] = button;
+  if (ValidButton(button) && ValidDevice(device)) g_IO.current.button[device] = button;
 }
 void IO_Mouse_SetLastButton(int button, int device) {
-  if (ValidButton(button) && ValidDevice(device)) g_IOCurrent.lastButton[device] = button;
+  if (ValidButton(button) && ValidDevice(device)) g_IO.current.lastButton[device] = button;
 }
 
-int IO_Keyboard_GetLastChar() { return g_IOCurrent.lastChar; }
+int IO_Keyboard_GetLastChar() { return g_IO.current.lastChar; }
 
 void IO_Keyboard_SetLastChar(int c) {
   const int32_t v = int8_t(uint8_t(c & 0xFF));
-  g_IOCurrent.lastChar = v;
-  g_IOPending.lastChar = v;
+  g_IO.current.lastChar = v;
+  g_IO.pending.lastChar = v;
 }
 
 void IO_SetKeyboardKey(int key) {
   if (key >= IO_KEY_COUNT) return;
-  g_IOCurrent.currentKey = key;
-  g_IOPending.currentKey = key;
+  g_IO.current.currentKey = key;
+  g_IO.pending.currentKey = key;
 }
 
 void IO_SetLastKey(int key) {
   if (key >= IO_KEY_COUNT) return;
-  g_IOCurrent.lastKey = key;
-  g_IOPending.lastKey = key;
+  g_IO.current.lastKey = key;
+  g_IO.pending.lastKey = key;
 }
 
 const char* IO_GetKeyboardString() {
   // Each UTF-16 unit takes at most 3 bytes of UTF-8 (a pair takes 4 for 2 units).
   static char s_text[IO_TEXT_SIZE * 3 + 1];
   char* out = s_text;
-  const uint32_t* units = g_IOCurrent.text;
+  const uint32_t* units = g_IO.current.text;
   for (int i = 0; i < IO_TEXT_SIZE && units[i]; ++i) {
     uint32_t c = units[i] & 0xFFFF;
     if (c >= 0xD800 && c < 0xDC00 && i + 1 < IO_TEXT_SIZE && (units[i + 1] & 0xFC00) == 0xDC00) {
@@ -336,21 +329,21 @@ void IO_SetKeyboardString(const char* text) {
       units[n++] = c;
     }
   }
-  std::memcpy(g_IOCurrent.text, units, sizeof units);
-  std::memcpy(g_IOPending.text, units, sizeof units);
-  g_IOTextLength = n;
+  std::memcpy(g_IO.current.text, units, sizeof units);
+  std::memcpy(g_IO.pending.text, units, sizeof units);
+  g_IO.textLength = n;
 }
 
 VirtualKey* IO_VirtualKey_Alloc() {
-  for (VirtualKey& k : g_VirtualKeys)
+  for (VirtualKey& k : g_IO.virtualKeys)
     if (k.flags == 0) return &k;
   return nullptr;
 }
 
 void IO_VirtualKey_Delete(int slot) {
-  if (slot >= 0 && slot < IO_VIRTUAL_KEY_COUNT) g_VirtualKeys[slot].flags = 0;
+  if (slot >= 0 && slot < IO_VIRTUAL_KEY_COUNT) g_IO.virtualKeys[slot].flags = 0;
 }
 
 void IO_VirtualKey_ClearAll() {
-  for (VirtualKey& k : g_VirtualKeys) k.flags = 0;
+  for (VirtualKey& k : g_IO.virtualKeys) k.flags = 0;
 }

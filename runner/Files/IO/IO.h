@@ -39,6 +39,7 @@ struct IOCurrentState {
   int32_t screenCursorX, screenCursorY;  // desktop cursor at the snapshot (only recorded)
   // Restored by input playback, zero otherwise; folded into the keyboard stage.
   uint8_t anyKeyDown, anyKeyPressed, anyKeyReleased;
+  bool operator==(const IOCurrentState&) const = default;
 };
 
 struct IOPendingState {
@@ -60,13 +61,35 @@ struct IOPendingState {
   int32_t mouseX, mouseY;  // signed 16-bit client position from the last mouse move
   int32_t pointerFlags[IO_DEVICE_COUNT];  // 1 while that slot's touch contact is down
   int32_t previousPointerFlags[IO_DEVICE_COUNT];
+  bool operator==(const IOPendingState&) const = default;
 };
 
-extern IOCurrentState g_IOCurrent;
-extern IOPendingState g_IOPending;
-extern int32_t g_IOTextLength;  // elements before the terminator, shared by both copies
+// Virtual keys: on-screen rectangles that touches turn into key or button states.
+struct VirtualKey {
+  uint16_t flags;  // bit 0 in use, bit 1 shown
+  int16_t slot;    // own index; the script handle is slot + 1
+  int32_t left, top, right, bottom;  // room coordinates
+  int32_t width, height;
+  uint8_t reserved[8];
+  uint32_t key;
+  uint32_t button;  // used in place of the key code when that is 0
+  bool operator==(const VirtualKey&) const = default;
+};
+constexpr int IO_VIRTUAL_KEY_COUNT = 128;
 
-// Zeroes both copies, makes the key map the identity and frees every virtual key.
+struct IOState {
+  IOCurrentState current;
+  IOPendingState pending;
+  int32_t textLength;  // elements before the terminator, shared by both copies
+  int32_t keyMap[IO_KEY_COUNT];
+  VirtualKey virtualKeys[IO_VIRTUAL_KEY_COUNT];
+  // Both copies zero, the key map the identity, every virtual key free.
+  IOState();
+  bool operator==(const IOState&) const = default;
+};
+extern IOState g_IO;
+
+// Puts back the start values.
 void IO_Init();
 // Once per frame before the step: clears the current pressed, released and wheel
 // flags, then takes the snapshot.
@@ -130,18 +153,6 @@ void IO_SetKeyboardString(const char* text);
 float IO_Mouse_X(int device);
 float IO_Mouse_Y(int device);
 
-// Virtual keys: on-screen rectangles that touches turn into key or button states.
-struct VirtualKey {
-  uint16_t flags;  // bit 0 in use, bit 1 shown
-  int16_t slot;    // own index; the script handle is slot + 1
-  int32_t left, top, right, bottom;  // room coordinates
-  int32_t width, height;
-  uint8_t reserved[8];
-  uint32_t key;
-  uint32_t button;  // used in place of the key code when that is 0
-};
-constexpr int IO_VIRTUAL_KEY_COUNT = 128;
-extern VirtualKey g_VirtualKeys[IO_VIRTUAL_KEY_COUNT];
 constexpr uint16_t VIRTUALKEY_IN_USE = 0x1;
 constexpr uint16_t VIRTUALKEY_SHOWN = 0x2;
 

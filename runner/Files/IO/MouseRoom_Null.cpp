@@ -4,8 +4,8 @@
 #include "Files/IO/IO.h"
 
 [[gnu::weak]] float IO_Mouse_X(int device) {
-  return device >= 0 && device < IO_DEVICE_COUNT ? (float)g_IOCurrent.x[device] : 0.0f;
+  return device >= 0 && device < IO_DEVICE_COUNT ? (float)g_IO.current.x[device] : 0.0f;
 }
 [[gnu::weak]] float IO_Mouse_Y(int device) {
-  return device >= 0 && device < IO_DEVICE_COUNT ? (float)g_IOCurrent.y[device] : 0.0f;
+  return device >= 0 && device < IO_DEVICE_COUNT ? (float)g_IO.current.y[device] : 0.0f;
 }

@@ -19,54 +19,46 @@
 namespace {
 constexpr float kPi = 3.1415927f;
 constexpr float kPathPointSpeed = 100.0f;
+}  // namespace
 
-// --- the grid table ---------------------------------------------------------------------------
-CGrid** s_grids = nullptr;
-int s_gridSlots = 0;
+MotionPlanningState g_MotionPlanning;
 
-// --- the search queue: a ring of cell indices whose capacity doubles when full ----------------
-struct SearchQueue {
-  int64_t* items = nullptr;
-  int64_t capacity = 0;  // a power of two
-  int64_t head = 0;
-  int64_t count = 0;
+void MPSearchQueue::Reset() {
+  head = 0;
+  count = 0;
+  if (!items) {
+    capacity = 4096;
+    items = new int64_t[(size_t)capacity];
+  }
+}
 
-  void Reset() {
-    head = 0;
-    count = 0;
-    if (!items) {
-      capacity = 4096;
-      items = new int64_t[(size_t)capacity];
-    }
-  }
-  void Push(int64_t cell) {
-    if (count == capacity) {
-      // The waiting cells move, in order, to the start of the larger ring.
-      int64_t* grown = new int64_t[(size_t)(capacity * 2)];
-      for (int64_t i = 0; i < count; ++i) grown[i] = items[(head + i) & (capacity - 1)];
-      delete[] items;
-      items = grown;
-      head = 0;
-      capacity *= 2;
-    }
-    items[(head + count) & (capacity - 1)] = cell;
-    ++count;
-  }
-  int64_t Pop() {
-    const int64_t cell = items[head];
-    head = (head + 1) & (capacity - 1);
-    --count;
-    return cell;
-  }
-  void Free() {
+void MPSearchQueue::Push(int64_t cell) {
+  if (count == capacity) {
+    // The waiting cells move, in order, to the start of the larger ring.
+    int64_t* grown = new int64_t[(size_t)(capacity * 2)];
+    for (int64_t i = 0; i < count; ++i) grown[i] = items[(head + i) & (capacity - 1)];
     delete[] items;
-    *this = SearchQueue{};
+    items = grown;
+    head = 0;
+    capacity *= 2;
   }
-};
-SearchQueue s_queue;
+  items[(head + count) & (capacity - 1)] = cell;
+  ++count;
+}
 
-MPPotentialSettings s_potential;
+int64_t MPSearchQueue::Pop() {
+  const int64_t cell = items[head];
+  head = (head + 1) & (capacity - 1);
+  --count;
+  return cell;
+}
 
+void MPSearchQueue::Free() {
+  delete[] items;
+  *this = MPSearchQueue{};
+}
+
+namespace {
 // Integer division truncating toward zero, done in 64 bits so that no coordinate can
 // overflow; the cell size is never 0 (the grid refuses it).
 inline int64_t CellOf(int64_t coordinate, int64_t origin, int64_t size) { return (coordinate - origin) / size; }
@@ -143,26 +135,26 @@ CGrid::~CGrid() { delete[] cells; }
 
 int MPGrid_Create(int left, int top, int columns, int rows, int cellWidth, int cellHeight) {
   CGrid* grid = new CGrid(left, top, columns, rows, cellWidth, cellHeight);
-  for (int i = 0; i < s_gridSlots; ++i) {
-    if (!s_grids[i]) {
-      s_grids[i] = grid;
+  for (int i = 0; i < g_MotionPlanning.gridSlots; ++i) {
+    if (!g_MotionPlanning.grids[i]) {
+      g_MotionPlanning.grids[i] = grid;
       return i;
     }
   }
-  CGrid** grown = new CGrid*[(size_t)s_gridSlots + 1];
-  if (s_gridSlots > 0) std::memcpy(grown, s_grids, sizeof(CGrid*) * (size_t)s_gridSlots);
-  delete[] s_grids;
-  s_grids = grown;
-  s_grids[s_gridSlots] = grid;
-  return s_gridSlots++;
+  CGrid** grown = new CGrid*[(size_t)g_MotionPlanning.gridSlots + 1];
+  if (g_MotionPlanning.gridSlots > 0) std::memcpy(grown, g_MotionPlanning.grids, sizeof(CGrid*) * (size_t)g_MotionPlanning.gridSlots);
+  delete[] g_MotionPlanning.grids;
+  g_MotionPlanning.grids = grown;
+  g_MotionPlanning.grids[g_MotionPlanning.gridSlots] = grid;
+  return g_MotionPlanning.gridSlots++;
 }
 
-CGrid* MPGrid_Data(int index) { return index >= 0 && index < s_gridSlots ? s_grids[index] : nullptr; }
+CGrid* MPGrid_Data(int index) { return index >= 0 && index < g_MotionPlanning.gridSlots ? g_MotionPlanning.grids[index] : nullptr; }
 
 void MPGrid_Destroy(int index) {
   if (CGrid* g = MPGrid_Data(index)) {
     delete g;
-    s_grids[index] = nullptr;
+    g_MotionPlanning.grids[index] = nullptr;
   }
 }
 
@@ -232,12 +224,12 @@ bool MPGrid_Path(int index, int path, int xstart, int ystart, int xgoal, int ygo
   if (!usable(sc, sr) || !usable(gc, gr)) return false;
 
   const int rows = g->rows;
-  s_queue.Reset();
+  g_MotionPlanning.queue.Reset();
   g->Cell((int)sc, (int)sr) = 1;
-  s_queue.Push(sc * rows + sr);
+  g_MotionPlanning.queue.Push(sc * rows + sr);
   bool found = false;
-  while (s_queue.count > 0) {
-    const int64_t cell = s_queue.Pop();
+  while (g_MotionPlanning.queue.count > 0) {
+    const int64_t cell = g_MotionPlanning.queue.Pop();
     const int c = (int)(cell / rows), r = (int)(cell % rows);
     if (c == gc && r == gr) {
       found = true;
@@ -248,7 +240,7 @@ bool MPGrid_Path(int index, int path, int xstart, int ystart, int xgoal, int ygo
     auto visit = [&](int cc, int rr) {
       if (!g->Inside(cc, rr) || g->Cell(cc, rr) != MPGRID_FREE) return false;
       g->Cell(cc, rr) = next;
-      s_queue.Push((int64_t)cc * rows + rr);
+      g_MotionPlanning.queue.Push((int64_t)cc * rows + rr);
       return true;
     };
     const bool left = visit(c - 1, r);
@@ -376,23 +368,28 @@ void MPGrid_FromDsGrid(int index, int dsGrid, const RValue* predicate, QXObjectB
 
 void MPGrid_Count(int* existing, int* highestUsed, int* slots) {
   int n = 0, highest = -1;
-  for (int i = 0; i < s_gridSlots; ++i) {
-    if (s_grids[i]) {
+  for (int i = 0; i < g_MotionPlanning.gridSlots; ++i) {
+    if (g_MotionPlanning.grids[i]) {
       ++n;
       highest = i;
     }
   }
   if (existing) *existing = n;
   if (highestUsed) *highestUsed = highest;
-  if (slots) *slots = s_gridSlots;
+  if (slots) *slots = g_MotionPlanning.gridSlots;
 }
 
 void MPGrid_FreeAll() {
-  for (int i = 0; i < s_gridSlots; ++i) delete s_grids[i];
-  delete[] s_grids;
-  s_grids = nullptr;
-  s_gridSlots = 0;
-  s_queue.Free();
+  for (int i = 0; i < g_MotionPlanning.gridSlots; ++i) delete g_MotionPlanning.grids[i];
+  delete[] g_MotionPlanning.grids;
+  g_MotionPlanning.grids = nullptr;
+  g_MotionPlanning.gridSlots = 0;
+  g_MotionPlanning.queue.Free();
+}
+
+void MotionPlanning_ResetState() {
+  MPGrid_FreeAll();
+  g_MotionPlanning.potential = MPPotentialSettings{};
 }
 
 // --- planners ---------------------------------------------------------------------------------
@@ -428,10 +425,10 @@ bool MPPlan_TryDirection(CInstance* self, float direction, float stepSize, int t
   if (wanted < 0) wanted += 360.0f;
   float diff = std::fabs(current - wanted);
   if (diff > 180.0f) diff = 360.0f - diff;
-  if (diff > s_potential.maxRotation) return false;
+  if (diff > g_MotionPlanning.potential.maxRotation) return false;
   const float t = direction * kPi / 180.0f;
   const float ux = std::cos(t), uy = -std::sin(t);
-  const float ahead = stepSize * s_potential.ahead;
+  const float ahead = stepSize * g_MotionPlanning.potential.ahead;
   if (!MPPlan_PositionFree(self, self->x + ux * ahead, self->y + uy * ahead, target, checkAll)) return false;
   const float nx = self->x + ux * stepSize, ny = self->y + uy * stepSize;
   if (!MPPlan_PositionFree(self, nx, ny, target, checkAll)) return false;
@@ -447,11 +444,11 @@ bool MPPlan_PotentialStep(CInstance* self, float x, float y, float stepSize, int
     return true;
   }
   const float goal = PointDirectionFloat(self->x, self->y, x, y);
-  for (float o = 0; o < 180.0f; o += s_potential.rotationStep) {
+  for (float o = 0; o < 180.0f; o += g_MotionPlanning.potential.rotationStep) {
     if (MPPlan_TryDirection(self, goal - o, stepSize, target, checkAll)) return false;
     if (MPPlan_TryDirection(self, goal + o, stepSize, target, checkAll)) return false;
   }
-  if (s_potential.onSpot) self->SetDirection(self->direction + s_potential.maxRotation);
+  if (g_MotionPlanning.potential.onSpot) self->SetDirection(self->direction + g_MotionPlanning.potential.maxRotation);
   return false;
 }
 
@@ -510,10 +507,10 @@ bool MPPlan_PotentialPath(CInstance* self, int path, float x, float y, float ste
 void MPPlan_PotentialSettings(float maxRotation, float rotationStep, float ahead, bool onSpot) {
   // At least 1 each (a NaN too), so that the direction scan always ends.
   auto atLeastOne = [](float v) { return v >= 1 ? v : 1.0f; };
-  s_potential.maxRotation = atLeastOne(maxRotation);
-  s_potential.rotationStep = atLeastOne(rotationStep);
-  s_potential.ahead = atLeastOne(ahead);
-  s_potential.onSpot = onSpot;
+  g_MotionPlanning.potential.maxRotation = atLeastOne(maxRotation);
+  g_MotionPlanning.potential.rotationStep = atLeastOne(rotationStep);
+  g_MotionPlanning.potential.ahead = atLeastOne(ahead);
+  g_MotionPlanning.potential.onSpot = onSpot;
 }
 
-const MPPotentialSettings& MPPlan_GetPotentialSettings() { return s_potential; }
+const MPPotentialSettings& MPPlan_GetPotentialSettings() { return g_MotionPlanning.potential; }

@@ -70,6 +70,21 @@ void MPGrid_Count(int* existing, int* highestUsed, int* slots);
 // Deletes every grid, the table and the search queue (runner shutdown).
 void MPGrid_FreeAll();
 
+// --- the module's state --------------------------------------------------------------------
+class CGrid;
+// The grids' search queue: a ring of cell indices whose capacity doubles when full.
+struct MPSearchQueue {
+  int64_t* items = nullptr;
+  int64_t capacity = 0;  // a power of two
+  int64_t head = 0;
+  int64_t count = 0;
+  void Reset();
+  void Push(int64_t cell);
+  int64_t Pop();
+  void Free();
+  bool operator==(const MPSearchQueue&) const = default;
+};
+
 // --- planners acting on an instance --------------------------------------------------------
 // The free test of the planners: against the target's instances, or for -3 against
 // every instance (checkAll) or the solid ones.
@@ -94,7 +109,18 @@ struct MPPotentialSettings {
   float rotationStep = 10;
   float ahead = 3;
   bool onSpot = true;
+  bool operator==(const MPPotentialSettings&) const = default;
 };
+struct MotionPlanningState {
+  CGrid** grids = nullptr;  // by index; null slots are free
+  int gridSlots = 0;
+  MPSearchQueue queue;
+  MPPotentialSettings potential;
+  bool operator==(const MotionPlanningState&) const = default;
+};
+extern MotionPlanningState g_MotionPlanning;
+// Every grid and the queue freed, the potential planner's settings back to theirs.
+void MotionPlanning_ResetState();
 void MPPlan_PotentialSettings(float maxRotation, float rotationStep, float ahead, bool onSpot);
 const MPPotentialSettings& MPPlan_GetPotentialSettings();
 

@@ -87,8 +87,8 @@ CInstance* WalkDirect(int target, const QXObjectBase* self, bool notMe, IQueryLi
   };
   CInstance* found = nullptr;
   if (target == TARGET_ALL) {
-    if (!g_pCurrentRoom) return nullptr;
-    for (CInstance* c = g_pCurrentRoom->m_active.head; c;) {
+    if (!g_Room.current) return nullptr;
+    for (CInstance* c = g_Room.current->m_active.head; c;) {
       CInstance* next = c->m_pRoomNext;
       if (!consider(c, &found)) break;
       c = next;
@@ -155,9 +155,9 @@ QueryRoute Instance_PrepareQuery(int target, CObject** outObject) {
   if (target >= INSTANCE_ID_BASE) return QUERY_DIRECT;
   constexpr uint32_t kInIndex = OBJECTFLAG_COLLIDABLE | OBJECTFLAG_COLLISION_PAIR;
   if (target == TARGET_ALL) {
-    if (!g_CollisionAllInstancesMode) {
-      g_CollisionAllInstancesMode = true;
-      for (int i = 0; i < g_ObjectCount; ++i) {
+    if (!g_Instances.collisionAllInstancesMode) {
+      g_Instances.collisionAllInstancesMode = true;
+      for (int i = 0; i < g_Objects.count; ++i) {
         CObject* o = Object_FindByIndex(i);
         if (!o || (o->m_flags & kInIndex)) continue;
         o->m_flags |= OBJECTFLAG_COLLIDABLE;
@@ -169,7 +169,7 @@ QueryRoute Instance_PrepareQuery(int target, CObject** outObject) {
   if (!obj || obj->m_allInstances.count == 0) return QUERY_NOTHING;
   const RTree* tree = Instance_GetRTree();
   if (tree && obj->m_allInstances.count < tree->RootLevel()) return QUERY_DIRECT;
-  if ((obj->m_flags & kInIndex) || g_CollisionAllInstancesMode) return QUERY_TREE;
+  if ((obj->m_flags & kInIndex) || g_Instances.collisionAllInstancesMode) return QUERY_TREE;
   obj->MarkCollidable();
   for (CObjectInstanceNode* n = obj->m_allInstances.first; n; n = n->next) InsertForQuery(n->inst);
   return QUERY_TREE;
@@ -284,7 +284,7 @@ bool CInstance::PlaceMeeting(QXObjectBase* self, float x, float y, int target) {
 }
 
 bool CInstance::PlaceEmpty(QXObjectBase* selfObj, float x, float y, int target) {
-  if (!g_pCurrentRoom) return true;
+  if (!g_Room.current) return true;
   if (!IsInstance(selfObj)) {
     ReportRuntimeError("current self is not an instance");
     return true;
@@ -311,7 +311,7 @@ bool CInstance::PlaceEmpty(QXObjectBase* selfObj, float x, float y, int target) 
   }
   self->SetPosition(x, y);
   if (target == TARGET_ALL) {
-    for (CInstance* c = g_pCurrentRoom->m_active.head; c && isFree; c = c->m_pRoomNext) {
+    for (CInstance* c = g_Room.current->m_active.head; c && isFree; c = c->m_pRoomNext) {
       if (c->Collision_Instance(self, true)) isFree = false;
     }
   } else if (target >= INSTANCE_ID_BASE) {
@@ -372,8 +372,8 @@ CInstance* Closest(float x, float y, int target, bool nearest) {
     }
   };
   if (target == TARGET_ALL) {
-    if (!g_pCurrentRoom) return nullptr;
-    for (CInstance* c = g_pCurrentRoom->m_active.head; c; c = c->m_pRoomNext) consider(c);
+    if (!g_Room.current) return nullptr;
+    for (CInstance* c = g_Room.current->m_active.head; c; c = c->m_pRoomNext) consider(c);
   } else if (CObject* obj = (target >= 0 && target < INSTANCE_ID_BASE) ? Object_FindByIndex(target) : nullptr) {
     for (CObjectInstanceNode* n = obj->m_allInstances.first; n; n = n->next) consider(n->inst);
   }
@@ -386,9 +386,9 @@ CInstance* Instance_Furthest(float x, float y, int target) { return Closest(x, y
 
 int Instance_Number(int target) {
   if (target == TARGET_ALL) {
-    if (!g_pCurrentRoom) return 0;
+    if (!g_Room.current) return 0;
     int n = 0;
-    for (CInstance* c = g_pCurrentRoom->m_active.head; c; c = c->m_pRoomNext) n += c->IsActive() ? 1 : 0;
+    for (CInstance* c = g_Room.current->m_active.head; c; c = c->m_pRoomNext) n += c->IsActive() ? 1 : 0;
     return n;
   }
   if (target >= INSTANCE_ID_BASE) {
@@ -404,12 +404,12 @@ int Instance_Number(int target) {
     const CInstance* c = node->inst;
     if (c->IsActive() && !(c->m_instFlags & (INSTFLAG_CHANGE_PENDING | INSTFLAG_ON_DEACTIVATED_LIST))) ++n;
   }
-  for (int i = 0; i < g_PendingObjectChange.count; ++i) {
-    const CInstance* c = g_PendingObjectChange.items[i];
+  for (int i = 0; i < g_Instances.pendingObjectChange.count; ++i) {
+    const CInstance* c = g_Instances.pendingObjectChange.items[i];
     if (c->IsActive() && TargetMatches(c, target)) ++n;
   }
-  for (int i = 0; i < g_PendingActivation.count; ++i) {
-    const CInstance* c = g_PendingActivation.items[i];
+  for (int i = 0; i < g_Instances.pendingActivation.count; ++i) {
+    const CInstance* c = g_Instances.pendingActivation.items[i];
     if ((c->m_instFlags & INSTFLAG_ON_DEACTIVATED_LIST) && c->IsActive() && TargetMatches(c, target)) ++n;
   }
   return n;

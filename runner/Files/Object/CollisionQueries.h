@@ -28,8 +28,10 @@ struct CollisionQueryState {
   CInstance* result = nullptr;  // the first hit of a query without a list
   IQueryList* list = nullptr;   // set only while a gathering query searches
   bool isFree = false;          // place tests: no colliding candidate yet
+  bool operator==(const CollisionQueryState&) const = default;
 };
 extern CollisionQueryState g_CollisionQuery;
+inline void CollisionQuery_Reset() { g_CollisionQuery = CollisionQueryState{}; }
 
 // Search contexts of the line and rectangle filters.
 struct CollisionLineQuery {

@@ -10,24 +10,14 @@
 #include "Files/Object/SpriteCollision.h"
 #include "Platform/MemoryManager.h"
 
-int32_t g_CollisionStamp = 0;
-int g_CollisionEventCount = 0;
 
 namespace {
-struct PairArray {
-  CollisionPair* items = nullptr;
-  int count = 0;
-  int capacity = 0;
-};
-PairArray s_pairs;
-int s_boxesTested = 0;
-
 void AppendPair(CInstance* a, CInstance* b) {
-  if (s_pairs.count == s_pairs.capacity) {
-    s_pairs.capacity = s_pairs.capacity < 32 ? 32 : s_pairs.capacity * 2;
-    s_pairs.items = (CollisionPair*)MemRealloc_CodeMain(s_pairs.items, sizeof(CollisionPair) * (size_t)s_pairs.capacity);
+  if (g_SpatialIndex.pairs.count == g_SpatialIndex.pairs.capacity) {
+    g_SpatialIndex.pairs.capacity = g_SpatialIndex.pairs.capacity < 32 ? 32 : g_SpatialIndex.pairs.capacity * 2;
+    g_SpatialIndex.pairs.items = (CollisionPair*)MemRealloc_CodeMain(g_SpatialIndex.pairs.items, sizeof(CollisionPair) * (size_t)g_SpatialIndex.pairs.capacity);
   }
-  s_pairs.items[s_pairs.count++] = CollisionPair{a, b};
+  g_SpatialIndex.pairs.items[g_SpatialIndex.pairs.count++] = CollisionPair{a, b};
 }
 
 struct SearchContext {
@@ -36,8 +26,8 @@ struct SearchContext {
 
 bool FindPartners(CInstance* u, void* context) {
   CInstance* d = static_cast<SearchContext*>(context)->self;
-  ++s_boxesTested;
-  if (u == d || u->m_collisionStamp == g_CollisionStamp) return true;
+  ++g_SpatialIndex.boxesTested;
+  if (u == d || u->m_collisionStamp == g_SpatialIndex.collisionStamp) return true;
   CObject* dObj = d->m_pObject;
   CObject* uObj = u->m_pObject;
   if (!dObj || !uObj) return true;
@@ -61,7 +51,7 @@ void MoveBack(CInstance* inst) {
 }  // namespace
 
 void Step_Collisions() {
-  s_pairs.count = 0;
+  g_SpatialIndex.pairs.count = 0;
   InstanceArray aside;
   if (RTree* tree = Instance_GetRTree()) {
     while (CInstance* inst = Instance_RefreshListHead()) {
@@ -75,16 +65,16 @@ void Step_Collisions() {
       SearchContext context{d};
       tree->Search(RTreeRect{{b.left, b.top}, {b.right, b.bottom}}, FindPartners, &context);
       if (StaysOnCheckList(d)) InstanceArray_Append(&aside, d);
-      d->m_collisionStamp = g_CollisionStamp;
+      d->m_collisionStamp = g_SpatialIndex.collisionStamp;
     }
   }
-  ++g_CollisionStamp;
-  s_boxesTested = 0;
-  g_CollisionEventCount = 0;
+  ++g_SpatialIndex.collisionStamp;
+  g_SpatialIndex.boxesTested = 0;
+  g_SpatialIndex.collisionEventCount = 0;
   Instance_EmptyCollisionCheckList();
   for (int i = 0; i < aside.count; ++i) Instance_PushCollisionCheck(aside.items[i]);
   InstanceArray_Free(&aside);
-  for (int i = 0; i < s_pairs.count; ++i) Perform_CollisionEvent(s_pairs.items[i]);
+  for (int i = 0; i < g_SpatialIndex.pairs.count; ++i) Perform_CollisionEvent(g_SpatialIndex.pairs.items[i]);
 }
 
 void Perform_CollisionEvent(const CollisionPair& pair) {
@@ -92,7 +82,7 @@ void Perform_CollisionEvent(const CollisionPair& pair) {
   CInstance* u = pair.other;
   if (!d->Collision_Instance(u, false)) return;
   if ((d->m_instFlags | u->m_instFlags) & INSTFLAG_DEACTIVATED) return;
-  ++g_CollisionEventCount;
+  ++g_SpatialIndex.collisionEventCount;
   u->QueueCollisionCheck();
   const bool solid = ((d->m_instFlags | u->m_instFlags) & INSTFLAG_SOLID) != 0;
   if (solid) {

@@ -16,7 +16,7 @@
 #include "Files/Run/GameFileReader.h"
 #include "Files/Run/RoomChange.h"
 
-int g_EventDispatchDepth = 0;
+EventState g_Events;
 
 namespace {
 // Types that still run while a room change is pending: Create, Destroy, Alarm, Other
@@ -31,15 +31,15 @@ void ReportUnhandled(const QXKTSException& e) { Error_ReportUnhandledException(&
 // Counts one nesting level and puts the context back on every way out, also when a
 // runtime error passes through on its way to a script's catch.
 struct DispatchScope {
-  int type = g_CurrentEventType;
-  int subtype = g_CurrentEventSubtype;
-  int object = g_CurrentEventObjectIndex;
-  DispatchScope() { ++g_EventDispatchDepth; }
+  int type = g_Error.eventType;
+  int subtype = g_Error.eventSubtype;
+  int object = g_Error.eventObjectIndex;
+  DispatchScope() { ++g_Events.dispatchDepth; }
   ~DispatchScope() {
-    g_CurrentEventType = type;
-    g_CurrentEventSubtype = subtype;
-    g_CurrentEventObjectIndex = object;
-    --g_EventDispatchDepth;
+    g_Error.eventType = type;
+    g_Error.eventSubtype = subtype;
+    g_Error.eventObjectIndex = object;
+    --g_Events.dispatchDepth;
   }
   DispatchScope(const DispatchScope&) = delete;
   DispatchScope& operator=(const DispatchScope&) = delete;
@@ -51,18 +51,16 @@ void RunHandler(QXObjectBase* self, QXObjectBase* other, int objectIndex, int ty
   CEvent* handler = obj->FindEvent(type, subtype);
   if (!handler) return;
   DispatchScope scope;
-  if (g_EventDispatchDepth > EVENT_DISPATCH_MAX_DEPTH) {
+  if (g_Events.dispatchDepth > EVENT_DISPATCH_MAX_DEPTH) {
     ReportRuntimeError("PerformEvent recursion depth failure - check for infinite loops, check objects for parenting");
     return;
   }
-  g_CurrentEventObjectIndex = handler->m_ownerIndex;
-  g_CurrentEventType = type;
-  g_CurrentEventSubtype = subtype;
+  g_Error.eventObjectIndex = handler->m_ownerIndex;
+  g_Error.eventType = type;
+  g_Error.eventSubtype = subtype;
   handler->Execute(self, other);
 }
 
-bool s_pauseRegistered = false;
-bool s_pausedThisFrame = false;
 }  // namespace
 
 void (*g_pfnReportUnhandledException)(const QXKTSException& e) = ReportUnhandled;
@@ -100,7 +98,7 @@ void Perform_Event(QXObjectBase* self, QXObjectBase* other, int type, int subtyp
   if (!self) return;
   const int objectIndex = self->m_kind == OBJECT_KIND_INSTANCE ? static_cast<CInstance*>(self)->object_index : -1;
   // With a script frame further up, a try block there may catch the error.
-  if (g_pStackTraceHead) {
+  if (g_Call.stackTrace) {
     Perform_Event_Object(self, other, objectIndex, type, subtype);
     return;
   }
@@ -116,12 +114,12 @@ void Perform_Event_Object(QXObjectBase* self, QXObjectBase* other, int objectInd
     ReportRuntimeError("Attempt to dispatch event on non-instance object");
     return;
   }
-  CRoom* room = g_pCurrentRoom;
+  CRoom* room = g_Room.current;
   if (!room) return;
   if (type == EVENT_CLEANUP) {
     // An error raised with errors muted is outstanding: its Clean Up must not run.
-    if (g_fErrorSuppressed) return;
-  } else if (g_RoomChangeRequest != ROOM_CHANGE_NONE) {
+    if (g_Error.errorSuppressed) return;
+  } else if (g_Room.changeRequest != ROOM_CHANGE_NONE) {
     const bool persistent = (static_cast<CInstance*>(self)->m_instFlags & INSTFLAG_PERSISTENT) || room->m_persistent;
     const bool allowedType = type >= 0 && type < 32 && ((kRoomChangeTypes >> type) & 1u);
     if (!persistent || !allowedType) return;
@@ -134,8 +132,8 @@ void Perform_Event_ObjectDirect(QXObjectBase* self, QXObjectBase* other, int obj
 }
 
 void Perform_Event_All(int type, int subtype) {
-  CRoom* room = g_pCurrentRoom;
-  if (g_RoomChangeRequest != ROOM_CHANGE_NONE || !room) return;
+  CRoom* room = g_Room.current;
+  if (g_Room.changeRequest != ROOM_CHANGE_NONE || !room) return;
   // The successor is read first, so a handler may destroy its own instance.
   for (CInstance* inst = room->m_active.head; inst;) {
     CInstance* next = inst->m_pRoomNext;
@@ -146,17 +144,17 @@ void Perform_Event_All(int type, int subtype) {
 
 // --- the pause signal ------------------------------------------------------------------------
 
-void Pause_Register() { s_pauseRegistered = true; }
+void Pause_Register() { g_Events.pauseRegistered = true; }
 
 void Pause_UpdateFrame() {
-  if (s_pauseRegistered) {
+  if (g_Events.pauseRegistered) {
     Console_DebugPrintf("Pause event has been registered for this frame\n");
-    s_pausedThisFrame = true;
-    s_pauseRegistered = false;
-  } else if (s_pausedThisFrame) {
+    g_Events.pausedThisFrame = true;
+    g_Events.pauseRegistered = false;
+  } else if (g_Events.pausedThisFrame) {
     Console_DebugPrintf("Pause event has been unregistered\n");
-    s_pausedThisFrame = false;
+    g_Events.pausedThisFrame = false;
   }
 }
 
-bool Pause_IsPausedThisFrame() { return s_pausedThisFrame; }
+bool Pause_IsPausedThisFrame() { return g_Events.pausedThisFrame; }

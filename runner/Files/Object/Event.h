@@ -56,8 +56,17 @@ class CEvent {
 
 // --- dispatch ---------------------------------------------------------------------------
 constexpr int EVENT_DISPATCH_MAX_DEPTH = 32;
-// Object-event dispatches now nested (0 whenever no handler runs).
-extern int g_EventDispatchDepth;
+
+struct EventState {
+  // Object-event dispatches now nested (0 whenever no handler runs).
+  int dispatchDepth = 0;
+  // The pause event: registered by the window, performed in the next frame's input.
+  bool pauseRegistered = false;
+  bool pausedThisFrame = false;
+  bool operator==(const EventState&) const = default;
+};
+extern EventState g_Events;
+inline void Event_ResetState() { g_Events = EventState{}; }
 
 // Runs (type, subtype) of self's own object on self. A runtime error that leaves the
 // handler while no script frame is left to catch it goes to the unhandled-error report.

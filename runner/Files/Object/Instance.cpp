@@ -12,26 +12,13 @@
 #include "Platform/HashMap.h"
 #include "Platform/MemoryManager.h"
 
-bool g_CollisionAllInstancesMode = false;
+InstanceState g_Instances;
 
-int64_t g_StageCounter = 0;
-InstanceArray g_PendingActivation;
-InstanceArray g_PendingDepth;
-InstanceArray g_PendingObjectChange;
-bool g_ActiveListDirty = false;
-bool g_DeactivatedListDirty = false;
-int g_DestroyedInstanceCount = 0;
-
-QXObjectBase* g_pInstancePrototype = nullptr;
+struct InstanceIdTable : CHashMap<int32_t, CInstance*, HashMap_HashInt> {
+  using CHashMap::CHashMap;
+};
 
 namespace {
-typedef CHashMap<int32_t, CInstance*, HashMap_HashInt> InstanceIdTable;
-InstanceIdTable* s_idTable = nullptr;
-int s_idCount = 0;
-
-// The root container the prototype was made for: a new collector world needs a new one.
-QXObjectBase* s_prototypeRoot = nullptr;
-
 constexpr float kPi = 3.1415927f;
 
 // Values within 0.0001 of a whole number become that number, so that sums such as
@@ -43,15 +30,15 @@ inline float Snap(float v) {
 }
 
 QXObjectBase* InstancePrototype() {
-  if (g_pInstancePrototype && s_prototypeRoot == g_pRootContainer) return g_pInstancePrototype;
-  g_pInstancePrototype = nullptr;
-  if (!g_pRootContainer) return nullptr;
+  if (g_Instances.prototype && g_Instances.prototypeRoot == g_Globals.rootContainer) return g_Instances.prototype;
+  g_Instances.prototype = nullptr;
+  if (!g_Globals.rootContainer) return nullptr;
   QXObjectBase* proto = QXObjectBase_AllocPooled(DEFAULT_SLOT_COUNT, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
   proto->m_pClassName = "[[Instance]]";
   proto->m_getHook = g_pDefaultGetHook;
   GC_AddRoot(proto);
-  g_pInstancePrototype = proto;
-  s_prototypeRoot = g_pRootContainer;
+  g_Instances.prototype = proto;
+  g_Instances.prototypeRoot = g_Globals.rootContainer;
   return proto;
 }
 
@@ -63,7 +50,7 @@ uint32_t InstanceSlotCount() {
 // --- construction and the collector -----------------------------------------------------------
 
 CInstance::CInstance(float px, float py, int newId, int objectIndex, bool addToObjectLists)
-    : QXObjectBase(InstanceSlotCount(), VALUE_UNSET), m_creationStep(g_StageCounter) {
+    : QXObjectBase(InstanceSlotCount(), VALUE_UNSET), m_creationStep(g_Instances.stageCounter) {
   for (int32_t& a : alarm) a = -1;
   // The other fields start at their declared defaults, which binding the object
   // leaves alone.
@@ -266,7 +253,7 @@ void CInstance::SetSolid(bool solid) {
   // Instances of objects that take part in collisions stay in the collision index,
   // and so does everything once a query has asked for all instances.
   const bool collides = m_pObject && (m_pObject->m_flags & (OBJECTFLAG_COLLISION_PAIR | OBJECTFLAG_COLLIDABLE));
-  if (!g_CollisionAllInstancesMode && !collides) RemoveFromRTree();
+  if (!g_Instances.collisionAllInstancesMode && !collides) RemoveFromRTree();
 }
 
 void CInstance::SetAlarm(int i, int v) {
@@ -291,13 +278,13 @@ void CInstance::SetPathPositionPrevious(float p) { PathState()->path_positionpre
 
 namespace {
 inline void NoteFlagChange(uint32_t before, uint32_t after) {
-  if (before != after) g_ActiveListDirty = g_DeactivatedListDirty = true;
+  if (before != after) g_Instances.activeListDirty = g_Instances.deactivatedListDirty = true;
 }
 }  // namespace
 
 void CInstance::Activate() {
   const uint32_t before = m_instFlags;
-  if (m_instFlags & INSTFLAG_ON_DEACTIVATED_LIST) InstanceArray_Append(&g_PendingActivation, this);
+  if (m_instFlags & INSTFLAG_ON_DEACTIVATED_LIST) InstanceArray_Append(&g_Instances.pendingActivation, this);
   if (m_instFlags & INSTFLAG_DEACTIVATED) MarkCollisionDirty();
   m_instFlags &= ~INSTFLAG_DEACTIVATED;
   NoteFlagChange(before, m_instFlags);
@@ -305,7 +292,7 @@ void CInstance::Activate() {
 
 void CInstance::Deactivate() {
   const uint32_t before = m_instFlags;
-  if (!(m_instFlags & INSTFLAG_ON_DEACTIVATED_LIST)) InstanceArray_Append(&g_PendingActivation, this);
+  if (!(m_instFlags & INSTFLAG_ON_DEACTIVATED_LIST)) InstanceArray_Append(&g_Instances.pendingActivation, this);
   m_instFlags |= INSTFLAG_DEACTIVATED;
   NoteFlagChange(before, m_instFlags);
 }
@@ -352,58 +339,56 @@ void InstanceArray_Free(InstanceArray* a) {
 }
 
 void Instance_RemoveFromPendingQueues(CInstance* inst) {
-  InstanceArray_Remove(&g_PendingActivation, inst);
-  InstanceArray_Remove(&g_PendingDepth, inst);
-  InstanceArray_Remove(&g_PendingObjectChange, inst);
+  InstanceArray_Remove(&g_Instances.pendingActivation, inst);
+  InstanceArray_Remove(&g_Instances.pendingDepth, inst);
+  InstanceArray_Remove(&g_Instances.pendingObjectChange, inst);
 }
 
 void Instance_ApplyPendingObjectChanges() {
   // Relinking performs no events, so the list cannot grow while it is walked.
-  for (int i = 0; i < g_PendingObjectChange.count; ++i) {
-    CInstance* inst = g_PendingObjectChange.items[i];
+  for (int i = 0; i < g_Instances.pendingObjectChange.count; ++i) {
+    CInstance* inst = g_Instances.pendingObjectChange.items[i];
     inst->RelinkAfterChange();
     inst->m_instFlags &= ~INSTFLAG_CHANGE_PENDING;
   }
-  g_PendingObjectChange.count = 0;
+  g_Instances.pendingObjectChange.count = 0;
 }
 
 // --- the id table ----------------------------------------------------------------------------
 
 CInstance* CInstance_FindById(int id) {
-  if (!s_idTable) return nullptr;
-  CInstance** found = s_idTable->Find(id);
+  if (!g_Instances.idTable) return nullptr;
+  CInstance** found = g_Instances.idTable->Find(id);
   return found ? *found : nullptr;
 }
 
 void Instance_AddToIdTable(CInstance* inst) {
-  if (!s_idTable) s_idTable = new InstanceIdTable(64);
-  if (!s_idTable->Contains(inst->id)) ++s_idCount;
-  s_idTable->Insert(inst->id, inst);
+  if (!g_Instances.idTable) g_Instances.idTable = new InstanceIdTable(64);
+  if (!g_Instances.idTable->Contains(inst->id)) ++g_Instances.idCount;
+  g_Instances.idTable->Insert(inst->id, inst);
 }
 
 void Instance_RemoveFromIdTable(CInstance* inst) {
-  if (!s_idTable) return;
-  CInstance** found = s_idTable->Find(inst->id);
+  if (!g_Instances.idTable) return;
+  CInstance** found = g_Instances.idTable->Find(inst->id);
   if (found && *found == inst) {
-    s_idTable->Delete(inst->id);
-    --s_idCount;
+    g_Instances.idTable->Delete(inst->id);
+    --g_Instances.idCount;
   }
 }
 
-int Instance_IdTableCount() { return s_idCount; }
+int Instance_IdTableCount() { return g_Instances.idCount; }
 
 void Instance_ForgetPrototype() {
-  g_pInstancePrototype = nullptr;
-  s_prototypeRoot = nullptr;
+  g_Instances.prototype = nullptr;
+  g_Instances.prototypeRoot = nullptr;
 }
 
 void Instance_ResetGlobals() {
-  InstanceArray_Free(&g_PendingActivation);
-  InstanceArray_Free(&g_PendingDepth);
-  InstanceArray_Free(&g_PendingObjectChange);
-  delete s_idTable;
-  s_idTable = nullptr;
-  s_idCount = 0;
-  g_DestroyedInstanceCount = 0;
-  g_ActiveListDirty = g_DeactivatedListDirty = false;
+  InstanceState& S = g_Instances;
+  InstanceArray_Free(&S.pendingActivation);
+  InstanceArray_Free(&S.pendingDepth);
+  InstanceArray_Free(&S.pendingObjectChange);
+  delete S.idTable;
+  S = InstanceState{};
 }

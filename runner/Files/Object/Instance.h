@@ -281,34 +281,56 @@ class CInstance : public QXObjectBase {
   CInstanceLink m_collectLink;         // the with-loops' collect list
 };
 
-// Set once a query has asked for all instances: every instance stays in the index.
-extern bool g_CollisionAllInstancesMode;
 
 // --- process-wide instance state --------------------------------------------------------------
-// The stage counter: walks take it as their threshold (and advance it); instances
-// stamped above the threshold were made during the walk.
-extern int64_t g_StageCounter;
-
 // Growable instance arrays whose capacity doubles when full.
 struct InstanceArray {
   CInstance** items = nullptr;
   int count = 0;
   int capacity = 0;
+  bool operator==(const InstanceArray&) const = default;
 };
 void InstanceArray_Append(InstanceArray* a, CInstance* inst);
 bool InstanceArray_Contains(const InstanceArray* a, CInstance* inst);
 void InstanceArray_Remove(InstanceArray* a, CInstance* inst);  // every occurrence, order kept
 void InstanceArray_Free(InstanceArray* a);
 
-// Drained after every step stage.
-extern InstanceArray g_PendingActivation;
-extern InstanceArray g_PendingDepth;
-extern InstanceArray g_PendingObjectChange;
-// The cached snapshots of the room's active and deactivated instances are out of date.
-extern bool g_ActiveListDirty;
-extern bool g_DeactivatedListDirty;
-// Destroyed instances awaiting the room's removal pass.
-extern int g_DestroyedInstanceCount;
+struct InstanceIdTable;
+
+// The with-loops' collect list, linked through the instances' collect links.
+struct InstanceCollectList {
+  CInstance* first = nullptr;
+  CInstance* last = nullptr;
+  bool operator==(const InstanceCollectList&) const = default;
+};
+
+struct InstanceState {
+  // The stage counter: walks take it as their threshold (and advance it); instances
+  // stamped above the threshold were made during the walk.
+  int64_t stageCounter = 0;
+  // Drained after every step stage.
+  InstanceArray pendingActivation;
+  InstanceArray pendingDepth;
+  InstanceArray pendingObjectChange;
+  // The cached snapshots of the room's active and deactivated instances are out of date.
+  bool activeListDirty = false;
+  bool deactivatedListDirty = false;
+  // Destroyed instances awaiting the room's removal pass.
+  int destroyedCount = 0;
+  // Set once a query has asked for all instances: every instance stays in the index.
+  bool collisionAllInstancesMode = false;
+  // Instances by id, and how many ids it holds.
+  InstanceIdTable* idTable = nullptr;
+  int idCount = 0;
+  // The shared "[[Instance]]" prototype, made with the first instance and kept as a
+  // collector root, and the root container it was made for: a new collector world
+  // needs a new one.
+  QXObjectBase* prototype = nullptr;
+  QXObjectBase* prototypeRoot = nullptr;
+  InstanceCollectList collect;
+  bool operator==(const InstanceState&) const = default;
+};
+extern InstanceState g_Instances;
 
 void Instance_RemoveFromPendingQueues(CInstance* inst);
 // Re-links every instance that changed its object during the stage and clears the flag.
@@ -320,11 +342,10 @@ void Instance_AddToIdTable(CInstance* inst);
 void Instance_RemoveFromIdTable(CInstance* inst);
 int Instance_IdTableCount();
 
-// The shared "[[Instance]]" prototype, made with the first instance and kept as a
-// collector root. Whoever releases the collector's globals forgets it too.
-extern QXObjectBase* g_pInstancePrototype;
+// Whoever releases the collector's globals forgets the instance prototype too.
 void Instance_ForgetPrototype();
-// Empties the pending lists and the id table (game end and tests).
+// Frees the pending lists and the id table and puts back the start values (game end
+// and tests).
 void Instance_ResetGlobals();
 
 // --- creation, change and destruction from scripts ---------------------------------------------

@@ -17,7 +17,7 @@
 
 CInstance* Instance_CreateDepth(int objectIndex, float x, float y, int depth, QXObjectBase* sequenceInstance,
                                 QXObjectBase* initStruct) {
-  CRoom* room = g_pCurrentRoom;
+  CRoom* room = g_Room.current;
   if (!room) return nullptr;
   if (!Object_Exists(objectIndex)) {
     ReportRuntimeError("Creating instance for non-existing object: %d", objectIndex);
@@ -45,7 +45,7 @@ namespace {
 // their setters, everything else into the instance's own slot.
 RValue* WriteVariable(CInstance* inst, int id, RValue* value) {
   if (id >= 0 && id < VARIABLE_BUILTIN_LIMIT) {
-    if (id < g_BuiltinVariableCount && g_BuiltinVariables[id].setter) {
+    if (id < g_Variables.builtinCount && g_Variables.builtins[id].setter) {
       Variable_SetBuiltInByIndex(inst, id, ARRAY_INDEX_NO_INDEX, value);
     }
     return nullptr;
@@ -124,7 +124,7 @@ void CInstance::ChangeObject(int newIndex, bool performEvents) {
 }
 
 void CInstance::ChangeObjectDeferred(int newIndex) {
-  if (!InstanceArray_Contains(&g_PendingObjectChange, this)) InstanceArray_Append(&g_PendingObjectChange, this);
+  if (!InstanceArray_Contains(&g_Instances.pendingObjectChange, this)) InstanceArray_Append(&g_Instances.pendingObjectChange, this);
   m_instFlags |= INSTFLAG_CHANGE_PENDING;
   // A second change in the same stage keeps the lists of the first previous object.
   if (!m_pPreviousObject) m_pPreviousObject = m_pObject;
@@ -139,14 +139,14 @@ void CInstance::ChangeObjectDeferred(int newIndex) {
     MarkCollisionDirty();
   } else {
     m_instFlags &= ~INSTFLAG_SOLID;
-    if (!(obj->m_flags & OBJECTFLAG_COLLIDABLE) && !g_CollisionAllInstancesMode) RemoveFromRTree();
+    if (!(obj->m_flags & OBJECTFLAG_COLLIDABLE) && !g_Instances.collisionAllInstancesMode) RemoveFromRTree();
   }
   m_instFlags = (obj->m_flags & OBJECTFLAG_VISIBLE) ? (m_instFlags | INSTFLAG_VISIBLE) : (m_instFlags & ~INSTFLAG_VISIBLE);
   m_instFlags = (obj->m_flags & OBJECTFLAG_PERSISTENT) ? (m_instFlags | INSTFLAG_PERSISTENT)
                                                         : (m_instFlags & ~INSTFLAG_PERSISTENT);
   SetSpriteIndex(obj->m_sprite);
-  if (!g_GameFile.modernRuntime && !InstanceArray_Contains(&g_PendingDepth, this)) {
-    InstanceArray_Append(&g_PendingDepth, this);
+  if (!g_GameFile.modernRuntime && !InstanceArray_Contains(&g_Instances.pendingDepth, this)) {
+    InstanceArray_Append(&g_Instances.pendingDepth, this);
   }
   m_instFlags |= INSTFLAG_BBOX_DIRTY;
   MarkCollisionDirty();
@@ -176,10 +176,10 @@ void CInstance::Destroy() {
   Perform_Event(this, this, EVENT_DESTROY, 0);
   Perform_Event(this, this, EVENT_CLEANUP, 0);
   m_instFlags |= INSTFLAG_DESTROYED;
-  ++g_DestroyedInstanceCount;
+  ++g_Instances.destroyedCount;
   if (m_instFlags & INSTFLAG_DEACTIVATED) {
-    g_DeactivatedListDirty = true;
+    g_Instances.deactivatedListDirty = true;
   } else {
-    g_ActiveListDirty = true;
+    g_Instances.activeListDirty = true;
   }
 }

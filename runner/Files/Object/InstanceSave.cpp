@@ -272,9 +272,9 @@ void CInstance::CopyFrom(CInstance* source, bool addToObjectLists) {
 }
 
 CInstance* Instance_Copy(CInstance* self, bool performEvents) {
-  CRoom* room = g_pCurrentRoom;
+  CRoom* room = g_Room.current;
   if (!room || !self) return nullptr;
-  const int newId = ++g_LastInstanceId;
+  const int newId = ++g_Room.lastInstanceId;
   CInstance* copy = new CInstance(self->x, self->y, newId, self->object_index, false);
   copy->CopyFrom(self, true);
   copy->id = newId;

@@ -8,12 +8,6 @@
 #include "Files/Sprite/Skeleton.h"
 
 namespace {
-struct CollectList {
-  CInstance* first = nullptr;
-  CInstance* last = nullptr;
-};
-CollectList s_collect;
-
 constexpr float kPi = 3.1415927f;
 // What depth reads on an object that is not an instance.
 constexpr float kDefaultDepth = 0.0f;
@@ -21,25 +15,25 @@ constexpr float kDefaultDepth = 0.0f;
 inline bool IsInstance(const QXObjectBase* obj) { return obj && obj->m_kind == OBJECT_KIND_INSTANCE; }
 }  // namespace
 
-CInstance* Instance_CollectListFirst() { return s_collect.first; }
+CInstance* Instance_CollectListFirst() { return g_Instances.collect.first; }
 
 void Instance_CollectListRemove(CInstance* inst) {
   CInstanceLink& l = inst->m_collectLink;
-  if (l.list != &s_collect) return;
-  (l.prev ? l.prev->m_collectLink.next : s_collect.first) = l.next;
-  (l.next ? l.next->m_collectLink.prev : s_collect.last) = l.prev;
+  if (l.list != &g_Instances.collect) return;
+  (l.prev ? l.prev->m_collectLink.next : g_Instances.collect.first) = l.next;
+  (l.next ? l.next->m_collectLink.prev : g_Instances.collect.last) = l.prev;
   l = CInstanceLink{};
 }
 
 bool CInstance::CollectListMove(CInstance* inst) {
   CInstanceLink& l = inst->m_collectLink;
-  const bool wasOn = l.list == &s_collect;
+  const bool wasOn = l.list == &g_Instances.collect;
   Instance_CollectListRemove(inst);
   l.next = nullptr;
-  l.prev = s_collect.last;
-  l.list = &s_collect;
-  (s_collect.last ? s_collect.last->m_collectLink.next : s_collect.first) = inst;
-  s_collect.last = inst;
+  l.prev = g_Instances.collect.last;
+  l.list = &g_Instances.collect;
+  (g_Instances.collect.last ? g_Instances.collect.last->m_collectLink.next : g_Instances.collect.first) = inst;
+  g_Instances.collect.last = inst;
   return wasOn;
 }
 

@@ -19,39 +19,30 @@
 #include "Platform/MemoryManager.h"
 #include "Platform/Timing.h"
 
-int g_ObjectCount = 0;
-int g_InternalObjectIndex = -1;
-bool g_ObjectAnyManaged = false;
+ObjectTableState g_Objects;
 
 namespace {
-CObject** s_objects = nullptr;
-int s_capacity = 0;
-
 constexpr int kBuckets = 512;  // the table's walk order is by index & 511, then index
 constexpr int kMaxParentIndex = 99999;
 
 void EnsureCapacity(int n) {
-  if (n <= s_capacity) return;
-  int capacity = s_capacity ? s_capacity : 64;
+  if (n <= g_Objects.capacity) return;
+  int capacity = g_Objects.capacity ? g_Objects.capacity : 64;
   while (capacity < n) capacity *= 2;
-  s_objects = (CObject**)MemRealloc_CodeMain(s_objects, sizeof(CObject*) * (size_t)capacity);
-  for (int i = s_capacity; i < capacity; ++i) s_objects[i] = nullptr;
-  s_capacity = capacity;
+  g_Objects.objects = (CObject**)MemRealloc_CodeMain(g_Objects.objects, sizeof(CObject*) * (size_t)capacity);
+  for (int i = g_Objects.capacity; i < capacity; ++i) g_Objects.objects[i] = nullptr;
+  g_Objects.capacity = capacity;
 }
 
 void FreeAllObjects() {
   // Inherited entries point at handlers of other objects: drop them while every
   // handler still exists, then each object deletes its own.
-  for (int i = 0; i < s_capacity; ++i) {
-    if (s_objects[i]) s_objects[i]->RemoveInheritedEvents();
+  for (int i = 0; i < g_Objects.capacity; ++i) {
+    if (g_Objects.objects[i]) g_Objects.objects[i]->RemoveInheritedEvents();
   }
-  for (int i = 0; i < s_capacity; ++i) {
-    delete s_objects[i];
-    s_objects[i] = nullptr;
-  }
-  g_ObjectCount = 0;
-  g_InternalObjectIndex = -1;
-  g_ObjectAnyManaged = false;
+  for (int i = 0; i < g_Objects.capacity; ++i) delete g_Objects.objects[i];
+  MemFree(g_Objects.objects);
+  g_Objects = ObjectTableState{};
 }
 
 const char* ObjectNameForErrors(int index) { return Object_GetName(index); }
@@ -191,14 +182,14 @@ void Object_Init() {
 }
 
 int Object_Add() {
-  const int index = g_ObjectCount;
+  const int index = g_Objects.count;
   EnsureCapacity(index + 1);
   CObject* obj = new CObject(index);
   char name[64];
   std::snprintf(name, sizeof(name), "__QXInternalObject__%d", index);
   obj->SetName(name);
-  s_objects[index] = obj;
-  ++g_ObjectCount;
+  g_Objects.objects[index] = obj;
+  ++g_Objects.count;
   return index;
 }
 
@@ -207,8 +198,8 @@ bool Object_Delete(int index) {
   if (!obj) return true;
   // Nothing may keep a pointer to the deleted record: children lose their parent
   // link and the handlers they inherited from it, its instances lose their object.
-  for (int i = 0; i < g_ObjectCount; ++i) {
-    CObject* o = s_objects[i];
+  for (int i = 0; i < g_Objects.count; ++i) {
+    CObject* o = g_Objects.objects[i];
     if (!o || o == obj) continue;
     if (o->m_pParent == obj) o->m_pParent = nullptr;
     o->m_children.Delete(index);
@@ -224,10 +215,10 @@ bool Object_Delete(int index) {
     if (inst->m_pObject == obj) inst->m_pObject = nullptr;
     if (inst->m_pPreviousObject == obj) inst->m_pPreviousObject = nullptr;
   }
-  for (int i = 0; i < g_PendingObjectChange.count; ++i) {
-    if (g_PendingObjectChange.items[i]->m_pObject == obj) g_PendingObjectChange.items[i]->m_pObject = nullptr;
+  for (int i = 0; i < g_Instances.pendingObjectChange.count; ++i) {
+    if (g_Instances.pendingObjectChange.items[i]->m_pObject == obj) g_Instances.pendingObjectChange.items[i]->m_pObject = nullptr;
   }
-  s_objects[index] = nullptr;
+  g_Objects.objects[index] = nullptr;
   delete obj;
   return true;
 }
@@ -235,13 +226,13 @@ bool Object_Delete(int index) {
 bool Object_Exists(int index) { return Object_FindByIndex(index) != nullptr; }
 
 CObject* Object_FindByIndex(int index) {
-  return (index >= 0 && index < s_capacity) ? s_objects[index] : nullptr;
+  return (index >= 0 && index < g_Objects.capacity) ? g_Objects.objects[index] : nullptr;
 }
 
 int Object_FindByName(const char* name) {
   if (!name) return -1;
   for (int bucket = 0; bucket < kBuckets; ++bucket) {
-    for (int i = bucket; i < g_ObjectCount; i += kBuckets) {
+    for (int i = bucket; i < g_Objects.count; i += kBuckets) {
       CObject* o = Object_FindByIndex(i);
       if (o && o->m_pName && std::strcmp(o->m_pName, name) == 0) return i;
     }
@@ -256,10 +247,10 @@ const char* Object_GetName(int index) {
 }
 
 void Object_ClearInstanceLists() {
-  for (int i = 0; i < s_capacity; ++i) {
-    if (!s_objects[i]) continue;
-    s_objects[i]->m_instances.Clear();
-    s_objects[i]->m_allInstances.Clear();
+  for (int i = 0; i < g_Objects.capacity; ++i) {
+    if (!g_Objects.objects[i]) continue;
+    g_Objects.objects[i]->m_instances.Clear();
+    g_Objects.objects[i]->m_allInstances.Clear();
   }
 }
 
@@ -275,7 +266,7 @@ bool Object_IsChildOf(CObject* object, int ancestorIndex) {
 }
 
 bool Object_Prepare() {
-  GameFile_Log("Preparing %d objects:\n", g_ObjectCount);
+  GameFile_Log("Preparing %d objects:\n", g_Objects.count);
   return true;
 }
 
@@ -291,11 +282,11 @@ CObject* ParentOf(const CObject* o) {
 // runs into a loop above it stops after as many steps as there are objects (the
 // objects on the loop find it themselves).
 int FindParentCycle() {
-  for (int i = 0; i < g_ObjectCount; ++i) {
+  for (int i = 0; i < g_Objects.count; ++i) {
     CObject* start = Object_FindByIndex(i);
     if (!start) continue;
     int steps = 0;
-    for (CObject* p = ParentOf(start); p && steps <= g_ObjectCount; p = ParentOf(p), ++steps) {
+    for (CObject* p = ParentOf(start); p && steps <= g_Objects.count; p = ParentOf(p), ++steps) {
       if (p == start) return i;
     }
   }
@@ -338,17 +329,17 @@ void ExpandCollisions(CObject* o) {
 int Object_LinkParents() {
   const int cycle = FindParentCycle();
   if (cycle >= 0) return cycle;
-  for (int i = 0; i < g_ObjectCount; ++i) {
+  for (int i = 0; i < g_Objects.count; ++i) {
     CObject* o = Object_FindByIndex(i);
     if (!o) continue;
     o->m_pParent = ParentOf(o);
     if (o->m_pParent) o->m_pParent->m_children.Insert(o->m_index, o);
   }
   const int64_t start = Timing_Time();
-  for (int i = 0; i < g_ObjectCount; ++i) {
+  for (int i = 0; i < g_Objects.count; ++i) {
     if (CObject* o = Object_FindByIndex(i)) o->InheritParentEvents();
   }
-  for (int i = 0; i < g_ObjectCount; ++i) {
+  for (int i = 0; i < g_Objects.count; ++i) {
     if (CObject* o = Object_FindByIndex(i)) ExpandCollisions(o);
   }
   GameFile_Log("Collision Event time(microsecs)=%ld\n", (long)(Timing_Time() - start));
@@ -419,7 +410,7 @@ bool ReadObject(const GameFileReader& file, uint32_t offset, CObject* o, int ver
   o->m_depth = depth;
   o->m_parentIndex = parent;
   o->m_mask = mask;
-  if (managed) g_ObjectAnyManaged = true;
+  if (managed) g_Objects.anyManaged = true;
 
   if (version >= 6) {
     CObjectPhysics& p = o->m_physics;
@@ -477,12 +468,12 @@ bool Object_Load(const GameFileChunk& chunk) {
   if (!c.Ok()) return GameFile_Damaged("the object chunk holds fewer entries than its count");
   FreeAllObjects();
   EnsureCapacity((int)n + 1);
-  g_ObjectCount = (int)n;
+  g_Objects.count = (int)n;
   for (uint32_t i = 0; i < n; ++i) {
     const uint32_t offset = c.U32();
     if (offset == 0) continue;
     CObject* o = new CObject((int)i);
-    s_objects[i] = o;
+    g_Objects.objects[i] = o;
     if (!ReadObject(file, offset, o, g_GameFile.version)) {
       return GameFile_Damaged("object %u lies outside the file", i);
     }
@@ -491,7 +482,7 @@ bool Object_Load(const GameFileChunk& chunk) {
   if (cycle >= 0) {
     return GameFile_Damaged("the parent chain of object %d (%s) loops back to it", cycle, Object_GetName(cycle));
   }
-  g_InternalObjectIndex = Object_Add();
+  g_Objects.internalIndex = Object_Add();
   return true;
 }
 
@@ -504,13 +495,13 @@ void InstanceIterator::Init(int target, QXObjectBase* self, QXObjectBase* other,
   if (target == TARGET_SELF || target == TARGET_OTHER || target == TARGET_GLOBAL || target >= INSTANCE_ID_BASE) {
     m_single = target == TARGET_SELF    ? self
                : target == TARGET_OTHER ? other
-               : target == TARGET_GLOBAL ? g_pGlobal
+               : target == TARGET_GLOBAL ? g_Globals.global
                                          : CInstance_FindById(target);
     m_phase = m_single ? PHASE_SINGLE : PHASE_END;
     return;
   }
   if (target == TARGET_ALL) {
-    m_active = g_pCurrentRoom ? g_pCurrentRoom->m_active.head : nullptr;
+    m_active = g_Room.current ? g_Room.current->m_active.head : nullptr;
     m_phase = m_active ? PHASE_ALL : PHASE_END;
     return;
   }
@@ -542,24 +533,24 @@ void InstanceIterator::Settle() {
   for (;;) {
     switch (m_phase) {
       case PHASE_CHANGED:
-        while (m_cursor < g_PendingObjectChange.count && !Matches(g_PendingObjectChange.items[m_cursor])) ++m_cursor;
-        if (m_cursor < g_PendingObjectChange.count) return;
+        while (m_cursor < g_Instances.pendingObjectChange.count && !Matches(g_Instances.pendingObjectChange.items[m_cursor])) ++m_cursor;
+        if (m_cursor < g_Instances.pendingObjectChange.count) return;
         m_phase = PHASE_ACTIVATED;
         m_cursor = 0;
         continue;
       case PHASE_ACTIVATED:
-        while (m_cursor < g_PendingActivation.count) {
-          CInstance* inst = g_PendingActivation.items[m_cursor];
+        while (m_cursor < g_Instances.pendingActivation.count) {
+          CInstance* inst = g_Instances.pendingActivation.items[m_cursor];
           if ((inst->m_instFlags & INSTFLAG_ON_DEACTIVATED_LIST) && Matches(inst)) break;
           ++m_cursor;
         }
-        if (m_cursor < g_PendingActivation.count) return;
-        if (!m_includeDeactivated || !g_pCurrentRoom) {
+        if (m_cursor < g_Instances.pendingActivation.count) return;
+        if (!m_includeDeactivated || !g_Room.current) {
           m_phase = PHASE_END;
           return;
         }
         m_phase = PHASE_DEACTIVATED;
-        m_deactivated = g_pCurrentRoom->m_deactivated.head;
+        m_deactivated = g_Room.current->m_deactivated.head;
         continue;
       case PHASE_DEACTIVATED:
         while (m_deactivated && !Matches(m_deactivated)) m_deactivated = m_deactivated->m_pRoomNext;
@@ -576,8 +567,8 @@ QXObjectBase* InstanceIterator::Current() {
     case PHASE_SINGLE: return m_single;
     case PHASE_ALL: return m_active;
     case PHASE_OBJECT: return m_node->inst;
-    case PHASE_CHANGED: return g_PendingObjectChange.items[m_cursor];
-    case PHASE_ACTIVATED: return g_PendingActivation.items[m_cursor];
+    case PHASE_CHANGED: return g_Instances.pendingObjectChange.items[m_cursor];
+    case PHASE_ACTIVATED: return g_Instances.pendingActivation.items[m_cursor];
     case PHASE_DEACTIVATED: return m_deactivated;
     default: return nullptr;
   }

@@ -110,12 +110,18 @@ class CObject {
 };
 
 // --- the object table -------------------------------------------------------------------
-extern int g_ObjectCount;          // also the next free index
-extern int g_InternalObjectIndex;  // the object added after the loaded ones
-extern bool g_ObjectAnyManaged;    // some object of the game data is managed
+struct ObjectTableState {
+  CObject** objects = nullptr;  // by index; capacity entries, null past the count
+  int capacity = 0;
+  int count = 0;           // also the next free index
+  int internalIndex = -1;  // the object added after the loaded ones
+  bool anyManaged = false;  // some object of the game data is managed
+  bool operator==(const ObjectTableState&) const = default;
+};
+extern ObjectTableState g_Objects;
 
-// Empties the table (every object deleted) and installs the object and event names
-// that runtime errors print.
+// Empties the table (every object deleted, the table freed) and installs the object
+// and event names that runtime errors print.
 void Object_Init();
 // The "OBJT" reader. A damaged chunk, or a parent chain that loops, fails the load.
 bool Object_Load(const GameFileChunk& chunk);

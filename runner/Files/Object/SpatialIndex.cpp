@@ -7,27 +7,20 @@
 #include "Files/Object/SpatialIndex.h"
 #include "Files/Object/SpriteCollision.h"
 #include "Files/Room/Room.h"
+#include "Platform/MemoryManager.h"
+#include "Platform/StateReset.h"
 
-uint32_t g_RTreeExclusionMask =
+const uint32_t g_RTreeExclusionMask =
     INSTFLAG_DESTROYED | INSTFLAG_DEACTIVATED | INSTFLAG_IN_COLLISION_TREE | INSTFLAG_DESTROY_DEFERRED;
+
+SpatialIndexState g_SpatialIndex;
 
 namespace {
 constexpr int kNodesPerBlock = 1024;
-RTree* s_tree = nullptr;
 
-// An intrusive list of instances; each instance carries one link per list.
-struct InstanceList {
-  CInstance* head = nullptr;
-  CInstance* tail = nullptr;
-  int count = 0;
-  CInstanceLink CInstance::*link;
-};
-InstanceList s_refreshList{nullptr, nullptr, 0, &CInstance::m_refreshLink};
-InstanceList s_checkList{nullptr, nullptr, 0, &CInstance::m_collisionCheckLink};
+inline bool OnList(const InstanceLinkList& list, const CInstance* inst) { return (inst->*list.link).list == &list; }
 
-inline bool OnList(const InstanceList& list, const CInstance* inst) { return (inst->*list.link).list == &list; }
-
-void ListUnlink(InstanceList& list, CInstance* inst) {
+void ListUnlink(InstanceLinkList& list, CInstance* inst) {
   CInstanceLink& l = inst->*list.link;
   if (l.list != &list) return;
   if (l.prev) {
@@ -44,7 +37,7 @@ void ListUnlink(InstanceList& list, CInstance* inst) {
   --list.count;
 }
 
-void PushHead(InstanceList& list, CInstance* inst) {
+void PushHead(InstanceLinkList& list, CInstance* inst) {
   CInstanceLink& l = inst->*list.link;
   l.prev = nullptr;
   l.next = list.head;
@@ -58,7 +51,7 @@ void PushHead(InstanceList& list, CInstance* inst) {
   ++list.count;
 }
 
-void Clear(InstanceList& list) {
+void Clear(InstanceLinkList& list) {
   while (list.head) ListUnlink(list, list.head);
 }
 
@@ -74,24 +67,24 @@ inline RTreeRect RectOf(const InstanceBox& b) {
 // Takes the instance out of the tree wherever it stands: under the given box, under
 // the root's cover (a box that went stale), or found by a walk of every leaf.
 void RemoveFromTree(CInstance* inst, const InstanceBox& box) {
-  if (!s_tree->Remove(RectOf(box), inst)) return;
-  if (!s_tree->Remove(s_tree->NodeCover(s_tree->Root()), inst)) return;
+  if (!g_SpatialIndex.tree->Remove(RectOf(box), inst)) return;
+  if (!g_SpatialIndex.tree->Remove(g_SpatialIndex.tree->NodeCover(g_SpatialIndex.tree->Root()), inst)) return;
   RTreeRect stored;
-  if (s_tree->FindByScan(inst, &stored)) s_tree->Remove(stored, inst);
+  if (g_SpatialIndex.tree->FindByScan(inst, &stored)) g_SpatialIndex.tree->Remove(stored, inst);
 }
 }  // namespace
 
-RTree* Instance_GetRTree() { return s_tree; }
+RTree* Instance_GetRTree() { return g_SpatialIndex.tree; }
 
 RTree* Instance_EnsureRTree() {
-  if (!s_tree) s_tree = new RTree(kNodesPerBlock);
-  return s_tree;
+  if (!g_SpatialIndex.tree) g_SpatialIndex.tree = new RTree(kNodesPerBlock);
+  return g_SpatialIndex.tree;
 }
 
 bool Instance_BelongsInRTree(const CInstance* inst) {
   const CObject* obj = inst->m_pObject;
   if (!obj || !(obj->m_flags & OBJECTFLAG_MAY_COLLIDE)) return false;
-  return g_CollisionAllInstancesMode || (obj->m_flags & (OBJECTFLAG_COLLIDABLE | OBJECTFLAG_COLLISION_PAIR)) ||
+  return g_Instances.collisionAllInstancesMode || (obj->m_flags & (OBJECTFLAG_COLLIDABLE | OBJECTFLAG_COLLISION_PAIR)) ||
          (inst->m_instFlags & INSTFLAG_SOLID);
 }
 
@@ -113,8 +106,8 @@ void CInstance::UpdateRTree(const InstanceBox& oldBox) {
   if (tree->Searching()) {
     // A query's shape test refreshed a box: the tree must not change under the
     // search, so the move waits on the refresh list.
-    ListUnlink(s_refreshList, this);
-    PushHead(s_refreshList, this);
+    ListUnlink(g_SpatialIndex.refreshList, this);
+    PushHead(g_SpatialIndex.refreshList, this);
     m_instFlags |= INSTFLAG_BBOX_DIRTY;
     return;
   }
@@ -126,27 +119,27 @@ void CInstance::UpdateRTree(const InstanceBox& oldBox) {
 }
 
 void CInstance::RemoveFromRTree() {
-  if (s_tree && (m_instFlags & INSTFLAG_IN_COLLISION_TREE)) RemoveFromTree(this, BBox());
+  if (g_SpatialIndex.tree && (m_instFlags & INSTFLAG_IN_COLLISION_TREE)) RemoveFromTree(this, BBox());
   m_instFlags &= ~INSTFLAG_IN_COLLISION_TREE;
-  ListUnlink(s_refreshList, this);
-  ListUnlink(s_checkList, this);
+  ListUnlink(g_SpatialIndex.refreshList, this);
+  ListUnlink(g_SpatialIndex.checkList, this);
 }
 
 void CInstance::QueueCollisionCheck() {
   if (!m_pObject || !(m_pObject->m_flags & OBJECTFLAG_COLLISION_PAIR)) return;
-  if (!OnList(s_checkList, this)) PushHead(s_checkList, this);
+  if (!OnList(g_SpatialIndex.checkList, this)) PushHead(g_SpatialIndex.checkList, this);
 }
 
 void Instance_QueueRefresh(CInstance* inst) {
-  ListUnlink(s_refreshList, inst);
-  PushHead(s_refreshList, inst);
+  ListUnlink(g_SpatialIndex.refreshList, inst);
+  PushHead(g_SpatialIndex.refreshList, inst);
   inst->QueueCollisionCheck();
 }
 
-bool Instance_OnRefreshList(const CInstance* inst) { return OnList(s_refreshList, inst); }
-bool Instance_OnCollisionCheckList(const CInstance* inst) { return OnList(s_checkList, inst); }
-int Instance_RefreshListCount() { return s_refreshList.count; }
-int Instance_CollisionCheckListCount() { return s_checkList.count; }
+bool Instance_OnRefreshList(const CInstance* inst) { return OnList(g_SpatialIndex.refreshList, inst); }
+bool Instance_OnCollisionCheckList(const CInstance* inst) { return OnList(g_SpatialIndex.checkList, inst); }
+int Instance_RefreshListCount() { return g_SpatialIndex.refreshList.count; }
+int Instance_CollisionCheckListCount() { return g_SpatialIndex.checkList.count; }
 
 void Instance_AddToRTree(CInstance* inst) {
   Instance_EnsureRTree();
@@ -155,23 +148,23 @@ void Instance_AddToRTree(CInstance* inst) {
 }
 
 void Instance_FlushRefreshList() {
-  while (CInstance* inst = s_refreshList.head) {
-    ListUnlink(s_refreshList, inst);
+  while (CInstance* inst = g_SpatialIndex.refreshList.head) {
+    ListUnlink(g_SpatialIndex.refreshList, inst);
     if (inst->IsActive()) inst->Compute_BoundingBox(true);
   }
 }
 
 void Instance_RebuildRTree(bool resetCollidable) {
-  delete s_tree;
-  s_tree = new RTree(kNodesPerBlock);
-  CRoom* room = g_pCurrentRoom;
+  delete g_SpatialIndex.tree;
+  g_SpatialIndex.tree = new RTree(kNodesPerBlock);
+  CRoom* room = g_Room.current;
   if (!room) return;
   if (resetCollidable) {
     // Objects become collidable again as queries ask for them.
-    for (int i = 0; i < g_ObjectCount; ++i) {
+    for (int i = 0; i < g_Objects.count; ++i) {
       if (CObject* obj = Object_FindByIndex(i)) obj->m_flags &= ~OBJECTFLAG_COLLIDABLE;
     }
-    g_CollisionAllInstancesMode = false;
+    g_Instances.collisionAllInstancesMode = false;
   }
   for (CInstance* inst = room->m_active.head; inst; inst = inst->m_pRoomNext) {
     inst->m_instFlags &= ~INSTFLAG_IN_COLLISION_TREE;
@@ -190,30 +183,31 @@ void Instance_RebuildRTree(bool resetCollidable) {
 }
 
 void RTree_Reset() {
-  delete s_tree;
-  s_tree = new RTree(kNodesPerBlock);
-  Clear(s_refreshList);
-  Clear(s_checkList);
+  delete g_SpatialIndex.tree;
+  g_SpatialIndex.tree = new RTree(kNodesPerBlock);
+  Clear(g_SpatialIndex.refreshList);
+  Clear(g_SpatialIndex.checkList);
 }
 
 void RTree_Free() {
-  delete s_tree;
-  s_tree = nullptr;
-  Clear(s_refreshList);
-  Clear(s_checkList);
+  delete g_SpatialIndex.tree;
+  Clear(g_SpatialIndex.refreshList);
+  Clear(g_SpatialIndex.checkList);
+  MemFree(g_SpatialIndex.pairs.items);
+  State_Renew(&g_SpatialIndex);
 }
 
 int RTree_SearchSegment(float x0, float y0, float x1, float y1, RTree::Callback callback, void* context) {
-  if (!s_tree) return 0;
-  return s_tree->SearchSegment(x0, y0, x1, y1, callback, context);
+  if (!g_SpatialIndex.tree) return 0;
+  return g_SpatialIndex.tree->SearchSegment(x0, y0, x1, y1, callback, context);
 }
 
 // --- the collision step's use of the lists -------------------------------------------------------
-CInstance* Instance_RefreshListHead() { return s_refreshList.head; }
-CInstance* Instance_CollisionCheckListHead() { return s_checkList.head; }
-void Instance_UnlinkFromRefreshList(CInstance* inst) { ListUnlink(s_refreshList, inst); }
-void Instance_UnlinkFromCollisionCheckList(CInstance* inst) { ListUnlink(s_checkList, inst); }
-void Instance_EmptyCollisionCheckList() { Clear(s_checkList); }
+CInstance* Instance_RefreshListHead() { return g_SpatialIndex.refreshList.head; }
+CInstance* Instance_CollisionCheckListHead() { return g_SpatialIndex.checkList.head; }
+void Instance_UnlinkFromRefreshList(CInstance* inst) { ListUnlink(g_SpatialIndex.refreshList, inst); }
+void Instance_UnlinkFromCollisionCheckList(CInstance* inst) { ListUnlink(g_SpatialIndex.checkList, inst); }
+void Instance_EmptyCollisionCheckList() { Clear(g_SpatialIndex.checkList); }
 void Instance_PushCollisionCheck(CInstance* inst) {
-  if (!OnList(s_checkList, inst)) PushHead(s_checkList, inst);
+  if (!OnList(g_SpatialIndex.checkList, inst)) PushHead(g_SpatialIndex.checkList, inst);
 }

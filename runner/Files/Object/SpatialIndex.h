@@ -81,7 +81,7 @@ RTree* Instance_GetRTree();
 RTree* Instance_EnsureRTree();
 // Instance flags that keep an instance out of bulk insertion (destroyed, deactivated,
 // already in the tree, destruction deferred).
-extern uint32_t g_RTreeExclusionMask;
+extern const uint32_t g_RTreeExclusionMask;
 // Whether the instance may stand in the tree now.
 bool Instance_BelongsInRTree(const CInstance* inst);
 // Puts the instance into the tree with its current box (not when the box is not
@@ -113,7 +113,8 @@ void Instance_FlushRefreshList();
 void Instance_RebuildRTree(bool resetCollidable);
 // Room end and game end: an empty tree and empty lists.
 void RTree_Reset();
-// Shutdown and tests: no tree at all.
+// Shutdown and tests: no tree at all, the collision step's pair array freed, the
+// start values.
 void RTree_Free();
 // The line query's walk over the room's tree.
 int RTree_SearchSegment(float x0, float y0, float x1, float y1, RTree::Callback callback, void* context);
@@ -127,7 +128,33 @@ struct CollisionPair {
 // events (4, the other's object index), each instance its own handler.
 void Step_Collisions();
 void Perform_CollisionEvent(const CollisionPair& pair);
-// The step stamp: increased after every step's search phase.
-extern int32_t g_CollisionStamp;
-// Collision events performed by the last step.
-extern int g_CollisionEventCount;
+
+// --- the index's state -----------------------------------------------------------------------
+// An intrusive list of instances; each instance carries one link per list.
+struct InstanceLinkList {
+  CInstance* head = nullptr;
+  CInstance* tail = nullptr;
+  int count = 0;
+  CInstanceLink CInstance::*link;
+  bool operator==(const InstanceLinkList&) const = default;
+};
+struct CollisionPairArray {
+  CollisionPair* items = nullptr;
+  int count = 0;
+  int capacity = 0;
+  bool operator==(const CollisionPairArray&) const = default;
+};
+struct SpatialIndexState {
+  RTree* tree = nullptr;  // the current room's; null until first needed
+  InstanceLinkList refreshList{nullptr, nullptr, 0, &CInstance::m_refreshLink};
+  InstanceLinkList checkList{nullptr, nullptr, 0, &CInstance::m_collisionCheckLink};
+  // The collision step: the stamp, increased after every step's search phase; the
+  // Collision events performed by the last step; the pairs found and the boxes tested
+  // by the last search.
+  int32_t collisionStamp = 0;
+  int collisionEventCount = 0;
+  CollisionPairArray pairs;
+  int boxesTested = 0;
+  bool operator==(const SpatialIndexState&) const = default;
+};
+extern SpatialIndexState g_SpatialIndex;

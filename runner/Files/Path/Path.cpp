@@ -345,20 +345,17 @@ void CPath::Subdivide(int depth, PathEvalPoint s, PathEvalPoint c, PathEvalPoint
 
 // --- the path table ------------------------------------------------------------------------
 
-namespace {
-CPath** s_paths = nullptr;
-char** s_names = nullptr;
-int s_count = 0;
-int s_capacity = 0;
+PathTableState g_Paths;
 
+namespace {
 void SetCapacity(int capacity) {
-  s_paths = (CPath**)MemRealloc_CodeMain(s_paths, sizeof(CPath*) * (size_t)(capacity ? capacity : 1));
-  s_names = (char**)MemRealloc_CodeMain(s_names, sizeof(char*) * (size_t)(capacity ? capacity : 1));
-  for (int i = s_capacity; i < capacity; ++i) {
-    s_paths[i] = nullptr;
-    s_names[i] = nullptr;
+  g_Paths.paths = (CPath**)MemRealloc_CodeMain(g_Paths.paths, sizeof(CPath*) * (size_t)(capacity ? capacity : 1));
+  g_Paths.names = (char**)MemRealloc_CodeMain(g_Paths.names, sizeof(char*) * (size_t)(capacity ? capacity : 1));
+  for (int i = g_Paths.capacity; i < capacity; ++i) {
+    g_Paths.paths[i] = nullptr;
+    g_Paths.names[i] = nullptr;
   }
-  s_capacity = capacity;
+  g_Paths.capacity = capacity;
 }
 
 char* NewPathName(int index) {
@@ -428,9 +425,9 @@ bool Path_LoadChunk(const GameFileChunk& chunk) {
     loaded.names[i] = MemoryManager_StrDup(name ? name : "");
   }
   Path_FreeAll();
-  s_paths = loaded.paths;
-  s_names = loaded.names;
-  s_count = s_capacity = (int)n;
+  g_Paths.paths = loaded.paths;
+  g_Paths.names = loaded.names;
+  g_Paths.count = g_Paths.capacity = (int)n;
   loaded.paths = nullptr;
   loaded.names = nullptr;
   loaded.count = 0;
@@ -438,86 +435,86 @@ bool Path_LoadChunk(const GameFileChunk& chunk) {
 }
 
 int Path_Add() {
-  if (s_count >= s_capacity) {
-    int capacity = s_capacity * 3 / 2;
-    if (capacity < s_count + 1) capacity = s_count + 11;
+  if (g_Paths.count >= g_Paths.capacity) {
+    int capacity = g_Paths.capacity * 3 / 2;
+    if (capacity < g_Paths.count + 1) capacity = g_Paths.count + 11;
     SetCapacity(capacity);
   }
-  const int index = s_count++;
-  s_paths[index] = new CPath();
-  s_names[index] = NewPathName(index);
+  const int index = g_Paths.count++;
+  g_Paths.paths[index] = new CPath();
+  g_Paths.names[index] = NewPathName(index);
   return index;
 }
 
 int Path_Duplicate(int index) {
   if (!Path_Exists(index)) return -1;
-  const int added = s_count;
+  const int added = g_Paths.count;
   // Both arrays are sized to exactly the new count.
-  s_paths = (CPath**)MemRealloc_CodeMain(s_paths, sizeof(CPath*) * (size_t)(added + 1));
-  s_names = (char**)MemRealloc_CodeMain(s_names, sizeof(char*) * (size_t)(added + 1));
-  s_capacity = s_count = added + 1;
+  g_Paths.paths = (CPath**)MemRealloc_CodeMain(g_Paths.paths, sizeof(CPath*) * (size_t)(added + 1));
+  g_Paths.names = (char**)MemRealloc_CodeMain(g_Paths.names, sizeof(char*) * (size_t)(added + 1));
+  g_Paths.capacity = g_Paths.count = added + 1;
   CPath* copy = new CPath();
-  copy->Assign(s_paths[index]);
-  s_paths[added] = copy;
-  s_names[added] = NewPathName(added);
+  copy->Assign(g_Paths.paths[index]);
+  g_Paths.paths[added] = copy;
+  g_Paths.names[added] = NewPathName(added);
   return added;
 }
 
 bool Path_Assign(int destination, int source) {
-  if (!Path_Exists(source) || destination < 0 || destination >= s_count) return false;
+  if (!Path_Exists(source) || destination < 0 || destination >= g_Paths.count) return false;
   if (destination == source) {
     ReportRuntimeError("ERROR: Can not assign a path to itself!");
     return false;
   }
-  if (!s_paths[destination]) s_paths[destination] = new CPath();
-  s_paths[destination]->Assign(s_paths[source]);
+  if (!g_Paths.paths[destination]) g_Paths.paths[destination] = new CPath();
+  g_Paths.paths[destination]->Assign(g_Paths.paths[source]);
   return true;
 }
 
 bool Path_Delete(int index) {
   if (!Path_Exists(index)) return false;
-  delete s_paths[index];
-  s_paths[index] = nullptr;
-  MemFree(s_names[index]);
-  s_names[index] = nullptr;
+  delete g_Paths.paths[index];
+  g_Paths.paths[index] = nullptr;
+  MemFree(g_Paths.names[index]);
+  g_Paths.names[index] = nullptr;
   return true;
 }
 
-CPath* Path_Data(int index) { return index >= 0 && index < s_count ? s_paths[index] : nullptr; }
+CPath* Path_Data(int index) { return index >= 0 && index < g_Paths.count ? g_Paths.paths[index] : nullptr; }
 
 bool Path_Exists(int index) { return Path_Data(index) != nullptr; }
 
 int Path_FindByName(const char* name) {
   if (!name) return -1;
-  for (int i = 0; i < s_count; ++i) {
-    if (s_paths[i] && s_names[i] && std::strcmp(s_names[i], name) == 0) return i;
+  for (int i = 0; i < g_Paths.count; ++i) {
+    if (g_Paths.paths[i] && g_Paths.names[i] && std::strcmp(g_Paths.names[i], name) == 0) return i;
   }
   return -1;
 }
 
 const char* Path_GetName(int index) {
   if (!Path_Exists(index)) return "<undefined>";
-  return s_names[index] ? s_names[index] : "";
+  return g_Paths.names[index] ? g_Paths.names[index] : "";
 }
 
-int Path_Count() { return s_count; }
+int Path_Count() { return g_Paths.count; }
 
 int Path_CountExisting() {
   int n = 0;
-  for (int i = 0; i < s_count; ++i) n += s_paths[i] != nullptr;
+  for (int i = 0; i < g_Paths.count; ++i) n += g_Paths.paths[i] != nullptr;
   return n;
 }
 
 void Path_FreeAll() {
-  for (int i = 0; i < s_count; ++i) {
-    delete s_paths[i];
-    MemFree(s_names[i]);
+  for (int i = 0; i < g_Paths.count; ++i) {
+    delete g_Paths.paths[i];
+    MemFree(g_Paths.names[i]);
   }
-  MemFree(s_paths);
-  MemFree(s_names);
-  s_paths = nullptr;
-  s_names = nullptr;
-  s_count = s_capacity = 0;
+  MemFree(g_Paths.paths);
+  MemFree(g_Paths.names);
+  g_Paths.paths = nullptr;
+  g_Paths.names = nullptr;
+  g_Paths.count = g_Paths.capacity = 0;
 }
 
 void Path_ClearTable() { Path_FreeAll(); }

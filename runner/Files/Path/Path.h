@@ -123,10 +123,20 @@ bool Path_Exists(int index);
 int Path_FindByName(const char* name);
 // "<undefined>" for an index that names no path.
 const char* Path_GetName(int index);
+// The path table: paths by index with the table's own copies of their names.
+struct PathTableState {
+  CPath** paths = nullptr;
+  char** names = nullptr;
+  int count = 0;
+  int capacity = 0;
+  bool operator==(const PathTableState&) const = default;
+};
+extern PathTableState g_Paths;
+
 // Slots of the table (empty ones included) and the paths in them.
 int Path_Count();
 int Path_CountExisting();
-// Frees every path and name; count and capacity become 0.
+// Frees every path, name and the table: the start values.
 void Path_FreeAll();
 // Forgets the table's storage (shutdown, after Path_FreeAll).
 void Path_ClearTable();

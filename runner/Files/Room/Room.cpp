@@ -16,15 +16,14 @@
 #include "Files/Object/SpatialIndex.h"
 #include "Files/Run/GameFile.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/StateReset.h"
 
-CRoom* g_pCurrentRoom = nullptr;
-int32_t g_LastInstanceId = INSTANCE_ID_BASE;
-int32_t g_LastTileId = 10000000;
-RoomCarryList g_PersistentCarry;
+RoomState g_Room;
+static_assert(INSTANCE_ID_BASE == 100000, "RoomState::lastInstanceId starts at the instance id base");
 
 void Room_SetLastIds(uint32_t lastInstanceId, uint32_t lastTileId) {
-  g_LastInstanceId = (int32_t)lastInstanceId;
-  g_LastTileId = (int32_t)lastTileId;
+  g_Room.lastInstanceId = (int32_t)lastInstanceId;
+  g_Room.lastTileId = (int32_t)lastTileId;
 }
 
 namespace {
@@ -77,8 +76,8 @@ void CleanUp(CInstance* inst) {
 CRoom::CRoom() { Clear(); }
 
 CRoom::~CRoom() {
-  CRoom* previous = g_pCurrentRoom;
-  g_pCurrentRoom = this;
+  CRoom* previous = g_Room.current;
+  g_Room.current = this;
   if (g_GameFile.modernRuntime) {
     for (CInstance* inst = m_active.head; inst;) {
       CInstance* next = inst->m_pRoomNext;
@@ -92,8 +91,8 @@ CRoom::~CRoom() {
     }
   }
   // Persistent instances on their way to the next room stay alive.
-  for (int i = 0; i < g_PersistentCarry.count; ++i) {
-    CInstance* inst = g_PersistentCarry.instances[i];
+  for (int i = 0; i < g_Room.carry.count; ++i) {
+    CInstance* inst = g_Room.carry.instances[i];
     if (!inst) continue;
     for (CInstance* c = m_active.head; c; c = c->m_pRoomNext) {
       if (c == inst) {
@@ -104,7 +103,7 @@ CRoom::~CRoom() {
   }
   while (m_active.head) RemoveInstance(m_active.head);
   while (m_deactivated.head) RemoveInstance(m_deactivated.head);
-  g_pCurrentRoom = previous == this ? nullptr : previous;
+  g_Room.current = previous == this ? nullptr : previous;
   FreeRecords();
   FreeCreatedList();
   MemFree(m_pName);
@@ -181,7 +180,7 @@ void CRoom::CopyFrom(const CRoom* source, bool createInstances) {
     inst->UpdateSimpleDrawFlag();
     inst->SetImageAngle(r.angle);
     // Error texts of what follows name the instance's object.
-    g_CurrentEventObjectIndex = r.objectIndex;
+    g_Error.eventObjectIndex = r.objectIndex;
     AddInstance(inst);
     m_pCreatedIds[m_createdCount] = r.id;
     m_pCreatedRecords[m_createdCount++] = i;
@@ -189,20 +188,20 @@ void CRoom::CopyFrom(const CRoom* source, bool createInstances) {
 }
 
 CInstance* CRoom::CreateInstance(float x, float y, int objectIndex) {
-  CInstance* inst = new CInstance(x, y, ++g_LastInstanceId, objectIndex, true);
+  CInstance* inst = new CInstance(x, y, ++g_Room.lastInstanceId, objectIndex, true);
   AddInstance(inst);
   return inst;
 }
 
 CInstance* CRoom::CreateInstanceAtDepth(float x, float y, int depth, int objectIndex) {
-  CInstance* inst = new CInstance(x, y, ++g_LastInstanceId, objectIndex, true);
+  CInstance* inst = new CInstance(x, y, ++g_Room.lastInstanceId, objectIndex, true);
   inst->depth = (float)depth;
   AddInstance(inst);
   return inst;
 }
 
 void CRoom::AddInstance(CInstance* inst) {
-  if (g_GCEnabled) GC_AddRoot(inst);
+  if (g_GCFlags.enabled) GC_AddRoot(inst);
   Link(inst);
   Instance_AddToIdTable(inst);
   // An object whose ancestor takes part in collisions does too.
@@ -232,7 +231,7 @@ void CRoom::RemoveInstance(CInstance* inst) {
   }
   Instance_RemoveFromIdTable(inst);
   inst->Unlink();
-  if ((inst->m_instFlags & INSTFLAG_DESTROYED) && g_DestroyedInstanceCount > 0) --g_DestroyedInstanceCount;
+  if ((inst->m_instFlags & INSTFLAG_DESTROYED) && g_Instances.destroyedCount > 0) --g_Instances.destroyedCount;
   if (inst->m_gcIndex >= 0) {
     ObjectContainer_Remove(inst);
   } else {
@@ -263,8 +262,8 @@ void CRoom::RemoveDeadInstances() {
 }
 
 void CRoom::ApplyPendingActivations() {
-  for (int i = 0; i < g_PendingActivation.count; ++i) {
-    CInstance* inst = g_PendingActivation.items[i];
+  for (int i = 0; i < g_Instances.pendingActivation.count; ++i) {
+    CInstance* inst = g_Instances.pendingActivation.items[i];
     const bool deactivated = (inst->m_instFlags & INSTFLAG_DEACTIVATED) != 0;
     const bool onDeactivatedList = (inst->m_instFlags & INSTFLAG_ON_DEACTIVATED_LIST) != 0;
     if (deactivated && !onDeactivatedList) {
@@ -277,7 +276,7 @@ void CRoom::ApplyPendingActivations() {
       inst->m_instFlags &= ~INSTFLAG_ON_DEACTIVATED_LIST;
     }
   }
-  g_PendingActivation.count = 0;
+  g_Instances.pendingActivation.count = 0;
 }
 
 void CRoom::PerformCleanUpEvents() {
@@ -291,7 +290,7 @@ void CRoom::PerformCleanUpEvents() {
 // --- persistent instances between rooms --------------------------------------------------------
 
 void RoomCarry_Append(CInstance* inst, const char* layerName) {
-  RoomCarryList& c = g_PersistentCarry;
+  RoomCarryList& c = g_Room.carry;
   if (c.count == c.capacity) {
     c.capacity = c.capacity ? c.capacity + 5 : 10;
     c.instances = (CInstance**)MemRealloc_CodeMain(c.instances, sizeof(CInstance*) * (size_t)c.capacity);
@@ -303,68 +302,59 @@ void RoomCarry_Append(CInstance* inst, const char* layerName) {
 }
 
 bool RoomCarry_Contains(const CInstance* inst) {
-  for (int i = 0; i < g_PersistentCarry.count; ++i) {
-    if (g_PersistentCarry.instances[i] == inst) return true;
+  for (int i = 0; i < g_Room.carry.count; ++i) {
+    if (g_Room.carry.instances[i] == inst) return true;
   }
   return false;
 }
 
 bool RoomCarry_ContainsId(int32_t id) {
-  for (int i = 0; i < g_PersistentCarry.count; ++i) {
-    const CInstance* inst = g_PersistentCarry.instances[i];
+  for (int i = 0; i < g_Room.carry.count; ++i) {
+    const CInstance* inst = g_Room.carry.instances[i];
     if (inst && inst->id == id) return true;
   }
   return false;
 }
 
 void RoomCarry_Free() {
-  MemFree(g_PersistentCarry.instances);
-  MemFree(g_PersistentCarry.layerNames);
-  g_PersistentCarry = RoomCarryList{};
+  MemFree(g_Room.carry.instances);
+  MemFree(g_Room.carry.layerNames);
+  g_Room.carry = RoomCarryList{};
 }
 
 // --- the room table and the room order ---------------------------------------------------------
 
-int32_t g_CurrentRoomIndex = -1;
-
 namespace {
-CRoom** s_rooms = nullptr;
-int s_roomCount = 0;
-int s_roomCapacity = 0;
-
-int32_t* s_order = nullptr;
-int s_orderCount = 0;
-
 int OrderPosition(int room) {
-  for (int i = 0; i < s_orderCount; ++i) {
-    if (s_order[i] == room) return i;
+  for (int i = 0; i < g_Room.orderCount; ++i) {
+    if (g_Room.order[i] == room) return i;
   }
   return -1;
 }
 
 const char* CurrentRoomName() {
-  CRoom* room = g_pCurrentRoom;
+  CRoom* room = g_Room.current;
   if (room && room->m_pName) return room->m_pName;
-  return Room_Name(g_CurrentRoomIndex);
+  return Room_Name(g_Room.currentIndex);
 }
 }  // namespace
 
 int Room_Add(CRoom* room) {
-  if (s_roomCount == s_roomCapacity) {
-    s_roomCapacity = s_roomCapacity ? s_roomCapacity * 2 : 16;
-    s_rooms = (CRoom**)MemRealloc_CodeMain(s_rooms, sizeof(CRoom*) * (size_t)s_roomCapacity);
+  if (g_Room.roomCount == g_Room.roomCapacity) {
+    g_Room.roomCapacity = g_Room.roomCapacity ? g_Room.roomCapacity * 2 : 16;
+    g_Room.rooms = (CRoom**)MemRealloc_CodeMain(g_Room.rooms, sizeof(CRoom*) * (size_t)g_Room.roomCapacity);
   }
-  s_rooms[s_roomCount] = room;
-  return s_roomCount++;
+  g_Room.rooms[g_Room.roomCount] = room;
+  return g_Room.roomCount++;
 }
 
-int Room_Number() { return s_roomCount; }
+int Room_Number() { return g_Room.roomCount; }
 
 bool Room_Exists(int index) { return Room_Data(index) != nullptr; }
 
 CRoom* Room_Data(int index) {
-  if (index < 0 || index >= s_roomCount) return nullptr;
-  return s_rooms[index];
+  if (index < 0 || index >= g_Room.roomCount) return nullptr;
+  return g_Room.rooms[index];
 }
 
 const char* Room_Name(int index) {
@@ -373,10 +363,18 @@ const char* Room_Name(int index) {
 }
 
 void Room_DeleteAll() {
-  for (int i = 0; i < s_roomCount; ++i) delete s_rooms[i];
-  MemFree(s_rooms);
-  s_rooms = nullptr;
-  s_roomCount = s_roomCapacity = 0;
+  for (int i = 0; i < g_Room.roomCount; ++i) delete g_Room.rooms[i];
+  MemFree(g_Room.rooms);
+  g_Room.rooms = nullptr;
+  g_Room.roomCount = g_Room.roomCapacity = 0;
+}
+
+void Room_ResetState() {
+  g_Room.runRooms.Clear();
+  Room_DeleteAll();
+  Room_SetOrder(nullptr, 0);
+  RoomCarry_Free();
+  State_Renew(&g_Room);
 }
 
 void Room_Init() {
@@ -386,27 +384,27 @@ void Room_Init() {
 }
 
 void Room_SetOrder(const int32_t* rooms, int count) {
-  MemFree(s_order);
-  s_order = nullptr;
-  s_orderCount = 0;
+  MemFree(g_Room.order);
+  g_Room.order = nullptr;
+  g_Room.orderCount = 0;
   if (!rooms || count <= 0) return;
-  s_order = (int32_t*)MemAlloc_CodeMain(sizeof(int32_t) * (size_t)count);
-  for (int i = 0; i < count; ++i) s_order[i] = rooms[i];
-  s_orderCount = count;
+  g_Room.order = (int32_t*)MemAlloc_CodeMain(sizeof(int32_t) * (size_t)count);
+  for (int i = 0; i < count; ++i) g_Room.order[i] = rooms[i];
+  g_Room.orderCount = count;
 }
 
-int Room_First() { return s_orderCount > 0 ? s_order[0] : -1; }
+int Room_First() { return g_Room.orderCount > 0 ? g_Room.order[0] : -1; }
 
-int Room_Last() { return s_orderCount > 0 ? s_order[s_orderCount - 1] : -1; }
+int Room_Last() { return g_Room.orderCount > 0 ? g_Room.order[g_Room.orderCount - 1] : -1; }
 
 int Room_Next(int room) {
-  if (s_orderCount < 2) return -1;
+  if (g_Room.orderCount < 2) return -1;
   const int i = OrderPosition(room);
-  return i >= 0 && i + 1 < s_orderCount ? s_order[i + 1] : -1;
+  return i >= 0 && i + 1 < g_Room.orderCount ? g_Room.order[i + 1] : -1;
 }
 
 int Room_Previous(int room) {
-  if (s_orderCount < 2) return -1;
+  if (g_Room.orderCount < 2) return -1;
   const int i = OrderPosition(room);
-  return i > 0 ? s_order[i - 1] : -1;
+  return i > 0 ? g_Room.order[i - 1] : -1;
 }

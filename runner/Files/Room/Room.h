@@ -7,8 +7,20 @@
 // backgrounds, tiles and physics join the record with their subsystems.
 #include <cstdint>
 
+#include "Files/Run/PointerArray.h"
+
 class CInstance;
 struct GameFileChunk;
+
+// The pending room change, read after every step stage and at the end of each frame:
+// -1 none, 0 or more a room index, -100 end the game, -200 restart, -300 load a saved
+// game, -400 end the game after an error. Scripts never change rooms or end the game
+// on the spot: they set this request (Files/Run/RoomChange.h).
+constexpr int ROOM_CHANGE_NONE = -1;
+constexpr int ROOM_CHANGE_END_GAME = -100;
+constexpr int ROOM_CHANGE_RESTART = -200;
+constexpr int ROOM_CHANGE_LOAD_GAME = -300;
+constexpr int ROOM_CHANGE_ABORT = -400;
 
 struct CRoomInstanceList {
   CInstance* head = nullptr;
@@ -150,14 +162,6 @@ class CRoom {
   void FreeCreatedList();
 };
 
-// The room being played; null before the first room starts.
-extern CRoom* g_pCurrentRoom;
-// The last instance id handed out (the next instance gets last + 1) and the last
-// tile id, both set from the game header.
-extern int32_t g_LastInstanceId;
-extern int32_t g_LastTileId;
-void Room_SetLastIds(uint32_t lastInstanceId, uint32_t lastTileId);
-
 // --- persistent instances between rooms --------------------------------------------------------
 // Filled when a room ends with its persistent instances (with their layer names, null
 // while layers do not exist), consumed when the next room starts. The instances stay
@@ -167,8 +171,47 @@ struct RoomCarryList {
   const char** layerNames = nullptr;
   int count = 0;
   int capacity = 0;
+  bool operator==(const RoomCarryList&) const = default;
 };
-extern RoomCarryList g_PersistentCarry;
+
+// --- the rooms' state --------------------------------------------------------------------------
+struct RoomState {
+  // The room being played and its index; null and -1 before the first room starts.
+  CRoom* current = nullptr;
+  int32_t currentIndex = -1;
+  // The last instance id handed out (the next instance gets last + 1) and the last
+  // tile id, both set from the game header.
+  int32_t lastInstanceId = 100000;  // INSTANCE_ID_BASE
+  int32_t lastTileId = 10000000;
+  // The persistent instances waiting for the next room.
+  RoomCarryList carry;
+  // The table of templates by index (it owns its rooms; an index may stay empty) and
+  // the room order of the game header.
+  CRoom** rooms = nullptr;
+  int roomCount = 0;
+  int roomCapacity = 0;
+  int32_t* order = nullptr;
+  int orderCount = 0;
+  // The running copies of the templates, by room index (Files/Run/GameStart.h).
+  cOwningArrayDelete<CRoom*> runRooms;
+  // The pending room change (ROOM_CHANGE_...).
+  int changeRequest = ROOM_CHANGE_NONE;
+  // The legacy room-transition setting; every room change request resets it to 0.
+  int32_t transitionKind = 0;
+  // Set while the game-end scripts run.
+  bool gameEnding = false;
+  // The remote debugger's restart request, which holds game end back; nothing sets it
+  // until the debugger link exists.
+  bool debuggerRestartPending = false;
+  bool operator==(const RoomState&) const = default;
+};
+extern RoomState g_Room;
+// Frees the running copies, the templates, the room order and the carry list (not the
+// carried instances: Instance_FreePersistent lets those go first) and puts back the
+// start values.
+void Room_ResetState();
+
+void Room_SetLastIds(uint32_t lastInstanceId, uint32_t lastTileId);
 void RoomCarry_Append(CInstance* inst, const char* layerName);
 bool RoomCarry_Contains(const CInstance* inst);
 bool RoomCarry_ContainsId(int32_t id);
@@ -213,5 +256,3 @@ int Room_Last();
 int Room_Next(int room);
 int Room_Previous(int room);
 
-// The index of the room being played; -1 before the first room starts.
-extern int32_t g_CurrentRoomIndex;

@@ -2,21 +2,14 @@
 #include "Files/Run/Async.h"
 
 #include <mutex>
-#include <vector>
 
 #include "Files/Run/Step.h"
 #include "Files/Support/Support_Data_Structures.h"
 
-int32_t g_AsyncLoadMap = -1;
+AsyncState g_Async;
 
 namespace {
-struct AsyncResult {
-  int mapIndex;
-  int subtype;
-};
-
-std::mutex s_lock;
-std::vector<AsyncResult> s_queue;
+std::mutex s_lock;  // of the queue: results are posted from any thread
 
 void DestroyMap(int mapIndex) {
   if (mapIndex >= 0) DsMap_Destroy(mapIndex);
@@ -27,26 +20,26 @@ void DestroyMap(int mapIndex) {
 void Requeue(std::vector<AsyncResult>& batch, size_t from) {
   if (from >= batch.size()) return;
   std::lock_guard<std::mutex> guard(s_lock);
-  s_queue.insert(s_queue.begin(), batch.begin() + (std::ptrdiff_t)from, batch.end());
+  g_Async.queue.insert(g_Async.queue.begin(), batch.begin() + (std::ptrdiff_t)from, batch.end());
 }
 }  // namespace
 
 void Async_PostMapEvent(int mapIndex, int subtype) {
   std::lock_guard<std::mutex> guard(s_lock);
-  s_queue.push_back(AsyncResult{mapIndex, subtype});
+  g_Async.queue.push_back(AsyncResult{mapIndex, subtype});
 }
 
 int Async_PendingCount() {
   std::lock_guard<std::mutex> guard(s_lock);
-  return (int)s_queue.size();
+  return (int)g_Async.queue.size();
 }
 
 void Http_ProcessRequests() {
   std::vector<AsyncResult> batch;
   {
     std::lock_guard<std::mutex> guard(s_lock);
-    if (s_queue.empty()) return;
-    batch.swap(s_queue);
+    if (g_Async.queue.empty()) return;
+    batch.swap(g_Async.queue);
   }
   size_t next = 0;
   // Whatever way the delivery ends, async_load is idle again, the delivered result's
@@ -55,17 +48,17 @@ void Http_ProcessRequests() {
     std::vector<AsyncResult>& batch;
     size_t& next;
     ~Delivery() {
-      if (g_AsyncLoadMap >= 0) DestroyMap(g_AsyncLoadMap);
-      g_AsyncLoadMap = -1;
+      if (g_Async.loadMap >= 0) DestroyMap(g_Async.loadMap);
+      g_Async.loadMap = -1;
       Requeue(batch, next);
     }
   } delivery{batch, next};
   while (next < batch.size()) {
     const AsyncResult r = batch[next++];
-    g_AsyncLoadMap = r.mapIndex;
+    g_Async.loadMap = r.mapIndex;
     Perform_Event_Async(r.subtype);
-    DestroyMap(g_AsyncLoadMap);
-    g_AsyncLoadMap = -1;
+    DestroyMap(g_Async.loadMap);
+    g_Async.loadMap = -1;
   }
 }
 
@@ -73,7 +66,8 @@ void Async_Clear() {
   std::vector<AsyncResult> dropped;
   {
     std::lock_guard<std::mutex> guard(s_lock);
-    dropped.swap(s_queue);
+    dropped.swap(g_Async.queue);
   }
   for (const AsyncResult& r : dropped) DestroyMap(r.mapIndex);
+  g_Async.loadMap = -1;
 }

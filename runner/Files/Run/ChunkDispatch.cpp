@@ -199,7 +199,7 @@ void ResolveLinks(GameLinkRecord* link) {
       // the name table, so that messages print it; older files name variables from
       // the compiled list.
       const bool builtin = Variable_FindBuiltInIndex(v.name) >= 0;
-      v.id = (g_VariableByteCodeVersion >= 15 && !builtin) ? Variable_GetOrAddId(v.name) : Variable_FindAnyId(v.name);
+      v.id = (g_Variables.byteCodeVersion >= 15 && !builtin) ? Variable_GetOrAddId(v.name) : Variable_FindAnyId(v.name);
     } else {
       Variable_SetCompiledNameAt(v.id - VARIABLE_SCRIPT_BASE, v.name);
       Variable_SetNameAt(v.id - VARIABLE_SCRIPT_BASE, v.name);
@@ -356,7 +356,7 @@ bool LoadGameChunks(uint8_t* image, uint32_t size) {
   }
   if (!g_GameChunks.globalStruct) {
     GC_CreateGlobals();
-    g_GameChunks.globalStruct = g_pGlobal;
+    g_GameChunks.globalStruct = g_Globals.global;
   }
 
   if (!image) return false;

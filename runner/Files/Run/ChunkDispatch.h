@@ -40,6 +40,7 @@ struct GameChunkState {
   void* globalStruct;
   int globalCount;
   int instanceCount;
+  bool operator==(const GameChunkState&) const = default;
 };
 extern GameChunkState g_GameChunks;
 

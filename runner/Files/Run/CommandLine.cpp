@@ -13,15 +13,16 @@
 #include "Platform/MemoryManager.h"
 #include "Platform/Timing.h"
 
+CommandLineState g_CommandLine;
+
 namespace {
 char s_token[COMMANDLINE_TOKEN_MAX + 1];
-char* s_parameters[COMMANDLINE_MAX_PARAMETERS];
-int s_parameterCount = 0;
-bool s_gameOptionWithoutName = false;
-
 void ClearParameters() {
-  for (int i = 0; i < s_parameterCount; ++i) MemFree(s_parameters[i]);
-  s_parameterCount = 0;
+  for (int i = 0; i < g_CommandLine.parameterCount; ++i) {
+    MemFree(g_CommandLine.parameters[i]);
+    g_CommandLine.parameters[i] = nullptr;
+  }
+  g_CommandLine.parameterCount = 0;
 }
 
 void SetText(char** field, const char* value) {
@@ -59,7 +60,7 @@ const OptionEntry kOptions[] = {
     {"-vmtrace", 0, [](const char* const*) { g_Options.vmTrace = true; }},
     {"-ext", 0, [](const char* const*) { g_Options.extensionsDisabled = true; }},
     {"-noerrors", 0, [](const char* const*) { g_Options.showErrorDialogs = false; }},
-    {"-oldexec", 0, [](const char* const*) { g_fNewExecution = false; }},
+    {"-oldexec", 0, [](const char* const*) { g_Code.newExecution = false; }},
     {"-noaudio", 0, [](const char* const*) { g_Options.audioDisabled = true; }},
     {"-inawindow", 0, [](const char* const*) { g_GameFile.inAWindow = true; }},
     {"-minidump", 0, [](const char* const*) { g_Options.crashDumpMode = OPTIONS_CRASHDUMP_NORMAL; }},
@@ -73,7 +74,7 @@ const OptionEntry kOptions[] = {
     {"-game", 1,
      [](const char* const* v) {
        GameFile_SetName(v[0]);
-       s_gameOptionWithoutName = !*v[0];
+       g_CommandLine.gameOptionWithoutName = !*v[0];
      }},
     {"-exit", 1, [](const char* const* v) { SetText(&g_Options.exitGame, v[0]); }},
     {"-dir", 1, [](const char* const* v) { SetText(&g_Options.folder, v[0]); }},
@@ -110,7 +111,7 @@ const OptionEntry kOptions[] = {
      [](const char* const*) {
        g_Options.headless = true;
        g_Options.crashDumpMode = OPTIONS_CRASHDUMP_NORMAL;
-       g_GCHeadless = true;
+       g_GCFlags.headless = true;
        Console_SetStandardOutput(false);
      }},
     {"-profiledump", 2,
@@ -183,14 +184,14 @@ int CommandLine_NextToken(int pos, const char* text) {
     ++at;
   }
   s_token[n] = 0;
-  if (s_parameterCount < COMMANDLINE_MAX_PARAMETERS) s_parameters[s_parameterCount++] = QXStrDup(s_token);
+  if (g_CommandLine.parameterCount < COMMANDLINE_MAX_PARAMETERS) g_CommandLine.parameters[g_CommandLine.parameterCount++] = QXStrDup(s_token);
   return at;
 }
 
 const char* CommandLine_Token() { return s_token; }
 
 void ParseCommandLine(const char* text) {
-  g_fNewExecution = true;
+  g_Code.newExecution = true;
   g_Options.debugFlags = 0;
   g_GameFile.debugMode = false;
   g_Options.extensionsDisabled = false;
@@ -198,7 +199,7 @@ void ParseCommandLine(const char* text) {
   g_Options.playbackInput = false;
   g_Options.audioDisabled = false;
   g_GameFile.inAWindow = false;
-  s_gameOptionWithoutName = false;
+  g_CommandLine.gameOptionWithoutName = false;
   ClearParameters();
   if (!text) return;
 
@@ -219,18 +220,18 @@ void ParseCommandLine(const char* text) {
   }
 }
 
-bool CommandLine_GameOptionWithoutName() { return s_gameOptionWithoutName; }
+bool CommandLine_GameOptionWithoutName() { return g_CommandLine.gameOptionWithoutName; }
 
-int CommandLine_ParameterCount() { return s_parameterCount; }
+int CommandLine_ParameterCount() { return g_CommandLine.parameterCount; }
 
 const char* CommandLine_Parameter(int index) {
-  return (index >= 0 && index < s_parameterCount) ? s_parameters[index] : nullptr;
+  return (index >= 0 && index < g_CommandLine.parameterCount) ? g_CommandLine.parameters[index] : nullptr;
 }
 
 void CommandLine_Free() {
   ClearParameters();
   s_token[0] = 0;
-  s_gameOptionWithoutName = false;
+  g_CommandLine.gameOptionWithoutName = false;
   RunnerOptions& o = g_Options;
   char** texts[] = {&o.inputFile,       &o.exitGame,   &o.folder,          &o.debugInfoPath,
                     &o.crashDumpFolder, &o.outputFile, &o.debugOutputFile, &o.profileDumpFile};
@@ -241,8 +242,8 @@ void CommandLine_Free() {
   ApplyConsoleFiles();
   Console_SetOutputDebugString(false);
   Console_SetStandardOutput(true);
-  g_fNewExecution = true;
-  g_GCHeadless = false;
+  g_Code.newExecution = true;
+  g_GCFlags.headless = false;
   Timing_SetSleepMargin(10);
   g_GameFile.debugMode = g_GameFile.trace = g_GameFile.inAWindow = g_GameFile.steam = false;
 }

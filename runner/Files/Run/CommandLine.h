@@ -10,6 +10,17 @@ constexpr int COMMANDLINE_TOKEN_MAX = 4095;
 // At most this many tokens are kept in the parameter list; later ones are still read.
 constexpr int COMMANDLINE_MAX_PARAMETERS = 100;
 
+// The parameter list of the parsed command line (the token buffer of the tokenizer
+// is scratch and stays outside).
+struct CommandLineState {
+  char* parameters[COMMANDLINE_MAX_PARAMETERS] = {};  // copies, from the memory manager
+  int parameterCount = 0;
+  // The last "-game" came without a file name.
+  bool gameOptionWithoutName = false;
+  bool operator==(const CommandLineState&) const = default;
+};
+extern CommandLineState g_CommandLine;
+
 // Reads the next token of text from pos into the token buffer and appends a copy to
 // the parameter list. Returns the position after it; at the end of the text returns
 // pos unchanged with an empty token and appends nothing. Characters below '!' separate

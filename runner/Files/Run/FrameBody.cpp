@@ -25,20 +25,14 @@
 #include "Window.h"
 
 namespace {
-FrameOverrideFn s_override = nullptr;
-int64_t s_overrideContext = 0;  // the rollback layer keeps its own state; this is what it is handed
-int64_t s_confirmedFrame = 0;
-int64_t s_destroyFrame = 0;
-bool s_rollbackActive = false;
-
-inline bool NoRoomChange() { return g_RoomChangeRequest == ROOM_CHANGE_NONE; }
+inline bool NoRoomChange() { return g_Room.changeRequest == ROOM_CHANGE_NONE; }
 
 // Steps 2 and 3 of the frame body: delta_time, the (empty) collector marker and the
 // render-state reset.
 void FrameStart() {
   const int64_t now = Timing_Time();
-  g_DeltaTimeMicros = now - g_FrameBodyPreviousStart;
-  g_FrameBodyPreviousStart = now;
+  g_Step.deltaTimeMicros = now - g_FrameBody.previousStart;
+  g_FrameBody.previousStart = now;
   Profiler_BeginMarker(MARKER_GARBAGE_COLLECTOR, "Garbage Collector");
   Profiler_EndMarker();
   g_RenderStateManager.Reset();
@@ -55,8 +49,8 @@ void Input() {
 void DrawAndScroll() {
   Profiler_BeginMarker(MARKER_DRAW, "Draw");
   TextureLoader_Update();
-  if (g_pCurrentRoom) g_pCurrentRoom->RemoveDeadInstances();
-  if (g_fDrawEventsEnabled) {
+  if (g_Room.current) g_Room.current->RemoveDeadInstances();
+  if (g_FrameLoop.drawEventsEnabled) {
     Draw_Screen();
     Instance_ApplyDeferredChanges();
   }
@@ -65,7 +59,7 @@ void DrawAndScroll() {
   Room_ScrollBackgrounds();
   Video_Update();
   Instance_ApplyDeferredChanges();
-  ++g_FrameNumber;
+  ++g_FrameBody.frameNumber;
   Profiler_EndMarker();
 }
 
@@ -76,19 +70,18 @@ void Collect() {
 }
 }  // namespace
 
-int32_t g_FrameNumber = 0;
-int64_t g_FrameBodyPreviousStart = 0;
+FrameBodyState g_FrameBody;
 
 void Frame_DefaultDrawScreen() {
   // Colours are 0x00BBGGRR.
-  CRoom* room = g_pCurrentRoom;
+  CRoom* room = g_Room.current;
   const uint32_t c = room && room->m_showColour ? room->m_colour : g_GameOptions.windowColour;
   GR_Clear(0xFF000000u | (c & 0xFFFFFF), 1.0f, 0, 1);
 }
 
 void Run_FrameBody() {
-  if (s_override) {
-    s_override(&s_overrideContext);
+  if (g_FrameBody.override) {
+    g_FrameBody.override(&g_FrameBody.overrideContext);
     return;
   }
   FrameStart();
@@ -105,14 +98,14 @@ void Run_FrameBody() {
 }
 
 bool Run_HandleRoomChange() {
-  const int request = g_RoomChangeRequest;
+  const int request = g_Room.changeRequest;
   if (request == ROOM_CHANGE_NONE) return false;
   if (request == ROOM_CHANGE_END_GAME || request == ROOM_CHANGE_ABORT) {
-    g_fRunning = false;
+    g_FrameLoop.running = false;
     return true;
   }
   if (request == ROOM_CHANGE_LOAD_GAME) {
-    g_RoomChangeRequest = ROOM_CHANGE_NONE;
+    g_Room.changeRequest = ROOM_CHANGE_NONE;
     IO_Clear();
     GameSave_LoadPending();
     return false;
@@ -121,7 +114,7 @@ bool Run_HandleRoomChange() {
     EndGame();
     Gamepad_ReportDiscovered();
     // The debugger's restart ends here.
-    g_fDebuggerRestartPending = false;
+    g_Room.debuggerRestartPending = false;
     Debug_OnRoomChange();
     StartGame();
     return false;
@@ -131,22 +124,22 @@ bool Run_HandleRoomChange() {
 }
 
 void Instance_ClearPendingQueues() {
-  g_PendingObjectChange.count = 0;
-  g_PendingDepth.count = 0;
+  g_Instances.pendingObjectChange.count = 0;
+  g_Instances.pendingDepth.count = 0;
 }
 
 void Instance_ApplyReactivations() {
-  if (g_pCurrentRoom) {
-    g_pCurrentRoom->ApplyPendingActivations();
+  if (g_Room.current) {
+    g_Room.current->ApplyPendingActivations();
   } else {
-    g_PendingActivation.count = 0;
+    g_Instances.pendingActivation.count = 0;
   }
 }
 
 // --- the frame override --------------------------------------------------------------------------
 
-void SetFrameOverride(FrameOverrideFn fn) { s_override = fn; }
-void* GetFrameOverrideContext() { return &s_overrideContext; }
+void SetFrameOverride(FrameOverrideFn fn) { g_FrameBody.override = fn; }
+void* GetFrameOverrideContext() { return &g_FrameBody.overrideContext; }
 
 void Run_GarbageCollectForOverride(void*) { FrameStart(); }
 void Run_IO(void*) { Input(); }
@@ -159,17 +152,13 @@ void Run_GarbageCollect(void*) {
 }
 bool Run_HandleRoomChangeForOverride(void*) { return Run_HandleRoomChange(); }
 
-int64_t GetConfirmedFrame() { return s_confirmedFrame; }
-void SetConfirmedFrame(int64_t frame) { s_confirmedFrame = frame; }
-int64_t GetDestroyFrame() { return s_destroyFrame; }
-void SetDestroyFrame(int64_t frame) { s_destroyFrame = frame; }
-void Rollback_SetActive(bool active) { s_rollbackActive = active; }
-bool Rollback_IsActive() { return s_rollbackActive; }
+int64_t GetConfirmedFrame() { return g_FrameBody.confirmedFrame; }
+void SetConfirmedFrame(int64_t frame) { g_FrameBody.confirmedFrame = frame; }
+int64_t GetDestroyFrame() { return g_FrameBody.destroyFrame; }
+void SetDestroyFrame(int64_t frame) { g_FrameBody.destroyFrame = frame; }
+void Rollback_SetActive(bool active) { g_FrameBody.rollbackActive = active; }
+bool Rollback_IsActive() { return g_FrameBody.rollbackActive; }
 
-void FrameBody_Reset() {
-  s_override = nullptr;
-  s_confirmedFrame = s_destroyFrame = 0;
-  s_rollbackActive = false;
-  g_FrameNumber = 0;
-  g_FrameBodyPreviousStart = Timing_Time();
-}
+void FrameBody_Reset() { g_FrameBody = FrameBodyState{}; }
+
+void FrameBody_Start() { g_FrameBody.previousStart = Timing_Time(); }

@@ -17,10 +17,25 @@ constexpr uint32_t MARKER_DRAW = 0xFF00FFFF;
 constexpr uint32_t MARKER_SCROLL = 0xFF008080;
 constexpr uint32_t MARKER_TIMING_WAIT = 0xFF804040;
 
-// Frames drawn since game preparation.
-extern int32_t g_FrameNumber;
-// When the previous frame body began (delta_time counts from it); Run_Start sets it.
-extern int64_t g_FrameBodyPreviousStart;
+typedef void (*FrameOverrideFn)(void* context);
+
+// What the frame body keeps between frames.
+struct FrameBodyState {
+  // Frames drawn since game preparation.
+  int32_t frameNumber = 0;
+  // When the previous frame body began (delta_time counts from it); Run_Start sets it.
+  int64_t previousStart = 0;
+  // The rollback layer's replacement of the frame's stages, and what it is handed (the
+  // rollback layer keeps its own state).
+  FrameOverrideFn override = nullptr;
+  int64_t overrideContext = 0;
+  // Rollback frame numbers and the rollback-active flag.
+  int64_t confirmedFrame = 0;
+  int64_t destroyFrame = 0;
+  bool rollbackActive = false;
+  bool operator==(const FrameBodyState&) const = default;
+};
+extern FrameBodyState g_FrameBody;
 
 // --- the frame ---------------------------------------------------------------------------------
 void Run_FrameBody();
@@ -39,7 +54,6 @@ void Instance_ClearPendingQueues();
 void Instance_ApplyReactivations();
 
 // --- the frame override of the rollback layer ---------------------------------------------------
-typedef void (*FrameOverrideFn)(void* context);
 // Installs (null removes) the function Run_FrameBody calls in place of its own stages.
 void SetFrameOverride(FrameOverrideFn fn);
 void* GetFrameOverrideContext();
@@ -60,6 +74,7 @@ void SetDestroyFrame(int64_t frame);
 void Rollback_SetActive(bool active);
 bool Rollback_IsActive();
 
-// Back to the start values (runner start-up and tests): no override, no previous
-// frame body, frame number 0.
+// Back to the start values: no override, no previous frame body, frame number 0.
 void FrameBody_Reset();
+// The previous frame body began now (game start; tests).
+void FrameBody_Start();

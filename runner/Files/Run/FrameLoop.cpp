@@ -27,20 +27,16 @@
 #include "Platform/Timing.h"
 #include "Window.h"
 
-CFrameTimer g_FrameTimer;
 FrameLoopState g_FrameLoop;
-bool g_fRunning = false;
-bool g_fPausedByDebugger = false;
-bool g_fDrawEventsEnabled = true;
 JobManager* g_pJobManager = nullptr;
-Mutex* g_pBufferMutex = nullptr;
 
 namespace {
 constexpr double MICROS_PER_SECOND = 1000000.0;
 constexpr int64_t MAX_WAIT = 1000000;
 constexpr double MAX_TICK_STEP = 1e12;
 
-// The collector thread paces itself by the game speed; it reads this copy.
+// The collector thread paces itself by the game speed; it reads this copy, which the
+// frame loop's state does not hold because another thread reads it.
 std::atomic<double> s_gcGameSpeed{60.0};
 double GCGameSpeed() { return s_gcGameSpeed.load(std::memory_order_relaxed); }
 
@@ -55,7 +51,7 @@ int RateOf(double speed) {
 
 // The rate the room asks for without the frame timer: its speed, raised to 1.
 int RoomRate() {
-  CRoom* room = g_pCurrentRoom;
+  CRoom* room = g_Room.current;
   if (!room) return 60;
   if (room->m_speed < 1) room->m_speed = 1;
   return room->m_speed;
@@ -84,12 +80,12 @@ void DisplayResetCountdown() {
 // The frame's work; false when the game ended during it.
 bool FrameWork() {
   Audio_Tick();
-  if (!g_fPausedByDebugger) {
+  if (!g_FrameLoop.pausedByDebugger) {
     DisplayResetCountdown();
     Graphics_StartFrame();
     Run_FrameBody();
     IO_DrawVirtualKeys();
-    const bool present = g_RoomChangeRequest < 0 && g_fDrawEventsEnabled;
+    const bool present = g_Room.changeRequest < 0 && g_FrameLoop.drawEventsEnabled;
     Graphics_Present(present);
     if (Run_HandleRoomChange()) return false;
   }
@@ -106,7 +102,7 @@ void FrameTimer_SetSpeed(CFrameTimer* timer, double fps) {
   timer->delta = 0;
   timer->paused = false;
   timer->tick = fps > 0 ? Timing_Time() : 0;
-  if (timer == &g_FrameTimer && fps > 0) s_gcGameSpeed.store(RateOf(fps), std::memory_order_relaxed);
+  if (timer == &g_FrameLoop.timer && fps > 0) s_gcGameSpeed.store(RateOf(fps), std::memory_order_relaxed);
 }
 
 void FrameTimer_Reset(CFrameTimer* timer) { FrameTimer_SetSpeed(timer, timer->speed); }
@@ -161,16 +157,16 @@ bool FramePacing_VBlankPaces(double refreshRate, int targetRate, int* swapInterv
 // --- the buffer mutex --------------------------------------------------------------------------
 
 void BufferMutex_Create() {
-  if (g_pBufferMutex) return;
-  g_pBufferMutex = new Mutex();
-  Mutex_InitNamed(g_pBufferMutex, "g_pBufferMutex");
+  if (g_FrameLoop.bufferMutex) return;
+  g_FrameLoop.bufferMutex = new Mutex();
+  Mutex_InitNamed(g_FrameLoop.bufferMutex, "g_FrameLoop.bufferMutex");
 }
 
 void BufferMutex_Free() {
-  if (!g_pBufferMutex) return;
-  Mutex_Destroy(g_pBufferMutex);
-  delete g_pBufferMutex;
-  g_pBufferMutex = nullptr;
+  if (!g_FrameLoop.bufferMutex) return;
+  Mutex_Destroy(g_FrameLoop.bufferMutex);
+  delete g_FrameLoop.bufferMutex;
+  g_FrameLoop.bufferMutex = nullptr;
 }
 
 // --- the frame ---------------------------------------------------------------------------------
@@ -187,9 +183,9 @@ int Run_Frame() {
   bool paced = true;
   int rate;
   if (g_GameFile.modernRuntime) {
-    FrameTimer_Tick(&g_FrameTimer);
-    paced = g_FrameTimer.speed > 0;
-    rate = paced ? RateOf(FrameTimer_GetSpeed(&g_FrameTimer)) : 60;
+    FrameTimer_Tick(&g_FrameLoop.timer);
+    paced = g_FrameLoop.timer.speed > 0;
+    rate = paced ? RateOf(FrameTimer_GetSpeed(&g_FrameLoop.timer)) : 60;
   } else {
     rate = RoomRate();
   }
@@ -213,7 +209,7 @@ int Run_Frame() {
     if (wait > 0) Timing_WaitMicroseconds(wait, true);
     Profiler_EndMarker();
   }
-  if (!g_fRunning) return 60;  // a quit message arrived during the wait
+  if (!g_FrameLoop.running) return 60;  // a quit message arrived during the wait
 
   S.frameStartTime = Timing_Time();
   if (now < S.secondStart) S.secondStart = now;
@@ -225,8 +221,8 @@ int Run_Frame() {
   ++S.framesThisSecond;
 
   {
-    if (!g_pBufferMutex) BufferMutex_Create();
-    MutexScope lock(g_pBufferMutex);
+    if (!g_FrameLoop.bufferMutex) BufferMutex_Create();
+    MutexScope lock(g_FrameLoop.bufferMutex);
     try {
       if (!FrameWork()) return 60;
     } catch (const QXKTSException& e) {
@@ -234,18 +230,19 @@ int Run_Frame() {
     }
   }
   ++S.frameCounter;
-  if (g_GameFile.modernRuntime) return RateOf(FrameTimer_GetSpeed(&g_FrameTimer));
+  if (g_GameFile.modernRuntime) return RateOf(FrameTimer_GetSpeed(&g_FrameLoop.timer));
   return RoomRate();
 }
 
 void FrameLoop_Reset() {
+  BufferMutex_Free();
   g_FrameLoop = FrameLoopState{};
+}
+
+void FrameLoop_Start() {
   const int64_t now = Timing_Time();
   g_FrameLoop.lastFrameTime = g_FrameLoop.frameStartTime = g_FrameLoop.secondStart = now;
-  g_FrameTimer = CFrameTimer{};
-  g_fRunning = false;
-  g_fPausedByDebugger = false;
-  g_fDrawEventsEnabled = true;
+  FrameBody_Start();
   g_pGCGameSpeed = GCGameSpeed;
 }
 

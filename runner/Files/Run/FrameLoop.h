@@ -1,7 +1,7 @@
 #pragma once
 // The frame loop: one frame per call of Run_Frame. It waits until the next frame is
 // due (spending the wait on game-thread jobs and on deleting pooled objects), then,
-// holding the mutex "g_pBufferMutex", runs the frame body (Files/Run/FrameBody.h),
+// holding the buffer mutex ("g_FrameLoop.bufferMutex"), runs the frame body (Files/Run/FrameBody.h),
 // presents and carries out a requested room change. It owns the frame timer (the
 // clock of the game speed), the frames-per-second count and the scheduler resolution.
 //
@@ -18,8 +18,8 @@ struct CFrameTimer {
   bool paused = false;
   double speed = 0;  // frames per second; 0 or less: unset
   int64_t delta = 0;  // length of the last tick
+  bool operator==(const CFrameTimer&) const = default;
 };
-extern CFrameTimer g_FrameTimer;
 
 // Sets the speed, clears elapsed, delta and the paused flag; tick becomes now when the
 // speed is positive, else 0.
@@ -43,6 +43,17 @@ bool FramePacing_VBlankPaces(double refreshRate, int targetRate, int* swapInterv
 
 // The frame loop's bookkeeping.
 struct FrameLoopState {
+  CFrameTimer timer;  // the game speed's clock
+  // The game's running flag: set by Run_Start, cleared by a quit message or a request
+  // to end the game. While it is clear Run_Frame only waits.
+  bool running = false;
+  // Set while the debugger holds the game: frames only tick audio, serve the debugger
+  // and count.
+  bool pausedByDebugger = false;
+  bool drawEventsEnabled = true;  // draw_enable_drawevent
+  // The lock every frame's work holds; extension code takes it before touching buffers
+  // from another thread. Made by BufferMutex_Create, freed by BufferMutex_Free.
+  Mutex* bufferMutex = nullptr;
   int targetRate = 60;
   int64_t lastFrameTime = 0;   // Timing_Time at the start of the latest frame
   int64_t frameStartTime = 0;  // when the work of the latest frame began
@@ -54,31 +65,24 @@ struct FrameLoopState {
   // by them (vertical sync, the timing method and the refresh rate are the display's).
   int swapInterval = 0;
   bool pacingOn = true;  // the debugger switches pacing off and on
+  bool operator==(const FrameLoopState&) const = default;
 };
 extern FrameLoopState g_FrameLoop;
 
-// The game's running flag: set by Run_Start, cleared by a quit message or a request to
-// end the game. While it is clear Run_Frame only waits.
-extern bool g_fRunning;
-// Set while the debugger holds the game: frames only tick audio, serve the debugger
-// and count.
-extern bool g_fPausedByDebugger;
-// draw_enable_drawevent.
-extern bool g_fDrawEventsEnabled;
-
-// The job manager whose game-thread jobs run inside the wait; null for none.
+// The job manager whose game-thread jobs run inside the wait; null for none. The
+// runner makes it with its worker threads at start-up and deletes it at shutdown.
 extern JobManager* g_pJobManager;
 
-// The lock every frame's work holds; extension code takes it before touching buffers
-// from another thread. Made by BufferMutex_Create (once), freed by BufferMutex_Free.
-extern Mutex* g_pBufferMutex;
 void BufferMutex_Create();
 void BufferMutex_Free();
 
 // One frame; returns the target rate for the next frame.
 int Run_Frame();
-// Back to the start values (runner start-up and tests).
+// Back to the start values, the buffer mutex freed.
 void FrameLoop_Reset();
+// The clock readings of a loop (and frame body) that starts now, and the collector's
+// view of the game speed (runner start-up and tests, after the reset).
+void FrameLoop_Start();
 
 // scheduler_resolution_set: ends the period set before (restoring the sleep margin);
 // a period of 1 ms or more is clamped to the device range, begun, remembered, and the

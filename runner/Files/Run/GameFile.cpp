@@ -252,7 +252,7 @@ bool ReadHeader(const GameFileChunk& chunk) {
   s.header = chunk.Payload();
   s.headerSize = chunk.size;
   s.version = v;
-  g_VariableByteCodeVersion = v;
+  g_Variables.byteCodeVersion = v;
   s.debuggerDisabled = (w[0] & 0xFF) != 0;
   if (!ReadHeaderText(file, w[2], &s.configName, "configuration name")) return false;
   if (!s.configName) s.configName = "Default";
@@ -667,7 +667,7 @@ bool GEN8_Load(const GameFileChunk& chunk) {
     }
     s.gameSpeed = speed;
     s.gameSpeedRead = true;
-    FrameTimer_SetSpeed(&g_FrameTimer, speed);
+    FrameTimer_SetSpeed(&g_FrameLoop.timer, speed);
   }
   return true;
 }

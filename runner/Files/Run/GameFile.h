@@ -126,6 +126,7 @@ struct GameFileState {
   // Outcome: 1 after a fatal load failure (the runner must exit with it).
   int exitCode;
   char errorText[1024];
+  bool operator==(const GameFileState&) const = default;
 };
 extern GameFileState g_GameFile;
 

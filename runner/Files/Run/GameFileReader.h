@@ -46,6 +46,9 @@ class GameFileReader {
  private:
   uint8_t* m_base = nullptr;
   uint32_t m_size = 0;
+
+ public:
+  bool operator==(const GameFileReader&) const = default;
 };
 
 class GameFileCursor {

@@ -42,8 +42,6 @@ constexpr int OTHER_GAME_END = 3;
 constexpr int OTHER_ROOM_START = 4;
 constexpr int OTHER_ROOM_END = 5;
 
-cOwningArrayDelete<CRoom*> s_runRooms;
-
 void ApplyAndRemove(CRoom* room) {
   Instance_ApplyDeferredChanges();
   if (room) room->RemoveDeadInstances();
@@ -70,9 +68,9 @@ void DiscardCarried(CInstance* inst) {
 // Lets persistent instances of an earlier game go: they would otherwise stay in
 // their objects' lists and keep receiving events after a restart.
 void ReleaseCarried() {
-  for (int i = 0; i < g_PersistentCarry.count; ++i) {
-    CInstance* inst = g_PersistentCarry.instances[i];
-    g_PersistentCarry.instances[i] = nullptr;
+  for (int i = 0; i < g_Room.carry.count; ++i) {
+    CInstance* inst = g_Room.carry.instances[i];
+    g_Room.carry.instances[i] = nullptr;
     if (inst) DiscardCarried(inst);
   }
   RoomCarry_Free();
@@ -80,16 +78,16 @@ void ReleaseCarried() {
 
 // The event context of room creation code: type -2, number and object -1.
 struct RoomCreationContext {
-  int type = g_CurrentEventType, subtype = g_CurrentEventSubtype, object = g_CurrentEventObjectIndex;
+  int type = g_Error.eventType, subtype = g_Error.eventSubtype, object = g_Error.eventObjectIndex;
   RoomCreationContext() {
-    g_CurrentEventObjectIndex = -1;
-    g_CurrentEventType = EVENT_CONTEXT_ROOM_CREATION;
-    g_CurrentEventSubtype = -1;
+    g_Error.eventObjectIndex = -1;
+    g_Error.eventType = EVENT_CONTEXT_ROOM_CREATION;
+    g_Error.eventSubtype = -1;
   }
   ~RoomCreationContext() {
-    g_CurrentEventType = type;
-    g_CurrentEventSubtype = subtype;
-    g_CurrentEventObjectIndex = object;
+    g_Error.eventType = type;
+    g_Error.eventSubtype = subtype;
+    g_Error.eventObjectIndex = object;
   }
   RoomCreationContext(const RoomCreationContext&) = delete;
   RoomCreationContext& operator=(const RoomCreationContext&) = delete;
@@ -130,9 +128,9 @@ CInstance* FindActiveById(CRoom* room, int32_t id) {
 
 // Persistent instances from the previous room join this one.
 void ReceiveCarried(CRoom* room) {
-  for (int i = 0; i < g_PersistentCarry.count; ++i) {
-    CInstance* inst = g_PersistentCarry.instances[i];
-    g_PersistentCarry.instances[i] = nullptr;
+  for (int i = 0; i < g_Room.carry.count; ++i) {
+    CInstance* inst = g_Room.carry.instances[i];
+    g_Room.carry.instances[i] = nullptr;
     if (!inst) continue;
     if (CInstance* kept = FindActiveById(room, inst->id)) {
       // A persistent room that kept an instance with this id: it takes over the
@@ -185,23 +183,23 @@ void PerformCreation(CRoom* room) {
 }
 }  // namespace
 
-CRoom* RunRoom_Get(int roomIndex) { return s_runRooms.Get(roomIndex); }
-int RunRoom_Count() { return (int)s_runRooms.Length(); }
+CRoom* RunRoom_Get(int roomIndex) { return g_Room.runRooms.Get(roomIndex); }
+int RunRoom_Count() { return (int)g_Room.runRooms.Length(); }
 
 void RunRoom_FreeAll() {
-  s_runRooms.Clear();
-  g_pCurrentRoom = nullptr;
-  g_CurrentRoomIndex = -1;
+  g_Room.runRooms.Clear();
+  g_Room.current = nullptr;
+  g_Room.currentIndex = -1;
 }
 
-void Room_SetCurrent(CRoom* room) { g_pCurrentRoom = room; }
+void Room_SetCurrent(CRoom* room) { g_Room.current = room; }
 
 void Run_Start() {
-  if (!g_fRunning) {
-    g_fRunning = true;
+  if (!g_FrameLoop.running) {
+    g_FrameLoop.running = true;
     StartGame();
   }
-  g_fPausedByDebugger = false;
+  g_FrameLoop.pausedByDebugger = false;
   const int64_t now = Timing_Time();
   g_FrameLoop.frameStartTime = now;
   g_FrameLoop.secondStart = now;
@@ -211,8 +209,8 @@ void Run_Start() {
   Console_DebugPrintf("**********************************.\n");
   Console_DebugPrintf("Entering main loop.\n");
   Console_DebugPrintf("**********************************.\n");
-  g_FrameBodyPreviousStart = Timing_Time();
-  g_GCMainLoopRunning = true;
+  FrameBody_Start();
+  g_GCFlags.mainLoopRunning = true;
 }
 
 void StartGame() {
@@ -222,18 +220,18 @@ void StartGame() {
   Console_DebugPrintf("Done ObjectLists\n");
   if (!Extension_Initialise()) return;
   Console_DebugPrintf("Done Extension_Initialize\n");
-  if ((int)s_runRooms.Length() < Room_Number()) s_runRooms.SetLength((uint64_t)Room_Number());
-  if (g_PersistentCarry.count > 0) {
+  if ((int)g_Room.runRooms.Length() < Room_Number()) g_Room.runRooms.SetLength((uint64_t)Room_Number());
+  if (g_Room.carry.count > 0) {
     Console_DebugPrintf("Doing Persistent Instances\n");
     ReleaseCarried();
     Console_DebugPrintf("Done Persistent Instances\n");
   }
   RoomCarry_Free();
 
-  int request = g_RoomChangeRequest;
+  int request = g_Room.changeRequest;
   if (request == ROOM_CHANGE_END_GAME || request == ROOM_CHANGE_ABORT) {
     Console_ReleasePrintf("Game ended before loading first room\n");
-    g_fRunning = false;
+    g_FrameLoop.running = false;
     return;
   }
   // A standing request to load a saved game is not a room: the game starts at its
@@ -241,28 +239,28 @@ void StartGame() {
   if (request < 0) request = Room_First();
   if (!Room_Exists(request)) {
     Console_ReleasePrintf("ERROR!!! :: the game has no room %d to start in\n", request);
-    g_RoomChangeRequest = ROOM_CHANGE_ABORT;
-    g_fRunning = false;
+    g_Room.changeRequest = ROOM_CHANGE_ABORT;
+    g_FrameLoop.running = false;
     return;
   }
   Console_DebugPrintf("About to startroom\n");
   StartRoom(request, true);
-  if (g_RoomChangeRequest >= 0) SwitchRoom(g_RoomChangeRequest);
+  if (g_Room.changeRequest >= 0) SwitchRoom(g_Room.changeRequest);
 }
 
 void StartRoom(int roomIndex, bool gameStart) {
-  g_RoomChangeRequest = ROOM_CHANGE_NONE;
+  g_Room.changeRequest = ROOM_CHANGE_NONE;
   if (gameStart) IO_Clear();
-  if (roomIndex >= (int)s_runRooms.Length()) s_runRooms.SetLength((uint64_t)roomIndex + 1);
-  g_CurrentRoomIndex = roomIndex;
-  CRoom* room = s_runRooms.Get(roomIndex);
+  if (roomIndex >= (int)g_Room.runRooms.Length()) g_Room.runRooms.SetLength((uint64_t)roomIndex + 1);
+  g_Room.currentIndex = roomIndex;
+  CRoom* room = g_Room.runRooms.Get(roomIndex);
   const bool isNew = room == nullptr;
   if (room) {
     Room_SetCurrent(room);
     ReenterPersistentRoom(room);
   } else {
     room = new CRoom();
-    s_runRooms.Set(roomIndex, room);
+    g_Room.runRooms.Set(roomIndex, room);
     Room_SetCurrent(room);
     room->CopyFrom(Room_Data(roomIndex), true);
   }
@@ -274,8 +272,8 @@ void StartRoom(int roomIndex, bool gameStart) {
 
   // A room change asked for while the room was being made waits until the room has
   // started: Game Start, the creation code and Room Start still run.
-  const int pending = g_RoomChangeRequest;
-  g_RoomChangeRequest = ROOM_CHANGE_NONE;
+  const int pending = g_Room.changeRequest;
+  g_Room.changeRequest = ROOM_CHANGE_NONE;
   if (gameStart) {
     Perform_Event_All(EVENT_OTHER, OTHER_GAME_START);
     ApplyAndRemove(room);
@@ -283,15 +281,15 @@ void StartRoom(int roomIndex, bool gameStart) {
   if (isNew) RunRoomCreationCode(room);
   Perform_Event_All(EVENT_OTHER, OTHER_ROOM_START);
   ApplyAndRemove(room);
-  if (g_RoomChangeRequest == ROOM_CHANGE_NONE) g_RoomChangeRequest = pending;
+  if (g_Room.changeRequest == ROOM_CHANGE_NONE) g_Room.changeRequest = pending;
 }
 
 void EndRoom(bool gameEnd) {
-  CRoom* room = g_pCurrentRoom;
+  CRoom* room = g_Room.current;
   if (!room) return;
   ApplyAndRemove(room);
-  const int saved = g_RoomChangeRequest;
-  g_RoomChangeRequest = ROOM_CHANGE_NONE;
+  const int saved = g_Room.changeRequest;
+  g_Room.changeRequest = ROOM_CHANGE_NONE;
   Perform_Event_All(EVENT_OTHER, OTHER_ROOM_END);
   ApplyAndRemove(room);
   if (gameEnd) {
@@ -299,7 +297,7 @@ void EndRoom(bool gameEnd) {
     room->PerformCleanUpEvents();
     ApplyAndRemove(room);
   }
-  g_RoomChangeRequest = saved;
+  g_Room.changeRequest = saved;
   IO_VirtualKey_ClearAll();
   Instance_ApplyReactivations();
 
@@ -308,10 +306,10 @@ void EndRoom(bool gameEnd) {
     if ((inst->m_instFlags & ROOM_END_MASK) == INSTFLAG_PERSISTENT) RoomCarry_Append(inst, nullptr);
   }
   if (room->m_persistent) {
-    for (int i = 0; i < g_PersistentCarry.count; ++i) room->DetachInstance(g_PersistentCarry.instances[i]);
+    for (int i = 0; i < g_Room.carry.count; ++i) room->DetachInstance(g_Room.carry.instances[i]);
   }
   ApplyAndRemove(room);
-  g_ActiveListDirty = g_DeactivatedListDirty = true;
+  g_Instances.activeListDirty = g_Instances.deactivatedListDirty = true;
 
   if (room->m_persistent) {
     // The room keeps its instances for the next visit, out of every table meanwhile.
@@ -324,18 +322,18 @@ void EndRoom(bool gameEnd) {
   } else {
     // The room's destructor performs Clean Up on the instances that stay behind.
     // A room that is not one of the running rooms belongs to whoever made it.
-    const int index = g_CurrentRoomIndex;
-    if (s_runRooms.Get(index) == room) s_runRooms.ReleaseElement(index);
-    g_pCurrentRoom = nullptr;
+    const int index = g_Room.currentIndex;
+    if (g_Room.runRooms.Get(index) == room) g_Room.runRooms.ReleaseElement(index);
+    g_Room.current = nullptr;
     RTree_Reset();
   }
-  g_PendingActivation.count = 0;
+  g_Instances.pendingActivation.count = 0;
 }
 
 void SwitchRoom(int roomIndex) {
   if (g_GameFile.modernRuntime && !g_GameFile.debuggerDisabled) {
     char text[512];
-    std::snprintf(text, sizeof(text), "Room switch from %s to %s", Room_Name(g_CurrentRoomIndex), Room_Name(roomIndex));
+    std::snprintf(text, sizeof(text), "Room switch from %s to %s", Room_Name(g_Room.currentIndex), Room_Name(roomIndex));
     Debug_AddMessage(text, 2);
   }
   EndRoom(false);

@@ -17,15 +17,14 @@
 RunnerOptions g_Options;
 GameOptions g_GameOptions;
 
-namespace {
 struct ReleaseSwap {
   const char* name;
   TRoutine checked;
   TRoutine plain;
 };
-ReleaseSwap* s_swaps = nullptr;
-int s_swapCount = 0;
+ReleaseSwapList g_ReleaseSwaps;
 
+namespace {
 // The extension loader logs the hook and loads nothing.
 OptionsPreGraphicsLoader s_preGraphicsLoader = Extension_PreGraphicsLoader;
 
@@ -136,7 +135,7 @@ void ApplySettings(const ChunkSettings& s) {
     o.option25 = s.Flag(25, 0);
     o.integerBoundingBoxes = s.Flag(27, 0);
     o.sandboxOff = s.Flag(28, 0);
-    g_fArrayCopyOnWrite = s.Flag(29, 0);
+    g_Arrays.copyOnWrite = s.Flag(29, 0);
   } else {
     o.option24 = o.option25 = false;
   }
@@ -263,14 +262,14 @@ bool OPTN_Load(const GameFileChunk& chunk) {
 }
 
 void Options_AddReleaseModeSwap(const char* name, TRoutine checked, TRoutine plain) {
-  s_swaps = (ReleaseSwap*)MemRealloc_CodeMain(s_swaps, sizeof(ReleaseSwap) * (size_t)(s_swapCount + 1));
-  s_swaps[s_swapCount++] = ReleaseSwap{name, checked, plain};
+  g_ReleaseSwaps.items = (ReleaseSwap*)MemRealloc_CodeMain(g_ReleaseSwaps.items, sizeof(ReleaseSwap) * (size_t)(g_ReleaseSwaps.count + 1));
+  g_ReleaseSwaps.items[g_ReleaseSwaps.count++] = ReleaseSwap{name, checked, plain};
   Function_Replace(name, g_Options.releaseMode ? plain : checked);
 }
 
 void SetReleaseMode(bool on) {
   g_Options.releaseMode = on;
-  for (int i = 0; i < s_swapCount; ++i) Function_Replace(s_swaps[i].name, on ? s_swaps[i].plain : s_swaps[i].checked);
+  for (int i = 0; i < g_ReleaseSwaps.count; ++i) Function_Replace(g_ReleaseSwaps.items[i].name, on ? g_ReleaseSwaps.items[i].plain : g_ReleaseSwaps.items[i].checked);
 }
 
 bool IsInWADMemory(const void* p) {
@@ -285,9 +284,7 @@ void Options_SetPreGraphicsLoader(OptionsPreGraphicsLoader loader) { s_preGraphi
 void Options_Free() {
   FreeConstants();
   g_GameOptions = GameOptions{};
-  g_fArrayCopyOnWrite = true;
-  MemFree(s_swaps);
-  s_swaps = nullptr;
-  s_swapCount = 0;
+  MemFree(g_ReleaseSwaps.items);
+  g_ReleaseSwaps = ReleaseSwapList{};
   g_Options.releaseMode = false;
 }

@@ -35,7 +35,7 @@ constexpr uint32_t RUNNER_DEBUG_OVERLAY_ON = 0x40000000;
 
 // Process-wide settings from the command line and options.ini. The game file name,
 // in-a-window, platform mode, debug mode and trace live in g_GameFile; code execution
-// is g_fNewExecution; the sleep margin is the timing module's. Texts are owned here
+// is g_Code.newExecution; the sleep margin is the timing module's. Texts are owned here
 // (memory manager) and freed by CommandLine_Free.
 struct RunnerOptions {
   uint32_t debugFlags = 0;          // the runner debug flags word
@@ -68,6 +68,7 @@ struct RunnerOptions {
   int monitorChoice = OPTIONS_MONITOR_MAIN;
   int monitorNumber = 0;
   bool releaseMode = false;         // SetReleaseMode
+  bool operator==(const RunnerOptions&) const = default;
 };
 extern RunnerOptions g_Options;
 
@@ -102,7 +103,7 @@ struct GameOptions {
   bool option25 = false;
   bool integerBoundingBoxes = false;  // whole-number bounding boxes, no epsilon in the motion grids
   bool sandboxOff = false;            // file access outside the sandbox
-  // Array copy-on-write is g_fArrayCopyOnWrite.
+  // Array copy-on-write is g_Arrays.copyOnWrite.
 
   // Named constants: "@@DrawColour" sets both draw colours; the four version
   // constants set the game version; every other constant is kept by name. The texts
@@ -113,6 +114,7 @@ struct GameOptions {
   const char** constantNames = nullptr;
   const char** constantValues = nullptr;
   int constantCount = 0;
+  bool operator==(const GameOptions&) const = default;
 };
 extern GameOptions g_GameOptions;
 
@@ -136,6 +138,13 @@ bool OPTN_Load(const GameFileChunk& chunk);
 // checking and a plain implementation of their built-ins; SetReleaseMode puts the
 // plain ones (true) or the checking ones (false) into the function table.
 void Options_AddReleaseModeSwap(const char* name, TRoutine checked, TRoutine plain);
+struct ReleaseSwap;
+struct ReleaseSwapList {
+  ReleaseSwap* items = nullptr;
+  int count = 0;
+  bool operator==(const ReleaseSwapList&) const = default;
+};
+extern ReleaseSwapList g_ReleaseSwaps;
 void SetReleaseMode(bool on);
 
 // True when the pointer lies inside the loaded game data file (the address just past
@@ -148,5 +157,6 @@ bool IsInWADMemory(const void* p);
 typedef void (*OptionsPreGraphicsLoader)(const char* fileList, const char* argument);
 void Options_SetPreGraphicsLoader(OptionsPreGraphicsLoader loader);
 
-// Frees what the chunk reading kept and puts every option back to its start value.
+// Frees what the chunk reading kept and the release-mode swaps and puts every option
+// of the chunk back to its start value; release mode is off again.
 void Options_Free();

@@ -56,6 +56,9 @@ class cArray {
     return true;
   }
 
+  // The same storage: two empty arrays are equal.
+  bool operator==(const cArray& other) const { return length == other.length && items == other.items; }
+
   uint64_t length = 0;
   T* items = nullptr;
 

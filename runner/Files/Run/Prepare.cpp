@@ -25,7 +25,7 @@ bool Fail(const char* text) {
 void Game_Prepare() {
   if (g_GameFile.modernRuntime) {
     Draw_ApplyDefaultColour();
-    if (g_GameFile.gameSpeedRead) FrameTimer_SetSpeed(&g_FrameTimer, g_GameFile.gameSpeed);
+    if (g_GameFile.gameSpeedRead) FrameTimer_SetSpeed(&g_FrameLoop.timer, g_GameFile.gameSpeed);
   }
   Variable_ResetGameGlobals();
   Window_SetCursor(g_GameOptions.showCursor ? 0 : -1);

@@ -11,68 +11,65 @@
 #include "Files/Run/ChunkDispatch.h"
 #include "Files/Run/GameFile.h"
 
-int32_t g_TransitionKind = 0;
-bool g_fGameEnding = false;
-bool g_fDebuggerRestartPending = false;
 
 namespace {
 // A failed change ends the game; the request is set before the error is raised so
 // that a script catching the error cannot keep the game running in a bad state.
 void FailChange(const char* message) {
-  g_RoomChangeRequest = ROOM_CHANGE_ABORT;
+  g_Room.changeRequest = ROOM_CHANGE_ABORT;
   ReportRuntimeErrorText(message);
 }
 }  // namespace
 
 void Room_RequestGoto(int room) {
-  if (g_RoomChangeRequest == ROOM_CHANGE_ABORT || g_RoomChangeRequest == ROOM_CHANGE_END_GAME) {
+  if (g_Room.changeRequest == ROOM_CHANGE_ABORT || g_Room.changeRequest == ROOM_CHANGE_END_GAME) {
     Console_DebugPrintf("Unable to change room when exiting the game\n");
     return;
   }
-  g_TransitionKind = 0;
-  g_RoomChangeRequest = room;
+  g_Room.transitionKind = 0;
+  g_Room.changeRequest = room;
   if (!Room_Exists(room)) {
-    g_RoomChangeRequest = ROOM_CHANGE_ABORT;
+    g_Room.changeRequest = ROOM_CHANGE_ABORT;
     ReportRuntimeError("Unexisting room number: %d", room);
   }
 }
 
 void Room_RequestNext() {
-  if (g_CurrentRoomIndex == Room_Last()) {
+  if (g_Room.currentIndex == Room_Last()) {
     FailChange("Moving to next room after the last room.");
     return;
   }
-  Room_RequestGoto(Room_Next(g_CurrentRoomIndex));
+  Room_RequestGoto(Room_Next(g_Room.currentIndex));
 }
 
 void Room_RequestPrevious() {
-  if (g_CurrentRoomIndex == Room_First()) {
+  if (g_Room.currentIndex == Room_First()) {
     FailChange("Moving to previous room before the first room.");
     return;
   }
-  Room_RequestGoto(Room_Previous(g_CurrentRoomIndex));
+  Room_RequestGoto(Room_Previous(g_Room.currentIndex));
 }
 
 void Game_RequestRestart() {
-  g_RoomChangeRequest = ROOM_CHANGE_RESTART;
+  g_Room.changeRequest = ROOM_CHANGE_RESTART;
   if (g_GameFile.modernRuntime && !g_GameFile.debuggerDisabled) Debug_AddMessage("Game restarted", 2);
 }
 
 void Game_End() {
-  if (g_fDebuggerRestartPending) return;
+  if (g_Room.debuggerRestartPending) return;
   // The list is marked as run and the flag cleared also when a script's error leaves
   // early, so the scripts never run twice and later game_end calls still work.
   struct EndingScope {
-    EndingScope() { g_fGameEnding = true; }
+    EndingScope() { g_Room.gameEnding = true; }
     ~EndingScope() {
       g_GameChunks.gameEndCount = -1;
-      g_fGameEnding = false;
+      g_Room.gameEnding = false;
     }
   } ending;
   for (int32_t i = 0; i < g_GameChunks.gameEndCount; ++i) {
     CCode code(GameChunks_GameEndCode(i), 0);
     RValueHolder result;
-    Code_Execute(g_pGlobal, g_pGlobal, &code, result.get());
+    Code_Execute(g_Globals.global, g_Globals.global, &code, result.get());
   }
-  g_RoomChangeRequest = ROOM_CHANGE_END_GAME;
+  g_Room.changeRequest = ROOM_CHANGE_END_GAME;
 }

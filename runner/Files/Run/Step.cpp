@@ -27,8 +27,7 @@
 #include "Files/Sprite/Sprite.h"
 #include "Files/TimeLine/TimeLine.h"
 
-int64_t g_DeltaTimeMicros = 0;
-bool g_DrawEvent65Requested = false;
+StepState g_Step;
 
 namespace {
 // Other event subtypes.
@@ -47,17 +46,7 @@ constexpr int MOUSE_GLOBAL_RELEASED = 13;
 constexpr int MOUSE_WHEEL_UP = 60;
 constexpr int MOUSE_WHEEL_DOWN = 61;
 
-// The legacy joystick stage's answers, kept for the run.
-constexpr uint32_t JOYSTICK_REDETECT = 0x10000;
-bool s_joystickChecked = false;
-bool s_joystickHandled = false;
-uint32_t s_joystickPresence = JOYSTICK_REDETECT;
-
-// The mouse position in the room at the latest mouse stage.
-float s_mouseX = 0;
-float s_mouseY = 0;
-
-inline int64_t TakeThreshold() { return g_StageCounter++; }
+inline int64_t TakeThreshold() { return g_Instances.stageCounter++; }
 
 inline bool Visitable(const CInstance* inst, int64_t threshold) {
   return inst->IsActive() && inst->m_creationStep <= threshold;
@@ -89,7 +78,7 @@ void PerformForHandlers(int type, int subtype) {
 // After a stage: the queued changes, and whether the step must end (a room change).
 inline bool EndAfterStage() {
   Instance_ApplyDeferredChanges();
-  return g_RoomChangeRequest != ROOM_CHANGE_NONE;
+  return g_Room.changeRequest != ROOM_CHANGE_NONE;
 }
 
 // --- the room's edges and views ------------------------------------------------------------
@@ -273,7 +262,7 @@ void RunTimeLine(CInstance* inst, CInstancePathState* ps, int timeLine, int coun
   const float p = ps->timeline_position, s = ps->timeline_speed, q = ps->timeline_positionprevious;
   const float target = p + s;
   auto perform = [&](int moment) {
-    if (g_RoomChangeRequest != ROOM_CHANGE_NONE) return false;
+    if (g_Room.changeRequest != ROOM_CHANGE_NONE) return false;
     Perform_TimelineMoment(inst, timeLine, moment);
     return true;
   };
@@ -303,7 +292,7 @@ void RunTimeLine(CInstance* inst, CInstancePathState* ps, int timeLine, int coun
 // --- mouse events ------------------------------------------------------------------------
 
 inline bool PointInInstance(CInstance* inst) {
-  return inst->Collision_Point(s_mouseX, s_mouseY, true);
+  return inst->Collision_Point(g_Step.mouseX, g_Step.mouseY, true);
 }
 
 // A mouse event performed only on the instances under the mouse.
@@ -319,7 +308,7 @@ inline int ButtonAt(int button) { return button - 1; }
 void MouseHeldEvents() {
   bool any = false;
   for (int b = 1; b <= 3; ++b) {
-    if (!g_IOCurrent.buttonDown[ButtonAt(b)] && !g_IOCurrent.buttonPressed[ButtonAt(b)]) continue;
+    if (!g_IO.current.buttonDown[ButtonAt(b)] && !g_IO.current.buttonPressed[ButtonAt(b)]) continue;
     any = true;
     PerformHitTested(b - 1);
     Perform_MouseEventAll(49 + b);
@@ -365,7 +354,7 @@ void CInstance::AdvanceAnimation() {
     if (!perSecond) {
       image_index += image_speed * spriteSpeed;
     } else {
-      const double gameSpeed = FrameTimer_GetSpeed(&g_FrameTimer);
+      const double gameSpeed = FrameTimer_GetSpeed(&g_FrameLoop.timer);
       if (gameSpeed != 0) image_index += (float)(spriteSpeed / gameSpeed) * image_speed;
     }
   }
@@ -384,7 +373,7 @@ void CInstance::AdvanceAnimation() {
 // --- the stages ------------------------------------------------------------------------------
 
 bool Step_PreviousPositionsAndAnimation() {
-  CRoom* room = g_pCurrentRoom;
+  CRoom* room = g_Room.current;
   if (!room || !room->m_active.head) return false;
   bool anyTimeLine = false;
   // Instances made by an animation-end event are not advanced in the step that made them.
@@ -417,7 +406,7 @@ void Step_Alarms() {
 }
 
 void Step_TimeLines() {
-  CRoom* room = g_pCurrentRoom;
+  CRoom* room = g_Room.current;
   const int64_t threshold = TakeThreshold();
   if (!room) return;
   for (CInstance* inst = room->m_active.head; inst;) {
@@ -434,7 +423,7 @@ void Step_TimeLines() {
 }
 
 void Step_KeyboardEvents() {
-  const IOCurrentState& io = g_IOCurrent;
+  const IOCurrentState& io = g_IO.current;
   bool anyDown = io.anyKeyDown || io.anyKeyPressed;
   bool anyPressed = io.anyKeyPressed != 0;
   bool anyReleased = io.anyKeyReleased != 0;
@@ -461,30 +450,30 @@ void Step_KeyboardEvents() {
 
 void Step_JoystickEvents() {
   if (g_Options.noDirectInput) return;
-  if (!s_joystickChecked) {
+  if (!g_Step.joystickChecked) {
     // Decided once for the run: objects changed later do not switch the stage on.
-    s_joystickChecked = true;
+    g_Step.joystickChecked = true;
     int handlers = 0;
     for (int base : {16, 31}) {
       for (int s = base; s < base + 4; ++s) handlers += ObjectList_Count(EVENT_MOUSE, s);
       for (int s = base + 5; s < base + 13; ++s) handlers += ObjectList_Count(EVENT_MOUSE, s);
     }
-    s_joystickHandled = handlers > 0;
+    g_Step.joystickHandled = handlers > 0;
   }
-  if (!s_joystickHandled) return;
-  if (s_joystickPresence & JOYSTICK_REDETECT) {
-    s_joystickPresence &= ~JOYSTICK_REDETECT;
+  if (!g_Step.joystickHandled) return;
+  if (g_Step.joystickPresence & STEP_JOYSTICK_REDETECT) {
+    g_Step.joystickPresence &= ~STEP_JOYSTICK_REDETECT;
     for (int j = 0; j < 2; ++j) {
       if (Joystick_GetPos(j)) {
-        s_joystickPresence |= 1u << j;
+        g_Step.joystickPresence |= 1u << j;
       } else {
-        s_joystickPresence &= ~(1u << j);
+        g_Step.joystickPresence &= ~(1u << j);
       }
     }
   }
-  if ((s_joystickPresence & 3u) == 0) return;
+  if ((g_Step.joystickPresence & 3u) == 0) return;
   for (int j = 0; j < 2; ++j) {
-    if (!(s_joystickPresence & (1u << j))) continue;
+    if (!(g_Step.joystickPresence & (1u << j))) continue;
     LegacyJoystickState state{};
     if (!Joystick_GetPosEx(j, &state)) continue;
     const int base = j == 0 ? 16 : 31;  // left, right, up, down, then buttons 1-8 from base + 5
@@ -500,30 +489,30 @@ void Step_JoystickEvents() {
 
 void Step_InstanceMouseEvents() {
   // The room position of the mouse: without views the window position is the room's.
-  s_mouseX = (float)g_IOCurrent.x[0];
-  s_mouseY = (float)g_IOCurrent.y[0];
+  g_Step.mouseX = (float)g_IO.current.x[0];
+  g_Step.mouseY = (float)g_IO.current.y[0];
   const bool heldFirst = !g_GameFile.modernRuntime;
   if (heldFirst) MouseHeldEvents();
   for (int b = 1; b <= 3; ++b) {
-    if (!g_IOCurrent.buttonPressed[ButtonAt(b)]) continue;
+    if (!g_IO.current.buttonPressed[ButtonAt(b)]) continue;
     PerformHitTested(3 + b);
     Perform_MouseEventAll(MOUSE_GLOBAL_PRESSED);
     Perform_MouseEventAll(52 + b);
   }
   if (!heldFirst) MouseHeldEvents();
   for (int b = 1; b <= 3; ++b) {
-    if (!g_IOCurrent.buttonReleased[ButtonAt(b)]) continue;
+    if (!g_IO.current.buttonReleased[ButtonAt(b)]) continue;
     PerformHitTested(6 + b);
     Perform_MouseEventAll(MOUSE_GLOBAL_RELEASED);
     Perform_MouseEventAll(55 + b);
   }
   MouseEnterLeaveEvents();
-  if (g_IOCurrent.wheelUp[0]) Perform_MouseEventAll(MOUSE_WHEEL_UP);
-  if (g_IOCurrent.wheelDown[0]) Perform_MouseEventAll(MOUSE_WHEEL_DOWN);
+  if (g_IO.current.wheelUp[0]) Perform_MouseEventAll(MOUSE_WHEEL_UP);
+  if (g_IO.current.wheelDown[0]) Perform_MouseEventAll(MOUSE_WHEEL_DOWN);
 }
 
 void Step_Motion() {
-  CRoom* room = g_pCurrentRoom;
+  CRoom* room = g_Room.current;
   const int64_t step = TakeThreshold();
   if (!room) return;
   // The successor is read after the instance moved, so instances made during the
@@ -537,7 +526,7 @@ void Step_Motion() {
 }
 
 void Step_OutsideRoomEvents() {
-  CRoom* room = g_pCurrentRoom;
+  CRoom* room = g_Room.current;
   if (!room) return;
   const float width = (float)room->m_width, height = (float)room->m_height;
 
@@ -610,15 +599,15 @@ void Perform_MouseEventAll(int subtype) { PerformForHandlers(EVENT_MOUSE, subtyp
 // --- the step ----------------------------------------------------------------------------------
 
 void Instance_ApplyDeferredChanges() {
-  if (g_PendingActivation.count > 0) Instance_ApplyReactivations();
+  if (g_Instances.pendingActivation.count > 0) Instance_ApplyReactivations();
   Instance_ApplyPendingObjectChanges();
   // Layers do not exist yet: a new depth needs no move to another layer.
-  g_PendingDepth.count = 0;
+  g_Instances.pendingDepth.count = 0;
 }
 
 void Run_Step() {
-  if (g_DrawEvent65Requested) {
-    g_DrawEvent65Requested = false;
+  if (g_Step.drawEvent65Requested) {
+    g_Step.drawEvent65Requested = false;
     Perform_Event_All(EVENT_DRAW, 65);
   }
   const bool anyTimeLine = Step_PreviousPositionsAndAnimation();
@@ -632,7 +621,7 @@ void Run_Step() {
     Step_TimeLines();
     if (EndAfterStage()) return;
   }
-  Step_TimeSources(g_DeltaTimeMicros);
+  Step_TimeSources(g_Step.deltaTimeMicros);
   if (EndAfterStage()) return;
   Step_Alarms();
   if (EndAfterStage()) return;
@@ -659,10 +648,4 @@ void Run_Step() {
   ParticleSystems_UpdateAll();
 }
 
-void Step_Reset() {
-  s_joystickChecked = false;
-  s_joystickHandled = false;
-  s_joystickPresence = JOYSTICK_REDETECT;
-  s_mouseX = s_mouseY = 0;
-  g_DrawEvent65Requested = false;
-}
+void Step_Reset() { g_Step = StepState{}; }

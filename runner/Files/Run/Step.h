@@ -15,18 +15,32 @@
 
 class CInstance;
 
-// The frame's elapsed microseconds (`delta_time`), set by the frame before its step.
-extern int64_t g_DeltaTimeMicros;
-// Set to have the next step perform Draw event 65 on every instance first.
-extern bool g_DrawEvent65Requested;
+// The legacy joystick presence before the stage has asked the system.
+constexpr uint32_t STEP_JOYSTICK_REDETECT = 0x10000;
+
+// What the step keeps between calls.
+struct StepState {
+  // The frame's elapsed microseconds (`delta_time`), set by the frame before its step.
+  int64_t deltaTimeMicros = 0;
+  // Set to have the next step perform Draw event 65 on every instance first.
+  bool drawEvent65Requested = false;
+  // The legacy joystick stage's answers, kept for the run.
+  bool joystickChecked = false;
+  bool joystickHandled = false;
+  uint32_t joystickPresence = STEP_JOYSTICK_REDETECT;
+  // The mouse position in the room at the latest mouse stage.
+  float mouseX = 0;
+  float mouseY = 0;
+  bool operator==(const StepState&) const = default;
+};
+extern StepState g_Step;
 
 // --- the step ---------------------------------------------------------------------------
 // One game step; returns early when a room change is requested.
 void Run_Step();
 // Applies and empties the lists of changes queued during a stage.
 void Instance_ApplyDeferredChanges();
-// Back to the state at program start: the joystick answer and presence, the mouse
-// position and the Draw 65 request.
+// Back to the state at program start.
 void Step_Reset();
 
 // --- the stages -------------------------------------------------------------------------

@@ -18,10 +18,9 @@
 #include "Files/Script/Script.h"
 #include "Platform/MemoryManager.h"
 
-namespace {
-CTimeSource* s_roots[3] = {nullptr, nullptr, nullptr};
-int s_nextId = 3;
+TimeSourceRoots g_TimeSources;
 
+namespace {
 constexpr int64_t kLargestPeriod = 0x7FFFFFFFFFFFFC00;
 constexpr double kLargestPeriodReal = 9.223372036854775e18;
 
@@ -106,7 +105,7 @@ bool IsFunctionNumber(const RValue* v) {
       return false;
   }
   if (n < 0 || n > 0x7FFFFFFF) return false;
-  if (n < g_BuiltinFunctionCount) return true;
+  if (n < g_Functions.count) return true;
   return n >= SCRIPT_ID_BASE && Script_Exists((int)n);
 }
 
@@ -399,7 +398,7 @@ void CConfigurableTimeSource::Fire() {
     }
   } scope(this);
   RValueHolder result;
-  CallCallback(g_pGlobal, g_pGlobal, result.get(), m_argumentCount, &m_callback, m_ppArguments);
+  CallCallback(g_Globals.global, g_Globals.global, result.get(), m_argumentCount, &m_callback, m_ppArguments);
 }
 
 void CConfigurableTimeSource::SetCallback(const RValue* callback, const RValue* arguments) {
@@ -480,43 +479,43 @@ void TSCallback_GCProxy::FreeFromGCThread(bool keepSmallMap, GCDeferredList* def
 // --- roots and the step ----------------------------------------------------------------
 
 void TimeSource_Init() {
-  if (s_roots[0]) return;
-  s_roots[TIMESOURCE_ID_REAL] = new CTimeSource(TIMESOURCE_ROOT, TIMESOURCE_ID_REAL);
-  s_roots[TIMESOURCE_ID_GAME] = new CStatefulTimeSource(TIMESOURCE_ID_GAME);
-  s_roots[TIMESOURCE_ID_CALL_LATER] = new CTimeSource(TIMESOURCE_ROOT, TIMESOURCE_ID_CALL_LATER);
+  if (g_TimeSources.roots[0]) return;
+  g_TimeSources.roots[TIMESOURCE_ID_REAL] = new CTimeSource(TIMESOURCE_ROOT, TIMESOURCE_ID_REAL);
+  g_TimeSources.roots[TIMESOURCE_ID_GAME] = new CStatefulTimeSource(TIMESOURCE_ID_GAME);
+  g_TimeSources.roots[TIMESOURCE_ID_CALL_LATER] = new CTimeSource(TIMESOURCE_ROOT, TIMESOURCE_ID_CALL_LATER);
 }
 
 void TimeSource_Free() {
-  for (CTimeSource*& root : s_roots) {
+  for (CTimeSource*& root : g_TimeSources.roots) {
     delete root;
     root = nullptr;
   }
-  s_nextId = 3;
+  g_TimeSources.nextId = 3;
 }
 
 CTimeSource* TimeSource_Root(int id) {
   TimeSource_Init();
-  return (id >= 0 && id < 3) ? s_roots[id] : nullptr;
+  return (id >= 0 && id < 3) ? g_TimeSources.roots[id] : nullptr;
 }
 
 void TimeSource_AddRealTime(int64_t micros) {
   if (micros <= 0) return;
   TimeSource_Init();
-  s_roots[TIMESOURCE_ID_REAL]->AddTime((uint64_t)micros);
-  s_roots[TIMESOURCE_ID_CALL_LATER]->AddTime((uint64_t)micros);
+  g_TimeSources.roots[TIMESOURCE_ID_REAL]->AddTime((uint64_t)micros);
+  g_TimeSources.roots[TIMESOURCE_ID_CALL_LATER]->AddTime((uint64_t)micros);
 }
 
 void Step_TimeSources(int64_t deltaTime) {
   TimeSource_Init();
-  if (deltaTime > 0) s_roots[TIMESOURCE_ID_GAME]->AddTime((uint64_t)deltaTime);
+  if (deltaTime > 0) g_TimeSources.roots[TIMESOURCE_ID_GAME]->AddTime((uint64_t)deltaTime);
   for (int id : {TIMESOURCE_ID_REAL, TIMESOURCE_ID_CALL_LATER, TIMESOURCE_ID_GAME}) {
-    CTimeSource* root = s_roots[id];
+    CTimeSource* root = g_TimeSources.roots[id];
     int64_t micros = (int64_t)root->m_accumulated;
     root->m_accumulated = 0;
     for (uint64_t i = 0; i < root->m_children.Length(); ++i) root->m_children.items[i]->Update(micros);
   }
   for (int id : {TIMESOURCE_ID_REAL, TIMESOURCE_ID_CALL_LATER, TIMESOURCE_ID_GAME}) {
-    TimeSource_CheckAndFire(s_roots[id]);
+    TimeSource_CheckAndFire(g_TimeSources.roots[id]);
   }
 }
 
@@ -576,7 +575,7 @@ void TimeSource_CheckAndFire(CTimeSource* node) {
 CTimeSource* TimeSource_Find(int id) {
   TimeSource_Init();
   for (int root : {TIMESOURCE_ID_REAL, TIMESOURCE_ID_GAME}) {
-    if (CTimeSource* found = FindIn(s_roots[root], id)) return found;
+    if (CTimeSource* found = FindIn(g_TimeSources.roots[root], id)) return found;
   }
   return nullptr;
 }
@@ -585,7 +584,7 @@ bool TimeSource_Exists(int id) { return TimeSource_Find(id) != nullptr; }
 
 int TimeSource_Count() {
   TimeSource_Init();
-  return CountBelow(s_roots[0]) + CountBelow(s_roots[1]) + CountBelow(s_roots[2]);
+  return CountBelow(g_TimeSources.roots[0]) + CountBelow(g_TimeSources.roots[1]) + CountBelow(g_TimeSources.roots[2]);
 }
 
 bool TimeSource_CheckArgCount(const char* builtinName, int argc) {
@@ -603,7 +602,7 @@ int TimeSource_Create(int parentId, double period, int units, const RValue* call
   }
   // Configured before it joins the tree, so that a refused configuration leaves
   // nothing behind (also when the error is raised).
-  std::unique_ptr<CConfigurableTimeSource> pending(new CConfigurableTimeSource(s_nextId++));
+  std::unique_ptr<CConfigurableTimeSource> pending(new CConfigurableTimeSource(g_TimeSources.nextId++));
   if (!Configure(pending.get(), period, units, callback, arguments, repetitions, expiryType)) {
     Console_DebugPrintf("Error: Failed to create the time source\n");
     return -1;
@@ -724,7 +723,7 @@ bool TimeSource_GetChildren(int id, RValue* result) {
   int n = 0;
   for (uint64_t i = 0; i < s->m_children.Length(); ++i) n += s->m_children.items[i]->m_destroyPending ? 0 : 1;
   RefDynamicArrayOfRValue* array = RefArray_New();
-  array->m_pOwner = g_pCurrentSelf;
+  array->m_pOwner = g_Call.self;
   RefArray_Resize(array, n);
   int at = 0;
   for (uint64_t i = 0; i < s->m_children.Length(); ++i) {
@@ -737,7 +736,7 @@ bool TimeSource_GetChildren(int id, RValue* result) {
 
 int TimeSource_CallLater(double period, int units, const RValue* callback, bool loop) {
   CTimeSource* root = TimeSource_Root(TIMESOURCE_ID_CALL_LATER);
-  std::unique_ptr<CSelfDestructingTimeSource> pending(new CSelfDestructingTimeSource(s_nextId++));
+  std::unique_ptr<CSelfDestructingTimeSource> pending(new CSelfDestructingTimeSource(g_TimeSources.nextId++));
   if (!Configure(pending.get(), period, units, callback, nullptr, loop ? -1 : 1, TIMESOURCE_EXPIRY_FRESH)) return -1;
   CSelfDestructingTimeSource* s = pending.release();
   AppendChild(root, s);

@@ -140,6 +140,13 @@ class TSCallback_GCProxy : public QXObjectBase {
 };
 
 // --- the roots and the step ---------------------------------------------------------
+struct TimeSourceRoots {
+  CTimeSource* roots[3] = {nullptr, nullptr, nullptr};  // real time, game time, call_later
+  int nextId = 3;
+  bool operator==(const TimeSourceRoots&) const = default;
+};
+extern TimeSourceRoots g_TimeSources;
+
 // Makes the three roots (once); every operation below makes them when needed.
 void TimeSource_Init();
 // Deletes every source and the roots; ids start again at 3 (program end, tests).

@@ -15,66 +15,64 @@
 #include "Platform/HashMap.h"
 #include "Platform/MemoryManager.h"
 
-RValue* g_pCurrentArguments = nullptr;
-int g_CurrentArgumentCount = 0;
+
+ScriptTableState g_Scripts;
 
 namespace {
-CScript** s_items = nullptr;
-char** s_names = nullptr;  // the table's own copies, parallel to s_items
-int s_count = 0;
-
-int32_t* s_globalInitIndices = nullptr;
-CCode** s_globalInitCodes = nullptr;
-int s_globalInitCount = 0;
-
 uint32_t HashFunctionPointer(void* p) { return (uint32_t)(((uintptr_t)p >> 8) + 1); }
-typedef CHashMap<void*, CScript*, HashFunctionPointer> FunctionCache;
-typedef CHashMap<int32_t, CScript*, HashMap_HashInt> CodeIndexCache;
-typedef CHashMap<int32_t, QXObjectBase*, HashMap_HashInt> StaticStructCache;
-FunctionCache* s_byFunction = nullptr;
-CodeIndexCache* s_byCodeIndex = nullptr;
-StaticStructCache* s_staticStructs = nullptr;
+}  // namespace
 
+struct ScriptFunctionCache : CHashMap<void*, CScript*, HashFunctionPointer> {
+  using CHashMap::CHashMap;
+};
+struct ScriptCodeIndexCache : CHashMap<int32_t, CScript*, HashMap_HashInt> {
+  using CHashMap::CHashMap;
+};
+struct ScriptStaticStructCache : CHashMap<int32_t, QXObjectBase*, HashMap_HashInt> {
+  using CHashMap::CHashMap;
+};
+
+namespace {
 constexpr int kNameBufferSize = 1024;
 constexpr int kInlineArgs = 16;
 
 // Answers point at records: they go when the records go, or a reload would find
 // freed ones.
 void ForgetCaches() {
-  delete s_byFunction;
-  delete s_byCodeIndex;
-  delete s_staticStructs;
-  s_byFunction = nullptr;
-  s_byCodeIndex = nullptr;
-  s_staticStructs = nullptr;
+  delete g_Scripts.byFunction;
+  delete g_Scripts.byCodeIndex;
+  delete g_Scripts.staticStructs;
+  g_Scripts.byFunction = nullptr;
+  g_Scripts.byCodeIndex = nullptr;
+  g_Scripts.staticStructs = nullptr;
 }
 
 void FreeTable() {
-  for (int i = 0; i < s_count; ++i) {
-    delete s_items[i];
-    MemFree(s_names[i]);
+  for (int i = 0; i < g_Scripts.count; ++i) {
+    delete g_Scripts.items[i];
+    MemFree(g_Scripts.names[i]);
   }
-  MemFree(s_items);
-  MemFree(s_names);
-  s_items = nullptr;
-  s_names = nullptr;
-  s_count = 0;
+  MemFree(g_Scripts.items);
+  MemFree(g_Scripts.names);
+  g_Scripts.items = nullptr;
+  g_Scripts.names = nullptr;
+  g_Scripts.count = 0;
   ForgetCaches();
 }
 
 // The code objects of an earlier preparation; the indices stay.
 void FreeGlobalInitCodes() {
-  if (!s_globalInitCodes) return;
-  for (int i = 0; i < s_globalInitCount; ++i) delete s_globalInitCodes[i];
-  MemFree(s_globalInitCodes);
-  s_globalInitCodes = nullptr;
+  if (!g_Scripts.globalInitCodes) return;
+  for (int i = 0; i < g_Scripts.globalInitCount; ++i) delete g_Scripts.globalInitCodes[i];
+  MemFree(g_Scripts.globalInitCodes);
+  g_Scripts.globalInitCodes = nullptr;
 }
 
 void FreeGlobalInit() {
   FreeGlobalInitCodes();
-  MemFree(s_globalInitIndices);
-  s_globalInitIndices = nullptr;
-  s_globalInitCount = 0;
+  MemFree(g_Scripts.globalInitIndices);
+  g_Scripts.globalInitIndices = nullptr;
+  g_Scripts.globalInitCount = 0;
 }
 
 int IndexOfId(int id) { return id >= SCRIPT_ID_BASE ? id - SCRIPT_ID_BASE : id; }
@@ -89,8 +87,8 @@ bool LoadFailed(int index, const char* reason) {
 CScript::~CScript() { delete m_pCode; }
 
 void Script_Init() {
-  if (!s_items) return;
-  Console_ReleasePrintf("Script_Init called with Script_Main_number %d\n", s_count);
+  if (!g_Scripts.items) return;
+  Console_ReleasePrintf("Script_Init called with Script_Main_number %d\n", g_Scripts.count);
   FreeTable();
 }
 
@@ -106,9 +104,9 @@ bool Script_Load(const uint8_t* payload, uint32_t payloadSize, const uint8_t* im
   if (!c.Ok()) return LoadFailed(-1, "the chunk is too short");
   if ((uint64_t)n * 4 > c.Remaining()) return LoadFailed(-1, "the script count does not fit the chunk");
 
-  s_items = (CScript**)MemAllocZero_CodeMain(sizeof(CScript*) * ((size_t)n + 1));
-  s_names = (char**)MemAllocZero_CodeMain(sizeof(char*) * ((size_t)n + 1));
-  s_count = (int)n;
+  g_Scripts.items = (CScript**)MemAllocZero_CodeMain(sizeof(CScript*) * ((size_t)n + 1));
+  g_Scripts.names = (char**)MemAllocZero_CodeMain(sizeof(char*) * ((size_t)n + 1));
+  g_Scripts.count = (int)n;
   for (uint32_t i = 0; i < n; ++i) {
     const uint32_t entry = c.U32();
     if (entry == 0) continue;  // a hole: the index exists without a script
@@ -121,8 +119,8 @@ bool Script_Load(const uint8_t* payload, uint32_t payloadSize, const uint8_t* im
     CScript* s = new CScript();
     s->m_pName = name;
     s->m_index = (int32_t)codeIndex;
-    s_items[i] = s;
-    s_names[i] = QXStrDup(name);
+    g_Scripts.items[i] = s;
+    g_Scripts.names[i] = QXStrDup(name);
   }
   return true;
 }
@@ -130,15 +128,15 @@ bool Script_Load(const uint8_t* payload, uint32_t payloadSize, const uint8_t* im
 void Script_SetGlobalInitCodes(const int32_t* codeIndices, int count) {
   FreeGlobalInit();
   if (count <= 0 || !codeIndices) return;
-  s_globalInitIndices = (int32_t*)MemAlloc_CodeMain(sizeof(int32_t) * (size_t)count);
-  std::memcpy(s_globalInitIndices, codeIndices, sizeof(int32_t) * (size_t)count);
-  s_globalInitCount = count;
+  g_Scripts.globalInitIndices = (int32_t*)MemAlloc_CodeMain(sizeof(int32_t) * (size_t)count);
+  std::memcpy(g_Scripts.globalInitIndices, codeIndices, sizeof(int32_t) * (size_t)count);
+  g_Scripts.globalInitCount = count;
 }
 
 bool Script_Prepare() {
   // The shared method prototype is made by the object layer.
-  for (int i = 0; i < s_count; ++i) {
-    CScript* s = s_items[i];
+  for (int i = 0; i < g_Scripts.count; ++i) {
+    CScript* s = g_Scripts.items[i];
     if (!s) continue;
     // Only native code is run here: a record binds to its compiled function.
     CodeLinkEntry* entry = CodeLink_Get(s->m_index & 0x7FFFFFFF);
@@ -154,44 +152,49 @@ bool Script_Prepare() {
   }
 
   // Every index is checked before any code runs, so a bad list runs nothing.
-  for (int i = 0; i < s_globalInitCount; ++i) {
-    if (!CodeLink_Get(s_globalInitIndices[i] & 0x7FFFFFFF)) {
+  for (int i = 0; i < g_Scripts.globalInitCount; ++i) {
+    if (!CodeLink_Get(g_Scripts.globalInitIndices[i] & 0x7FFFFFFF)) {
       ReportRuntimeError("Global initialisation code %d is outside the compiled code table (%d entries)",
-                         s_globalInitIndices[i], CodeLink_Count());
+                         g_Scripts.globalInitIndices[i], CodeLink_Count());
       return false;
     }
   }
   FreeGlobalInitCodes();
-  if (s_globalInitCount > 0) {
-    s_globalInitCodes = (CCode**)MemAllocZero_CodeMain(sizeof(CCode*) * (size_t)s_globalInitCount);
+  if (g_Scripts.globalInitCount > 0) {
+    g_Scripts.globalInitCodes = (CCode**)MemAllocZero_CodeMain(sizeof(CCode*) * (size_t)g_Scripts.globalInitCount);
   }
-  for (int i = 0; i < s_globalInitCount && g_RoomChangeRequest != ROOM_CHANGE_END_GAME; ++i) {
-    s_globalInitCodes[i] = new CCode(s_globalInitIndices[i], 0);
+  for (int i = 0; i < g_Scripts.globalInitCount && g_Room.changeRequest != ROOM_CHANGE_END_GAME; ++i) {
+    g_Scripts.globalInitCodes[i] = new CCode(g_Scripts.globalInitIndices[i], 0);
     RValueHolder scratch;
-    Code_Execute(g_pGlobal, g_pGlobal, s_globalInitCodes[i], scratch.get());
+    Code_Execute(g_Globals.global, g_Globals.global, g_Scripts.globalInitCodes[i], scratch.get());
   }
   return true;
 }
 
 void Script_Free() {
-  Console_ReleasePrintf("Script_Free called with %d and global %d\n", s_count, s_globalInitCount);
-  FreeTable();
-  FreeGlobalInit();
+  Console_ReleasePrintf("Script_Free called with %d and global %d\n", g_Scripts.count, g_Scripts.globalInitCount);
+  Script_ResetState();
 }
 
-int Script_Count() { return s_count; }
+void Script_ResetState() {
+  FreeTable();
+  FreeGlobalInit();
+  g_Scripts = ScriptTableState{};
+}
+
+int Script_Count() { return g_Scripts.count; }
 
 CScript* Script_GetByIndex(int index) {
-  if (index < 0 || index >= s_count) return nullptr;
-  return s_items[index];
+  if (index < 0 || index >= g_Scripts.count) return nullptr;
+  return g_Scripts.items[index];
 }
 
 bool Script_Exists(int id) { return Script_GetByIndex(IndexOfId(id)) != nullptr; }
 
 int Script_FindIndexByName(const char* name) {
   if (!name) return -1;
-  for (int i = s_count - 1; i >= 0; --i) {
-    if (s_names[i] && std::strcmp(s_names[i], name) == 0) return i;
+  for (int i = g_Scripts.count - 1; i >= 0; --i) {
+    if (g_Scripts.names[i] && std::strcmp(g_Scripts.names[i], name) == 0) return i;
   }
   return -1;
 }
@@ -200,8 +203,8 @@ int Script_GetIdByName(const char* name) {
   if (!name) return -1;
   char prefixed[kNameBufferSize];
   std::snprintf(prefixed, sizeof(prefixed), "kts_Script_%s", name);
-  for (int i = s_count - 1; i >= 0; --i) {
-    if (s_names[i] && (std::strcmp(s_names[i], prefixed) == 0 || std::strcmp(s_names[i], name) == 0)) {
+  for (int i = g_Scripts.count - 1; i >= 0; --i) {
+    if (g_Scripts.names[i] && (std::strcmp(g_Scripts.names[i], prefixed) == 0 || std::strcmp(g_Scripts.names[i], name) == 0)) {
       return i + SCRIPT_ID_BASE;
     }
   }
@@ -211,33 +214,33 @@ int Script_GetIdByName(const char* name) {
 const char* Script_GetName(int id) {
   CScript* s = Script_GetByIndex(IndexOfId(id));
   if (!s) return "<undefined>";
-  const char* name = s_names[IndexOfId(id)];
+  const char* name = g_Scripts.names[IndexOfId(id)];
   if (std::strncmp(name, "kts_Script_", 11) == 0) return name + 11;
   return name;
 }
 
 CScript* Script_FindByFunction(PFUNC_KTS function) {
   void* key = reinterpret_cast<void*>(function);
-  if (!s_byFunction) s_byFunction = new FunctionCache(8);
-  if (CScript** hit = s_byFunction->Find(key)) return *hit;
+  if (!g_Scripts.byFunction) g_Scripts.byFunction = new ScriptFunctionCache(8);
+  if (CScript** hit = g_Scripts.byFunction->Find(key)) return *hit;
   CScript* found = nullptr;
-  for (int i = 0; i < s_count && !found; ++i) {
-    CScript* s = s_items[i];
+  for (int i = 0; i < g_Scripts.count && !found; ++i) {
+    CScript* s = g_Scripts.items[i];
     if (s && s->m_pFunction && reinterpret_cast<void*>(s->m_pFunction->function) == key) found = s;
   }
-  s_byFunction->Insert(key, found);
+  g_Scripts.byFunction->Insert(key, found);
   return found;
 }
 
 CScript* Script_FindById(int codeIndex) {
-  if (!s_byCodeIndex) s_byCodeIndex = new CodeIndexCache(8);
-  if (CScript** hit = s_byCodeIndex->Find(codeIndex)) return *hit;
+  if (!g_Scripts.byCodeIndex) g_Scripts.byCodeIndex = new ScriptCodeIndexCache(8);
+  if (CScript** hit = g_Scripts.byCodeIndex->Find(codeIndex)) return *hit;
   CScript* found = nullptr;
-  for (int i = 0; i < s_count && !found; ++i) {
-    CScript* s = s_items[i];
+  for (int i = 0; i < g_Scripts.count && !found; ++i) {
+    CScript* s = g_Scripts.items[i];
     if (s && s->m_pCode && s->m_pCode->m_codeIndex == codeIndex) found = s;
   }
-  s_byCodeIndex->Insert(codeIndex, found);
+  g_Scripts.byCodeIndex->Insert(codeIndex, found);
   return found;
 }
 
@@ -256,18 +259,18 @@ bool Script_CallByIndex(int id, QXObjectBase* self, QXObjectBase* other, int arg
   if (argc < 0) argc = 0;
 
   struct ArgumentScope {
-    RValue* savedArgs = g_pCurrentArguments;
-    int savedCount = g_CurrentArgumentCount;
+    RValue* savedArgs = g_Call.arguments;
+    int savedCount = g_Call.argumentCount;
     RValue* inlinePointers[kInlineArgs];
     RValue** pointers = inlinePointers;
     ~ArgumentScope() {
-      g_pCurrentArguments = savedArgs;
-      g_CurrentArgumentCount = savedCount;
+      g_Call.arguments = savedArgs;
+      g_Call.argumentCount = savedCount;
       if (pointers != inlinePointers) MemFree(pointers);
     }
   } scope;
-  g_pCurrentArguments = args ? args->values : nullptr;
-  g_CurrentArgumentCount = argc;
+  g_Call.arguments = args ? args->values : nullptr;
+  g_Call.argumentCount = argc;
   if (argc > kInlineArgs) scope.pointers = (RValue**)MemAlloc_CodeMain(sizeof(RValue*) * (size_t)argc);
   for (int i = 0; i < argc; ++i) scope.pointers[i] = &args->values[i];
 
@@ -278,8 +281,8 @@ bool Script_CallByIndex(int id, QXObjectBase* self, QXObjectBase* other, int arg
 QXObjectBase* Script_GetStaticStruct(int functionId) {
   if (functionId < SCRIPT_ID_BASE) return nullptr;
   int index = functionId - SCRIPT_ID_BASE;
-  if (!s_staticStructs) s_staticStructs = new StaticStructCache(8);
-  if (QXObjectBase** hit = s_staticStructs->Find(index)) return *hit;
+  if (!g_Scripts.staticStructs) g_Scripts.staticStructs = new ScriptStaticStructCache(8);
+  if (QXObjectBase** hit = g_Scripts.staticStructs->Find(index)) return *hit;
 
   QXObjectBase* found = nullptr;
   if (CScript* s = Script_GetByIndex(index)) {
@@ -293,6 +296,6 @@ QXObjectBase* Script_GetStaticStruct(int functionId) {
       }
     }
   }
-  s_staticStructs->Insert(index, found);
+  g_Scripts.staticStructs->Insert(index, found);
   return found;
 }

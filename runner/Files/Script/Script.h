@@ -32,10 +32,27 @@ struct ScriptArgBlock {
   RValue* values;
 };
 
-// The current argument area that the argument built-in variables read; a script
-// called by index sees its own arguments there while it runs.
-extern RValue* g_pCurrentArguments;
-extern int g_CurrentArgumentCount;
+struct ScriptFunctionCache;
+struct ScriptCodeIndexCache;
+struct ScriptStaticStructCache;
+
+// The script table of the game data file, its lookup caches and the global
+// initialisation codes.
+struct ScriptTableState {
+  CScript** items = nullptr;
+  char** names = nullptr;  // the table's own copies, parallel to items
+  int count = 0;
+  int32_t* globalInitIndices = nullptr;
+  CCode** globalInitCodes = nullptr;
+  int globalInitCount = 0;
+  // Answers point at records: they go when the records go, or a reload would find
+  // freed ones.
+  ScriptFunctionCache* byFunction = nullptr;
+  ScriptCodeIndexCache* byCodeIndex = nullptr;
+  ScriptStaticStructCache* staticStructs = nullptr;
+  bool operator==(const ScriptTableState&) const = default;
+};
+extern ScriptTableState g_Scripts;
 
 void Script_Init();
 // Reads the "SCPT" chunk. Offsets count from the start of the file image; an offset
@@ -46,7 +63,10 @@ void Script_SetGlobalInitCodes(const int32_t* codeIndices, int count);
 // Binds every record to its compiled function and runs the global-initialisation
 // codes until one of them asks to end the game.
 bool Script_Prepare();
+// The shutdown's release of the table, which logs it.
 void Script_Free();
+// The same without the log line: the runner's reset.
+void Script_ResetState();
 
 int Script_Count();
 CScript* Script_GetByIndex(int index);

@@ -196,7 +196,7 @@ DS_GCProxy* DS_EnsureProxy(DS_GCProxy** proxy, int32_t kind, void* container) {
   if (*proxy) return *proxy;
   // Without a root container nothing would keep the proxy alive while its container
   // lives; no collection can find the values then either.
-  if (!g_pRootContainer) return nullptr;
+  if (!g_Globals.rootContainer) return nullptr;
   DS_GCProxy* p = new DS_GCProxy(kind, container);
   GC_AddRoot(p);
   *proxy = p;

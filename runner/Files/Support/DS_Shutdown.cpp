@@ -34,6 +34,6 @@ void DS_FreeAll() {
     t = DsTable{};
   }
   g_DsPrecision = DS_DEFAULT_PRECISION;
-  g_AsyncLoadMap = -1;
+  g_Async.loadMap = -1;
 }
 

@@ -26,10 +26,9 @@ DLL_RFunction::~DLL_RFunction() {
   MemFree(functionName);
 }
 
-namespace {
-cOwningArrayDelete<DLL_RFunction*> s_functions;
-int s_count = 0;
+NativeLibraryState g_NativeLibraries;
 
+namespace {
 bool SameText(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
 
 // The checks every definition makes of its argument description.
@@ -63,12 +62,12 @@ void JoinFlags(char* out, size_t size, int argCount, const int32_t* argIsText) {
 }
 
 int Append(DLL_RFunction* record) {
-  if ((uint64_t)s_count == s_functions.Length()) s_functions.SetLength((uint64_t)s_count + 5);
-  s_functions.Set(s_count, record);
-  return s_count++;
+  if ((uint64_t)g_NativeLibraries.count == g_NativeLibraries.functions.Length()) g_NativeLibraries.functions.SetLength((uint64_t)g_NativeLibraries.count + 5);
+  g_NativeLibraries.functions.Set(g_NativeLibraries.count, record);
+  return g_NativeLibraries.count++;
 }
 
-DLL_RFunction* Record(int index) { return index >= 0 && index < s_count ? s_functions.Get(index) : nullptr; }
+DLL_RFunction* Record(int index) { return index >= 0 && index < g_NativeLibraries.count ? g_NativeLibraries.functions.Get(index) : nullptr; }
 
 // The number slot of an argument: numbers read as reals, everything else 0.
 double NumberSlot(const RValue* v) {
@@ -119,7 +118,7 @@ int DLL_DefineRegistered(const char* package, const char* library, const char* f
     return -1;
   }
   int index = -1;
-  for (int i = 0; i < s_count && index < 0; ++i) {
+  for (int i = 0; i < g_NativeLibraries.count && index < 0; ++i) {
     DLL_RFunction* r = Record(i);
     if (r && SameText(r->libraryPath, library) && SameText(r->functionName, function)) index = i;
   }
@@ -182,18 +181,18 @@ void DLL_Call(QXObjectBase* self, QXObjectBase* other, int index, int argCount, 
 }
 
 void DLL_FreeLibrary(const char* library) {
-  for (int i = 0; i < s_count; ++i) {
+  for (int i = 0; i < g_NativeLibraries.count; ++i) {
     DLL_RFunction* r = Record(i);
     if (r && SameText(r->libraryPath, library)) r->function = nullptr;
   }
 }
 
-int DLL_Count() { return s_count; }
+int DLL_Count() { return g_NativeLibraries.count; }
 const DLL_RFunction* DLL_Get(int index) { return Record(index); }
 
 void DLL_FreeAll() {
-  s_functions.Clear();
-  s_count = 0;
+  g_NativeLibraries.functions.Clear();
+  g_NativeLibraries.count = 0;
 }
 
 // --- the pre-graphics hook of options.ini --------------------------------------------------

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "Files/Code/RValue.h"
+#include "Files/Run/PointerArray.h"
 
 class QXObjectBase;
 
@@ -49,7 +50,14 @@ void DLL_Call(QXObjectBase* self, QXObjectBase* other, int index, int argCount, 
 void DLL_FreeLibrary(const char* library);
 int DLL_Count();
 const DLL_RFunction* DLL_Get(int index);
-// Forgets every record (shutdown and tests).
+// The defined functions by index.
+struct NativeLibraryState {
+  cOwningArrayDelete<DLL_RFunction*> functions;
+  int count = 0;
+  bool operator==(const NativeLibraryState&) const = default;
+};
+extern NativeLibraryState g_NativeLibraries;
+// Forgets every record (shutdown and tests): the start values.
 void DLL_FreeAll();
 
 // The pre-graphics hook of options.ini: the '|'-separated file list and the function

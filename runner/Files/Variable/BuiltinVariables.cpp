@@ -9,8 +9,7 @@
 #include "Files/Variable/GlobalVariables.h"
 #include "Files/Variable/InstanceVariables.h"
 
-int32_t g_EventDataMap = -1;
-int32_t g_DisplayAAFlags = 0;
+PublishedValues g_Published;
 
 void Variable_InitBuiltIns() {
   // Clears every entry and the name map, so a restart in place builds the table anew

@@ -49,5 +49,10 @@ int32_t Real_RoundNearestInt32(double d);
 // display's anti-aliasing levels (bits 2, 4, 8, 16); async_load's map and delta_time's
 // microseconds are published by the async queue (Files/Run/Async.h) and the step
 // (Files/Run/Step.h).
-extern int32_t g_EventDataMap;
-extern int32_t g_DisplayAAFlags;
+struct PublishedValues {
+  int32_t eventDataMap = -1;
+  int32_t displayAAFlags = 0;
+  bool operator==(const PublishedValues&) const = default;
+};
+extern PublishedValues g_Published;
+inline void PublishedValues_Reset() { g_Published = PublishedValues{}; }

@@ -47,7 +47,7 @@ void Variable_ResetGlobals() {
   // The captions were released above: the fresh record's unset values replace them.
   g = GlobalVariableState();
   RValue_SetStringCopy(&g.captionHealth, "Health: ");
-  g_TransitionKind = 0;
+  g_Room.transitionKind = 0;
 }
 
 void Variable_ReleaseGlobals() {
@@ -62,12 +62,10 @@ void Variable_ResetGameGlobals() {
   g.score = 0;
   g.cursorSprite = -1;
   g.cursorImage = 0;
-  g_TransitionKind = 0;
+  g_Room.transitionKind = 0;
 }
 
 namespace {
-inline uint32_t KindOf(const RValue* v) { return v->kind & KIND_MASK; }
-
 inline bool OutReal(RValue* out, double d) {
   RValue_FreeIfCounted(out);
   RValue_InitReal(out, d);
@@ -84,7 +82,7 @@ inline bool OutText(RValue* out, const char* text) {
 }
 // A shared string, or the empty string while there is none.
 inline bool OutShared(RValue* out, const RValue* held) {
-  if (KindOf(held) == VALUE_STRING) {
+  if (RValue_Kind(held) == VALUE_STRING) {
     RValue_Assign(out, held);
   } else {
     RValue_SetStringCopy(out, "");
@@ -98,7 +96,7 @@ inline bool OutFolder(RValue* out, const char* folder) {
   return true;
 }
 
-inline CRoom* Room() { return g_pCurrentRoom; }
+inline CRoom* Room() { return g_Room.current; }
 constexpr int kNoInstance = -4;
 // Index 0-7 of a view or background slot; any other index, and no index, is 0.
 inline int Slot(int arrayIndex) { return arrayIndex >= 0 && arrayIndex < ROOM_VIEW_COUNT ? arrayIndex : 0; }
@@ -111,36 +109,36 @@ bool ArgumentMissing() {
 }
 
 bool GetArgument(QXObjectBase*, int index, RValue* out) {
-  if (index < 0 || index >= g_CurrentArgumentCount || !g_pCurrentArguments) return ArgumentMissing();
-  RValue_Assign(out, &g_pCurrentArguments[index]);
+  if (index < 0 || index >= g_Call.argumentCount || !g_Call.arguments) return ArgumentMissing();
+  RValue_Assign(out, &g_Call.arguments[index]);
   return true;
 }
 
 bool SetArgument(QXObjectBase*, int index, RValue* value) {
   if (index < 0 || index > 15) index = 0;
-  if (index >= g_CurrentArgumentCount || !g_pCurrentArguments) return ArgumentMissing();
-  RValue_Assign(&g_pCurrentArguments[index], value);
+  if (index >= g_Call.argumentCount || !g_Call.arguments) return ArgumentMissing();
+  RValue_Assign(&g_Call.arguments[index], value);
   return true;
 }
 
 template <int N>
 bool GetArgumentN(QXObjectBase* self, int arrayIndex, RValue* out) {
-  if (g_CurrentArgumentCount <= N || !g_pCurrentArguments) return OutUndefined(out);
+  if (g_Call.argumentCount <= N || !g_Call.arguments) return OutUndefined(out);
   if (arrayIndex == ARRAY_INDEX_NO_INDEX) {
-    RValue_Assign(out, &g_pCurrentArguments[N]);
+    RValue_Assign(out, &g_Call.arguments[N]);
     return true;
   }
-  return RValue_GetProperty(out, &g_pCurrentArguments[N], self, arrayIndex, false, false);
+  return RValue_GetProperty(out, &g_Call.arguments[N], self, arrayIndex, false, false);
 }
 
 template <int N>
 bool SetArgumentN(QXObjectBase* self, int arrayIndex, RValue* value) {
-  if (g_CurrentArgumentCount <= N || !g_pCurrentArguments) return true;
-  RefArray_SetElement(&g_pCurrentArguments[N], value, self, arrayIndex);
+  if (g_Call.argumentCount <= N || !g_Call.arguments) return true;
+  RefArray_SetElement(&g_Call.arguments[N], value, self, arrayIndex);
   return true;
 }
 
-bool GetArgumentCount(QXObjectBase*, int, RValue* out) { return OutReal(out, g_CurrentArgumentCount); }
+bool GetArgumentCount(QXObjectBase*, int, RValue* out) { return OutReal(out, g_Call.argumentCount); }
 bool GetArgumentRelative(QXObjectBase*, int, RValue* out) { return OutReal(out, g_GlobalVars.argumentRelative); }
 
 // --- constants -----------------------------------------------------------------------------------
@@ -184,7 +182,7 @@ bool GetTempDirectory(QXObjectBase*, int, RValue* out) {
 
 // --- room and instances --------------------------------------------------------------------------
 
-bool GetRoom(QXObjectBase*, int, RValue* out) { return OutReal(out, g_CurrentRoomIndex); }
+bool GetRoom(QXObjectBase*, int, RValue* out) { return OutReal(out, g_Room.currentIndex); }
 bool SetRoom(QXObjectBase*, int, RValue* value) {
   Room_RequestGoto(Real_RoundNearestInt32(BuiltinValue_RawReal(value)));
   return true;
@@ -192,12 +190,12 @@ bool SetRoom(QXObjectBase*, int, RValue* value) {
 bool GetRoomFirst(QXObjectBase*, int, RValue* out) { return OutReal(out, Room_First()); }
 bool GetRoomLast(QXObjectBase*, int, RValue* out) { return OutReal(out, Room_Last()); }
 
-bool GetTransitionKind(QXObjectBase*, int, RValue* out) { return OutReal(out, g_TransitionKind); }
+bool GetTransitionKind(QXObjectBase*, int, RValue* out) { return OutReal(out, g_Room.transitionKind); }
 bool SetTransitionKind(QXObjectBase*, int, RValue* value) {
-  g_TransitionKind = Real_RoundNearestInt32(BuiltinValue_RawReal(value));
+  g_Room.transitionKind = Real_RoundNearestInt32(BuiltinValue_RawReal(value));
   Console_DebugPrintf(
       "BUG: Room transitions don't function well - setting to 0 - look at Variable_BuiltIn SV_TransitionKind() .\n");
-  g_TransitionKind = 0;
+  g_Room.transitionKind = 0;
   return true;
 }
 
@@ -220,10 +218,10 @@ bool SetRoomCaption(QXObjectBase*, int, RValue* value) {
   CRoom* room = Room();
   if (!room) return true;
   MemFree(room->m_pCaption);
-  room->m_pCaption = KindOf(value) == VALUE_STRING ? QXStrDup(RefString_Text(value->pRefString)) : nullptr;
+  room->m_pCaption = RValue_Kind(value) == VALUE_STRING ? QXStrDup(RefString_Text(value->pRefString)) : nullptr;
   return true;
 }
-bool GetRoomSpeed(QXObjectBase*, int, RValue* out) { return OutReal(out, FrameTimer_GetSpeed(&g_FrameTimer)); }
+bool GetRoomSpeed(QXObjectBase*, int, RValue* out) { return OutReal(out, FrameTimer_GetSpeed(&g_FrameLoop.timer)); }
 bool SetRoomSpeed(QXObjectBase*, int, RValue* value) {
   const double v = BuiltinValue_Real(value);
   if (Real_RoundNearestInt32(v) <= 0) {
@@ -231,7 +229,7 @@ bool SetRoomSpeed(QXObjectBase*, int, RValue* value) {
     return false;
   }
   if (g_GameFile.modernRuntime) {
-    FrameTimer_SetSpeed(&g_FrameTimer, v);
+    FrameTimer_SetSpeed(&g_FrameLoop.timer, v);
   } else if (Room()) {
     Room()->m_speed = Real_TruncInt32(v);
   }
@@ -370,7 +368,7 @@ bool GetCaption(QXObjectBase*, int, RValue* out) {
 }
 template <RValue GlobalVariableState::*F>
 bool SetCaption(QXObjectBase*, int, RValue* value) {
-  if (KindOf(value) == VALUE_STRING) RValue_Assign(&(g_GlobalVars.*F), value);
+  if (RValue_Kind(value) == VALUE_STRING) RValue_Assign(&(g_GlobalVars.*F), value);
   return true;
 }
 bool GetCursorSprite(QXObjectBase*, int, RValue* out) { return OutReal(out, g_GlobalVars.cursorSprite); }
@@ -414,12 +412,12 @@ bool GetKeyboardLastChar(QXObjectBase*, int, RValue* out) {
   return OutText(out, text);
 }
 bool SetKeyboardLastChar(QXObjectBase*, int, RValue* value) {
-  if (KindOf(value) == VALUE_STRING) IO_Keyboard_SetLastChar((int8_t)RefString_Text(value->pRefString)[0]);
+  if (RValue_Kind(value) == VALUE_STRING) IO_Keyboard_SetLastChar((int8_t)RefString_Text(value->pRefString)[0]);
   return true;
 }
 bool GetKeyboardString(QXObjectBase*, int, RValue* out) { return OutText(out, IO_GetKeyboardString()); }
 bool SetKeyboardString(QXObjectBase*, int, RValue* value) {
-  IO_SetKeyboardString(KindOf(value) == VALUE_STRING ? RefString_Text(value->pRefString) : nullptr);
+  IO_SetKeyboardString(RValue_Kind(value) == VALUE_STRING ? RefString_Text(value->pRefString) : nullptr);
   return true;
 }
 
@@ -439,17 +437,17 @@ bool GetFpsReal(QXObjectBase*, int, RValue* out) { return OutReal(out, g_GlobalV
 
 // --- events, errors and other runner objects ---------------------------------------------------------
 
-bool GetEventType(QXObjectBase*, int, RValue* out) { return OutReal(out, g_CurrentEventType); }
-bool GetEventNumber(QXObjectBase*, int, RValue* out) { return OutReal(out, g_CurrentEventSubtype); }
-bool GetEventObject(QXObjectBase*, int, RValue* out) { return OutReal(out, g_CurrentEventObjectIndex); }
-bool GetErrorOccurred(QXObjectBase*, int, RValue* out) { return OutReal(out, g_fErrorOccurred ? 1 : 0); }
+bool GetEventType(QXObjectBase*, int, RValue* out) { return OutReal(out, g_Error.eventType); }
+bool GetEventNumber(QXObjectBase*, int, RValue* out) { return OutReal(out, g_Error.eventSubtype); }
+bool GetEventObject(QXObjectBase*, int, RValue* out) { return OutReal(out, g_Error.eventObjectIndex); }
+bool GetErrorOccurred(QXObjectBase*, int, RValue* out) { return OutReal(out, g_Error.occurred ? 1 : 0); }
 bool SetErrorOccurred(QXObjectBase*, int, RValue* value) {
-  g_fErrorOccurred = BuiltinValue_RawReal(value) >= 0.5;
+  g_Error.occurred = BuiltinValue_RawReal(value) >= 0.5;
   return true;
 }
 bool GetErrorLast(QXObjectBase*, int, RValue* out) { return OutText(out, Error_GetLastText()); }
 bool SetErrorLast(QXObjectBase*, int, RValue* value) {
-  if (KindOf(value) == VALUE_STRING) Error_SetLastText(RefString_Text(value->pRefString));
+  if (RValue_Kind(value) == VALUE_STRING) Error_SetLastText(RefString_Text(value->pRefString));
   return true;
 }
 bool GetApplicationSurface(QXObjectBase*, int, RValue* out) { return OutReal(out, g_GlobalVars.applicationSurface); }

@@ -161,14 +161,14 @@ bool SetDepth(QXObjectBase* self, int, RValue* value) {
   if (d == inst->depth) return true;
   inst->depth = d;
   // Moved to the layer for its depth after the current step stage.
-  if (!InstanceArray_Contains(&g_PendingDepth, inst)) InstanceArray_Append(&g_PendingDepth, inst);
+  if (!InstanceArray_Contains(&g_Instances.pendingDepth, inst)) InstanceArray_Append(&g_Instances.pendingDepth, inst);
   return true;
 }
 
 bool FindLayer(int layerId, float* depth, bool* dynamic) {
   *depth = 0;
   *dynamic = false;
-  return g_pCurrentRoom && Layer_Find(layerId, depth, dynamic);
+  return g_Room.current && Layer_Find(layerId, depth, dynamic);
 }
 
 bool GetLayer(QXObjectBase* self, int, RValue* out) {
@@ -342,10 +342,10 @@ bool SetPathRoundedInt(QXObjectBase* self, int, RValue* value) {
 
 // --- runner values in the instance list --------------------------------------------------------------------
 
-bool GetAsyncLoad(QXObjectBase*, int, RValue* out) { return OutReal(out, g_AsyncLoadMap); }
-bool GetEventData(QXObjectBase*, int, RValue* out) { return OutReal(out, g_EventDataMap); }
-bool GetDisplayAA(QXObjectBase*, int, RValue* out) { return OutReal(out, g_DisplayAAFlags); }
-bool GetDeltaTime(QXObjectBase*, int, RValue* out) { return OutReal(out, (double)g_DeltaTimeMicros); }
+bool GetAsyncLoad(QXObjectBase*, int, RValue* out) { return OutReal(out, g_Async.loadMap); }
+bool GetEventData(QXObjectBase*, int, RValue* out) { return OutReal(out, g_Published.eventDataMap); }
+bool GetDisplayAA(QXObjectBase*, int, RValue* out) { return OutReal(out, g_Published.displayAAFlags); }
+bool GetDeltaTime(QXObjectBase*, int, RValue* out) { return OutReal(out, (double)g_Step.deltaTimeMicros); }
 bool GetWebGLEnabled(QXObjectBase*, int, RValue* out) { return OutReal(out, 1.0); }
 
 // --- physics ------------------------------------------------------------------------------------------------
@@ -364,7 +364,7 @@ bool SetPhysicsBody(QXObjectBase* self, int, RValue*) {
 
 bool SetPhysicsWorld(QXObjectBase* self, int, RValue*) {
   if (!Inst(self)) return false;
-  if (!g_pCurrentRoom) return true;
+  if (!g_Room.current) return true;
   ReportRuntimeError("Can not set any physics properties as physics has not been in this room.");
   return false;
 }
@@ -372,7 +372,7 @@ bool SetPhysicsWorld(QXObjectBase* self, int, RValue*) {
 template <int Which>
 bool GetPhysicsContact(QXObjectBase*, int arrayIndex, RValue* out) {
   static const char* const kNames[] = {"phy_collision_x", "phy_collision_y", "phy_col_normal_x", "phy_col_normal_y"};
-  if (!g_pCurrentRoom) return OutUndefined(out);
+  if (!g_Room.current) return OutUndefined(out);
   if (arrayIndex < 0) {
     ReportRuntimeError("Invalid index passed to %s %d", kNames[Which], arrayIndex);
     return false;

@@ -23,12 +23,12 @@ CInstance* AsInstance(QXObjectBase* self) {
 
 const char* ObjectName(CInstance* inst) { return inst ? Object_GetName(inst->object_index) : "?"; }
 int IdOf(CInstance* inst) { return inst ? inst->id : -1; }
-const char* RoomName() { return g_pCurrentRoom && g_pCurrentRoom->m_pName ? g_pCurrentRoom->m_pName : "?"; }
+const char* RoomName() { return g_Room.current && g_Room.current->m_pName ? g_Room.current->m_pName : "?"; }
 
 // What game_end does: the exit code, then the game-end request.
 void EndTheGame(int code) {
   g_ProcessExitCode = code;
-  if (g_fGameEnding) return;
+  if (g_Room.gameEnding) return;
   Game_End();
   Console_ReleasePrintf("###game_end###%d\n", code);
 }
@@ -38,10 +38,10 @@ void EndTheGame(int code) {
 int CountStep(CInstance* inst) {
   static std::map<int, std::pair<int, int>> steps;
   static int32_t lastFrame = -1;
-  if (g_FrameNumber < lastFrame) steps.clear();
-  lastFrame = g_FrameNumber;
+  if (g_FrameBody.frameNumber < lastFrame) steps.clear();
+  lastFrame = g_FrameBody.frameNumber;
   auto& s = steps[IdOf(inst)];
-  if (s.first != g_CurrentRoomIndex) s = {g_CurrentRoomIndex, 0};
+  if (s.first != g_Room.currentIndex) s = {g_Room.currentIndex, 0};
   return ++s.second;
 }
 
@@ -72,8 +72,8 @@ void LogRoomEnd(QXObjectBase* self, QXObjectBase*) {
 
 void RoomCreation(QXObjectBase* self, QXObjectBase*) {
   KTSFrame frame("kts_Fixture_RoomCreation", 0, self);
-  Console_ReleasePrintf("[fixture] RoomCreation %s type=%d number=%d object=%d\n", RoomName(), g_CurrentEventType,
-                        g_CurrentEventSubtype, g_CurrentEventObjectIndex);
+  Console_ReleasePrintf("[fixture] RoomCreation %s type=%d number=%d object=%d\n", RoomName(), g_Error.eventType,
+                        g_Error.eventSubtype, g_Error.eventObjectIndex);
 }
 
 void InstanceCreation(QXObjectBase* self, QXObjectBase*) {
@@ -105,12 +105,12 @@ void Crash(QXObjectBase* self, QXObjectBase*) {
 // The play game: the room's colour brightens and darkens over two seconds.
 void PlayStep(QXObjectBase* self, QXObjectBase*) {
   KTSFrame frame("kts_Fixture_PlayStep", 0, self);
-  CRoom* room = g_pCurrentRoom;
+  CRoom* room = g_Room.current;
   if (!room) return;
   static std::map<int, uint32_t> base;
-  auto it = base.find(g_CurrentRoomIndex);
-  if (it == base.end()) it = base.emplace(g_CurrentRoomIndex, room->m_colour).first;
-  const int phase = g_FrameNumber % 120;
+  auto it = base.find(g_Room.currentIndex);
+  if (it == base.end()) it = base.emplace(g_Room.currentIndex, room->m_colour).first;
+  const int phase = g_FrameBody.frameNumber % 120;
   const int level = phase < 60 ? 64 + phase * 3 : 64 + (120 - phase) * 3;  // 64..244
   uint32_t c = 0;
   for (int shift = 0; shift < 24; shift += 8) {
@@ -122,7 +122,7 @@ void PlayStep(QXObjectBase* self, QXObjectBase*) {
 
 void PlayNextRoom(QXObjectBase* self, QXObjectBase*) {
   KTSFrame frame("kts_Fixture_PlayNextRoom", 0, self);
-  const int next = Room_Next(g_CurrentRoomIndex);
+  const int next = Room_Next(g_Room.currentIndex);
   Console_ReleasePrintf("[fixture] next room\n");
   Room_RequestGoto(next >= 0 ? next : Room_First());
 }

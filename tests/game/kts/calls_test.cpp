@@ -25,7 +25,7 @@ class CallsTest : public kwtest::TestGame {
     for (const Value& v : args) argv[n++] = const_cast<RValue*>(&v.v);
     Value number((double)Script_GetIdByName(name));
     Value result;
-    Method_Call(g_pCurrentSelf, kts::g_pCurrentOther, &result.v, n, &number.v, argv);
+    Method_Call(g_Call.self, kts::g_pCurrentOther, &result.v, n, &number.v, argv);
     return kwtest::Show(result);
   }
 };
@@ -144,7 +144,7 @@ TEST_F(CallsTest, WithVisitsEveryInstanceAndPutsSelfAndOtherBack) {
   });
   // The last instance first, as with statements visit.
   EXPECT_EQ(seen, (std::vector<std::string>{"102", "101"}));
-  EXPECT_EQ(g_pCurrentSelf, caller);
+  EXPECT_EQ(g_Call.self, caller);
   EXPECT_EQ(kts::g_pCurrentOther, e2);
   // A body that returns false stops the loop.
   int visits = 0;
@@ -157,12 +157,12 @@ TEST_F(CallsTest, WithVisitsEveryInstanceAndPutsSelfAndOtherBack) {
   // An error leaving the body unwinds through the with: self and other come back.
   EXPECT_EQ(kwtest::Raised([&] {
               kts::with(ObjectIndex("obj_enemy"), [&] {
-                EXPECT_NE(g_pCurrentSelf, caller);
+                EXPECT_NE(g_Call.self, caller);
                 kts::test_fail();
               });
             }),
             "Built-in function show_debug_message is not available in this runner");
-  EXPECT_EQ(g_pCurrentSelf, caller);
+  EXPECT_EQ(g_Call.self, caller);
   EXPECT_EQ(kts::g_pCurrentOther, e2);
 }
 

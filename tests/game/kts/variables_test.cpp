@@ -128,7 +128,7 @@ TEST_F(VariablesTest, BuiltinVariablesOfTheRunner) {
   kts::keyboard_string += "!";
   EXPECT_EQ(kwtest::Show(kts::keyboard_string), "typed!");
   EXPECT_EQ(kwtest::Raised([] { kts::current_time = 1; }), "unable to set built in variable current_time\n");
-  EXPECT_EQ(kwtest::Show(kts::room), std::to_string(g_CurrentRoomIndex));
+  EXPECT_EQ(kwtest::Show(kts::room), std::to_string(g_Room.currentIndex));
 }
 
 TEST_F(VariablesTest, NestedElementWritesMakeArraysLevelByLevel) {

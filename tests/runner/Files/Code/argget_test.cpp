@@ -12,6 +12,7 @@
 #include "Files/Code/Function.h"
 #include "Files/Code/QXObjectBase.h"
 #include "ops_test_support.h"
+#include "fixtures/RunnerTest.h"
 
 using namespace opstest;
 
@@ -19,18 +20,10 @@ namespace {
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Getters name the built-in being called.
-class ArgGetTest : public ::testing::Test {
+class ArgGetTest : public kwtest::RunnerTest {
  protected:
   BuiltinFunctionEntry entry{"draw_thing", nullptr, -1};
-  BuiltinFunctionEntry* saved = nullptr;
-  void SetUp() override {
-    saved = g_pCurrentBuiltin;
-    g_pCurrentBuiltin = &entry;
-  }
-  void TearDown() override {
-    g_pCurrentBuiltin = saved;
-    StringPool_FreeAll();
-  }
+  void SetUp() override { g_Call.builtin = &entry; }
 };
 
 // The getter's result as text, or the error it raised; the argument is the third one.
@@ -279,7 +272,7 @@ TEST_F(ArgGetTest, FunctionGetterAndIsFunction) {
   EXPECT_EQ(g_methodCalls, 1);
   EXPECT_EQ(g_methodNumber, 0.0);
   EXPECT_EQ(Describe(*made), "string a method");
-  EXPECT_EQ(g_pCurrentBuiltin, &entry);  // restored after the inner call
+  EXPECT_EQ(g_Call.builtin, &entry);  // restored after the inner call
   RValue_Clear(made);
 
   Build(R(5), &args[1]);
@@ -302,5 +295,5 @@ TEST_F(ArgGetTest, SuppressedErrorsGiveTheFallbackResults) {
   Build(Kind(VALUE_NULL), &arg);
   EXPECT_STREQ(QXGetArgString(&arg, 0), "");
   EXPECT_FALSE(QXGetArgBool(&arg, 0));
-  EXPECT_TRUE(g_fErrorSuppressed);
+  EXPECT_TRUE(g_Error.errorSuppressed);
 }

@@ -12,21 +12,19 @@
 #include "Files/Code/RefString.h"
 #include "Files/Code/Variable.h"
 #include "fixtures/Raised.h"
+#include "fixtures/RunnerTest.h"
 
 namespace {
 // Arrays belong to the collector; these tests own theirs and delete them at the end.
-class ArrayTest : public ::testing::Test {
+class ArrayTest : public kwtest::RunnerTest {
  protected:
   QXObjectBase selfA{0, VALUE_UNSET};
   QXObjectBase selfB{0, VALUE_UNSET};
   std::deque<RValue> store;
   std::vector<RefDynamicArrayOfRValue*> extra;
-  QXObjectBase* savedSelf = nullptr;
 
   void SetUp() override {
-    savedSelf = g_pCurrentSelf;
-    g_pCurrentSelf = &selfA;
-    g_fArrayCopyOnWrite = true;
+    g_Call.self = &selfA;
     Variable_InitNames(0, 8);  // runtime errors are thrown once the name map exists
   }
   void Keep(RefDynamicArrayOfRValue* a) {
@@ -39,9 +37,6 @@ class ArrayTest : public ::testing::Test {
       RValue_Clear(&v);
     }
     for (auto* a : extra) delete a;
-    g_pCurrentSelf = savedSelf;
-    g_fArrayCopyOnWrite = true;
-    Variable_FreeNames();
   }
   // A value slot that lives until the end of the test.
   RValue* V() {
@@ -69,8 +64,8 @@ TEST_F(ArrayTest, WritingPastTheEndGrowsWithRealZeros) {
 
 TEST_F(ArrayTest, CopyOnWriteClonesSharedArrayOfAnotherOwner) {
   for (bool cow : {true, false}) {
-    g_fArrayCopyOnWrite = cow;
-    g_pCurrentSelf = &selfA;
+    g_Arrays.copyOnWrite = cow;
+    g_Call.self = &selfA;
     RValue* caller = V();
     RValue_SetReal(RefArray_ElementForWrite(caller, 0), 1.0);
     RValue* callee = V();
@@ -78,7 +73,7 @@ TEST_F(ArrayTest, CopyOnWriteClonesSharedArrayOfAnotherOwner) {
     ASSERT_EQ(caller->pArray->m_refCount, 2);
     Keep(caller->pArray);
 
-    g_pCurrentSelf = &selfB;  // a function of another instance writes its argument
+    g_Call.self = &selfB;  // a function of another instance writes its argument
     RValue_SetReal(RefArray_ElementForWrite(callee, 0), 99.0);
     if (cow) {
       EXPECT_NE(callee->pArray, caller->pArray);
@@ -165,11 +160,11 @@ TEST_F(ArrayTest, NegativeIndexWritesNothingAndRecordsRange) {
   RefArray_ElementForWrite(a, 1);
   RValue src;
   RValue_InitReal(&src, 4);
-  g_ArrayOutOfRange = {false, 0, 0};
+  g_Arrays.outOfRange = {false, 0, 0};
   EXPECT_EQ(RefArray_SetElement(a, &src, &selfA, -3), 2);
-  EXPECT_TRUE(g_ArrayOutOfRange.set);
-  EXPECT_EQ(g_ArrayOutOfRange.index, -3);
-  EXPECT_EQ(g_ArrayOutOfRange.length, 2);
+  EXPECT_TRUE(g_Arrays.outOfRange.set);
+  EXPECT_EQ(g_Arrays.outOfRange.index, -3);
+  EXPECT_EQ(g_Arrays.outOfRange.length, 2);
   EXPECT_EQ(RefArray_Length(a->pArray), 2);
   EXPECT_EQ(RefArray_ElementForWrite(a, -1), nullptr);
 }

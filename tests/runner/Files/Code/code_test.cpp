@@ -7,6 +7,7 @@
 #include "Files/Code/Error.h"
 #include "Files/Code/QXObjectBase.h"
 #include "fixtures/NativeCodeRegistry.h"
+#include "fixtures/RunnerTest.h"
 
 using kwtest::NativeCodeRegistry;
 
@@ -41,13 +42,12 @@ RValue* ScriptBody(QXObjectBase*, QXObjectBase*, RValue* result, int argc, RValu
   return result;
 }
 
-class CodeTest : public ::testing::Test {
+class CodeTest : public kwtest::RunnerTest {
  protected:
   NativeCodeRegistry registry;
   QXObjectBase self{0, VALUE_UNSET};
   QXObjectBase other{0, VALUE_UNSET};
   void SetUp() override { g_seen = Seen{}; }
-  void TearDown() override { g_fNewExecution = true; }
 };
 }  // namespace
 
@@ -90,9 +90,9 @@ TEST_F(CodeTest, RunsEachUnitWithTheShapeItsNameGives) {
   EXPECT_EQ(NativeCodeRegistry::Trace(), (std::vector<std::string>{"player create", "global script", "room create"}));
 
   // Every run starts by clearing the suppressed-error marker.
-  g_fErrorSuppressed = true;
+  g_Error.errorSuppressed = true;
   Code_Run(&self, &other, Code_GetByIndex(pScript), result.get());
-  EXPECT_FALSE(g_fErrorSuppressed);
+  EXPECT_FALSE(g_Error.errorSuppressed);
 }
 
 TEST_F(CodeTest, TablePositionsAndEntriesThatRunNothing) {
@@ -121,7 +121,7 @@ TEST_F(CodeTest, TablePositionsAndEntriesThatRunNothing) {
 TEST_F(CodeTest, OldExecRunsNothingAndReportsSuccess) {
   const int event = registry.Add("kts_Object_obj_player_Create_0", PlayerCreate);
   const int global = registry.Add("kts_GlobalScript_scr_setup", GlobalScript);
-  g_fNewExecution = false;
+  g_Code.newExecution = false;
   RValueHolder result;
   EXPECT_TRUE(Code_Run(&self, &other, Code_GetByIndex(Code_Add(event, 0)), result.get()));
   EXPECT_TRUE(Code_Run(&self, &other, Code_GetByIndex(Code_Add(global, 0)), result.get()));

@@ -111,7 +111,7 @@ TEST(CompareTest, SuppressedErrorsGiveTheTableResult) {
   EXPECT_EQ(Compare(Arr(arr), R(1), true), "1");
   EXPECT_EQ(Compare(Unset(), R(1), true), "0");
   EXPECT_EQ(Compare(S("abc"), R(1), true), "1");
-  EXPECT_TRUE(g_fErrorSuppressed);
+  EXPECT_TRUE(g_Error.errorSuppressed);
   delete arr;
 }
 

@@ -281,7 +281,7 @@ TEST(ConversionTest, SuppressedConversionsReturnZero) {
   EXPECT_EQ(RValue_ToReal(&u.v), 0.0);
   EXPECT_EQ(RValue_ToInt32(&s.v), 0);
   EXPECT_EQ(RValue_ToPointer(&u.v), 0);
-  EXPECT_TRUE(g_fErrorSuppressed);
+  EXPECT_TRUE(g_Error.errorSuppressed);
 }
 
 TEST(ConversionTest, HashKeys) {

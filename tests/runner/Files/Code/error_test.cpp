@@ -17,6 +17,7 @@
 #include "Files/Object/Event.h"
 #include "Files/Run/RoomChange.h"
 #include "Platform/MemoryManager.h"
+#include "fixtures/RunnerTest.h"
 
 namespace {
 // The exception structs are collector objects; here the test makes and frees them.
@@ -64,7 +65,7 @@ struct Frame {
 // Raises inside the given frames (outermost first) and reads the exception.
 Caught RaiseIn(const std::vector<Frame>& frames, const std::function<void()>& raise) {
   Caught c;
-  StackTraceEntry* saved = g_pStackTraceHead;
+  StackTraceEntry* saved = g_Call.stackTrace;
   std::vector<StackTraceEntry> entries(frames.size());
   for (size_t i = 0; i < frames.size(); ++i) StackTrace_Push(&entries[i], frames[i].name, frames[i].line);
   try {
@@ -86,30 +87,13 @@ Caught RaiseIn(const std::vector<Frame>& frames, const std::function<void()>& ra
       c.prototypeClass = proto && proto->m_pClassName ? proto->m_pClassName : "";
     }
   }
-  g_pStackTraceHead = saved;
+  g_Call.stackTrace = saved;
   return c;
 }
 
-class ErrorTest : public ::testing::Test {
+class ErrorTest : public kwtest::RunnerTest {
  protected:
-  void SetUp() override {
-    Variable_InitNames(0, 8);
-    g_pStackTraceHead = nullptr;
-    ResetGlobals();
-  }
-  void TearDown() override {
-    Variable_FreeNames();
-    ResetGlobals();
-    Error_SetLastText(nullptr);
-  }
-  static void ResetGlobals() {
-    Error_ResetContextLookups();
-    g_CurrentEventType = g_CurrentEventSubtype = g_CurrentEventObjectIndex = 0;
-    g_fShaderFragmentStage = false;
-    g_fSuppressErrors = g_fErrorSuppressed = false;
-    g_fErrorAborting = g_fErrorOccurred = false;
-    g_RoomChangeRequest = ROOM_CHANGE_NONE;
-  }
+  void SetUp() override { Variable_InitNames(0, 8); }
   static void InstallLookups() { g_ErrorContextLookups = {RoomName, ObjectName, TimeLineName, EventName, ShaderName}; }
 };
 }  // namespace
@@ -165,10 +149,10 @@ TEST_F(ErrorTest, ExceptionStructByEventContextAndStack) {
   };
   for (const Case& c : cases) {
     if (c.lookups) InstallLookups();
-    g_CurrentEventType = c.type;
-    g_CurrentEventSubtype = c.subtype;
-    g_CurrentEventObjectIndex = c.object;
-    g_fShaderFragmentStage = c.fragment;
+    g_Error.eventType = c.type;
+    g_Error.eventSubtype = c.subtype;
+    g_Error.eventObjectIndex = c.object;
+    g_Error.shaderFragmentStage = c.fragment;
     Caught e = RaiseIn(c.frames, [] { ReportRuntimeError("%s", "boom"); });
     ASSERT_TRUE(e.thrown) << c.what;
     EXPECT_EQ(e.message, "boom") << c.what;
@@ -180,8 +164,8 @@ TEST_F(ErrorTest, ExceptionStructByEventContextAndStack) {
     EXPECT_EQ(e.prototypeClass, "[[QXKTSException]]") << c.what;
     Error_ResetContextLookups();
   }
-  EXPECT_EQ(g_pStackTraceHead, nullptr);
-  EXPECT_FALSE(g_fErrorAborting);  // thrown errors are not shown here
+  EXPECT_EQ(g_Call.stackTrace, nullptr);
+  EXPECT_FALSE(g_Error.aborting);  // thrown errors are not shown here
 }
 
 TEST_F(ErrorTest, MessagesAreCutTo1023CharactersAndTextIsTakenLiterally) {
@@ -199,29 +183,29 @@ TEST_F(ErrorTest, MessagesAreCutTo1023CharactersAndTextIsTakenLiterally) {
 }
 
 TEST_F(ErrorTest, SuppressedErrorsOnlySetTheMarker) {
-  g_fSuppressErrors = true;
+  g_Error.suppressErrors = true;
   Error_SetLastText("earlier");
   const int liveBefore = LiveObjects();
   for (int form = 0; form < 2; ++form) {
-    g_fErrorSuppressed = false;
+    g_Error.errorSuppressed = false;
     Caught e = RaiseIn({{"kts_Script_quiet", 2}}, [form] {
       if (form == 0) ReportRuntimeError("quiet %d", 1);
       if (form == 1) ReportRuntimeErrorText("quiet");
     });
     EXPECT_FALSE(e.thrown);
-    EXPECT_TRUE(g_fErrorSuppressed);
+    EXPECT_TRUE(g_Error.errorSuppressed);
   }
   EXPECT_EQ(LiveObjects(), liveBefore);  // no exception struct was made
   EXPECT_STREQ(Error_GetLastText(), "earlier");
-  EXPECT_EQ(g_RoomChangeRequest, ROOM_CHANGE_NONE);
-  EXPECT_FALSE(g_fErrorOccurred);
+  EXPECT_EQ(g_Room.changeRequest, ROOM_CHANGE_NONE);
+  EXPECT_FALSE(g_Error.occurred);
 }
 
 TEST_F(ErrorTest, BeforeTheNameMapExistsTheErrorIsShownAndEndsTheGame) {
   Variable_FreeNames();
   InstallLookups();
-  g_CurrentEventType = 0;
-  g_CurrentEventObjectIndex = 2;
+  g_Error.eventType = 0;
+  g_Error.eventObjectIndex = 2;
   const std::string expected = "ERROR in\naction number 1\nof event_0_0\nfor object obj_2:\n\n\nearly 5\n";
 
   const int liveBefore = LiveObjects();
@@ -234,9 +218,9 @@ TEST_F(ErrorTest, BeforeTheNameMapExistsTheErrorIsShownAndEndsTheGame) {
   EXPECT_FALSE(later.thrown);
   EXPECT_EQ(out, "ERROR!!! :: " + expected + "\n");  // the later error is not shown again
   EXPECT_EQ(Error_GetLastText(), expected);
-  EXPECT_TRUE(g_fErrorOccurred);
-  EXPECT_TRUE(g_fErrorAborting);
-  EXPECT_EQ(g_RoomChangeRequest, ROOM_CHANGE_ABORT);
+  EXPECT_TRUE(g_Error.occurred);
+  EXPECT_TRUE(g_Error.aborting);
+  EXPECT_EQ(g_Room.changeRequest, ROOM_CHANGE_ABORT);
   EXPECT_EQ(LiveObjects(), liveBefore);
 }
 

@@ -7,13 +7,10 @@
 #include "Files/Code/Function.h"
 #include "Files/Code/QXObjectBase.h"
 #include "Files/Code/RefString.h"
+#include "fixtures/RunnerTest.h"
 
 namespace {
-class FunctionTableTest : public ::testing::Test {
- protected:
-  void SetUp() override { Function_FreeTable(); }
-  void TearDown() override { Function_FreeTable(); }
-};
+class FunctionTableTest : public kwtest::RunnerTest {};
 
 int g_calls = 0;
 const char* g_seenBuiltin = nullptr;
@@ -21,7 +18,7 @@ uint32_t g_resultKindOnEntry = 0;
 void FnA(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue*) {
   ++g_calls;
   g_resultKindOnEntry = result.kind;
-  g_seenBuiltin = g_pCurrentBuiltin ? g_pCurrentBuiltin->name : nullptr;
+  g_seenBuiltin = g_Call.builtin ? g_Call.builtin->name : nullptr;
   RValue_SetReal(&result, 1.0);
 }
 void FnB(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue*) { RValue_SetReal(&result, 2.0); }
@@ -40,11 +37,11 @@ TEST_F(FunctionTableTest, GrowsBy500AndKeepsPositions) {
     names[i] = "fn" + std::to_string(i);
     Function_Register(names[i].c_str(), FnA, i % 3, false);
   }
-  EXPECT_EQ(g_BuiltinFunctionCapacity, 500);
+  EXPECT_EQ(g_Functions.capacity, 500);
   names[500] = "fn500";
   Function_Register(names[500].c_str(), FnB, -1, true);
-  EXPECT_EQ(g_BuiltinFunctionCapacity, 1000);
-  EXPECT_EQ(g_BuiltinFunctionCount, 501);
+  EXPECT_EQ(g_Functions.capacity, 1000);
+  EXPECT_EQ(g_Functions.count, 501);
   for (int i = 0; i < 501; ++i) {
     const char* name;
     TRoutine fn;
@@ -64,8 +61,8 @@ TEST_F(FunctionTableTest, DuplicateNamesResolveToTheEarlierEntry) {
   ASSERT_TRUE(Function_ResolveName("dup", &index));
   EXPECT_EQ(index, 1);
   Function_Replace("dup", FnSum);
-  EXPECT_EQ(g_pBuiltinFunctions[1].fn, FnSum);
-  EXPECT_EQ(g_pBuiltinFunctions[2].fn, FnB);
+  EXPECT_EQ(g_Functions.entries[1].fn, FnSum);
+  EXPECT_EQ(g_Functions.entries[2].fn, FnB);
   EXPECT_FALSE(Function_ResolveName("DUP", &index));  // case-sensitive
   EXPECT_EQ(index, -1);
   EXPECT_FALSE(Function_ResolveName("", &index));
@@ -82,7 +79,7 @@ TEST_F(FunctionTableTest, ReplaceTakesEffectThroughAnEarlierResolvedIndex) {
   EXPECT_EQ(result.val, 1.0);
   Function_Replace("swap_me", FnB);
   Function_Replace("never_registered", FnA);  // no change, no error
-  EXPECT_EQ(g_BuiltinFunctionCount, 1);
+  EXPECT_EQ(g_Functions.count, 1);
   Builtin_CallByIndex(nullptr, nullptr, &result, 0, index, nullptr);
   EXPECT_EQ(result.val, 2.0);
 }
@@ -98,7 +95,7 @@ TEST_F(FunctionTableTest, CallByIndexPresetsResultAndBorrowsArguments) {
   EXPECT_EQ(g_calls, 1);
   EXPECT_EQ(g_resultKindOnEntry, (uint32_t)VALUE_UNDEFINED);
   EXPECT_STREQ(g_seenBuiltin, "a");
-  EXPECT_EQ(g_pCurrentBuiltin, nullptr);
+  EXPECT_EQ(g_Call.builtin, nullptr);
 
   RValue_SetReal(&result, 5);
   Builtin_CallByIndex(nullptr, nullptr, &result, 0, 1, nullptr);
@@ -126,7 +123,7 @@ TEST_F(FunctionTableTest, CurrentBuiltinRestoredWhenTheCalleeThrows) {
   RValue result;
   RValue_InitUndefined(&result);
   EXPECT_THROW(Builtin_CallByIndex(nullptr, nullptr, &result, 0, 0, nullptr), std::runtime_error);
-  EXPECT_EQ(g_pCurrentBuiltin, nullptr);
+  EXPECT_EQ(g_Call.builtin, nullptr);
 }
 
 namespace {
@@ -135,11 +132,11 @@ const char* g_innerNames[2];
 int g_innerLine;
 RValue* CompiledInner(QXObjectBase* self, QXObjectBase*, RValue* result, int, RValue**) {
   KTSFrame frame("kts_Script_inner", 3, self);
-  g_innerSelf = g_pCurrentSelf;
+  g_innerSelf = g_Call.self;
   frame.Line(4);
-  g_innerNames[0] = g_pStackTraceHead->name;
-  g_innerNames[1] = g_pStackTraceHead->next->name;
-  g_innerLine = g_pStackTraceHead->line;
+  g_innerNames[0] = g_Call.stackTrace->name;
+  g_innerNames[1] = g_Call.stackTrace->next->name;
+  g_innerLine = g_Call.stackTrace->line;
   throw std::runtime_error("passes through");
   return result;
 }
@@ -149,8 +146,8 @@ RValue* CompiledOuter(QXObjectBase* self, QXObjectBase* other, RValue* result, i
     CompiledInner(other, self, result, 0, nullptr);
   } catch (const std::runtime_error&) {
     // The inner frame is gone and the current self is ours again.
-    EXPECT_EQ(g_pStackTraceHead, &frame.entry);
-    EXPECT_EQ(g_pCurrentSelf, self);
+    EXPECT_EQ(g_Call.stackTrace, &frame.entry);
+    EXPECT_EQ(g_Call.self, self);
   }
   return result;
 }
@@ -160,14 +157,14 @@ TEST(CompiledFrameTest, FramesPushPopAndRestoreSelfAcrossExceptions) {
   QXObjectBase a(0, VALUE_UNSET), b(0, VALUE_UNSET);
   RValue result;
   RValue_InitUndefined(&result);
-  ASSERT_EQ(g_pStackTraceHead, nullptr);
+  ASSERT_EQ(g_Call.stackTrace, nullptr);
   CompiledOuter(&a, &b, &result, 0, nullptr);
   EXPECT_EQ(g_innerSelf, &b);
   EXPECT_STREQ(g_innerNames[0], "kts_Script_inner");
   EXPECT_STREQ(g_innerNames[1], "kts_Script_outer");
   EXPECT_EQ(g_innerLine, 4);
-  EXPECT_EQ(g_pStackTraceHead, nullptr);
-  EXPECT_EQ(g_pCurrentSelf, nullptr);
+  EXPECT_EQ(g_Call.stackTrace, nullptr);
+  EXPECT_EQ(g_Call.self, nullptr);
 }
 
 TEST(ArgPackTest, PadsToTheDeclaredCountWithCountedCopies) {

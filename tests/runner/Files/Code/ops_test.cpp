@@ -266,9 +266,9 @@ TEST(OpsTest, SuppressedErrorsLeaveTheLeftValueAsItWas) {
       {AddA, U(), R(1), "kind 5"},
   };
   for (const Case& c : cases) {
-    g_fErrorSuppressed = false;
+    g_Error.errorSuppressed = false;
     EXPECT_EQ(RunCompound(c.fn, c.left, c.right), c.expected);
-    EXPECT_TRUE(g_fErrorSuppressed) << c.expected;
+    EXPECT_TRUE(g_Error.errorSuppressed) << c.expected;
   }
 }
 

@@ -123,12 +123,12 @@ inline std::string Describe(const RValue& v) {
 // Restores the error-suppression flags a test changes.
 struct SuppressErrors {
   SuppressErrors() {
-    g_fSuppressErrors = true;
-    g_fErrorSuppressed = false;
+    g_Error.suppressErrors = true;
+    g_Error.errorSuppressed = false;
   }
   ~SuppressErrors() {
-    g_fSuppressErrors = false;
-    g_fErrorSuppressed = false;
+    g_Error.suppressErrors = false;
+    g_Error.errorSuppressed = false;
   }
 };
 

@@ -9,6 +9,7 @@
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/Variable.h"
 #include "Platform/MemoryManager.h"
+#include "fixtures/RunnerTest.h"
 
 namespace {
 bool GetOne(QXObjectBase*, int, RValue* out) {
@@ -19,18 +20,9 @@ bool SetOne(QXObjectBase*, int, RValue*) { return true; }
 std::vector<std::string> g_boxes;
 void MessageBox(const char* text) { g_boxes.push_back(text); }
 
-class VariableTest : public ::testing::Test {
+class VariableTest : public kwtest::RunnerTest {
  protected:
-  void SetUp() override {
-    Variable_FreeBuiltIns();
-    Variable_FreeNames();
-  }
-  void TearDown() override {
-    Variable_FreeBuiltIns();
-    Variable_FreeNames();
-    Variable_SetMessageBoxHook(ShowMessage);
-    Code_FreeLocalNames();
-  }
+  void TearDown() override { Variable_SetMessageBoxHook(ShowMessage); }
 };
 }  // namespace
 
@@ -45,11 +37,11 @@ TEST_F(VariableTest, BuiltInTableHoldsFiveHundred) {
   }
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "INTERNAL ERROR: Adding too many variables\n");
   EXPECT_EQ(g_boxes, (std::vector<std::string>{"INTERNAL ERROR: Adding too many variables"}));
-  EXPECT_EQ(g_BuiltinVariableCount, 500);
+  EXPECT_EQ(g_Variables.builtinCount, 500);
   EXPECT_EQ(Variable_FindBuiltInIndex("bv500"), -1);
   EXPECT_EQ(Variable_FindBuiltInIndex("bv499"), 499);
-  EXPECT_FALSE(g_BuiltinVariables[0].settable);
-  EXPECT_TRUE(g_BuiltinVariables[1].settable);
+  EXPECT_FALSE(g_Variables.builtins[0].settable);
+  EXPECT_TRUE(g_Variables.builtins[1].settable);
   RValue v;
   EXPECT_FALSE(Variable_SetBuiltInByIndex(nullptr, 0, 0, &v));
   EXPECT_TRUE(Variable_GetBuiltInByIndex(nullptr, 0, 0, &v));
@@ -121,10 +113,10 @@ TEST_F(VariableTest, NamesPlacedByIdStayInsideTheSizedTables) {
   }
   EXPECT_EQ(Variable_NameTableCount(), 8);
   EXPECT_STREQ(Variable_GetName(nullptr, 100007), "v");
-  g_VariableByteCodeVersion = 14;  // older files name variables from the compiled list
+  g_Variables.byteCodeVersion = 14;  // older files name variables from the compiled list
   EXPECT_STREQ(Variable_GetName(nullptr, 100003), "c");
   EXPECT_STREQ(Variable_GetName(nullptr, 100004), "<unknown variable>");
-  g_VariableByteCodeVersion = 17;
+  g_Variables.byteCodeVersion = 17;
 }
 
 TEST_F(VariableTest, GlobalMarksStartClearAndIgnoreIdsOutsideThem) {
@@ -240,24 +232,24 @@ TEST_F(VariableTest, DamagedLocalsBlocksAreRefused) {
 #include "Files/Code/RefString.h"
 
 TEST_F(VariableTest, SavedGlobalsRoundTripAndAForeignLayoutChangesNothing) {
-  if (!g_pGlobal) GC_CreateGlobals();
+  if (!g_Globals.global) GC_CreateGlobals();
   Variable_InitNames(2, 8);
   Variable_Global_Init();
-  RValue_SetReal(g_pGlobal->GetOrCreateSlot(0), 42);
-  RValue_SetStringCopy(g_pGlobal->GetOrCreateSlot(1), "saved");
+  RValue_SetReal(g_Globals.global->GetOrCreateSlot(0), 42);
+  RValue_SetStringCopy(g_Globals.global->GetOrCreateSlot(1), "saved");
   IBuffer save;
   SaveState_WriteGlobals(&save);
 
-  RValue_SetReal(g_pGlobal->GetOrCreateSlot(0), -1);
-  RValue_SetReal(g_pGlobal->GetOrCreateSlot(1), -1);
+  RValue_SetReal(g_Globals.global->GetOrCreateSlot(0), -1);
+  RValue_SetReal(g_Globals.global->GetOrCreateSlot(1), -1);
   save.Seek(0, 0);
   ASSERT_TRUE(SaveState_ReadGlobals(&save));
-  EXPECT_EQ(g_pGlobal->FindSlot(0)->val, 42.0);
-  EXPECT_STREQ(RefString_Text(g_pGlobal->FindSlot(1)->pRefString), "saved");
+  EXPECT_EQ(g_Globals.global->FindSlot(0)->val, 42.0);
+  EXPECT_STREQ(RefString_Text(g_Globals.global->FindSlot(1)->pRefString), "saved");
 
   // A save written for another global count, or cut short, is refused untouched.
   Variable_InitNames(3, 8);
-  RValue_SetReal(g_pGlobal->GetOrCreateSlot(0), 7);
+  RValue_SetReal(g_Globals.global->GetOrCreateSlot(0), 7);
   save.Seek(0, 0);
   try {
     SaveState_ReadGlobals(&save);
@@ -270,8 +262,8 @@ TEST_F(VariableTest, SavedGlobalsRoundTripAndAForeignLayoutChangesNothing) {
   save.Copy(0, 20, &cut, 0);  // count and part of the first value
   cut.Seek(0, 0);
   EXPECT_THROW(SaveState_ReadGlobals(&cut), QXKTSException);
-  EXPECT_EQ(g_pGlobal->FindSlot(0)->val, 7.0);
-  RValue_SetReal(g_pGlobal->GetOrCreateSlot(1), 0);
+  EXPECT_EQ(g_Globals.global->FindSlot(0)->val, 7.0);
+  RValue_SetReal(g_Globals.global->GetOrCreateSlot(1), 0);
 
   // Refused after a text was read (cut inside the mark count): the text read so far
   // is let go again. The blocks left by a refusal of the same save without the text
@@ -286,10 +278,10 @@ TEST_F(VariableTest, SavedGlobalsRoundTripAndAForeignLayoutChangesNothing) {
     EXPECT_THROW(SaveState_ReadGlobals(&cutLate), QXKTSException);
     return MemoryManager_HeapStats().liveBlocks - before;
   };
-  RValue_SetReal(g_pGlobal->GetOrCreateSlot(0), 1);
+  RValue_SetReal(g_Globals.global->GetOrCreateSlot(0), 1);
   blocksLeftByRefusal();
   const int64_t withoutText = blocksLeftByRefusal();
-  RValue_SetStringCopy(g_pGlobal->GetOrCreateSlot(0), "a text that was read before the damage");
+  RValue_SetStringCopy(g_Globals.global->GetOrCreateSlot(0), "a text that was read before the damage");
   EXPECT_EQ(blocksLeftByRefusal(), withoutText);
-  RValue_SetReal(g_pGlobal->GetOrCreateSlot(0), 0);
+  RValue_SetReal(g_Globals.global->GetOrCreateSlot(0), 0);
 }

@@ -35,13 +35,10 @@ class ExtensionWorld : public GameFileFixture {
     g_Options.headless = true;
   }
   void TearDown() override {
-    Extension_Free();
+    // The registry is the program's: these tests fill it themselves.
     ExtensionRegistry_Clear();
-    g_Options.extensionsDisabled = false;
-    g_Options.headless = false;
-    g_fErrorAborting = g_fErrorOccurred = false;
-    g_RoomChangeRequest = ROOM_CHANGE_NONE;
-    Error_SetLastText(nullptr);
+    Console_SetLogCallback(nullptr);
+    Console_SetStandardOutput(true);
     GameFileFixture::TearDown();
   }
   // Writes the game and runs the pre-pass over it.

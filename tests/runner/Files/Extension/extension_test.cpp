@@ -388,7 +388,7 @@ TEST_F(ExtensionTest, DamagedChunksFailTheLoadWithAClearError) {
   };
   for (const Case& c : cases) {
     GameFile_Free();
-    g_fErrorAborting = false;
+    g_Error.aborting = false;
     g = good;
     c.damage(g);
     EXPECT_FALSE(Load()) << c.what;

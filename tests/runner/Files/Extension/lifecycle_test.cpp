@@ -17,7 +17,6 @@
 #include "Files/Code/Variable.h"
 #include "Files/Object/Instance.h"
 #include "Files/Script/Script.h"
-#include "fixtures/CollectorTeardown.h"
 #include "fixtures/NativeCodeRegistry.h"
 
 namespace {
@@ -44,8 +43,7 @@ class LifecycleTest : public ExtensionWorld {
   void SetUp() override {
     ExtensionWorld::SetUp();
     s_calls.clear();
-    g_GCEnabled = true;
-    g_GCThreadedSweep = false;
+    g_GCFlags.threadedSweep = false;
     GC_CreateGlobals();
     code = std::make_unique<kwtest::NativeCodeRegistry>();
     ExtensionRegistry_Add("Lobby", "init_ext", InitExport);
@@ -67,11 +65,7 @@ class LifecycleTest : public ExtensionWorld {
     g.extensions = {lobby};
   }
   void TearDown() override {
-    Extension_Free();
     code.reset();
-    Instance_ResetGlobals();
-    Instance_ForgetPrototype();
-    kwtest::ReleaseCollector("the temporary instances were let go");
     ExtensionWorld::TearDown();
   }
   void LoadFinalScript() {

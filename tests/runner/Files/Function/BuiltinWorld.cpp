@@ -46,10 +46,6 @@ std::vector<std::string>& BuiltinTest::Log() {
 BuiltinTest::BuiltinTest() {
   RValue_InitUndefined(&m_result);
   kwtest::InstallSprites();
-  RTree_Free();
-  g_CollisionAllInstancesMode = false;
-  g_GameOptions.integerBoundingBoxes = false;
-  Function_FreeTable();
   InitGameFunctions();
   InitDataStructureFunctions();
   Log().clear();
@@ -61,17 +57,7 @@ BuiltinTest::~BuiltinTest() {
   RValue_DestroyNoThrow(&m_result);
   for (RValue& s : m_strings) RValue_DestroyNoThrow(&s);
   Console_SetLogCallback(nullptr);
-  DS_FreeAll();
-  Options_Free();
-  g_RollbackDestroy = RollbackDestroyState{};
   g_ProcessExitCode = 0;
-  g_fSuppressErrors = false;
-  MPPlan_PotentialSettings(30, 10, 3, true);
-  MPGrid_FreeAll();
-  Path_FreeAll();
-  Function_FreeTable();
-  RTree_Free();
-  g_CollisionAllInstancesMode = false;
   kwtest::UninstallSprites();
 }
 

@@ -27,6 +27,7 @@
 #include "fixtures/FakeSprites.h"
 #include "fixtures/Fakes.h"
 #include "fixtures/MiniWorld.h"
+#include "fixtures/RunnerTest.h"
 
 namespace bitest {
 
@@ -63,7 +64,7 @@ inline std::string RealText(double d) { return Describe(Real(d)); }
 
 std::string ErrorOf(const std::function<void()>& fn);
 
-class BuiltinTest : public ::testing::Test {
+class BuiltinTest : public kwtest::RunnerTest {
  protected:
   BuiltinTest();
   ~BuiltinTest() override;

@@ -116,11 +116,11 @@ TEST_F(CollisionBuiltins, ListFormsCountAndAppendReferences) {
               Call("instance_position_list", {Real(22), Real(5), Real(thing), Real(99), Bool(false)});
             }),
             "Data structure with index does not exist.");
-  g_fSuppressErrors = true;
+  g_Error.suppressErrors = true;
   EXPECT_EQ(Text("collision_point_list",
                  {Real(6), Real(5), Real(TARGET_ALL), Bool(false), Bool(false), Real(99), Bool(false)}),
             "undefined");
-  g_fSuppressErrors = false;
+  g_Error.suppressErrors = false;
 }
 
 TEST_F(CollisionBuiltins, PlaceAndPositionPredicates) {
@@ -162,9 +162,9 @@ TEST_F(CollisionBuiltins, PlaceAndPositionPredicates) {
               Call("place_meeting", {Real(0), Real(0), Real(TARGET_ALL)}, &notAnInstance);
             }),
             "current self is not an instance");
-  g_fSuppressErrors = true;
+  g_Error.suppressErrors = true;
   EXPECT_EQ(Text("place_meeting", {Real(0), Real(0), Real(TARGET_ALL)}, &notAnInstance), RealText(0));
-  g_fSuppressErrors = false;
+  g_Error.suppressErrors = false;
 }
 
 TEST_F(CollisionBuiltins, PlaceSnappedAllowsAThousandth) {

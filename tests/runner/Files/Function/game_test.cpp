@@ -19,7 +19,7 @@ std::vector<std::string>& Trace() { return kwtest::MiniWorld::TraceLog(); }
 TEST(GameTable, RegistersTheWholeGroupInOrder) {
   Function_FreeTable();
   InitGameFunctions();
-  ASSERT_EQ(g_BuiltinFunctionCount, 101);
+  ASSERT_EQ(g_Functions.count, 101);
   struct Entry {
     int position;
     const char* name;
@@ -70,11 +70,11 @@ TEST_F(GameBuiltins, CreationAnswersReferencesAndFailuresAsTheirIds) {
   EXPECT_EQ(inst->x, 4);
   EXPECT_TRUE(inst->m_instFlags & INSTFLAG_CREATED);
 
-  CRoom* room = g_pCurrentRoom;
-  g_pCurrentRoom = nullptr;
+  CRoom* room = g_Room.current;
+  g_Room.current = nullptr;
   EXPECT_EQ(Text("instance_create_depth", {Real(0), Real(0), Real(0), Real(thing)}), RefText(-1));
   EXPECT_EQ(Text("instance_create_layer", {Real(0), Real(0), Real(3), Real(thing)}), RefText(-4));
-  g_pCurrentRoom = room;
+  g_Room.current = room;
 
   // No layer exists: an id only logs, a name is an error.
   EXPECT_EQ(Text("instance_create_layer", {Real(0), Real(0), Real(3), Real(thing)}), RefText(-4));
@@ -91,10 +91,10 @@ TEST_F(GameBuiltins, CreationAnswersReferencesAndFailuresAsTheirIds) {
               Call("instance_create_depth", {Real(0), Real(0), Real(0), Real(99)});
             }),
             "Creating instance for non-existing object: 99");
-  g_fSuppressErrors = true;
+  g_Error.suppressErrors = true;
   EXPECT_EQ(Text("instance_create_depth", {Real(0), Real(0), Real(0), Real(99)}), RefText(-1));
   EXPECT_EQ(Text("instance_create_layer", {Real(0), Real(0), Str("Ground"), Real(thing)}), RefText(-4));
-  g_fSuppressErrors = false;
+  g_Error.suppressErrors = false;
 }
 
 TEST_F(GameBuiltins, CreationOnALayerTakesItsDepthAndJoinsIt) {
@@ -213,7 +213,7 @@ TEST_F(GameBuiltins, DestroyRunsItsEventsOnceAndOnlyCleanUpWithoutThem) {
   Call("instance_destroy", {Ref(b->id), Bool(false)});
   EXPECT_EQ(Trace(), std::vector<std::string>{"child:12.0@child"});
   EXPECT_TRUE(b->m_instFlags & INSTFLAG_DESTROYED);
-  EXPECT_EQ(g_DestroyedInstanceCount, 2);
+  EXPECT_EQ(g_Instances.destroyedCount, 2);
   // A deactivated instance is skipped; the typed entry point reads its arguments alike.
   o->SetDeactivated(true);
   Trace().clear();
@@ -230,8 +230,8 @@ TEST_F(GameBuiltins, DestroyRunsItsEventsOnceAndOnlyCleanUpWithoutThem) {
 TEST_F(GameBuiltins, ManagedInstancesAreDeferredOrRefusedUnderRollback) {
   CInstance* m = Make(thing, 0, 0);
   m->m_instFlags |= INSTFLAG_MANAGED;
-  g_RollbackDestroy.active = true;
-  g_RollbackDestroy.destroyFrame = 42;
+  g_GameFunctions.rollbackDestroy.active = true;
+  g_GameFunctions.rollbackDestroy.destroyFrame = 42;
   Trace().clear();
   Call("instance_destroy", {Ref(m->id), Bool(false)});
   Call("instance_destroy", {Ref(m->id)});
@@ -239,7 +239,7 @@ TEST_F(GameBuiltins, ManagedInstancesAreDeferredOrRefusedUnderRollback) {
   EXPECT_TRUE(m->m_instFlags & INSTFLAG_DESTROY_DEFERRED);
   EXPECT_FALSE(m->m_instFlags & INSTFLAG_DEFERRED_DESTROY_EVENTS);  // the first request decides
   EXPECT_EQ(m->m_deferredDestroyFrame, 42);
-  EXPECT_EQ(g_RollbackDestroy.deferredDestroyCount, 1);
+  EXPECT_EQ(g_GameFunctions.rollbackDestroy.deferredDestroyCount, 1);
   // Callers that must destroy at once do not defer.
   CInstance* n = Make(thing, 0, 0);
   n->m_instFlags |= INSTFLAG_MANAGED;
@@ -247,9 +247,9 @@ TEST_F(GameBuiltins, ManagedInstancesAreDeferredOrRefusedUnderRollback) {
   EXPECT_TRUE(n->m_instFlags & INSTFLAG_DESTROYED);
 
   world.Object(thing)->m_flags |= OBJECTFLAG_MANAGED;
-  g_RollbackManagedObjectLock.managedSession = true;
-  g_RollbackManagedObjectLock.lockCount = 1;
-  g_RollbackManagedObjectLock.reason = "(drawing)";
+  g_VariableAccess.rollbackLock.managedSession = true;
+  g_VariableAccess.rollbackLock.lockCount = 1;
+  g_VariableAccess.rollbackLock.reason = "(drawing)";
   CInstance* k = Make(thing, 0, 0);
   EXPECT_EQ(ErrorOf([&] { Call("instance_destroy", {}, k); }),
             "Unable to destroy managed object during draw or destroy event and before the rollback start event.");
@@ -257,7 +257,7 @@ TEST_F(GameBuiltins, ManagedInstancesAreDeferredOrRefusedUnderRollback) {
               Call("instance_change", {Real(other), Bool(true)}, k);
             }),
             "Unable to change managed object: (drawing)");
-  g_RollbackManagedObjectLock = RollbackManagedObjectLock{};
+  g_VariableAccess.rollbackLock = RollbackManagedObjectLock{};
   world.Object(thing)->m_flags &= ~OBJECTFLAG_MANAGED;
 }
 
@@ -274,10 +274,10 @@ TEST_F(GameBuiltins, CopyAndChange) {
   Trace().clear();
   Call("instance_copy", {Bool(false)}, a);
   EXPECT_TRUE(Trace().empty());
-  CRoom* room = g_pCurrentRoom;
-  g_pCurrentRoom = nullptr;
+  CRoom* room = g_Room.current;
+  g_Room.current = nullptr;
   EXPECT_EQ(Text("instance_copy", {Bool(true)}, a), RealText(-1));
-  g_pCurrentRoom = room;
+  g_Room.current = room;
 
   Trace().clear();
   Call("instance_change", {Real(other), Bool(true)}, a);
@@ -357,35 +357,35 @@ TEST_F(GameBuiltins, RoomsAndTheGame) {
   const int r0 = Room_Add(new CRoom()), r1 = Room_Add(new CRoom()), r2 = Room_Add(new CRoom());
   const int32_t order[] = {r0, r1, r2};
   Room_SetOrder(order, 3);
-  g_CurrentRoomIndex = r1;
+  g_Room.currentIndex = r1;
   EXPECT_EQ(Text("room_next", {Real(r0)}), RealText(r1));
   EXPECT_EQ(Text("room_next", {Real(r2)}), RealText(-1));
   EXPECT_EQ(Text("room_previous", {Real(r0)}), RealText(-1));
   EXPECT_EQ(Text("room_previous", {Real(17)}), RealText(-1));
   Call("room_goto_next", {});
-  EXPECT_EQ(g_RoomChangeRequest, r2);
+  EXPECT_EQ(g_Room.changeRequest, r2);
   Call("room_restart", {});
-  EXPECT_EQ(g_RoomChangeRequest, r1);
+  EXPECT_EQ(g_Room.changeRequest, r1);
   Call("room_goto", {Real(r0)});
-  EXPECT_EQ(g_RoomChangeRequest, r0);
+  EXPECT_EQ(g_Room.changeRequest, r0);
   Call("game_restart", {});
-  EXPECT_EQ(g_RoomChangeRequest, ROOM_CHANGE_RESTART);
+  EXPECT_EQ(g_Room.changeRequest, ROOM_CHANGE_RESTART);
   EXPECT_EQ(Text("transition_exists", {Real(1)}), RealText(-1));
 
-  g_fGameEnding = true;
+  g_Room.gameEnding = true;
   Call("game_end", {Real(3)});
   EXPECT_EQ(g_ProcessExitCode, 3);
-  EXPECT_EQ(g_RoomChangeRequest, ROOM_CHANGE_RESTART) << "inside the game-end scripts only the code is kept";
-  g_fGameEnding = false;
+  EXPECT_EQ(g_Room.changeRequest, ROOM_CHANGE_RESTART) << "inside the game-end scripts only the code is kept";
+  g_Room.gameEnding = false;
   Call("game_end", {Real(7)});
   EXPECT_EQ(g_ProcessExitCode, 7);
-  EXPECT_EQ(g_RoomChangeRequest, ROOM_CHANGE_END_GAME);
+  EXPECT_EQ(g_Room.changeRequest, ROOM_CHANGE_END_GAME);
   EXPECT_EQ(Log().back(), "###game_end###7\n");
   RValue code = Real(9);
   KTS_game_end(1, &code);
   EXPECT_EQ(g_ProcessExitCode, 9);
-  g_RoomChangeRequest = ROOM_CHANGE_NONE;
-  g_CurrentRoomIndex = -1;
+  g_Room.changeRequest = ROOM_CHANGE_NONE;
+  g_Room.currentIndex = -1;
   Room_SetOrder(nullptr, 0);
   Room_DeleteAll();
 }
@@ -413,13 +413,13 @@ TEST_F(GameBuiltins, ChangeSaveLoadAndTheSchedulerGoThroughTheirServices) {
   // game_change ends this game and starts the executable again in place with the
   // parameters once it has ended.
   Call("game_change", {Str(""), Str("-game x.win")});
-  EXPECT_EQ(g_RoomChangeRequest, ROOM_CHANGE_END_GAME);
+  EXPECT_EQ(g_Room.changeRequest, ROOM_CHANGE_END_GAME);
   Runner_SetupRestart();
   EXPECT_TRUE(g_fRestart);
   const std::string line = Runner_CommandLine();
   EXPECT_EQ(line.substr(line.size() - 11), "-game x.win");
   g_fRestart = false;
-  g_RoomChangeRequest = ROOM_CHANGE_NONE;
+  g_Room.changeRequest = ROOM_CHANGE_NONE;
   Runner_SetCommandLine(nullptr);
 
   EXPECT_EQ(Text("scheduler_resolution_get", {}), RealText(-1));

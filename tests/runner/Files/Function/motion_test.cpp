@@ -40,9 +40,9 @@ TEST_F(MotionBuiltins, SelfMustBeAnInstance) {
               Call("move_and_collide", {Real(1), Real(1), Real(wall)}, &notAnInstance);
             }),
             "Error:: move_and_collide::current self is not an instance");
-  g_fSuppressErrors = true;
+  g_Error.suppressErrors = true;
   EXPECT_EQ(Text("move_and_collide", {Real(1), Real(1), Real(wall)}, &notAnInstance), "undefined");
-  g_fSuppressErrors = false;
+  g_Error.suppressErrors = false;
 }
 
 TEST_F(MotionBuiltins, SnapRoundsHalvesToEven) {
@@ -89,12 +89,12 @@ TEST_F(MotionBuiltins, WrapAcrossTheRoomWithAMargin) {
     EXPECT_EQ(me->x, c.ex) << c.x << "," << c.y;
     EXPECT_EQ(me->y, c.ey) << c.x << "," << c.y;
   }
-  CRoom* room = g_pCurrentRoom;
-  g_pCurrentRoom = nullptr;
+  CRoom* room = g_Room.current;
+  g_Room.current = nullptr;
   Place(-50, 0);
   Call("move_wrap", {Bool(true), Bool(true), Real(0)}, me);
   EXPECT_EQ(me->x, -50);
-  g_pCurrentRoom = room;
+  g_Room.current = room;
 }
 
 TEST_F(MotionBuiltins, RandomPlacesAreFreeSnappedAndKeepTheBoxInTheRoom) {

@@ -92,10 +92,10 @@ TEST_F(PlanningBuiltins, LinearPathsLeaveTheInstanceWhereItWas) {
               Call("mp_linear_path", {Real(path + 1), Real(1), Real(1), Real(1), Bool(false)}, me);
             }),
             "Trying to assign to a non-existing path.");
-  g_fSuppressErrors = true;
+  g_Error.suppressErrors = true;
   EXPECT_EQ(Text("mp_potential_path", {Real(-1), Real(1), Real(1), Real(1), Real(2), Bool(false)}, me), "undefined");
   EXPECT_EQ(Text("mp_grid_path", {Real(0), Real(99), Real(1), Real(1), Real(1), Real(1), Bool(false)}), "undefined");
-  g_fSuppressErrors = false;
+  g_Error.suppressErrors = false;
 }
 
 TEST_F(PlanningBuiltins, PotentialStepsTurnAtMostTheMaximumRotation) {

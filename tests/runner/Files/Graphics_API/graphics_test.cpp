@@ -181,11 +181,11 @@ TEST_F(GraphicsTest, ACameraShowsItsRectangleOrWithPerspectiveTheWholeRoom) {
   CRoom room;
   room.m_width = 1024;
   room.m_height = 768;
-  CRoom* saved = g_pCurrentRoom;
-  g_pCurrentRoom = &room;
+  CRoom* saved = g_Room.current;
+  g_Room.current = &room;
   perspective[11] = NAN;
   Graphics_ApplyCamera(view, perspective, nullptr, nullptr);
-  g_pCurrentRoom = saved;
+  g_Room.current = saved;
   EXPECT_EQ(v.x, 0);
   EXPECT_EQ(v.width, 1024);
   EXPECT_EQ(v.height, 768);

@@ -37,7 +37,7 @@ std::vector<KeyFrame> KeyTrace(InputScript& s, int key) {
 
 std::u16string TypedText() {
   std::u16string s;
-  for (int i = 0; i < IO_TEXT_SIZE && g_IOCurrent.text[i]; ++i) s += char16_t(g_IOCurrent.text[i]);
+  for (int i = 0; i < IO_TEXT_SIZE && g_IO.current.text[i]; ++i) s += char16_t(g_IO.current.text[i]);
   return s;
 }
 }  // namespace
@@ -92,8 +92,8 @@ TEST_F(IOTest, CtrlAndAltReportTheirSideAfterTheGenericKey) {
   InputScript s;
   s.Frame().KeyDown(17, true).Frame().KeyUp(17, true).KeyDown(18);
   s.Feed(0);
-  EXPECT_EQ(g_IOPending.previousKey, 0x11);
-  EXPECT_EQ(g_IOPending.lastKey, 0xA3);
+  EXPECT_EQ(g_IO.pending.previousKey, 0x11);
+  EXPECT_EQ(g_IO.pending.lastKey, 0xA3);
   IO_Update();
   EXPECT_TRUE(IO_KeyDown(0x11));
   EXPECT_TRUE(IO_KeyDown(0xA3));
@@ -137,7 +137,7 @@ TEST_F(IOTest, TypedText) {
   bs.Frame().Char(8);
   bs.Run(nullptr);
   EXPECT_EQ(TypedText(), u"");
-  EXPECT_EQ(g_IOTextLength, 0);
+  EXPECT_EQ(g_IO.textLength, 0);
   EXPECT_EQ(IO_Keyboard_GetLastChar(), 8);
 
   IO_Clear();
@@ -145,7 +145,7 @@ TEST_F(IOTest, TypedText) {
   astral.Frame().Text("x\xF0\x9F\x98\x80");  // U+1F600 arrives as its surrogate pair
   astral.Run(nullptr);
   EXPECT_EQ(TypedText(), u"x\U0001F600");
-  EXPECT_EQ(g_IOTextLength, 3);
+  EXPECT_EQ(g_IO.textLength, 3);
   EXPECT_EQ(IO_Keyboard_GetLastChar(), 0xDE00);
 }
 
@@ -154,13 +154,13 @@ TEST_F(IOTest, FullTextRestartsAndKeepsAcceptingCharacters) {
   s.Frame().Char('a');
   for (int i = 1; i < IO_TEXT_TYPED_MAX; ++i) s.Char('x');
   s.Run(nullptr);
-  ASSERT_EQ(g_IOTextLength, IO_TEXT_TYPED_MAX);
+  ASSERT_EQ(g_IO.textLength, IO_TEXT_TYPED_MAX);
   InputScript more;
   more.Frame().Char('y').Char('z');
   more.Run(nullptr);
   EXPECT_EQ(TypedText(), u"ayz");
-  EXPECT_EQ(g_IOTextLength, 3);
-  for (int i = 3; i < IO_TEXT_SIZE; ++i) ASSERT_EQ(g_IOCurrent.text[i], 0u) << i;
+  EXPECT_EQ(g_IO.textLength, 3);
+  for (int i = 3; i < IO_TEXT_SIZE; ++i) ASSERT_EQ(g_IO.current.text[i], 0u) << i;
 }
 
 TEST_F(IOTest, MouseButtonsWheelAndPosition) {
@@ -192,9 +192,9 @@ TEST_F(IOTest, MouseButtonsWheelAndPosition) {
   EXPECT_EQ(seen[3].wheelUp, 0);
   EXPECT_EQ(seen[3].released1, 1);
   // Positions are signed 16-bit, and device 0, the window copy and slot 0 agree.
-  EXPECT_EQ(g_IOCurrent.x[0], -3);
-  EXPECT_EQ(g_IOCurrent.y[0], int16_t(70000));
-  EXPECT_EQ(g_IOCurrent.windowMouseY, int16_t(70000));
+  EXPECT_EQ(g_IO.current.x[0], -3);
+  EXPECT_EQ(g_IO.current.y[0], int16_t(70000));
+  EXPECT_EQ(g_IO.current.windowMouseY, int16_t(70000));
   EXPECT_EQ(g_TouchPointers[0].x, -3);
 }
 
@@ -224,8 +224,8 @@ TEST_F(IOTest, TouchContactInSlotTwoDrivesDeviceTwo) {
     dev2.push_back({IO_Mouse_Button_Down(1, 2), IO_Mouse_Button_Pressed(1, 2), IO_Mouse_Button_Released(1, 2)});
   });
   EXPECT_EQ(dev2, (std::vector<KeyFrame>{{1, 1, 0}, {1, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, 0, 0}}));
-  EXPECT_EQ(g_IOCurrent.x[2], 32);
-  EXPECT_EQ(g_IOCurrent.y[2], 42);
+  EXPECT_EQ(g_IO.current.x[2], 32);
+  EXPECT_EQ(g_IO.current.y[2], 42);
   EXPECT_FALSE(IO_Mouse_Button_Down(1, 0));  // slot 0's contact is not the mouse
 }
 
@@ -278,7 +278,7 @@ TEST_F(IOTest, AccessorsRejectOutOfRangeArguments) {
 TEST_F(IOTest, LastCharSetterKeepsASignExtendedByte) {
   IO_Keyboard_SetLastChar(0x1C8);
   EXPECT_EQ(IO_Keyboard_GetLastChar(), -56);
-  EXPECT_EQ(g_IOPending.lastChar, -56);
+  EXPECT_EQ(g_IO.pending.lastChar, -56);
   IO_Keyboard_SetLastChar('a');
   IO_Update();
   EXPECT_EQ(IO_Keyboard_GetLastChar(), 'a');
@@ -295,7 +295,7 @@ TEST_F(IOTest, VirtualKeyRecords) {
   IO_VirtualKey_Delete(40);
   IO_VirtualKey_Delete(128);
   IO_VirtualKey_Delete(-1);
-  EXPECT_EQ(IO_VirtualKey_Alloc(), &g_VirtualKeys[40]);
+  EXPECT_EQ(IO_VirtualKey_Alloc(), &g_IO.virtualKeys[40]);
   IO_VirtualKey_ClearAll();
-  EXPECT_EQ(IO_VirtualKey_Alloc(), &g_VirtualKeys[0]);
+  EXPECT_EQ(IO_VirtualKey_Alloc(), &g_IO.virtualKeys[0]);
 }

@@ -32,7 +32,7 @@ int s_runs = 0;
 void Recurse(QXObjectBase* self, QXObjectBase*) {
   KTSFrame frame("recurse", 1, self);
   ++s_runs;
-  EXPECT_EQ(g_EventDispatchDepth, s_runs);
+  EXPECT_EQ(g_Events.dispatchDepth, s_runs);
   Perform_Event(self, self, EVENT_OTHER, EVENT_OTHER_USER0);
 }
 
@@ -45,16 +45,16 @@ TEST_F(DispatchTest, The32ndNestedDispatchRunsAndThe33rdRaises) {
   EXPECT_EQ(s_runs, EVENT_DISPATCH_MAX_DEPTH);
   EXPECT_EQ(s_reported, (std::vector<std::string>{
                             "PerformEvent recursion depth failure - check for infinite loops, check objects for parenting"}));
-  EXPECT_EQ(g_EventDispatchDepth, 0);
-  EXPECT_EQ(g_CurrentEventObjectIndex, -1);
+  EXPECT_EQ(g_Events.dispatchDepth, 0);
+  EXPECT_EQ(g_Error.eventObjectIndex, -1);
 
   // Muted, the 33rd dispatch is refused quietly and the others finish.
   s_runs = 0;
-  g_fSuppressErrors = true;
+  g_Error.suppressErrors = true;
   Perform_Event(inst, inst, EVENT_OTHER, EVENT_OTHER_USER0);
-  g_fSuppressErrors = false;
+  g_Error.suppressErrors = false;
   EXPECT_EQ(s_runs, EVENT_DISPATCH_MAX_DEPTH);
-  EXPECT_TRUE(g_fErrorSuppressed);
+  EXPECT_TRUE(g_Error.errorSuppressed);
   EXPECT_EQ(s_reported.size(), 1u);
 }
 
@@ -82,21 +82,21 @@ TEST_F(DispatchTest, TheContextIsRestoredWhenAnErrorPassesToAScriptThatCatchesIt
   world.Handle(child, EVENT_OTHER, EVENT_OTHER_USER0 + 1, Throw);
   world.Link();
   CInstance* inst = world.Create(child);
-  g_CurrentEventType = 5;
-  g_CurrentEventSubtype = 6;
-  g_CurrentEventObjectIndex = 7;
+  g_Error.eventType = 5;
+  g_Error.eventSubtype = 6;
+  g_Error.eventObjectIndex = 7;
   Perform_Event(inst, inst, EVENT_STEP, EVENT_STEP_END);
   EXPECT_EQ(Trace(), (std::vector<std::string>{"A:3.2@child", "child:7.11@child", "caught boom 7", "A:3.2@child"}));
   EXPECT_TRUE(s_reported.empty());
-  EXPECT_EQ(g_CurrentEventType, 5);
-  EXPECT_EQ(g_CurrentEventSubtype, 6);
-  EXPECT_EQ(g_CurrentEventObjectIndex, 7);
-  EXPECT_EQ(g_EventDispatchDepth, 0);
+  EXPECT_EQ(g_Error.eventType, 5);
+  EXPECT_EQ(g_Error.eventSubtype, 6);
+  EXPECT_EQ(g_Error.eventObjectIndex, 7);
+  EXPECT_EQ(g_Events.dispatchDepth, 0);
 
   // Uncaught, the error reaches the report from the outermost dispatch.
   Perform_Event(inst, inst, EVENT_OTHER, EVENT_OTHER_USER0 + 1);
   EXPECT_EQ(s_reported, std::vector<std::string>{"boom 7"});
-  EXPECT_EQ(g_CurrentEventObjectIndex, 7);
+  EXPECT_EQ(g_Error.eventObjectIndex, 7);
 }
 
 TEST_F(DispatchTest, WhileARoomChangeIsPendingOnlyCreationDestructionAlarmAndOtherReachPersistentInstances) {
@@ -120,7 +120,7 @@ TEST_F(DispatchTest, WhileARoomChangeIsPendingOnlyCreationDestructionAlarmAndOth
     return got;
   };
   EXPECT_EQ(received(plain), "0 1 2 3 4 5 6 7 8 9 10 13 14 12");
-  g_RoomChangeRequest = 2;
+  g_Room.changeRequest = 2;
   EXPECT_EQ(received(kept), "0 1 2 7 14 12");
   EXPECT_EQ(received(plain), "12");
   world.Room().m_persistent = true;
@@ -129,12 +129,12 @@ TEST_F(DispatchTest, WhileARoomChangeIsPendingOnlyCreationDestructionAlarmAndOth
   Trace().clear();
   Perform_Event_All(EVENT_OTHER, 0);
   EXPECT_TRUE(Trace().empty());
-  g_RoomChangeRequest = ROOM_CHANGE_NONE;
+  g_Room.changeRequest = ROOM_CHANGE_NONE;
   world.Room().m_persistent = false;
 
   // An error raised while muted holds Clean Up back until the next code run clears it.
   Trace().clear();
-  g_fErrorSuppressed = true;
+  g_Error.errorSuppressed = true;
   Perform_Event(plain, plain, EVENT_CLEANUP, 0);
   EXPECT_TRUE(Trace().empty());
   Perform_Event(plain, plain, EVENT_STEP, 0);
@@ -154,15 +154,15 @@ TEST_F(DispatchTest, WhatDispatchRefusesOrIgnores) {
   // No handler, no object, no room: nothing happens.
   Perform_Event(inst, inst, EVENT_DRAW, 0);
   Perform_Event_Object(inst, inst, 99, EVENT_STEP, 0);
-  g_pCurrentRoom = nullptr;
+  g_Room.current = nullptr;
   Perform_Event(inst, inst, EVENT_STEP, 0);
-  g_pCurrentRoom = &world.Room();
+  g_Room.current = &world.Room();
   EXPECT_TRUE(Trace().empty());
   // The direct form ignores the room-change gate.
-  g_RoomChangeRequest = 0;
+  g_Room.changeRequest = 0;
   Perform_Event_ObjectDirect(inst, inst, a, EVENT_STEP, 0);
   EXPECT_EQ(Trace(), std::vector<std::string>{"A:3.0@A"});
-  g_RoomChangeRequest = ROOM_CHANGE_NONE;
+  g_Room.changeRequest = ROOM_CHANGE_NONE;
 }
 
 // A handler that destroys itself and creates a new instance at the tail.

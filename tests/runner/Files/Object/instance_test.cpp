@@ -170,11 +170,11 @@ TEST_F(InstanceTest, TheObjectGivesFlagsDepthAndMask) {
 TEST_F(InstanceTest, DeactivationMovesTheInstanceBetweenTheRoomsLists) {
   CInstance* a = Make();
   CInstance* b = Make();
-  g_ActiveListDirty = g_DeactivatedListDirty = false;
+  g_Instances.activeListDirty = g_Instances.deactivatedListDirty = false;
   a->Deactivate();
   EXPECT_FALSE(a->IsActive());
-  EXPECT_TRUE(g_ActiveListDirty && g_DeactivatedListDirty);
-  EXPECT_EQ(g_PendingActivation.count, 1);
+  EXPECT_TRUE(g_Instances.activeListDirty && g_Instances.deactivatedListDirty);
+  EXPECT_EQ(g_Instances.pendingActivation.count, 1);
   world.Room().ApplyPendingActivations();
   EXPECT_EQ(world.Room().m_active.head, b);
   EXPECT_EQ(world.Room().m_deactivated.head, a);
@@ -185,13 +185,13 @@ TEST_F(InstanceTest, DeactivationMovesTheInstanceBetweenTheRoomsLists) {
   world.Room().ApplyPendingActivations();
   EXPECT_EQ(world.Room().m_deactivated.count, 0);
   EXPECT_EQ(world.Room().m_active.tail, a);
-  EXPECT_EQ(g_PendingActivation.count, 0);
+  EXPECT_EQ(g_Instances.pendingActivation.count, 0);
 
   // SetDeactivated changes the flag alone.
-  g_ActiveListDirty = false;
+  g_Instances.activeListDirty = false;
   b->SetDeactivated(true);
   b->SetDeactivated(true);
-  EXPECT_TRUE(g_ActiveListDirty);
-  EXPECT_EQ(g_PendingActivation.count, 0);
+  EXPECT_TRUE(g_Instances.activeListDirty);
+  EXPECT_EQ(g_Instances.pendingActivation.count, 0);
 }
 }  // namespace

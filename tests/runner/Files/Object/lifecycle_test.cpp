@@ -67,7 +67,7 @@ TEST_F(LifecycleTest, PreCreateRunsBeforeTheInitStructsVariablesAndCreateAfterTh
 
 TEST_F(LifecycleTest, InstancesGetConsecutiveIdsInCreationOrder) {
   world.Link();
-  g_LastInstanceId = 100041;
+  g_Room.lastInstanceId = 100041;
   CInstance* first = world.Create(a);
   CInstance* second = world.Create(b);
   EXPECT_EQ(first->id, 100042);
@@ -84,11 +84,11 @@ TEST_F(LifecycleTest, CreatingAnInstanceOfNoObjectIsAnErrorAndMakesNothing) {
             "Creating instance for non-existing object: -5");
   EXPECT_EQ(Message([] { Instance_CreateDepth(42, 0, 0, 0, nullptr, nullptr); }),
             "Creating instance for non-existing object: 42");
-  EXPECT_EQ(g_LastInstanceId, INSTANCE_ID_BASE);
+  EXPECT_EQ(g_Room.lastInstanceId, INSTANCE_ID_BASE);
   EXPECT_EQ(world.Room().m_active.count, 0);
-  g_fSuppressErrors = true;
+  g_Error.suppressErrors = true;
   EXPECT_EQ(Instance_CreateDepth(-5, 0, 0, 0, nullptr, nullptr), nullptr);
-  g_fSuppressErrors = false;
+  g_Error.suppressErrors = false;
 }
 
 TEST_F(LifecycleTest, DestroyingTwicePerformsDestroyAndCleanUpOnce) {
@@ -100,7 +100,7 @@ TEST_F(LifecycleTest, DestroyingTwicePerformsDestroyAndCleanUpOnce) {
   Instance_Destroy(inst);
   EXPECT_EQ(Trace(), (std::vector<std::string>{"A:1.0@A", "A:12.0@A"}));
   EXPECT_EQ(inst->m_instFlags & (INSTFLAG_DESTROYED | INSTFLAG_DESTROY_BEGUN), INSTFLAG_DESTROYED | INSTFLAG_DESTROY_BEGUN);
-  EXPECT_EQ(g_DestroyedInstanceCount, 1);
+  EXPECT_EQ(g_Instances.destroyedCount, 1);
   // Still listed until the removal pass, but skipped as not active.
   EXPECT_EQ(world.Room().m_active.head, inst);
   Trace().clear();
@@ -109,7 +109,7 @@ TEST_F(LifecycleTest, DestroyingTwicePerformsDestroyAndCleanUpOnce) {
   world.Room().RemoveDeadInstances();
   EXPECT_EQ(world.Room().m_active.head, later);
   EXPECT_EQ(world.Object(a)->m_instances.count, 0);
-  EXPECT_EQ(g_DestroyedInstanceCount, 0);
+  EXPECT_EQ(g_Instances.destroyedCount, 0);
   EXPECT_EQ(CInstance_FindById(inst->id), nullptr);
   GC_CollectAll();  // the removed instance is freed by the collector
 }
@@ -156,7 +156,7 @@ TEST_F(LifecycleTest, TwoChangesInOneStageRelinkFromTheFirstObjectToTheLast) {
   CInstance* inst = world.Create(a);
   inst->ChangeObject(b, false);
   inst->ChangeObject(c, false);
-  EXPECT_EQ(g_PendingObjectChange.count, 1);
+  EXPECT_EQ(g_Instances.pendingObjectChange.count, 1);
   EXPECT_EQ(world.Object(a)->m_instances.count, 1);  // re-linked only after the stage
   EXPECT_EQ(world.Object(c)->m_instances.count, 0);
   Instance_ApplyPendingObjectChanges();
@@ -176,7 +176,7 @@ TEST_F(LifecycleTest, AnInstanceRemovedWhileItsChangeIsPendingLeavesNoListBehind
   GC_CollectAll();
   EXPECT_EQ(world.Object(a)->m_instances.count, 0);
   EXPECT_EQ(world.Object(a)->m_allInstances.count, 0);
-  EXPECT_EQ(g_PendingObjectChange.count, 0);
+  EXPECT_EQ(g_Instances.pendingObjectChange.count, 0);
   Instance_ApplyPendingObjectChanges();
   EXPECT_EQ(world.Object(b)->m_instances.count, 0);
 }

@@ -8,6 +8,7 @@
 #include "Files/Run/GameFile.h"
 #include "fixtures/FakeSprites.h"
 #include "fixtures/MiniWorld.h"
+#include "fixtures/RunnerTest.h"
 
 using kwtest::MiniWorld;
 
@@ -17,10 +18,9 @@ std::vector<int> List(int type, int subtype) {
   return n ? std::vector<int>(ObjectList_Items(type, subtype), ObjectList_Items(type, subtype) + n) : std::vector<int>{};
 }
 
-class ListsTest : public ::testing::Test {
+class ListsTest : public kwtest::RunnerTest {
  protected:
   MiniWorld world;
-  void TearDown() override { g_GameFile.featureMask = 0; }
 };
 
 TEST_F(ListsTest, EachEventListsTheObjectsThatHandleItInheritedOnesIncluded) {

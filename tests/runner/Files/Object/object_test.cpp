@@ -13,6 +13,7 @@
 #include "fixtures/MiniWorld.h"
 #include "fixtures/Raised.h"
 #include "tools/gamedata/TextFormat.h"
+#include "fixtures/RunnerTest.h"
 
 using kwtest::MiniWorld;
 
@@ -21,7 +22,7 @@ std::vector<std::string>& Trace() { return MiniWorld::TraceLog(); }
 
 std::string CaughtMessage(void (*fn)()) { return kwtest::RaisedMessage(fn); }
 
-class ObjectTest : public ::testing::Test {
+class ObjectTest : public kwtest::RunnerTest {
  protected:
   MiniWorld world;
 };
@@ -190,12 +191,6 @@ class ObjtTest : public GameFileFixture {
   gamedata::GameData g = GameData_Minimal(17);
   std::vector<uint8_t> file;
 
-  void TearDown() override {
-    FreeObjectLists();
-    Object_Init();
-    Error_ResetContextLookups();
-    GameFileFixture::TearDown();
-  }
   bool Load() {
     file = gamedata::Write(g);
     return PrePass(file) && MainPass();
@@ -237,8 +232,8 @@ TEST_F(ObjtTest, ObjectsWrittenByTheWriterReadBackAtEveryLayout) {
     g.objects = {a, b, hole};
     ASSERT_TRUE(Load());
 
-    EXPECT_EQ(g_ObjectCount, 4);
-    EXPECT_EQ(g_InternalObjectIndex, 3);
+    EXPECT_EQ(g_Objects.count, 4);
+    EXPECT_EQ(g_Objects.internalIndex, 3);
     EXPECT_STREQ(Object_GetName(3), "__QXInternalObject__3");
     EXPECT_FALSE(Object_Exists(2));
     EXPECT_EQ(Object_Add(), 4);
@@ -250,7 +245,7 @@ TEST_F(ObjtTest, ObjectsWrittenByTheWriterReadBackAtEveryLayout) {
     EXPECT_EQ(oa->m_flags & 0xFF, OBJECTFLAG_SOLID | OBJECTFLAG_MAY_COLLIDE | OBJECTFLAG_COLLISIONS_EXPANDED);
     EXPECT_EQ(ob->m_flags & (OBJECTFLAG_PERSISTENT | OBJECTFLAG_MANAGED | OBJECTFLAG_VISIBLE),
               OBJECTFLAG_PERSISTENT | OBJECTFLAG_MANAGED | OBJECTFLAG_VISIBLE);
-    EXPECT_TRUE(g_ObjectAnyManaged);
+    EXPECT_TRUE(g_Objects.anyManaged);
     EXPECT_EQ(oa->m_depth, -7);
     EXPECT_EQ(oa->m_mask, 3);
     EXPECT_EQ(ob->m_pParent, oa);

@@ -12,13 +12,14 @@
 #include "Files/Path/Path.h"
 #include "Files/Run/Step.h"
 #include "fixtures/MiniWorld.h"
+#include "fixtures/RunnerTest.h"
 
 using kwtest::MiniWorld;
 
 namespace {
 std::vector<std::string>& Trace() { return MiniWorld::TraceLog(); }
 
-class MotionTest : public ::testing::Test {
+class MotionTest : public kwtest::RunnerTest {
  protected:
   MiniWorld world;
   int mover = -1;
@@ -30,7 +31,6 @@ class MotionTest : public ::testing::Test {
     world.Link();
     inst = world.Create(mover, 10, 20);
   }
-  void TearDown() override { Path_FreeAll(); }
 
   // An open path along x from 0 to `length`, every point at speed 100.
   static int Line(float length, bool closed = false) {
@@ -297,7 +297,7 @@ TEST_F(MotionTest, SnappingRoundsHalvesToEvenMultiples) {
   EXPECT_EQ(inst->x, -15);
   std::string message;
   try {
-    Instance_MoveSnap(g_pGlobal, 5, 5);
+    Instance_MoveSnap(g_Globals.global, 5, 5);
   } catch (const QXKTSException& e) {
     message = e.Message();
   }

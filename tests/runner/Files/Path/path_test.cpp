@@ -12,6 +12,7 @@
 #include "Files/Path/Path.h"
 #include "fixtures/GameDataFixture.h"
 #include "tools/gamedata/TextFormat.h"
+#include "fixtures/RunnerTest.h"
 
 namespace {
 
@@ -235,14 +236,10 @@ TEST(PathTest, PointsAddedOneByOneMeasureExactlyAsAWholeRecompute) {
   }
 }
 
-class PathTableTest : public ::testing::Test {
+class PathTableTest : public kwtest::RunnerTest {
  protected:
   // With the script-variable names made, runtime errors are raised as exceptions.
   void SetUp() override { Variable_InitNames(0, 8); }
-  void TearDown() override {
-    Path_FreeAll();
-    Variable_FreeNames();
-  }
 };
 
 TEST_F(PathTableTest, AddDeleteAndLookUpPaths) {
@@ -291,10 +288,7 @@ class PathChunkTest : public GameFileFixture {
   gamedata::GameData g = GameData_Minimal(17);
   std::vector<uint8_t> file;
 
-  void TearDown() override {
-    Path_FreeAll();
-    GameFileFixture::TearDown();
-  }
+
   bool Load() {
     file = gamedata::Write(g);
     return PrePass(file) && MainPass();

@@ -236,8 +236,8 @@ TEST_F(ChunksTest, TheLinkRecordIsResolvedAroundTheChunks) {
 
   EXPECT_EQ(g_GameChunks.globalCount, 1);
   EXPECT_EQ(g_GameChunks.instanceCount, 8);
-  ASSERT_NE(g_pGlobal, nullptr);
-  EXPECT_EQ(g_GameChunks.globalStruct, g_pGlobal);
+  ASSERT_NE(g_Globals.global, nullptr);
+  EXPECT_EQ(g_GameChunks.globalStruct, g_Globals.global);
   EXPECT_EQ(s_trace,
             (std::vector<std::string>{"sprites", "time lines", "cameras", "after chunks", "resolved 1 mp"}));
   EXPECT_EQ(vars[0].id, 100000);  // the first global resolves through the name tables
@@ -266,8 +266,8 @@ TEST_F(ChunksTest, PreparationRunsItsStepsInOrderAndStopsAtAFailure) {
   g.header.gameSpeed = 30;
   g.header.flags = HEADER_FLAG_INTERPOLATE;
   ASSERT_TRUE(Load());
-  const CFrameTimer savedTimer = g_FrameTimer;
-  FrameTimer_SetSpeed(&g_FrameTimer, 7);
+  const CFrameTimer savedTimer = g_FrameLoop.timer;
+  FrameTimer_SetSpeed(&g_FrameLoop.timer, 7);
   s_trace.clear();
   g_GlobalVars.lives = 5;
   g_GlobalVars.score = 9;
@@ -283,7 +283,7 @@ TEST_F(ChunksTest, PreparationRunsItsStepsInOrderAndStopsAtAFailure) {
   // The game's start values are set before the time lines fail.
   EXPECT_EQ(g_GlobalVars.lives, -1);
   EXPECT_EQ(g_GlobalVars.score, 0);
-  EXPECT_DOUBLE_EQ(g_FrameTimer.speed, 30) << "the header's game speed";
+  EXPECT_DOUBLE_EQ(g_FrameLoop.timer.speed, 30) << "the header's game speed";
   EXPECT_FALSE(Logged("Preparing "));  // the objects were not prepared
   // The header's interpolation flag turned linear filtering on; no states were pushed.
   EXPECT_EQ(states.GetSamplerState(7, SS_MINFILTER), 1u);
@@ -297,7 +297,7 @@ TEST_F(ChunksTest, PreparationRunsItsStepsInOrderAndStopsAtAFailure) {
   states.PopStates(false);
   EXPECT_TRUE(Logged("Preparing 0 objects"));
   EXPECT_TRUE(Logged("Finished PrepareGame()"));
-  g_FrameTimer = savedTimer;
+  g_FrameLoop.timer = savedTimer;
 }
 
 }  // namespace

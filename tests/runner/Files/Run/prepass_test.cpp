@@ -79,11 +79,11 @@ TEST_F(PrePassTest, HeaderRoomOrderAndGameSpeedFollowTheByteCodeVersion) {
     int version;
     uint32_t countAt;
   } rows[] = {{6, 44}, {8, 100}, {9, 100}, {10, 104}, {11, 112}, {12, 120}, {13, 124}, {14, 128}, {15, 128}, {17, 128}};
-  const CFrameTimer savedTimer = g_FrameTimer;
+  const CFrameTimer savedTimer = g_FrameLoop.timer;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.version);
     GameFile_Free();
-    FrameTimer_SetSpeed(&g_FrameTimer, 7);  // what the header leaves alone stays
+    FrameTimer_SetSpeed(&g_FrameLoop.timer, 7);  // what the header leaves alone stays
     g = GameData_Minimal(row.version);
     // The older header tags are read the same way.
     g.header.tag = row.version < 8 ? "GEN7" : row.version == 9 ? "GENL" : "GEN8";
@@ -98,7 +98,7 @@ TEST_F(PrePassTest, HeaderRoomOrderAndGameSpeedFollowTheByteCodeVersion) {
     EXPECT_EQ(std::vector<int32_t>(g_GameFile.roomOrder, g_GameFile.roomOrder + 3), (std::vector<int32_t>{3, 1, 2}));
     bool speed = row.version >= 14;
     EXPECT_EQ(g_GameFile.gameSpeedRead, speed);
-    EXPECT_EQ(FrameTimer_GetSpeed(&g_FrameTimer), speed ? 45.0 : 7.0);
+    EXPECT_EQ(FrameTimer_GetSpeed(&g_FrameLoop.timer), speed ? 45.0 : 7.0);
     if (speed) {
       float inFile;
       std::memcpy(&inFile, &file[header + row.countAt + 16 + 40], 4);
@@ -121,10 +121,10 @@ TEST_F(PrePassTest, HeaderRoomOrderAndGameSpeedFollowTheByteCodeVersion) {
     ASSERT_TRUE(Run());
     ASSERT_TRUE(MainPass());
     EXPECT_EQ(g_GameFile.gameSpeed, c.used);
-    EXPECT_EQ(FrameTimer_GetSpeed(&g_FrameTimer), c.used);
+    EXPECT_EQ(FrameTimer_GetSpeed(&g_FrameLoop.timer), c.used);
     EXPECT_EQ(Logged("not a usable game speed"), c.used != c.inFile);
   }
-  g_FrameTimer = savedTimer;
+  g_FrameLoop.timer = savedTimer;
 
   // Version 14 under an older major version keeps the speed as it was.
   GameFile_Free();
@@ -158,7 +158,7 @@ TEST_F(PrePassTest, HeaderFieldsAndTheBuiltInRegistration) {
   // is a platform build, which offers no native libraries.
   EXPECT_GE(Function_FindBuiltin("instance_create_depth"), 0);
   EXPECT_LT(Function_FindBuiltin("external_define"), 0);
-  EXPECT_EQ(g_VariableByteCodeVersion, 17);
+  EXPECT_EQ(g_Variables.byteCodeVersion, 17);
   EXPECT_TRUE(Logged("InitKTSFunctions"));
 
   // Before version 12 every feature bit is set; before 10 there is no caption.

@@ -12,6 +12,7 @@
 #include "Files/Run/RoomChange.h"
 #include "Files/Script/Script.h"
 #include "fixtures/NativeCodeRegistry.h"
+#include "fixtures/RunnerTest.h"
 
 using kwtest::NativeCodeRegistry;
 using kwtest::ScriptDecl;
@@ -37,7 +38,7 @@ RValue* Add(QXObjectBase* self, QXObjectBase*, RValue* result, int argc, RValue*
 RValue* CountArgs(QXObjectBase*, QXObjectBase*, RValue* result, int argc, RValue** args) {
   g_lastArgCount = argc;
   g_lastArgs = args;
-  g_areaCountSeen = g_CurrentArgumentCount;
+  g_areaCountSeen = g_Call.argumentCount;
   RValue_SetReal(result, argc);
   return result;
 }
@@ -65,7 +66,7 @@ RValue* InitA(QXObjectBase*, QXObjectBase*, RValue* result, int argc, RValue** a
 }
 RValue* InitEnds(QXObjectBase*, QXObjectBase*, RValue* result, int, RValue**) {
   Trace("init ends the game");
-  g_RoomChangeRequest = ROOM_CHANGE_END_GAME;
+  g_Room.changeRequest = ROOM_CHANGE_END_GAME;
   return result;
 }
 RValue* InitC(QXObjectBase*, QXObjectBase*, RValue* result, int, RValue**) {
@@ -78,7 +79,7 @@ void RoomFirst(QXObjectBase*, QXObjectBase*) { Trace("room first"); }
 
 void NoOpBuiltin(RValue&, QXObjectBase*, QXObjectBase*, int, RValue*) {}
 
-class ScriptTest : public ::testing::Test {
+class ScriptTest : public kwtest::RunnerTest {
  protected:
   NativeCodeRegistry registry;
   QXObjectBase self{0, VALUE_UNSET};
@@ -101,7 +102,6 @@ class ScriptTest : public ::testing::Test {
     g_lastArgs = nullptr;
     g_lastArgCount = g_areaCountSeen = -1;
   }
-  void TearDown() override { Function_FreeTable(); }
 
   // Script table: 0 add, 1 hole, 2 count_args, 3 greet (stored without the prefix),
   // 4 and 5 two records named "twin", 6 fails (bit 31 set on its code index).
@@ -207,7 +207,7 @@ TEST_F(ScriptTest, CallByIndexHandsOutArgumentsItHolds) {
   RValue values[20];
   for (int i = 0; i < 20; ++i) RValue_InitReal(&values[i], i);
   ScriptArgBlock block{20, values};
-  RValue* outerArea = g_pCurrentArguments;
+  RValue* outerArea = g_Call.arguments;
   RValueHolder result;
 
   struct Case {
@@ -223,8 +223,8 @@ TEST_F(ScriptTest, CallByIndexHandsOutArgumentsItHolds) {
     EXPECT_EQ(g_areaCountSeen, c.expected) << c.argc;
     EXPECT_NE(g_lastArgs, nullptr) << "an empty pointer array, not none";
   }
-  EXPECT_EQ(g_pCurrentArguments, outerArea);
-  EXPECT_EQ(g_CurrentArgumentCount, 0);
+  EXPECT_EQ(g_Call.arguments, outerArea);
+  EXPECT_EQ(g_Call.argumentCount, 0);
 }
 
 TEST_F(ScriptTest, ArgumentAreaIsRestoredWhenTheScriptThrows) {
@@ -241,9 +241,9 @@ TEST_F(ScriptTest, ArgumentAreaIsRestoredWhenTheScriptThrows) {
     EXPECT_STREQ(e.Message(), "script failed with 7");
   }
   EXPECT_TRUE(thrown);
-  EXPECT_EQ(g_pCurrentArguments, nullptr);
-  EXPECT_EQ(g_CurrentArgumentCount, 0);
-  EXPECT_EQ(g_pStackTraceHead, nullptr);
+  EXPECT_EQ(g_Call.arguments, nullptr);
+  EXPECT_EQ(g_Call.argumentCount, 0);
+  EXPECT_EQ(g_Call.stackTrace, nullptr);
 }
 
 TEST_F(ScriptTest, UnboundRecordIsNotCalled) {
@@ -261,7 +261,7 @@ TEST_F(ScriptTest, GlobalInitialisationStopsWhenTheGameIsEnded) {
   EXPECT_EQ(NativeCodeRegistry::Trace(), (std::vector<std::string>{"init a", "init ends the game"}));
 
   NativeCodeRegistry::Trace().clear();
-  g_RoomChangeRequest = ROOM_CHANGE_NONE;
+  g_Room.changeRequest = ROOM_CHANGE_NONE;
   const int32_t again[] = {initA, initC};
   Script_SetGlobalInitCodes(again, 2);
   ASSERT_TRUE(Script_Prepare());

@@ -272,8 +272,8 @@ TEST_F(AudioCoreTest, PositionalPlaysConfigureTheirSources) {
 class PlayStructTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_GCEnabled = true;
-    g_GCThreadedSweep = false;
+    g_GCFlags.enabled = true;
+    g_GCFlags.threadedSweep = false;
     GC_CreateGlobals();
   }
   void TearDown() override {
@@ -282,7 +282,7 @@ class PlayStructTest : public ::testing::Test {
     GC_StopThread();
     GC_Reset();
     ObjectPool_FreeAll();
-    g_GCThreadedSweep = true;
+    g_GCFlags.threadedSweep = true;
   }
   static QXObjectBase* Plain() {
     RValue v;

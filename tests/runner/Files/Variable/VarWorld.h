@@ -18,15 +18,15 @@
 #include "Files/Variable/BuiltinVariables.h"
 #include "fixtures/MiniWorld.h"
 #include "fixtures/Raised.h"
+#include "fixtures/RunnerTest.h"
 
-class VarWorld : public ::testing::Test {
+class VarWorld : public kwtest::RunnerTest {
  protected:
   kwtest::MiniWorld world;
   int enemy = world.AddObject("enemy");
   int boss = world.AddObject("boss", enemy);
   int empty = world.AddObject("empty");
   int hp = -1, arr = -1, missing = -1;
-  QXObjectBase* savedSelf = nullptr;
 
   void SetUp() override {
     world.Link();
@@ -34,14 +34,6 @@ class VarWorld : public ::testing::Test {
     hp = Variable_GetOrAddId("hp");
     arr = Variable_GetOrAddId("arr");
     missing = Variable_GetOrAddId("missing");
-    savedSelf = g_pCurrentSelf;
-  }
-  void TearDown() override {
-    g_pCurrentSelf = savedSelf;
-    g_fSuppressErrors = false;
-    g_RollbackManagedObjectLock = RollbackManagedObjectLock{};
-    Function_FreeTable();
-    Variable_FreeBuiltIns();
   }
 
   CInstance* Make(int object, float x = 0, float y = 0) { return world.Create(object, x, y); }

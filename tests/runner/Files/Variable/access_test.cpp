@@ -23,7 +23,7 @@ class AccessTest : public VarWorld {
     b1 = Make(boss, 3, 0);
     Set(e1, hp, 10);
     Set(b1, hp, 20);
-    g_pCurrentSelf = e1;  // e1's code builds its array: e1 owns it
+    g_Call.self = e1;  // e1's code builds its array: e1 owns it
     for (int i = 0; i < 3; ++i) Set(e1, arr, 100 + i, i);
     gid = Variable_GetOrAddId("g");
     RValue seven = Real(7);
@@ -75,7 +75,7 @@ TEST_F(AccessTest, TheReadTargetIsTheObjectACompiledReadReads) {
     QXObjectBase* expect;
   } rows[] = {
       {"object", enemy, e1},          {"child object", boss, b1},       {"instance id", b1->id, b1},
-      {"all", TARGET_ALL, e1},        {"global", TARGET_GLOBAL, g_pGlobal}, {"no one", TARGET_NOONE, nullptr},
+      {"all", TARGET_ALL, e1},        {"global", TARGET_GLOBAL, g_Globals.global}, {"no one", TARGET_NOONE, nullptr},
       {"self", TARGET_SELF, nullptr}, {"object without instances", empty, nullptr},
       {"unknown id", 199999, nullptr}, {"other negative", -7, nullptr},
   };
@@ -230,14 +230,14 @@ TEST_F(AccessTest, BuiltinsRouteToSettersOnInstancesOnly) {
 
 TEST_F(AccessTest, ManagedInstancesRefuseWritesWhileLocked) {
   e1->m_instFlags |= INSTFLAG_MANAGED;
-  g_RollbackManagedObjectLock.managedSession = true;
-  g_RollbackManagedObjectLock.lockCount = 1;
+  g_VariableAccess.rollbackLock.managedSession = true;
+  g_VariableAccess.rollbackLock.lockCount = 1;
   EXPECT_EQ(Raised([&] { Set(e1, hp, 99); }), "Writing to variable 'hp' in managed object 'enemy' which is read-only. No error");
   EXPECT_EQ(Get(e1, hp), 10);
   Set(b1, hp, 98);  // b1 is not managed
   EXPECT_EQ(Get(b1, hp), 98);
 
-  g_RollbackManagedObjectLock.lockCount = 0;
+  g_VariableAccess.rollbackLock.lockCount = 0;
   Set(e1, hp, 99);
   EXPECT_EQ(Get(e1, hp), 99);
   RValue ref = Ref(b1->id);
@@ -245,9 +245,9 @@ TEST_F(AccessTest, ManagedInstancesRefuseWritesWhileLocked) {
             "Writing reference to unmanaged object 'boss' to variable 'hp' in managed object 'enemy'.");
   EXPECT_EQ(Get(e1, hp), 99);
   // With errors suppressed the refusal is quiet and still changes nothing.
-  g_fSuppressErrors = true;
+  g_Error.suppressErrors = true;
   EXPECT_TRUE(e1->SetVariable(hp, ARRAY_INDEX_NO_INDEX, &ref));
-  g_fSuppressErrors = false;
+  g_Error.suppressErrors = false;
   EXPECT_EQ(Get(e1, hp), 99);
 }
 
@@ -305,7 +305,7 @@ TEST_F(AccessTest, ValueTextReadsArrayElementsThroughTheirProperties) {
   RValueHolder value;
   RValue_SetArray(value.get(), a);
 
-  g_pCurrentSelf = b1;
+  g_Call.self = b1;
   PropertyLog::getSelf = nullptr;
   ScopedStringBuilder text;
   StringBuilder_AppendValueText(&text.sb, value.get());
@@ -322,12 +322,12 @@ TEST_F(AccessTest, ValueTextReadsArrayElementsThroughTheirProperties) {
   EXPECT_STREQ(QXGetArgString(value.get(), 0), "[ 42,1 ]");
 
   // A property with no self to run with raises its error from inside the print.
-  g_pCurrentSelf = nullptr;
+  g_Call.self = nullptr;
   EXPECT_EQ(Raised([&] { QXGetArgString(value.get(), 0); }), "Dynamically bound property called with NULL self");
 }
 
 TEST_F(AccessTest, PreparedElementWritesGrowAndCloneForTheWriter) {
-  g_pCurrentSelf = e1;
+  g_Call.self = e1;
   {
     RValueHolder ref;
     ASSERT_TRUE(Variable_GetOnInstance(e1, arr, 5, ref.get(), true, true));
@@ -344,7 +344,7 @@ TEST_F(AccessTest, PreparedElementWritesGrowAndCloneForTheWriter) {
     ASSERT_TRUE(Variable_GetOnInstance(e1, arr, ARRAY_INDEX_NO_INDEX, shared.get(), false, false));
     b1->SetVariable(arr, ARRAY_INDEX_NO_INDEX, shared.get());
   }
-  g_pCurrentSelf = b1;
+  g_Call.self = b1;
   {
     RValueHolder ref;
     ASSERT_TRUE(Variable_GetOnInstance(b1, arr, 7, ref.get(), true, true));
@@ -377,11 +377,11 @@ TEST_F(AccessTest, GlobalsFallBackToBuiltinFunctionsAndKeepTheirFlags) {
   Function_FreeTable();
 
   // A new global gets the default attribute flags; a write keeps existing ones.
-  EXPECT_EQ(g_pGlobal->FindSlot(gid)->flags, 7u);
-  g_pGlobal->FindSlot(gid)->flags = 1;
+  EXPECT_EQ(g_Globals.global->FindSlot(gid)->flags, 7u);
+  g_Globals.global->FindSlot(gid)->flags = 1;
   RValue v = Real(8);
   Variable_SetGlobalByIndex(gid, ARRAY_INDEX_NO_INDEX, &v);
-  EXPECT_EQ(g_pGlobal->FindSlot(gid)->flags, 1u);
+  EXPECT_EQ(g_Globals.global->FindSlot(gid)->flags, 1u);
   EXPECT_EQ(ReadTarget(TARGET_GLOBAL, gid), "8");
 }
 
@@ -399,8 +399,8 @@ TEST_F(AccessTest, TargetsForDirectWritesAndDescriptions) {
   EXPECT_STREQ(Instance_DescribeTarget(s.pObj, b1, TARGET_SELF, hp), "struct");
   s.pObj->m_pClassName = "kts_Script_Point";
   EXPECT_STREQ(Instance_DescribeTarget(s.pObj, b1, TARGET_SELF, hp), "Point");
-  g_VariableNoInstance = false;
+  g_VariableAccess.noInstance = false;
   EXPECT_STREQ(Instance_DescribeTarget(e1, b1, empty, hp), "<unknown_object>");
-  EXPECT_TRUE(g_VariableNoInstance);
+  EXPECT_TRUE(g_VariableAccess.noInstance);
 }
 }  // namespace

@@ -27,7 +27,7 @@ class BuiltinTest : public VarWorld {
 };
 
 TEST_F(BuiltinTest, TableHoldsTheInstanceListInOrderWithItsReadOnlyEntries) {
-  ASSERT_EQ(g_InstanceBuiltinVariableCount, VARIABLE_INSTANCE_BUILTIN_COUNT);
+  ASSERT_EQ(g_Variables.instanceBuiltinCount, VARIABLE_INSTANCE_BUILTIN_COUNT);
   // Ids are positions: the compiled game and saved data depend on them.
   const std::pair<const char*, int> ids[] = {{"x", 0},           {"gravity_direction", 12}, {"alarm", 16},
                                              {"depth", 21},      {"bbox_left", 22},         {"mask_index", 40},
@@ -43,8 +43,8 @@ TEST_F(BuiltinTest, TableHoldsTheInstanceListInOrderWithItsReadOnlyEntries) {
       "phy_collision_x", "phy_collision_y", "phy_col_normal_x", "phy_col_normal_y", "display_aa", "delta_time",
       "webgl_enabled", "in_sequence", "sequence_instance"};
   std::set<std::string> found;
-  for (int i = 0; i < g_InstanceBuiltinVariableCount; ++i) {
-    const BuiltinVariableEntry& e = g_BuiltinVariables[i];
+  for (int i = 0; i < g_Variables.instanceBuiltinCount; ++i) {
+    const BuiltinVariableEntry& e = g_Variables.builtins[i];
     EXPECT_NE(e.getter, nullptr) << e.name;
     EXPECT_EQ(e.settable, e.setter != nullptr) << e.name;
     if (!e.setter) found.insert(e.name);
@@ -52,9 +52,9 @@ TEST_F(BuiltinTest, TableHoldsTheInstanceListInOrderWithItsReadOnlyEntries) {
   EXPECT_EQ(found, readOnly);
 
   // Filling again gives the same ids.
-  const int count = g_BuiltinVariableCount;
+  const int count = g_Variables.builtinCount;
   Variable_InitBuiltIns();
-  EXPECT_EQ(g_BuiltinVariableCount, count);
+  EXPECT_EQ(g_Variables.builtinCount, count);
   EXPECT_EQ(Variable_FindBuiltInIndex("drawn_by_sequence"), 89);
 }
 
@@ -193,11 +193,11 @@ TEST_F(BuiltinTest, SolidLeavesTheCollisionIndexOnlyWhenNothingKeepsItThere) {
 }
 
 TEST_F(BuiltinTest, DepthIsQueuedOnceAndLayerFollowsTheRoomsLayers) {
-  InstanceArray_Free(&g_PendingDepth);
+  InstanceArray_Free(&g_Instances.pendingDepth);
   S("depth", 5);
   S("depth", 6);
   S("depth", 6);
-  EXPECT_EQ(g_PendingDepth.count, 1);
+  EXPECT_EQ(g_Instances.pendingDepth.count, 1);
   EXPECT_EQ(G("depth"), 6);
 
   // Layer 7 exists at depth 300, layer 9 is a dynamic layer.
@@ -305,15 +305,15 @@ TEST_F(BuiltinTest, PhysicsVariablesWithoutABody) {
   ASSERT_TRUE(Variable_GetOnInstance(inst, Builtin("phy_collision_y"), 0, out.get(), false, false));
   EXPECT_EQ(Show(out.v), "undefined");
   // Without a room a world setter does nothing.
-  g_pCurrentRoom = nullptr;
+  g_Room.current = nullptr;
   EXPECT_EQ(Raised([&] { S("phy_speed_x", 1); }), "");
-  g_pCurrentRoom = &world.Room();
+  g_Room.current = &world.Room();
 }
 
 TEST_F(BuiltinTest, RunnerValuesInTheInstanceList) {
-  g_AsyncLoadMap = 4;
+  g_Async.loadMap = 4;
   EXPECT_EQ(G("async_load"), 4);
-  g_AsyncLoadMap = -1;
+  g_Async.loadMap = -1;
   EXPECT_EQ(G("async_load"), -1);
   EXPECT_EQ(G("event_data"), -1);
   EXPECT_EQ(G("webgl_enabled"), 1);

@@ -32,11 +32,11 @@ class GlobalsTest : public VarWorld {
   }
   void TearDown() override {
     Console_SetLogCallback(nullptr);
-    g_pCurrentArguments = nullptr;
-    g_CurrentArgumentCount = 0;
+    g_Call.arguments = nullptr;
+    g_Call.argumentCount = 0;
     g_GameFile.modernRuntime = false;
-    g_RoomChangeRequest = ROOM_CHANGE_NONE;
-    FrameTimer_SetSpeed(&g_FrameTimer, 0);
+    g_Room.changeRequest = ROOM_CHANGE_NONE;
+    FrameTimer_SetSpeed(&g_FrameLoop.timer, 0);
     IO_Init();
     Variable_ReleaseGlobals();
     VarWorld::TearDown();
@@ -65,8 +65,8 @@ class GlobalsTest : public VarWorld {
 };
 
 TEST_F(GlobalsTest, TheTableEndsWithTheGlobalListAndThePlatformGroups) {
-  EXPECT_EQ(g_BuiltinVariableCount, 222);
-  EXPECT_EQ(g_InstanceBuiltinVariableCount, 90);
+  EXPECT_EQ(g_Variables.builtinCount, 222);
+  EXPECT_EQ(g_Variables.instanceBuiltinCount, 90);
   // Ids are positions: the compiled game resolves its names to them when it loads.
   const std::pair<const char*, int> ids[] = {
       {"argument_relative", 90}, {"argument", 91},       {"argument0", 92},        {"argument15", 107},
@@ -87,17 +87,17 @@ TEST_F(GlobalsTest, TheTableEndsWithTheGlobalListAndThePlatformGroups) {
       "browser_height", "rollback_current_frame", "rollback_confirmed_frame", "rollback_event_id",
       "rollback_event_param", "rollback_game_running", "rollback_api_server", "wallpaper_config"};
   std::set<std::string> found;
-  for (int i = g_InstanceBuiltinVariableCount; i < g_BuiltinVariableCount; ++i) {
-    const BuiltinVariableEntry& e = g_BuiltinVariables[i];
+  for (int i = g_Variables.instanceBuiltinCount; i < g_Variables.builtinCount; ++i) {
+    const BuiltinVariableEntry& e = g_Variables.builtins[i];
     EXPECT_NE(e.getter, nullptr) << e.name;
     EXPECT_EQ(e.settable, e.setter != nullptr) << e.name;
     if (!e.setter) found.insert(e.name);
   }
   EXPECT_EQ(found, readOnly);
   // The second spellings share the accessors.
-  EXPECT_EQ(g_BuiltinVariables[Builtin("background_colour")].getter, g_BuiltinVariables[Builtin("background_color")].getter);
-  EXPECT_EQ(g_BuiltinVariables[Builtin("background_showcolour")].setter,
-            g_BuiltinVariables[Builtin("background_showcolor")].setter);
+  EXPECT_EQ(g_Variables.builtins[Builtin("background_colour")].getter, g_Variables.builtins[Builtin("background_color")].getter);
+  EXPECT_EQ(g_Variables.builtins[Builtin("background_showcolour")].setter,
+            g_Variables.builtins[Builtin("background_showcolor")].setter);
 }
 
 TEST_F(GlobalsTest, RoomSpeedRefusesSpeedsThatRoundToZero) {
@@ -108,7 +108,7 @@ TEST_F(GlobalsTest, RoomSpeedRefusesSpeedsThatRoundToZero) {
   EXPECT_EQ(world.Room().m_speed, 30);
   g_GameFile.modernRuntime = true;
   S("room_speed", 30.7);
-  EXPECT_DOUBLE_EQ(g_FrameTimer.speed, 30.7);
+  EXPECT_DOUBLE_EQ(g_FrameLoop.timer.speed, 30.7);
   EXPECT_EQ(G("room_speed"), "30.7");
 }
 
@@ -161,8 +161,8 @@ TEST_F(GlobalsTest, TheScriptCallsArguments) {
   RValue_SetArray(&args[1], a);
   RefArray_Resize(a, 3);
   RValue_SetReal(&a->m_pElements[1], 7);
-  g_pCurrentArguments = args;
-  g_CurrentArgumentCount = 2;
+  g_Call.arguments = args;
+  g_Call.argumentCount = 2;
   EXPECT_EQ(G("argument_count"), "2");
   EXPECT_EQ(G("argument0"), "10");
   EXPECT_EQ(G("argument1", 1), "7");
@@ -204,22 +204,22 @@ TEST_F(GlobalsTest, RoomInstancesAndViews) {
   S("room_width", 801.5);
   EXPECT_EQ(G("room_width"), "802");
   // Without a room.
-  CRoom* saved = g_pCurrentRoom;
-  g_pCurrentRoom = nullptr;
+  CRoom* saved = g_Room.current;
+  g_Room.current = nullptr;
   EXPECT_EQ(G("view_xview") + G("view_camera") + G("room_width") + G("instance_id", 0) + G("instance_count") +
                 G("view_current"),
             "-10-1-4-1-1");
   S("room_width", 5);  // nothing to change
-  g_pCurrentRoom = saved;
+  g_Room.current = saved;
   // A room that does not exist ends the game.
   EXPECT_EQ(Raised([] { S("room", 42.4); }), "Unexisting room number: 42");
-  EXPECT_EQ(g_RoomChangeRequest, ROOM_CHANGE_ABORT);
+  EXPECT_EQ(g_Room.changeRequest, ROOM_CHANGE_ABORT);
 }
 
 TEST_F(GlobalsTest, InputVariablesReachTheInputState) {
   S("keyboard_string", Text("h\xC3\xA9llo \xF0\x9F\x99\x82"));
   EXPECT_EQ(G("keyboard_string"), "\"h\xC3\xA9llo \xF0\x9F\x99\x82\"");
-  EXPECT_EQ(g_IOTextLength, 8) << "the emoji takes two UTF-16 units";
+  EXPECT_EQ(g_IO.textLength, 8) << "the emoji takes two UTF-16 units";
   S("keyboard_string", Real(3));
   EXPECT_EQ(G("keyboard_string"), "\"\"");
   const std::string longText(1500, 'k');

@@ -24,8 +24,8 @@ struct EndLog {
   static inline int endingSeen = 0;
 };
 void EndScriptA(QXObjectBase* self, QXObjectBase* other) {
-  EndLog::calls.push_back(self == g_pGlobal && other == g_pGlobal ? "A on global" : "A");
-  EndLog::endingSeen += g_fGameEnding ? 1 : 0;
+  EndLog::calls.push_back(self == g_Globals.global && other == g_Globals.global ? "A on global" : "A");
+  EndLog::endingSeen += g_Room.gameEnding ? 1 : 0;
 }
 void EndScriptB(QXObjectBase*, QXObjectBase*) { EndLog::calls.push_back("B"); }
 
@@ -38,7 +38,7 @@ class RoomChangeTest : public VarWorld {
     for (int i = 0; i < 4; ++i) Room_Add(new CRoom());
     const int32_t order[] = {2, 0, 1};  // room 3 exists but is not in the order
     Room_SetOrder(order, 3);
-    g_CurrentRoomIndex = 0;
+    g_Room.currentIndex = 0;
     Lines().clear();
     Console_SetLogCallback(CaptureLine);
     EndLog::calls.clear();
@@ -46,25 +46,15 @@ class RoomChangeTest : public VarWorld {
   }
   void TearDown() override {
     Console_SetLogCallback(nullptr);
-    Room_DeleteAll();
-    Room_SetOrder(nullptr, 0);
-    g_CurrentRoomIndex = -1;
-    g_TransitionKind = 0;
-    g_fDebuggerRestartPending = false;
-    g_GameFile.modernRuntime = false;
-    g_GameFile.debuggerDisabled = false;
-    g_GameChunks.gameEndCodes = nullptr;
-    g_GameChunks.gameEndCount = 0;
-    VarWorld::TearDown();
   }
 
   // What a request does: the request afterwards and the error it raised.
   template <typename F>
   std::string Request(F fn) {
-    g_RoomChangeRequest = ROOM_CHANGE_NONE;
-    g_TransitionKind = 5;
+    g_Room.changeRequest = ROOM_CHANGE_NONE;
+    g_Room.transitionKind = 5;
     std::string error = Raised(fn);
-    return std::to_string(g_RoomChangeRequest) + (error.empty() ? "" : " " + error);
+    return std::to_string(g_Room.changeRequest) + (error.empty() ? "" : " " + error);
   }
 };
 
@@ -103,22 +93,22 @@ TEST_F(RoomChangeTest, RequestsSetTheRoomOrEndTheGame) {
       {"restart", 0, Game_RequestRestart, "-200"},
   };
   for (const Row& r : rows) {
-    g_CurrentRoomIndex = r.current;
+    g_Room.currentIndex = r.current;
     EXPECT_EQ(Request(r.request), r.expect) << r.what;
   }
   // Every room request resets the transition kind.
   Request([] { Room_RequestGoto(1); });
-  EXPECT_EQ(g_TransitionKind, 0);
+  EXPECT_EQ(g_Room.transitionKind, 0);
 }
 
 TEST_F(RoomChangeTest, NoRoomChangeWhileTheGameEnds) {
   for (int ending : {ROOM_CHANGE_END_GAME, ROOM_CHANGE_ABORT}) {
     Lines().clear();
-    g_RoomChangeRequest = ending;
-    g_TransitionKind = 5;
+    g_Room.changeRequest = ending;
+    g_Room.transitionKind = 5;
     EXPECT_EQ(Raised([] { Room_RequestGoto(99); }), "");
-    EXPECT_EQ(g_RoomChangeRequest, ending);
-    EXPECT_EQ(g_TransitionKind, 5);
+    EXPECT_EQ(g_Room.changeRequest, ending);
+    EXPECT_EQ(g_Room.transitionKind, 5);
     EXPECT_EQ(Lines(), (std::vector<std::string>{"Unable to change room when exiting the game\n"}));
   }
 }
@@ -138,7 +128,7 @@ TEST_F(RoomChangeTest, RestartTellsTheDebuggerOnlyInTheModernRuntime) {
   g_GameFile.debuggerDisabled = false;
   Game_RequestRestart();
   EXPECT_EQ(messages, (std::vector<std::string>{"2 Game restarted"}));
-  EXPECT_EQ(g_RoomChangeRequest, ROOM_CHANGE_RESTART);
+  EXPECT_EQ(g_Room.changeRequest, ROOM_CHANGE_RESTART);
 }
 
 TEST_F(RoomChangeTest, GameEndRunsTheGameEndScriptsOnce) {
@@ -147,22 +137,22 @@ TEST_F(RoomChangeTest, GameEndRunsTheGameEndScriptsOnce) {
   g_GameChunks.gameEndCodes = reinterpret_cast<const uint8_t*>(endCodes);
   g_GameChunks.gameEndCount = 2;
 
-  g_fDebuggerRestartPending = true;
+  g_Room.debuggerRestartPending = true;
   Game_End();
   EXPECT_TRUE(EndLog::calls.empty());
-  EXPECT_EQ(g_RoomChangeRequest, ROOM_CHANGE_NONE);
-  g_fDebuggerRestartPending = false;
+  EXPECT_EQ(g_Room.changeRequest, ROOM_CHANGE_NONE);
+  g_Room.debuggerRestartPending = false;
 
   Game_End();
   EXPECT_EQ(EndLog::calls, (std::vector<std::string>{"A on global", "B"}));
   EXPECT_EQ(EndLog::endingSeen, 1);
-  EXPECT_FALSE(g_fGameEnding);
+  EXPECT_FALSE(g_Room.gameEnding);
   EXPECT_EQ(g_GameChunks.gameEndCount, -1);
-  EXPECT_EQ(g_RoomChangeRequest, ROOM_CHANGE_END_GAME);
+  EXPECT_EQ(g_Room.changeRequest, ROOM_CHANGE_END_GAME);
 
-  g_RoomChangeRequest = ROOM_CHANGE_NONE;
+  g_Room.changeRequest = ROOM_CHANGE_NONE;
   Game_End();
   EXPECT_EQ(EndLog::calls.size(), 2u);
-  EXPECT_EQ(g_RoomChangeRequest, ROOM_CHANGE_END_GAME);
+  EXPECT_EQ(g_Room.changeRequest, ROOM_CHANGE_END_GAME);
 }
 }  // namespace

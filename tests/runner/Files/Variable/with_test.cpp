@@ -68,7 +68,7 @@ TEST_F(WithTest, ObjectTargetsTakeChildrenAndPendingInstancesOnce) {
   b->Deactivate();
   world.Room().ApplyPendingActivations();
   b->Activate();
-  ASSERT_TRUE(InstanceArray_Contains(&g_PendingActivation, b));
+  ASSERT_TRUE(InstanceArray_Contains(&g_Instances.pendingActivation, b));
   Run run = With(Real(enemy));
   EXPECT_EQ(run.begin, 3);
   // Collected a, c, then b moved to the end: visited b, c, a.
@@ -154,9 +154,9 @@ TEST_F(WithTest, InvalidReferencesRaiseOrIterateNothing) {
     WithIterator it;
     EXPECT_EQ(Raised([&] { WithIterator_Begin(&it, &self, &other, target); }), "invalid with reference");
     // Suppressed, the loop visits nothing and leaves self alone.
-    g_fSuppressErrors = true;
+    g_Error.suppressErrors = true;
     EXPECT_EQ(WithIterator_Begin(&it, &self, &other, target), 0);
-    g_fSuppressErrors = false;
+    g_Error.suppressErrors = false;
     EXPECT_EQ(self, caller);
     EXPECT_FALSE(WithIterator_Next(&it, &self));
     WithIterator_End(&it, &self, &other);

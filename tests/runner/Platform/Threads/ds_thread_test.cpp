@@ -12,13 +12,13 @@
 #include "Files/Code/GC.h"
 #include "Files/Code/RefString.h"
 #include "Files/Support/Support_Data_Structures.h"
-#include "fixtures/CollectorTeardown.h"
+#include "fixtures/RunnerTest.h"
 
 namespace {
 
 TEST(DsMutexTest, MapsMadeAndFilledByWorkersWhileTheGameThreadReadsThem) {
-  g_GCEnabled = true;
-  g_GCThreadedSweep = false;
+  g_GCFlags.enabled = true;
+  g_GCFlags.threadedSweep = false;
   GC_CreateGlobals();
   const int shared = DsMap_Create();
   const int list = DsList_Create();
@@ -91,8 +91,7 @@ TEST(DsMutexTest, MapsMadeAndFilledByWorkersWhileTheGameThreadReadsThem) {
   DsList_Destroy(list);
   int highest = 0, slots = 0;
   EXPECT_EQ(DsMap_CountInUse(&highest, &slots), 1);
-  DS_FreeAll();
-  kwtest::ReleaseCollector("collected objects left behind by the containers");
+  kwtest::ResetRunner();
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ class GCThreadTest : public GCWorld {
  protected:
   void SetUp() override {
     GCWorld::SetUp();
-    g_GCThreadedSweep = true;
+    g_GCFlags.threadedSweep = true;
     GC_StartThread();
     // The first sweep takes the threaded setting; start from a finished collection.
     GC_Collect(0);
@@ -81,7 +81,7 @@ TEST_F(GCThreadTest, ReleasesFoundByTheCollectorThreadWaitForTheGameThread) {
 TEST_F(GCThreadTest, ArrayFreedOnTheThreadIsDeletedOnItsNextPass) {
   RValue text;
   RValue_InitString(&text, "element");
-  RValue* slot = g_pGlobal->GetMemberForWrite("list");
+  RValue* slot = g_Globals.global->GetMemberForWrite("list");
   RValue_Assign(RefArray_ElementForWrite(slot, 1), &text);
   RValue_SetUndefined(slot);  // drops the array
 
@@ -122,7 +122,7 @@ TEST_F(GCThreadTest, DyingHoldersAndTheirArraysInAnyTableOrder) {
 }
 
 TEST_F(GCThreadTest, SwitchingThreadedSweepingOffFreesOnTheGameThread) {
-  g_GCThreadedSweep = false;
+  g_GCFlags.threadedSweep = false;
   GC_Collect(0);  // this sweep still hands over; it takes the new setting for the next
   WaitIdle();
   GC_ApplyDeferredReleases();

@@ -20,13 +20,14 @@
 #include "Files/Code/Variable.h"
 #include "Files/Run/Options.h"
 #include "Files/Run/RoomChange.h"
+#include "fixtures/RunnerTest.h"
 
 // What the intercepted exit throws.
 struct ExitCalled {
   int code;
 };
 
-class ErrorWorld : public ::testing::Test {
+class ErrorWorld : public kwtest::RunnerTest {
  public:
   static std::vector<std::string>& Lines() {
     static std::vector<std::string> lines;
@@ -52,42 +53,19 @@ class ErrorWorld : public ::testing::Test {
 
  protected:
   void SetUp() override {
-    g_GCEnabled = true;
-    g_GCHeadless = false;
-    g_GCThreadedSweep = false;
-    g_GCCreationGeneration = 0;
+    g_GCFlags.threadedSweep = false;
     GC_CreateGlobals();
-    Function_FreeTable();
     JSLanguage_Register();
     Variable_InitNames(0, 8);
     Lines().clear();
     Console_SetStandardOutput(false);
     Console_SetLogCallback([](const char* text) { Lines().emplace_back(text); });
     Runner_SetExitHandler([](int code) { throw ExitCalled{code}; });
-    ResetDisplay();
   }
   void TearDown() override {
     Runner_SetExitHandler(nullptr);
     Console_SetLogCallback(nullptr);
     Console_SetStandardOutput(true);
-    ResetDisplay();
-    g_fSuppressErrors = false;
-    Exception_Reset();
-    Function_FreeTable();
-    GC_ReleaseGlobals();
-    for (int i = 0; i < 3 && g_GC.table.liveCount > 0; ++i) GC_CollectAll();
-    GC_StopThread();
-    GC_Reset();
-    ObjectPool_FreeAll();
-    Variable_FreeNames();
-  }
-  static void ResetDisplay() {
-    g_fErrorAborting = false;
-    g_fErrorOccurred = false;
-    g_RoomChangeRequest = ROOM_CHANGE_NONE;
     g_ProcessExitCode = 0;
-    g_Options.headless = false;
-    g_Options.showErrorDialogs = true;
-    Error_SetLastText(nullptr);
   }
 };

@@ -50,7 +50,7 @@ TEST(CallStackTest, RecordsInnermostFirstWithLinesCountedFromOne) {
 }
 
 TEST(CallStackTest, EmptyStackGivesOnlyTheClosingZero) {
-  ASSERT_EQ(g_pStackTraceHead, nullptr);
+  ASSERT_EQ(g_Call.stackTrace, nullptr);
   EXPECT_EQ(CallStack(0), (std::vector<std::string>{"0"}));
 }
 

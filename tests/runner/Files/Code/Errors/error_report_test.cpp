@@ -51,9 +51,9 @@ TEST_F(ErrorReportTest, UncaughtErrorPrintsTheFramedReportAndExitsWith1) {
   EXPECT_EQ(g_ProcessExitCode, 1);
   EXPECT_STREQ(Error_GetLastText(), report.c_str());
   // Every shown error ends the game.
-  EXPECT_TRUE(g_fErrorOccurred);
-  EXPECT_TRUE(g_fErrorAborting);
-  EXPECT_EQ(g_RoomChangeRequest, ROOM_CHANGE_ABORT);
+  EXPECT_TRUE(g_Error.occurred);
+  EXPECT_TRUE(g_Error.aborting);
+  EXPECT_EQ(g_Room.changeRequest, ROOM_CHANGE_ABORT);
   // Without a window the scripted dialog prints the re-flowed text and aborts.
   EXPECT_NE(dialog.find(std::string(43, '_') + "\r\n" + std::string(ERROR_REPORT_RULE_WIDTH, '#') + "\r\n"),
             std::string::npos)
@@ -75,7 +75,9 @@ TEST_F(ErrorReportTest, DialogOnlyWhenNeitherHeadlessNorNoErrors) {
     bool headless, dialogs, shown;
   } cases[] = {{false, true, true}, {true, true, false}, {false, false, false}, {true, false, false}};
   for (const Case& c : cases) {
-    ResetDisplay();
+    // Each case shows its error as the game's first.
+    Error_ResetState();
+    g_Room.changeRequest = ROOM_CHANGE_NONE;
     Lines().clear();
     g_Options.headless = c.headless;
     g_Options.showErrorDialogs = c.dialogs;
@@ -86,7 +88,7 @@ TEST_F(ErrorReportTest, DialogOnlyWhenNeitherHeadlessNorNoErrors) {
     // Logged, remembered and fatal either way.
     EXPECT_EQ(AllLines(), "ERROR!!! :: bad thing\n");
     EXPECT_STREQ(Error_GetLastText(), "bad thing");
-    EXPECT_EQ(g_RoomChangeRequest, ROOM_CHANGE_ABORT);
+    EXPECT_EQ(g_Room.changeRequest, ROOM_CHANGE_ABORT);
   }
 }
 
@@ -100,11 +102,11 @@ TEST_F(ErrorReportTest, OnceAbortingLaterErrorsAreNotShownAgain) {
 
 TEST_F(ErrorReportTest, SuppressedErrorsAreShownWithoutTheLogLine) {
   g_Options.headless = true;
-  g_fSuppressErrors = true;
+  g_Error.suppressErrors = true;
   Error_Show("quiet");
   EXPECT_TRUE(Lines().empty());
   EXPECT_STREQ(Error_GetLastText(), "quiet");
-  EXPECT_TRUE(g_fErrorOccurred);
+  EXPECT_TRUE(g_Error.occurred);
 }
 
 // --- the game's own handler -----------------------------------------------------------------
@@ -151,8 +153,8 @@ TEST_F(HandlerTest, HandlerResultBecomesTheExitCode) {
   EXPECT_EQ(g_ProcessExitCode, 5);
   EXPECT_EQ(s_handlerGot.pObj, raised.value.get()->pObj) << "the handler gets the exception value";
   EXPECT_TRUE(Lines().empty()) << "no report when the game handles it";
-  EXPECT_FALSE(g_fErrorOccurred);
-  EXPECT_TRUE(g_fSuppressErrors) << "errors stay suppressed for good";
+  EXPECT_FALSE(g_Error.occurred);
+  EXPECT_TRUE(g_Error.suppressErrors) << "errors stay suppressed for good";
 }
 
 TEST_F(HandlerTest, HandlerReturningNothingExitsWith0) {

@@ -9,11 +9,12 @@
 #include "Files/Code/Console.h"
 #include "Files/Code/Language.h"
 #include "fixtures/MiniWorld.h"
+#include "fixtures/RunnerTest.h"
 
 namespace {
 std::vector<std::string> s_lines;
 
-class UncaughtDispatchTest : public ::testing::Test {
+class UncaughtDispatchTest : public kwtest::RunnerTest {
  protected:
   kwtest::MiniWorld world;
   void SetUp() override {
@@ -21,17 +22,12 @@ class UncaughtDispatchTest : public ::testing::Test {
     Console_SetStandardOutput(false);
     Console_SetLogCallback([](const char* text) { s_lines.emplace_back(text); });
     Runner_SetExitHandler([](int code) { throw ExitCalled{code}; });
-    g_fErrorAborting = false;
     g_Options.headless = true;
   }
   void TearDown() override {
     Runner_SetExitHandler(nullptr);
     Console_SetLogCallback(nullptr);
     Console_SetStandardOutput(true);
-    g_fErrorAborting = false;
-    g_fErrorOccurred = false;
-    g_Options.headless = false;
-    Error_SetLastText(nullptr);
   }
   // Performs the handler's event on a new instance; the exit code the report ended
   // with, -1 when the dispatch returned.
@@ -85,6 +81,6 @@ TEST_F(UncaughtDispatchTest, UncaughtReferenceErrorIsReportedAndEndsTheProcess) 
 TEST_F(UncaughtDispatchTest, UncaughtRuntimeErrorNamesTheEvent) {
   EXPECT_EQ(Dispatch(RuntimeError), 1);
   EXPECT_NE(Log().find("for object thrower:\n\n\nplain failure\n"), std::string::npos) << Log();
-  EXPECT_EQ(g_EventDispatchDepth, 0);
+  EXPECT_EQ(g_Events.dispatchDepth, 0);
 }
 }  // namespace

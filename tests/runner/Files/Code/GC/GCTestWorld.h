@@ -1,7 +1,7 @@
 #pragma once
 // A collector world for tests: global struct and root container in the oldest
-// generation, every collector statistic reset, and a teardown that collects
-// everything and checks that nothing was left registered.
+// generation and every collector statistic reset; the runner's reset after the test
+// collects everything and checks that nothing was left registered.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,29 +15,17 @@
 #include "Files/Code/QXObjectBase.h"
 #include "Files/Code/Variable.h"
 #include "Platform/Timing.h"
-#include "fixtures/CollectorTeardown.h"
+#include "fixtures/RunnerTest.h"
 
-class GCWorld : public ::testing::Test {
+class GCWorld : public kwtest::RunnerTest {
  protected:
   void SetUp() override {
-    g_GCEnabled = true;
-    g_GCAutoCollect = true;
-    g_GCCollectRequested = false;
-    g_GCHeadless = false;
-    g_GCMainLoopRunning = false;
-    g_GCThreadedSweep = false;
-    g_GCFrameBudget = 100;
-    g_GCCreationGeneration = 0;
+    g_GCFlags.threadedSweep = false;
     ResetStatistics();
     GC_CreateGlobals();
   }
 
-  void TearDown() override {
-    g_GCMainLoopRunning = false;
-    g_GCFrameBudget = 100;
-    Timing_SetClock(nullptr);
-    kwtest::ReleaseCollector("objects left registered after the world was dropped");
-  }
+  void TearDown() override { Timing_SetClock(nullptr); }
 
   // Statistics survive GC_Reset by design; tests start from a clean history.
   // Index ranges are left alone: they are how the collector finds the objects.
@@ -104,5 +92,5 @@ class GCWorld : public ::testing::Test {
     }
     return h;
   }
-  static void Hold(const char* name, QXObjectBase* obj) { g_pGlobal->SetMemberObject(name, obj, 0); }
+  static void Hold(const char* name, QXObjectBase* obj) { g_Globals.global->SetMemberObject(name, obj, 0); }
 };

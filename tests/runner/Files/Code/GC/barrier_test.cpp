@@ -38,9 +38,7 @@ QXObjectBase* NewChild() {
 
 RValue ObjectValue(QXObjectBase* obj) {
   RValue v;
-  RValue_InitUndefined(&v);
-  v.pObj = obj;
-  v.kind = VALUE_OBJECT;
+  RValue_InitObject(&v, obj);
   return v;
 }
 
@@ -149,18 +147,18 @@ class BarrierTest : public GCWorld {
 TEST_F(BarrierTest, AYoungObjectStoredIntoAnOldOneSurvivesAYoungCollection) {
   for (const Path& path : kPaths) {
     SCOPED_TRACE(path.name);
-    g_GCCreationGeneration = 4;
+    g_GCFlags.creationGeneration = 4;
     QXObjectBase* parent = NewStruct();
     Hold("parent", parent);
     QXObjectBase* holder = path.prepare(parent);
-    g_GCCreationGeneration = 0;
+    g_GCFlags.creationGeneration = 0;
     QXObjectBase* child = NewChild();
     QXObjectBase* kept = path.store(parent, holder, child);
     ASSERT_NE(kept, nullptr);
     CWeakRef* watch = Watch(kept);
     GC_Collect(0);
     EXPECT_EQ(watch->m_pTarget, kept) << "freed by a young collection";
-    RValue_SetUndefined(g_pGlobal->GetMemberForWrite("parent"));
+    RValue_SetUndefined(g_Globals.global->GetMemberForWrite("parent"));
     ObjectContainer_Remove(watch);
     TimeSource_Free();
     TimeSource_Init();
@@ -178,7 +176,7 @@ TEST_F(BarrierTest, AnObjectStoredDuringAnIncrementalMarkSurvivesIt) {
     QXObjectBase* child = NewChild();  // unreachable while the mark begins
     CWeakRef* watch = Watch(child);
     Timing_SetClock(&kTickClock);
-    g_GCFrameBudget = 0;
+    g_GCFlags.frameBudget = 0;
     for (int i = 0; i < 500 && holder->m_markStamp != g_GC.stamp; ++i) GC_Collect(-1);
     ASSERT_EQ(holder->m_markStamp, g_GC.stamp);
     ASSERT_EQ(g_GC.markingState, 1) << "the mark must still be in progress";
@@ -192,8 +190,8 @@ TEST_F(BarrierTest, AnObjectStoredDuringAnIncrementalMarkSurvivesIt) {
     ASSERT_EQ(g_GC.markingState, 0);
     EXPECT_EQ(watch->m_pTarget, kept) << "freed by the mark it was stored during";
     Timing_SetClock(nullptr);
-    g_GCFrameBudget = 100;
-    RValue_SetUndefined(g_pGlobal->GetMemberForWrite("parent"));
+    g_GCFlags.frameBudget = 100;
+    RValue_SetUndefined(g_Globals.global->GetMemberForWrite("parent"));
     ObjectContainer_Remove(watch);
     TimeSource_Free();
     TimeSource_Init();

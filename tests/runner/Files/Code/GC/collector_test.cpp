@@ -26,7 +26,7 @@ const TimingClock kTickClock = {TickNow, TickSleep, nullptr};
 
 void UseOneObjectSteps() {
   Timing_SetClock(&kTickClock);
-  g_GCFrameBudget = 0;
+  g_GCFlags.frameBudget = 0;
 }
 
 TEST_F(CollectorTest, ReachableSurvivesUnreachableIsFreed) {
@@ -43,7 +43,7 @@ TEST_F(CollectorTest, ReachableSurvivesUnreachableIsFreed) {
 
   // An array element keeps its object alive too.
   QXObjectBase* element = NewStruct();
-  RValue* slot = g_pGlobal->GetMemberForWrite("list");
+  RValue* slot = g_Globals.global->GetMemberForWrite("list");
   RValue* e = RefArray_ElementForWrite(slot, 2);
   RValue_SetObject(e, element, slot->pArray);
   GC_Collect(4);
@@ -111,7 +111,7 @@ RValue* DisposeHook(QXObjectBase*, QXObjectBase*, RValue* result, int, RValue**)
 }
 
 TEST_F(CollectorTest, DisposeHookRunsOnceAndTheNextCollectionFrees) {
-  g_GCMainLoopRunning = true;
+  g_GCFlags.mainLoopRunning = true;
   s_disposeCalls = 0;
   QXObjectBase* obj = NewStruct();
   RValue hook;
@@ -177,9 +177,9 @@ TEST_F(CollectorTest, YoungObjectStoredIntoAMarkedObjectSurvivesTheMark) {
 }
 
 TEST_F(CollectorTest, ObjectStoreWithItsHolderKeepsAYoungObjectFromAYoungCollection) {
-  g_GCCreationGeneration = 3;
+  g_GCFlags.creationGeneration = 3;
   QXObjectBase* old = NewStruct();
-  g_GCCreationGeneration = 0;
+  g_GCFlags.creationGeneration = 0;
   Hold("old", old);
   RValue* slot = old->GetOrCreateSlot(Variable_GetOrAddId("young"));
 
@@ -209,11 +209,11 @@ TEST_F(CollectorTest, CollectionsPromoteByTheirTarget) {
   for (const auto& c : cases) {
     QXObjectBase* objs[4];
     for (int g = 0; g < 4; ++g) {
-      g_GCCreationGeneration = g;
+      g_GCFlags.creationGeneration = g;
       objs[g] = NewStruct();
       GC_AddRoot(objs[g]);
     }
-    g_GCCreationGeneration = 0;
+    g_GCFlags.creationGeneration = 0;
     GC_Collect(c.target);
     for (int g = 0; g < 4; ++g) {
       EXPECT_TRUE(Registered(objs[g]));
@@ -305,23 +305,23 @@ TEST_F(CollectorTest, GrowingSurvivorsClimbOneGenerationPerCollection) {
 }
 
 TEST_F(CollectorTest, AutomaticCollectionOffStillHonoursARequest) {
-  g_GCAutoCollect = false;
+  g_GCFlags.autoCollect = false;
   QXObjectBase* garbage = NewStruct();
   GC_Collect(-1);
   EXPECT_TRUE(Registered(garbage));
   EXPECT_EQ(g_GC.collectionCounter, 0);
-  g_GCCollectRequested = true;
+  g_GCFlags.collectRequested = true;
   GC_Collect(-1);
   EXPECT_FALSE(Registered(garbage));
-  EXPECT_FALSE(g_GCCollectRequested);
+  EXPECT_FALSE(g_GCFlags.collectRequested);
   EXPECT_EQ(g_GC.collectionCounter, 1);
 }
 
 TEST_F(CollectorTest, HeadlessCollectAllDoesNothing) {
   QXObjectBase* garbage = NewStruct();
-  g_GCHeadless = true;
+  g_GCFlags.headless = true;
   GC_CollectAll();
-  g_GCHeadless = false;
+  g_GCFlags.headless = false;
   EXPECT_TRUE(Registered(garbage));
   GC_CollectAll();
   EXPECT_FALSE(Registered(garbage));
@@ -380,7 +380,7 @@ TEST_F(CollectorTest, NestedArraysDyingInOneGameThreadSweepAreFreedSafely) {
   // Held by each other and by a struct, all unreachable: whatever the walk order,
   // no release may reach an array the sweep already deleted (the address sanitizer
   // reports one).
-  g_GCThreadedSweep = false;
+  g_GCFlags.threadedSweep = false;
   RValue outer, inner;
   RValue_InitUndefined(&outer);
   RValue_InitUndefined(&inner);

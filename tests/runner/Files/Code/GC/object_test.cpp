@@ -146,7 +146,7 @@ TEST_F(ObjectTest, InitClassMakesThePrototypeOnceAsARoot) {
   EXPECT_STREQ(proto->m_pClassName, "ThingPrototype");
   EXPECT_TRUE(a->IsMembersWritable());
   EXPECT_NE(a->m_getHook, nullptr);
-  EXPECT_TRUE(static_cast<GCObjectContainer*>(g_pRootContainer)->Contains(proto));
+  EXPECT_TRUE(static_cast<GCObjectContainer*>(g_Globals.rootContainer)->Contains(proto));
 
   s_getterCalls = 0;
   RValue* size = b->GetVarRef(Variable_FindIdByName("size"));
@@ -165,7 +165,7 @@ TEST_F(ObjectTest, DisposeSlotOnlyWhileTheMainLoopRunsAndOnlyForObjects) {
   obj->SetMemberObject("@@Dispose@@", method.pObj, 0);
   other->SetMemberReal("@@Dispose@@", 1.0, 0);
   EXPECT_EQ(obj->GetDisposeSlot(), nullptr) << "before the main loop";
-  g_GCMainLoopRunning = true;
+  g_GCFlags.mainLoopRunning = true;
   EXPECT_EQ(obj->GetDisposeSlot(), obj->FindMember("@@Dispose@@"));
   EXPECT_EQ(other->GetDisposeSlot(), nullptr);
 }
@@ -214,7 +214,7 @@ TEST_F(ObjectTest, MethodCreateBindsSelfAndSharesTheScriptsStaticStruct) {
   EXPECT_STREQ(s_scriptStatic->m_pClassName, "scr_count");
   ASSERT_NE(s_scriptStatic->m_pPrototype, nullptr);
   EXPECT_STREQ(s_scriptStatic->m_pPrototype->m_pClassName, "Object");
-  EXPECT_EQ(ma->m_pPrototype, g_pMethodPrototype);
+  EXPECT_EQ(ma->m_pPrototype, g_Globals.methodPrototype);
 
   GC_Collect(4);
   EXPECT_TRUE(Registered(s_scriptStatic)) << "static structs are roots";

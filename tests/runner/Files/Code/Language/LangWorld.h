@@ -17,28 +17,15 @@
 #include "Files/Code/QXObjectBase.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/Variable.h"
-#include "fixtures/CollectorTeardown.h"
 #include "fixtures/Raised.h"
+#include "fixtures/RunnerTest.h"
 
-class LangWorld : public ::testing::Test {
+class LangWorld : public kwtest::RunnerTest {
  public:
   void SetUp() override {
-    g_GCEnabled = true;
-    g_GCHeadless = false;
-    g_GCThreadedSweep = false;
-    g_GCCreationGeneration = 0;
-    g_fSuppressErrors = false;
+    g_GCFlags.threadedSweep = false;
     GC_CreateGlobals();
-    Function_FreeTable();
     JSLanguage_Register();
-  }
-
-  void TearDown() override {
-    g_fSuppressErrors = false;
-    g_pCurrentVMFrame = nullptr;
-    Exception_Reset();
-    Function_FreeTable();
-    kwtest::ReleaseCollector("objects left registered after the world was dropped");
   }
 
   // Values the test holds; released at the end of the test.

@@ -132,11 +132,10 @@ class InterpreterFrames : public ExceptionTest {
     frame.stackTop = stack + 64;
     frame.tryStack = &tries;
     frame.code = code;
-    g_pCurrentVMFrame = &frame;
+    g_Call.vmFrame = &frame;
   }
   void TearDown() override {
     while (tries.top) Call("@@try_unhook@@", nullptr, {});
-    g_pCurrentVMFrame = nullptr;
     ExceptionTest::TearDown();
   }
   void Hook(double catchAt, double finallyAt) {

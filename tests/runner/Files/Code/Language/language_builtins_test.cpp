@@ -59,14 +59,14 @@ TEST_F(Constructors, NewWithAScriptNumberMakesAndReusesTheGlobal) {
   EXPECT_STREQ(obj->m_pClassName, "kts_Script_Point");
   EXPECT_EQ(obj->m_pPrototype, Script_GetByIndex(0)->m_pStaticStruct);
 
-  RValue* global = g_pGlobal->FindSlot(Variable_GetOrAddId("Point"));
+  RValue* global = g_Globals.global->FindSlot(Variable_GetOrAddId("Point"));
   ASSERT_NE(global, nullptr);
   ASSERT_EQ(RValue_Kind(*global), VALUE_OBJECT);
   QXObjectBase* ctor = global->pObj;
 
   Held second;
   Call("@@NewKTSObject@@", &second.v, {&number}, caller);
-  EXPECT_EQ(g_pGlobal->FindSlot(Variable_GetOrAddId("Point"))->pObj, ctor) << "the global is reused";
+  EXPECT_EQ(g_Globals.global->FindSlot(Variable_GetOrAddId("Point"))->pObj, ctor) << "the global is reused";
   EXPECT_NE(second.v.pObj, obj);
   EXPECT_EQ(g_ctorCalls, 2);
 }
@@ -95,9 +95,9 @@ TEST_F(Constructors, NewNeedsAConstructor) {
             "target function for 'new' must be a constructor");
   EXPECT_EQ(g_ctorCalls, 0);
   // With errors suppressed it still runs.
-  g_fSuppressErrors = true;
+  g_Error.suppressErrors = true;
   Call("@@NewKTSObject@@", &made.v, {&plainScript});
-  g_fSuppressErrors = false;
+  g_Error.suppressErrors = false;
   EXPECT_EQ(g_ctorCalls, 1);
 
   RValue text = Real(7);
@@ -110,7 +110,7 @@ TEST_F(LanguageBuiltinsTest, NewThroughConstructHooks) {
   RValue ctor = ObjValue(Function_MakeNativeObject(Struct_ToString, 0, true));
   Call("@@new@@", &made.v, {&ctor});
   ASSERT_EQ(RValue_Kind(made.v), VALUE_OBJECT);
-  EXPECT_EQ(made.v.pObj->m_pPrototype, g_pObjectPrototype);
+  EXPECT_EQ(made.v.pObj->m_pPrototype, g_Globals.objectPrototype);
 
   RValue noCtor = ObjValue(Function_MakeNativeObject(Struct_ToString, 0, false));
   EXPECT_EQ(Raised([&] { Call("@@new@@", &made.v, {&noCtor}); }),
@@ -163,7 +163,7 @@ TEST_F(LanguageBuiltinsTest, Literals) {
   Held obj;
   Call("@@NewObject@@", &obj.v, {});
   ASSERT_EQ(RValue_Kind(obj.v), VALUE_OBJECT);
-  EXPECT_EQ(obj.v.pObj->m_pPrototype, g_pObjectPrototype);
+  EXPECT_EQ(obj.v.pObj->m_pPrototype, g_Globals.objectPrototype);
   Held name;
   RValue_SetStringCopy(&name.v, "hp");
   RValue ten = Real(10);
@@ -192,7 +192,7 @@ TEST_F(LanguageBuiltinsTest, SelfOtherGlobalNullAndDelete) {
   Call("@@Other@@", &out.v, {}, self, other);
   EXPECT_EQ(out.v.pObj, other);
   Call("@@Global@@", &out.v, {});
-  EXPECT_EQ(out.v.pObj, g_pGlobal);
+  EXPECT_EQ(out.v.pObj, g_Globals.global);
   Call("@@Null@@", &out.v, {});
   EXPECT_EQ(RValue_Kind(out.v), VALUE_NULL);
   Call("@@NullObject@@", &out.v, {});
@@ -237,9 +237,9 @@ TEST_F(LanguageBuiltinsTest, RegistrationOrder) {
                          "exception_unhandled_handler", "@@instanceof@@", "@@Null@@", "@@NullObject@@",
                          "@@Other@@", "@@GetInstance@@", "@@GlobalScope@@", "@@NewObject@@",
                          "@@NewProperty@@", "@@CopyStatic@@"};
-  ASSERT_EQ(g_BuiltinFunctionCount, 27);
-  for (int i = 0; i < 27; ++i) EXPECT_STREQ(g_pBuiltinFunctions[i].name, names[i]);
-  EXPECT_EQ(g_pBuiltinFunctions[4].argc, 2);
-  EXPECT_EQ(g_pBuiltinFunctions[18].argc, 2);
+  ASSERT_EQ(g_Functions.count, 27);
+  for (int i = 0; i < 27; ++i) EXPECT_STREQ(g_Functions.entries[i].name, names[i]);
+  EXPECT_EQ(g_Functions.entries[4].argc, 2);
+  EXPECT_EQ(g_Functions.entries[18].argc, 2);
 }
 }  // namespace

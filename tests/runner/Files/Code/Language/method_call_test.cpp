@@ -99,7 +99,7 @@ TEST_F(MethodCallScripts, FunctionNumbersCallScriptsAndBuiltins) {
   EXPECT_EQ(g_seen.args, std::vector<double>{5});
   EXPECT_EQ(result.v.val, 201.0);
 
-  for (double bad : {double(SCRIPT_ID_BASE + 1), double(SCRIPT_ID_BASE + 9), -1.0, double(g_BuiltinFunctionCount)}) {
+  for (double bad : {double(SCRIPT_ID_BASE + 1), double(SCRIPT_ID_BASE + 9), -1.0, double(g_Functions.count)}) {
     RValue n = Real(bad);
     EXPECT_EQ(Raised([&] { Method_Call(caller, caller, &result.v, 0, &n, nullptr); }),
               "attempting to call invalid function with script index " + std::to_string((int)bad));
@@ -114,10 +114,10 @@ TEST_F(MethodCallScripts, FunctionNumbersCallScriptsAndBuiltins) {
 
   // With errors suppressed the call returns and leaves the result as it was.
   RValue_SetReal(&result.v, 3);
-  g_fSuppressErrors = true;
+  g_Error.suppressErrors = true;
   RValue n = Real(SCRIPT_ID_BASE + 1);
   Method_Call(caller, caller, &result.v, 0, &n, nullptr);
-  g_fSuppressErrors = false;
+  g_Error.suppressErrors = false;
   EXPECT_EQ(result.v.val, 3.0);
 }
 

@@ -266,7 +266,7 @@ TEST_F(PropertyTest, StructPrinting) {
 TEST_F(PropertyTest, FunctionObjectsAndInstanceTest) {
   QXObjectBase* f = Function_MakeNativeObject(Setter, 2, true);
   EXPECT_STREQ(f->m_pClassName, "Function");
-  EXPECT_EQ(f->m_pPrototype, g_pFunctionPrototype);
+  EXPECT_EQ(f->m_pPrototype, g_Globals.functionPrototype);
   EXPECT_EQ(Own(f, "length")->val, 2.0);
   EXPECT_EQ(Own(f, "length")->flags & PROP_ATTRIBUTE_MASK, 0u);
   EXPECT_NE(static_cast<CScriptRef*>(f)->m_pConstruct, nullptr);

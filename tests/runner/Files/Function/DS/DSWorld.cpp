@@ -49,10 +49,8 @@ std::vector<std::string>& DSWorld::Log() {
 
 DSWorld::DSWorld() {
   RValue_InitUndefined(&m_result);
-  g_GCEnabled = true;
-  g_GCThreadedSweep = false;
+  g_GCFlags.threadedSweep = false;
   GC_CreateGlobals();
-  Function_FreeTable();
   InitDataStructureFunctions();
   Log().clear();
   Console_SetLogCallback([](const char* text) { Log().push_back(text); });
@@ -62,12 +60,7 @@ DSWorld::DSWorld() {
 DSWorld::~DSWorld() {
   RValue_DestroyNoThrow(&m_result);
   for (RValue& s : m_strings) RValue_DestroyNoThrow(&s);
-  DS_FreeAll();
   Console_SetLogCallback(nullptr);
-  g_fSuppressErrors = false;
-  Options_Free();
-  Function_FreeTable();
-  kwtest::ReleaseCollector("collected objects left behind by the containers");
 }
 
 const RValue& DSWorld::Call(const char* name, std::vector<RValue> values) {

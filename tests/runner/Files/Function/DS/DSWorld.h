@@ -19,8 +19,8 @@
 #include "Files/Run/Options.h"
 #include "Files/Support/Support_Data_Structures.h"
 #include "Platform/Random.h"
-#include "fixtures/CollectorTeardown.h"
 #include "fixtures/Raised.h"
+#include "fixtures/RunnerTest.h"
 
 namespace dstest {
 
@@ -56,7 +56,7 @@ std::string Describe(const RValue& v);
 
 inline std::string ErrorOf(const std::function<void()>& fn) { return kwtest::RaisedMessage(fn, "(no error)"); }
 
-class DSWorld : public ::testing::Test {
+class DSWorld : public kwtest::RunnerTest {
  protected:
   DSWorld();
   ~DSWorld() override;

@@ -88,9 +88,9 @@ TEST_F(ListTest, NegativeAndHugeSetPositions) {
   EXPECT_EQ(Log(), (std::vector<std::string>{"LIST 0 index is negative (-2)\n"}));
   EXPECT_EQ(ErrorOf([&] { Call("ds_list_set_post", {Real(list), Real(-1), Real(5)}); }),
             "DS_LIST index is negative (-1)\n");
-  g_fSuppressErrors = true;
+  g_Error.suppressErrors = true;
   EXPECT_EQ(Text("ds_list_set_pre", {Real(list), Real(-1), Real(5)}), "real 5");
-  g_fSuppressErrors = false;
+  g_Error.suppressErrors = false;
   // Far past the end would ask for more memory than a list may have.
   EXPECT_EQ(ErrorOf([&] { Call("ds_list_set", {Real(list), Real(2000000000), Real(5)}); }),
             "DS_LIST index is too large (2000000000)\n");
@@ -224,7 +224,7 @@ TEST_F(ListTest, MissingArgumentsAndListsAreReported) {
   EXPECT_EQ(Text("ds_list_find_value", {Real(list), Real(0)}), "undefined");
   // No handle at all: the handle getter's own type error, nothing read past the arguments.
   EXPECT_NE(ErrorOf([&] { Call("ds_list_find_value", {}); }).find("expecting a Number"), std::string::npos);
-  g_fSuppressErrors = true;
+  g_Error.suppressErrors = true;
   EXPECT_EQ(Text("ds_list_size", {Real(42)}), "real 0");
 }
 

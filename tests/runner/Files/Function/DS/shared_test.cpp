@@ -71,13 +71,13 @@ TEST_F(SharedTest, StoredObjectsLiveAsLongAsTheirContainerHoldsThem) {
 
 TEST_F(SharedTest, FreeAllEmptiesEveryTable) {
   DS_FreeAll();
-  EXPECT_EQ(g_AsyncLoadMap, -1);
+  EXPECT_EQ(g_Async.loadMap, -1);
   New("ds_list_create");
   New("ds_map_create");
   New("ds_map_create");
   New("ds_queue_create");
   g_DsPrecision = 0.5;
-  g_AsyncLoadMap = 1;
+  g_Async.loadMap = 1;
   IBuffer counts;
   Debug_WriteDataStructureCounts(&counts);
   ASSERT_EQ(counts.m_usedSize, 24);
@@ -89,7 +89,7 @@ TEST_F(SharedTest, FreeAllEmptiesEveryTable) {
   EXPECT_EQ(DsGrid_CountInUse(&highest, &slots), 0);
   EXPECT_EQ(highest, -1);
   DS_FreeAll();
-  EXPECT_EQ(g_AsyncLoadMap, -1);
+  EXPECT_EQ(g_Async.loadMap, -1);
   EXPECT_EQ(g_DsPrecision, DS_DEFAULT_PRECISION);
   EXPECT_EQ(DsMap_CountInUse(&highest, &slots), 0);
   EXPECT_EQ(slots, 0);

@@ -148,8 +148,8 @@ MathsTest::MathsTest() {
   EXPECT_TRUE(Script_Prepare());
   Random_SetSeed(0);
   math_set_epsilon(0.00001);
-  g_fSuppressErrors = false;
-  g_fErrorSuppressed = false;
+  g_Error.suppressErrors = false;
+  g_Error.errorSuppressed = false;
 }
 
 MathsTest::~MathsTest() {
@@ -159,9 +159,9 @@ MathsTest::~MathsTest() {
   m_kept.clear();
   Function_FreeTable();
   math_set_epsilon(0.00001);
-  g_fSuppressErrors = false;
+  g_Error.suppressErrors = false;
   g_fRandomSeedReadOnly = false;
-  g_pCurrentSelf = nullptr;
+  g_Call.self = nullptr;
 }
 
 const RValue& MathsTest::Call(const char* name, std::vector<RValue> values, QXObjectBase* self, QXObjectBase* other) {

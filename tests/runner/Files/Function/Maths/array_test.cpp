@@ -90,7 +90,7 @@ TEST_F(Arrays, InPlaceWritesNeverClone) {
   RValue a = Arr({Real(1)});
   RValue b = Keep(a);
   a.pArray->m_pOwner = NewStruct();
-  g_pCurrentSelf = NewStruct();
+  g_Call.self = NewStruct();
   Call("array_set", {a, Real(0), Real(5)});
   Call("array_push", {a, Real(6), Real(7)});
   Call("array_insert", {a, Real(0), Real(4)});

@@ -200,13 +200,13 @@ TEST_F(Maths, ConversionsAndNumericTests) {
   }
   // A kind the reader cannot convert reads as 0 with its error held back, and the
   // suppressed-error flag is as it was.
-  g_fErrorSuppressed = false;
+  g_Error.errorSuppressed = false;
   RValue p;
   RValue_InitPointer(&p, nullptr);
   EXPECT_EQ(Text("is_nan", {p}), "false");
   EXPECT_EQ(Text("is_infinity", {Str("abc")}), "false");
-  EXPECT_FALSE(g_fErrorSuppressed);
-  EXPECT_FALSE(g_fSuppressErrors);
+  EXPECT_FALSE(g_Error.errorSuppressed);
+  EXPECT_FALSE(g_Error.suppressErrors);
   EXPECT_EQ(Text("is_infinity", {Real(-INFINITY)}), "true");
   EXPECT_EQ(Text("is_infinity", {Real(1e308)}), "false");
 }

@@ -90,7 +90,7 @@ TEST_F(Methods, KindTestsAndNames) {
   for (auto& c : cases) EXPECT_EQ(Text(c.name, {c.v}), c.expected) << c.name << " " << Show(c.v);
   // Kind flags in the upper bits make a value none of the kinds.
   RValue marked = Real(1);
-  marked.kind |= 0x80000000u;
+  RValue_SetKindMarks(&marked, 0x80000000u);
   EXPECT_EQ(Text("is_real", {marked}), "false");
   RValue unset;
   RValue_InitUnset(&unset);
@@ -113,7 +113,7 @@ TEST_F(Methods, KindTestsAndNames) {
   s->m_pPrototype = nullptr;
   s->m_pClassName = nullptr;
   EXPECT_EQ(Text("instanceof", {st}), "'<unknown>'");
-  EXPECT_EQ(Text("instanceof", {Object(g_pGlobal)}), "'global'");
+  EXPECT_EQ(Text("instanceof", {Object(g_Globals.global)}), "'global'");
 }
 
 TEST_F(Methods, WeakReferences) {

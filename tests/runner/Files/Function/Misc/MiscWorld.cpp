@@ -167,9 +167,9 @@ MiscTest::MiscTest() {
   EXPECT_TRUE(Script_Prepare());
   Date_Reset();
   Debug_Reset();
-  FrameTimer_SetSpeed(&g_FrameTimer, 0);
-  g_fSuppressErrors = false;
-  g_fErrorSuppressed = false;
+  FrameTimer_SetSpeed(&g_FrameLoop.timer, 0);
+  g_Error.suppressErrors = false;
+  g_Error.errorSuppressed = false;
 }
 
 MiscTest::~MiscTest() {
@@ -184,9 +184,9 @@ MiscTest::~MiscTest() {
   Variable_FreeBuiltIns();
   Date_Reset();
   Debug_Reset();
-  FrameTimer_SetSpeed(&g_FrameTimer, 0);
-  g_fSuppressErrors = false;
-  g_pCurrentSelf = nullptr;
+  FrameTimer_SetSpeed(&g_FrameLoop.timer, 0);
+  g_Error.suppressErrors = false;
+  g_Call.self = nullptr;
 }
 
 const RValue& MiscTest::Call(const char* name, std::vector<RValue> values, QXObjectBase* self, QXObjectBase* other) {

@@ -19,17 +19,17 @@ class DebugTest : public MiscTest {
  protected:
   void SetUp() override {
     Console_SetStandardOutput(false);
-    savedAuto_ = g_GCAutoCollect;
-    savedThreaded_ = g_GCThreadedSweep;
-    savedBudget_ = g_GCFrameBudget;
+    savedAuto_ = g_GCFlags.autoCollect;
+    savedThreaded_ = g_GCFlags.threadedSweep;
+    savedBudget_ = g_GCFlags.frameBudget;
   }
   void TearDown() override {
     Console_SetStandardOutput(true);
     Console_SetOutputDebugString(false);
-    g_GCAutoCollect = savedAuto_;
-    g_GCThreadedSweep = savedThreaded_;
-    g_GCFrameBudget = savedBudget_;
-    g_GCCollectRequested = false;
+    g_GCFlags.autoCollect = savedAuto_;
+    g_GCFlags.threadedSweep = savedThreaded_;
+    g_GCFlags.frameBudget = savedBudget_;
+    g_GCFlags.collectRequested = false;
     g_Options.vmTrace = false;
   }
   // The lines printed by one call.
@@ -111,9 +111,9 @@ TEST_F(DebugTest, DebugEventCommandsMatchByTheirStart) {
   Call("debug_event", {Str("VMTraceOff")});
   EXPECT_FALSE(g_Options.vmTrace);
   Call("debug_event", {Str("MultithreadGCOff")});
-  EXPECT_FALSE(g_GCThreadedSweep);
+  EXPECT_FALSE(g_GCFlags.threadedSweep);
   Call("debug_event", {Str("MultithreadGCOn")});
-  EXPECT_TRUE(g_GCThreadedSweep);
+  EXPECT_TRUE(g_GCFlags.threadedSweep);
   Call("debug_event", {Str("OutputDebugOn")});
   EXPECT_TRUE(Console_GetOutputDebugString());
   Call("debug_event", {Str("OutputDebugOff")});
@@ -142,7 +142,7 @@ TEST_F(DebugTest, CollectorControlsAndStatistics) {
   Call("gc_target_frame_time", {Real(-5)});
   EXPECT_EQ(Text("gc_get_target_frame_time", {}), "int64 0");
   Call("gc_target_frame_time", {Real(2500)});
-  EXPECT_EQ(g_GCFrameBudget, 2500);
+  EXPECT_EQ(g_GCFlags.frameBudget, 2500);
 
   Call("gc_enable", {Bool(false)});
   EXPECT_EQ(Text("gc_is_enabled", {}), "0");

@@ -140,9 +140,9 @@ TEST_F(EventTest, GameSpeedInFramesPerSecondOrMicrosecondsPerFrame) {
   EXPECT_EQ(Error("game_set_speed", {Real(-1), Real(0)}), "game_set_speed() - game time can't run backwards");
   EXPECT_EQ(Text("game_get_speed", {Real(0)}), "50");
   // Setting restarts the frame clock.
-  g_FrameTimer.elapsed = 12345;
+  g_FrameLoop.timer.elapsed = 12345;
   Call("game_set_speed", {Real(30.5), Real(0)});
-  EXPECT_EQ(g_FrameTimer.elapsed, 0);
+  EXPECT_EQ(g_FrameLoop.timer.elapsed, 0);
   EXPECT_EQ(Text("game_get_speed", {Real(0)}), "30.5");
   Call("game_set_speed", {Real(0), Real(1)});
   EXPECT_EQ(Text("game_get_speed", {Real(0)}), "0");

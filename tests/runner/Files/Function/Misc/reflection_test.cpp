@@ -130,7 +130,7 @@ TEST_F(ReflectionTest, GlobalsByNameReachTheGlobalStructAndTheGlobalBuiltIns) {
   EXPECT_EQ(Text("variable_global_get", {Name("x")}), "undefined");
   EXPECT_EQ(Text("variable_global_exists", {Name("x")}), "false");
   Call("variable_global_set", {Name("x"), Real(3)});
-  EXPECT_EQ(g_pGlobal->FindSlot(Variable_FindBuiltInIndex("x")), nullptr) << "ignored";
+  EXPECT_EQ(g_Globals.global->FindSlot(Variable_FindBuiltInIndex("x")), nullptr) << "ignored";
   Call("variable_global_set", {Name("score"), Real(250)});
   EXPECT_EQ(g_GlobalVars.score, 250);
   EXPECT_EQ(Text("variable_global_get", {Name("score")}), "250");

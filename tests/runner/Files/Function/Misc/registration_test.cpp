@@ -81,7 +81,7 @@ class RegistrationTest : public ::testing::Test {
   }
   static std::vector<std::string> Names(int from, int count) {
     std::vector<std::string> names;
-    for (int i = from; i < from + count && i < g_BuiltinFunctionCount; ++i) names.push_back(g_pBuiltinFunctions[i].name);
+    for (int i = from; i < from + count && i < g_Functions.count; ++i) names.push_back(g_Functions.entries[i].name);
     return names;
   }
   static std::vector<std::string> Without(const std::vector<std::string>& all, const std::vector<std::string>& gone) {
@@ -110,11 +110,11 @@ TEST_F(RegistrationTest, GroupsFollowTheirLabelsInTheFixedOrder) {
                           {"DS..", "ds_set_precision", 137},   {"Vantreo..", "@@NewKTSObject@@", 27}};
   int at = 0;
   for (const Group& g : groups) {
-    ASSERT_LT(at, g_BuiltinFunctionCount) << g.label;
-    EXPECT_STREQ(g_pBuiltinFunctions[at].name, g.first) << g.label << " starts at " << at;
+    ASSERT_LT(at, g_Functions.count) << g.label;
+    EXPECT_STREQ(g_Functions.entries[at].name, g.first) << g.label << " starts at " << at;
     at += g.size;
   }
-  EXPECT_EQ(g_BuiltinFunctionCount, at) << "no entry outside the known groups";
+  EXPECT_EQ(g_Functions.count, at) << "no entry outside the known groups";
 }
 
 TEST_F(RegistrationTest, TheMiscellaneousGroupInItsOrder) {
@@ -133,7 +133,7 @@ TEST_F(RegistrationTest, TheMiscellaneousGroupInItsOrder) {
                                                         {"struct_remove", "variable_struct_remove"},
                                                         {"time_bpm_to_seconds", "time_seconds_to_bpm"}};
   for (const auto& [a, b] : shared) {
-    EXPECT_EQ(g_pBuiltinFunctions[Function_FindBuiltin(a)].fn, g_pBuiltinFunctions[Function_FindBuiltin(b)].fn) << a;
+    EXPECT_EQ(g_Functions.entries[Function_FindBuiltin(a)].fn, g_Functions.entries[Function_FindBuiltin(b)].fn) << a;
   }
   const std::pair<const char*, int> counts[] = {{"event_perform_object", 3}, {"external_define", -1},
                                                 {"show_debug_message", -1},  {"gif_open", -1},
@@ -141,7 +141,7 @@ TEST_F(RegistrationTest, TheMiscellaneousGroupInItsOrder) {
                                                 {"date_create_datetime", 6}, {"game_get_speed", 2},
                                                 {"time_source_create", -1},  {"call_later", -1},
                                                 {"call_cancel", 1},          {"window_handle", 0}};
-  for (const auto& [name, argc] : counts) EXPECT_EQ(g_pBuiltinFunctions[Function_FindBuiltin(name)].argc, argc) << name;
+  for (const auto& [name, argc] : counts) EXPECT_EQ(g_Functions.entries[Function_FindBuiltin(name)].argc, argc) << name;
 }
 
 TEST_F(RegistrationTest, SteamAndTheOlderRuntimeLeaveTheirSectionsOut) {
@@ -150,7 +150,7 @@ TEST_F(RegistrationTest, SteamAndTheOlderRuntimeLeaveTheirSectionsOut) {
             Without(kMisc, {"external_define", "external_call", "external_free"}));
   int index = 0;
   EXPECT_FALSE(Function_ResolveName("external_call", &index));
-  EXPECT_STREQ(g_pBuiltinFunctions[Function_FindBuiltin("event_inherited") + 107].name, "time_source_create");
+  EXPECT_STREQ(g_Functions.entries[Function_FindBuiltin("event_inherited") + 107].name, "time_source_create");
 
   Register(false, false);
   EXPECT_EQ(Names(Function_FindBuiltin("event_inherited"), 100),

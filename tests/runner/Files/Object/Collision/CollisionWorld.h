@@ -30,12 +30,12 @@ class CollisionTest : public ::testing::Test {
   CollisionTest() {
     InstallSprites();
     g_GameOptions.integerBoundingBoxes = false;
-    g_CollisionAllInstancesMode = false;
+    g_Instances.collisionAllInstancesMode = false;
     RTree_Free();
   }
   ~CollisionTest() override {
     RTree_Free();
-    g_CollisionAllInstancesMode = false;
+    g_Instances.collisionAllInstancesMode = false;
     g_GameOptions.integerBoundingBoxes = false;
     kwtest::UninstallSprites();
   }

@@ -112,7 +112,7 @@ TEST_F(QueryTest, TheFirstAllInstancesQueryMakesEveryObjectCollidable) {
   EXPECT_FALSE(world.Object(other)->m_flags & OBJECTFLAG_COLLIDABLE);
   EXPECT_FALSE(world.Object(parent)->m_flags & OBJECTFLAG_COLLIDABLE);
   Rect(nullptr, 0, 0, 1, 1, TARGET_ALL);
-  EXPECT_TRUE(g_CollisionAllInstancesMode);
+  EXPECT_TRUE(g_Instances.collisionAllInstancesMode);
   for (int o : {parent, child, grandchild, other}) EXPECT_TRUE(world.Object(o)->m_flags & OBJECTFLAG_COLLIDABLE) << o;
   // Instances made later enter the index at once.
   CInstance* later = Make(parent, 50, 50, sprite);

@@ -47,7 +47,7 @@ TEST_F(StepTest, AStaticOverlappingPairFiresEveryStepEachHandlerOnce) {
     EXPECT_EQ(Count(aHits), 1) << step;
     EXPECT_EQ(Count(bHits), 1) << step;
     EXPECT_EQ(MiniWorld::TraceLog().size(), 2u) << step;
-    EXPECT_EQ(g_CollisionEventCount, 1) << step;
+    EXPECT_EQ(g_SpatialIndex.collisionEventCount, 1) << step;
   }
 }
 

@@ -11,7 +11,7 @@
 #include "Platform/Timing.h"
 #include "Window.h"
 #include "fixtures/FrameClock.h"
-#include "runner/Files/Run/Frame/FrameWorld.h"
+#include "fixtures/FrameWorld.h"
 
 namespace {
 using kwtest::FrameWorld;
@@ -25,7 +25,7 @@ class FrameBodyTest : public FrameWorld {};
 TEST_F(FrameBodyTest, AFrameRunsInputStepDrawScrollAndCollection) {
   FrameClock clock(1000, 1000000);
   clock.Install();
-  FrameBody_Reset();
+  FrameBody_Start();
   const int o = world.AddObject("o");
   world.Handle(o, EVENT_STEP, EVENT_STEP_NORMAL);
   world.Link();
@@ -35,8 +35,8 @@ TEST_F(FrameBodyTest, AFrameRunsInputStepDrawScrollAndCollection) {
   Run_FrameBody();
   EXPECT_EQ(Trace(), (Lines{"<Garbage Collector", ">", "<IO&Vantreo", ">", "<Update", "o:3.0@o", ">", "<Draw", "draw",
                             ">", "<Scroll", ">", "<Garbage Collector", ">"}));
-  EXPECT_EQ(g_DeltaTimeMicros, 250);
-  EXPECT_EQ(g_FrameNumber, 1);
+  EXPECT_EQ(g_Step.deltaTimeMicros, 250);
+  EXPECT_EQ(g_FrameBody.frameNumber, 1);
 }
 
 void GoToRoomInBeginStep(QXObjectBase* self, QXObjectBase* other) {
@@ -54,17 +54,17 @@ TEST_F(FrameBodyTest, ARoomGotoInBeginStepSkipsTheRestOfTheFrame) {
   CInstance* inst = world.Create(o, 10, 10);
   inst->hspeed = 4;
   RecordFrameServices();
-  g_fRunning = true;
-  g_RoomChangeRequest = ROOM_CHANGE_NONE;
+  g_FrameLoop.running = true;
+  g_Room.changeRequest = ROOM_CHANGE_NONE;
   Run_Frame();
   // No Step, End Step, motion, drawing, collection or present in that frame.
   EXPECT_EQ(Trace(), (Lines{"<TimingWait", ">", "<Garbage Collector", ">", "<IO&Vantreo", ">", "<Update", "o:3.1@o",
                             ">"}));
   EXPECT_EQ(inst->x, 10);
-  EXPECT_EQ(g_FrameNumber, 0);
+  EXPECT_EQ(g_FrameBody.frameNumber, 0);
   // The change itself happened at the end of the frame.
-  EXPECT_EQ(g_CurrentRoomIndex, 1);
-  EXPECT_EQ(g_RoomChangeRequest, ROOM_CHANGE_NONE);
+  EXPECT_EQ(g_Room.currentIndex, 1);
+  EXPECT_EQ(g_Room.changeRequest, ROOM_CHANGE_NONE);
 }
 
 TEST_F(FrameBodyTest, AFrameWithoutARoomChangeIsPresented) {
@@ -74,16 +74,16 @@ TEST_F(FrameBodyTest, AFrameWithoutARoomChangeIsPresented) {
   AddRoom("first", {});
   world.Create(o);
   RecordFrameServices();
-  g_fRunning = true;
-  g_RoomChangeRequest = ROOM_CHANGE_NONE;
+  g_FrameLoop.running = true;
+  g_Room.changeRequest = ROOM_CHANGE_NONE;
   Run_Frame();
   ASSERT_FALSE(Trace().empty());
   EXPECT_EQ(Trace().back(), "present");
-  g_fDrawEventsEnabled = false;
+  g_FrameLoop.drawEventsEnabled = false;
   Trace().clear();
   Run_Frame();
   EXPECT_EQ(std::count(Trace().begin(), Trace().end(), "present"), 0);
-  g_fDrawEventsEnabled = true;
+  g_FrameLoop.drawEventsEnabled = true;
 }
 
 TEST_F(FrameBodyTest, AFrozenGameReadsInputOnly) {
@@ -113,31 +113,31 @@ TEST_F(FrameBodyTest, RoomChangeRequestsEndRestartOrSwitch) {
   const int32_t order[] = {0, 1};
   Room_SetOrder(order, 2);
   StartGame();
-  ASSERT_EQ(g_CurrentRoomIndex, 0);
+  ASSERT_EQ(g_Room.currentIndex, 0);
 
-  g_RoomChangeRequest = ROOM_CHANGE_NONE;
+  g_Room.changeRequest = ROOM_CHANGE_NONE;
   EXPECT_FALSE(Run_HandleRoomChange());
-  g_RoomChangeRequest = 1;
+  g_Room.changeRequest = 1;
   EXPECT_FALSE(Run_HandleRoomChange());
-  EXPECT_EQ(g_CurrentRoomIndex, 1);
-  g_RoomChangeRequest = ROOM_CHANGE_RESTART;
+  EXPECT_EQ(g_Room.currentIndex, 1);
+  g_Room.changeRequest = ROOM_CHANGE_RESTART;
   EXPECT_FALSE(Run_HandleRoomChange());
-  EXPECT_EQ(g_CurrentRoomIndex, 0);  // the game starts again in its first room
-  EXPECT_EQ(g_RoomChangeRequest, ROOM_CHANGE_NONE);
+  EXPECT_EQ(g_Room.currentIndex, 0);  // the game starts again in its first room
+  EXPECT_EQ(g_Room.changeRequest, ROOM_CHANGE_NONE);
 
-  g_IOCurrent.keyDown['A'] = 1;
-  g_RoomChangeRequest = ROOM_CHANGE_LOAD_GAME;
+  g_IO.current.keyDown['A'] = 1;
+  g_Room.changeRequest = ROOM_CHANGE_LOAD_GAME;
   EXPECT_FALSE(Run_HandleRoomChange());
-  EXPECT_EQ(g_RoomChangeRequest, ROOM_CHANGE_NONE);
+  EXPECT_EQ(g_Room.changeRequest, ROOM_CHANGE_NONE);
   EXPECT_FALSE(IO_KeyDown('A'));  // input is cleared before a load
 
   for (int end : {ROOM_CHANGE_END_GAME, ROOM_CHANGE_ABORT}) {
-    g_fRunning = true;
-    g_RoomChangeRequest = end;
+    g_FrameLoop.running = true;
+    g_Room.changeRequest = end;
     EXPECT_TRUE(Run_HandleRoomChange());
-    EXPECT_FALSE(g_fRunning);
+    EXPECT_FALSE(g_FrameLoop.running);
   }
-  g_RoomChangeRequest = ROOM_CHANGE_NONE;
+  g_Room.changeRequest = ROOM_CHANGE_NONE;
 }
 
 int s_overrideCalls = 0;
@@ -155,10 +155,10 @@ TEST_F(FrameBodyTest, AFrameOverrideReplacesTheBodyAndCallsItsPieces) {
     EXPECT_EQ(context, GetFrameOverrideContext());
     Run_StepForOverride(context);
     Run_IO(context);
-    g_RoomChangeRequest = 0;
+    g_Room.changeRequest = 0;
     Run_Draw(context);  // skipped: a room change is pending
     Run_GarbageCollect(context);
-    g_RoomChangeRequest = ROOM_CHANGE_NONE;
+    g_Room.changeRequest = ROOM_CHANGE_NONE;
     Run_Draw(context);
   });
   Run_FrameBody();

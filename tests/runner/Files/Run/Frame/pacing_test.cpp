@@ -17,6 +17,7 @@
 #include "fixtures/Fakes.h"
 #include "fixtures/FrameClock.h"
 #include "fixtures/MiniWorld.h"
+#include "fixtures/RunnerTest.h"
 
 namespace {
 
@@ -100,20 +101,12 @@ TEST(FrameTimerTest, ATimerWithASpeedTicksByAFixedStepWhateverTheClockDoes) {
 
 // A world for whole frames: a room, the frame loop at its start values and a clock
 // that only moves when told.
-class FrameLoopTest : public ::testing::Test {
+class FrameLoopTest : public kwtest::RunnerTest {
  protected:
   void SetUp() override {
-    savedModern_ = g_GameFile.modernRuntime;
     clock_.Install();
-    FrameLoop_Reset();
-    FrameBody_Reset();
-    g_fRunning = true;
-  }
-  void TearDown() override {
-    g_fRunning = false;
-    g_GameFile.modernRuntime = savedModern_;
-    FrameLoop_Reset();
-    BufferMutex_Free();
+    FrameLoop_Start();
+    g_FrameLoop.running = true;
   }
 
   // The microseconds the frame waited before its work.
@@ -125,7 +118,6 @@ class FrameLoopTest : public ::testing::Test {
 
   kwtest::MiniWorld world_;
   FrameClock clock_{1000, 1000000};
-  bool savedModern_ = false;
 };
 
 int64_t s_workMicros = 0;
@@ -133,7 +125,7 @@ FrameClock* s_clock = nullptr;
 
 TEST_F(FrameLoopTest, AFrameWaitsWhatIsLeftOfItsTimeAfterThePreviousFramesWork) {
   g_GameFile.modernRuntime = true;
-  FrameTimer_SetSpeed(&g_FrameTimer, 60);
+  FrameTimer_SetSpeed(&g_FrameLoop.timer, 60);
   // The frame body's work takes s_workMicros on the clock.
   s_clock = &clock_;
   kwtest::Fakes().IO_DrawVirtualKeys = [] { s_clock->Advance(s_workMicros); };
@@ -152,7 +144,7 @@ TEST_F(FrameLoopTest, AFrameWaitsWhatIsLeftOfItsTimeAfterThePreviousFramesWork) 
 
 TEST_F(FrameLoopTest, AGameSpeedBelowOneFramePerSecondPacesAtOne) {
   g_GameFile.modernRuntime = true;
-  FrameTimer_SetSpeed(&g_FrameTimer, 0.5);
+  FrameTimer_SetSpeed(&g_FrameLoop.timer, 0.5);
   EXPECT_EQ(FrameWait(), 1000000);
   EXPECT_EQ(g_FrameLoop.targetRate, 1);
   EXPECT_EQ(Run_Frame(), 1);
@@ -160,7 +152,7 @@ TEST_F(FrameLoopTest, AGameSpeedBelowOneFramePerSecondPacesAtOne) {
 
 TEST_F(FrameLoopTest, WithoutAGameSpeedTheModernRuntimeDoesNotWait) {
   g_GameFile.modernRuntime = true;
-  FrameTimer_SetSpeed(&g_FrameTimer, 0);
+  FrameTimer_SetSpeed(&g_FrameLoop.timer, 0);
   EXPECT_EQ(FrameWait(), 0);
   EXPECT_EQ(g_FrameLoop.targetRate, 60);
 }
@@ -177,7 +169,7 @@ TEST_F(FrameLoopTest, TheOlderRuntimePacesByTheRoomSpeedRaisedToOne) {
 
 TEST_F(FrameLoopTest, TheVerticalBlankRuleSkipsTheWaitOnlyWhenThePresentPaces) {
   g_GameFile.modernRuntime = true;
-  FrameTimer_SetSpeed(&g_FrameTimer, 60);
+  FrameTimer_SetSpeed(&g_FrameLoop.timer, 60);
   g_Display.monitorRefreshRate = 120;
   // Until there is a device that presents by vertical blanks, the frame sleeps.
   EXPECT_EQ(FrameWait(), 16666);
@@ -197,11 +189,11 @@ TEST_F(FrameLoopTest, TheVerticalBlankRuleSkipsTheWaitOnlyWhenThePresentPaces) {
 
 TEST_F(FrameLoopTest, AQuitDuringTheWaitEndsTheFrameBeforeItsWork) {
   g_GameFile.modernRuntime = true;
-  FrameTimer_SetSpeed(&g_FrameTimer, 60);
+  FrameTimer_SetSpeed(&g_FrameLoop.timer, 60);
   static int s_ticks = 0;
   s_ticks = 0;
   kwtest::Fakes().IO_DrawVirtualKeys = [] { ++s_ticks; };
-  Timing_SetMessagePump([] { g_fRunning = false; });
+  Timing_SetMessagePump([] { g_FrameLoop.running = false; });
   EXPECT_EQ(Run_Frame(), 60);
   Timing_SetMessagePump(nullptr);
   EXPECT_EQ(s_ticks, 0);
@@ -210,7 +202,7 @@ TEST_F(FrameLoopTest, AQuitDuringTheWaitEndsTheFrameBeforeItsWork) {
 
 TEST_F(FrameLoopTest, FramesAreCountedPerSecond) {
   g_GameFile.modernRuntime = true;
-  FrameTimer_SetSpeed(&g_FrameTimer, 50);
+  FrameTimer_SetSpeed(&g_FrameLoop.timer, 50);
   for (int i = 0; i < 120; ++i) Run_Frame();
   EXPECT_EQ(g_FrameLoop.fps, 50);
 }

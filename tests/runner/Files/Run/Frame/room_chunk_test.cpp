@@ -23,8 +23,6 @@ class RoomChunkTest : public GameFileFixture {
   }
   void TearDown() override {
     Chunk_RegisterReader("ROOM", nullptr);
-    Room_DeleteAll();
-    Code_FreeTable();
     GameFileFixture::TearDown();
   }
   bool Load(const gamedata::GameData& g) {

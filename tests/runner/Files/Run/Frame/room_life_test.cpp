@@ -8,7 +8,7 @@
 #include "Files/Object/Event.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/Object.h"
-#include "runner/Files/Run/Frame/FrameWorld.h"
+#include "fixtures/FrameWorld.h"
 
 namespace {
 using kwtest::FrameWorld;
@@ -19,8 +19,8 @@ using kwtest::Trace;
 typedef std::vector<std::string> Lines;
 
 void RoomCode(QXObjectBase*, QXObjectBase*) {
-  Note("room code type=" + std::to_string(g_CurrentEventType) + " number=" + std::to_string(g_CurrentEventSubtype) +
-       " object=" + std::to_string(g_CurrentEventObjectIndex));
+  Note("room code type=" + std::to_string(g_Error.eventType) + " number=" + std::to_string(g_Error.eventSubtype) +
+       " object=" + std::to_string(g_Error.eventObjectIndex));
 }
 void InstanceCode(QXObjectBase* self, QXObjectBase*) {
   Note("code " + std::to_string(static_cast<CInstance*>(self)->id));
@@ -65,16 +65,16 @@ TEST_F(RoomLifeTest, GameStartComesBeforeTheRoomCreationCodeAndRoomStart) {
                             "room code type=-2 number=-1 object=-1",                 // creation code
                             "o:7.4@o",  "o:7.4@o"}));                                // Room Start
   // The record without an object made nothing.
-  EXPECT_EQ(g_pCurrentRoom->m_active.count, 2);
+  EXPECT_EQ(g_Room.current->m_active.count, 2);
   EXPECT_EQ(CInstance_FindById(100003), nullptr);
   EXPECT_TRUE(CInstance_FindById(100001)->m_instFlags & INSTFLAG_CREATED);
-  EXPECT_EQ(g_CurrentEventType, 0);  // the context is back
+  EXPECT_EQ(g_Error.eventType, 0);  // the context is back
 
   Trace().clear();
   EndGame();
   // Room End before Game End; Clean Up of the room's instances as it goes, once each.
   EXPECT_EQ(Trace(), (Lines{"o:7.5@o", "o:7.5@o", "o:7.3@o", "o:7.3@o", "o:12.0@o", "o:12.0@o"}));
-  EXPECT_EQ(g_pCurrentRoom, nullptr);
+  EXPECT_EQ(g_Room.current, nullptr);
 }
 
 TEST_F(RoomLifeTest, APersistentRoomEnteredAgainKeepsItsInstancesAndGetsNoCreate) {
@@ -116,7 +116,7 @@ TEST_F(RoomLifeTest, APersistentInstanceTravelsWithoutCreationEvents) {
                             "o:14.0@o", "o:0.0@o",                       // only the new instance is made
                             "o:7.4@o", "keeper:7.4@keeper"}));
   EXPECT_EQ(CInstance_FindById(100001), inst);
-  EXPECT_EQ(g_pCurrentRoom->m_active.count, 2);
+  EXPECT_EQ(g_Room.current->m_active.count, 2);
   EXPECT_EQ(world.Object(keeper)->m_instances.count, 1);
 }
 
@@ -135,8 +135,8 @@ TEST_F(RoomLifeTest, ARoomGotoInTheFirstRoomsCreateWaitsUntilThatRoomHasStarted)
   StartGame();
   EXPECT_EQ(Trace(), (Lines{"o:14.0@o", "o:0.0@o", "o:7.2@o", "o:7.4@o",  // the first room starts
                             "o:7.5@o", "o:12.0@o"}));                    // and is left at once
-  EXPECT_EQ(g_CurrentRoomIndex, 1);
-  EXPECT_EQ(g_RoomChangeRequest, ROOM_CHANGE_NONE);
+  EXPECT_EQ(g_Room.currentIndex, 1);
+  EXPECT_EQ(g_Room.changeRequest, ROOM_CHANGE_NONE);
 }
 
 TEST_F(RoomLifeTest, AGameWithoutItsFirstRoomDoesNotStart) {
@@ -144,18 +144,18 @@ TEST_F(RoomLifeTest, AGameWithoutItsFirstRoomDoesNotStart) {
   AddRoom("only", {});
   Order({5});
   StartGame();
-  EXPECT_FALSE(g_fRunning);
-  EXPECT_EQ(g_CurrentRoomIndex, -1);
-  EXPECT_EQ(g_RoomChangeRequest, ROOM_CHANGE_ABORT);
+  EXPECT_FALSE(g_FrameLoop.running);
+  EXPECT_EQ(g_Room.currentIndex, -1);
+  EXPECT_EQ(g_Room.changeRequest, ROOM_CHANGE_ABORT);
 
-  g_fRunning = true;
+  g_FrameLoop.running = true;
   Order({0});
-  g_RoomChangeRequest = ROOM_CHANGE_END_GAME;  // game_end before the first room
+  g_Room.changeRequest = ROOM_CHANGE_END_GAME;  // game_end before the first room
   StartGame();
-  EXPECT_FALSE(g_fRunning);
-  EXPECT_EQ(g_CurrentRoomIndex, -1);
+  EXPECT_FALSE(g_FrameLoop.running);
+  EXPECT_EQ(g_Room.currentIndex, -1);
   EXPECT_EQ(RunRoom_Get(0), nullptr);
-  g_RoomChangeRequest = ROOM_CHANGE_NONE;
+  g_Room.changeRequest = ROOM_CHANGE_NONE;
 }
 
 TEST_F(RoomLifeTest, ARestartLetsThePersistentInstancesOfTheEarlierGameGo) {
@@ -165,7 +165,7 @@ TEST_F(RoomLifeTest, ARestartLetsThePersistentInstancesOfTheEarlierGameGo) {
   AddRoom("first", {{keeper, 100001}});
   Order({0});
   StartGame();
-  g_RoomChangeRequest = ROOM_CHANGE_RESTART;
+  g_Room.changeRequest = ROOM_CHANGE_RESTART;
   ASSERT_FALSE(Run_HandleRoomChange());
   // One keeper: the new game's, not a second one left in the object's lists.
   EXPECT_EQ(world.Object(keeper)->m_instances.count, 1);

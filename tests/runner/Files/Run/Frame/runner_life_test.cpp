@@ -100,8 +100,8 @@ TEST(RunnerLifeTest, ExitRebuildsTheCommandLineForTheNextGame) {
   RValue_Free(&args[0]);
   RValue_Free(&args[1]);
   Function_FreeTable();
-  g_fGameEnding = false;
-  g_RoomChangeRequest = -1;
+  g_Room.gameEnding = false;
+  g_Room.changeRequest = -1;
 
   g_fRestart = false;
   CommandLine_Free();
@@ -286,11 +286,11 @@ TEST(CrashReportTest, TheReportListsTheScriptStackAndTheRunningBuiltIn) {
   KTSFrame outer("kts_Script_outer", 4, nullptr);
   KTSFrame inner("kts_Object_obj_Step_0", -1, nullptr);
   BuiltinFunctionEntry entry{"array_length", nullptr, 1};
-  g_pCurrentBuiltin = &entry;
+  g_Call.builtin = &entry;
   ::testing::internal::CaptureStdout();
   Crash_WriteReport();
   const std::string out = ::testing::internal::GetCapturedStdout();
-  g_pCurrentBuiltin = nullptr;
+  g_Call.builtin = nullptr;
   EXPECT_EQ(out,
             "\nException detected during headless!\nKTS stack frame is!\n"
             "kts_Object_obj_Step_0\nkts_Script_outer:5\n"

@@ -17,19 +17,12 @@
 #include "Files/Run/GameFile.h"
 #include "Files/Run/Options.h"
 #include "Platform/Timing.h"
+#include "fixtures/RunnerTest.h"
 
 namespace {
-class CommandLineTest : public ::testing::Test {
+class CommandLineTest : public kwtest::RunnerTest {
  protected:
-  void SetUp() override {
-    CommandLine_Free();
-    GameFile_Free();
-  }
-  void TearDown() override {
-    CommandLine_Free();
-    GameFile_Free();
-    GameFile_SetDebugLog(false);
-  }
+  void TearDown() override { GameFile_SetDebugLog(false); }
   static std::vector<std::string> Parameters() {
     std::vector<std::string> out;
     for (int i = 0; i < CommandLine_ParameterCount(); ++i) out.emplace_back(CommandLine_Parameter(i));
@@ -106,7 +99,7 @@ TEST_F(CommandLineTest, OptionsWithoutValuesSetTheirState) {
       {"-vmtrace", [] { return g_Options.vmTrace; }},
       {"-ext", [] { return g_Options.extensionsDisabled; }},
       {"-noerrors", [] { return !g_Options.showErrorDialogs; }},
-      {"-oldexec", [] { return !g_fNewExecution; }},
+      {"-oldexec", [] { return !g_Code.newExecution; }},
       {"-noaudio", [] { return g_Options.audioDisabled; }},
       {"-inawindow", [] { return g_GameFile.inAWindow; }},
       {"-minidump", [] { return g_Options.crashDumpMode == OPTIONS_CRASHDUMP_NORMAL; }},
@@ -116,7 +109,7 @@ TEST_F(CommandLineTest, OptionsWithoutValuesSetTheirState) {
       {"-audiodebug", [] { return g_Options.debugFlags == 0x40000010u; }},
       {"-networkdebug", [] { return g_Options.networkDebug; }},
       {"-headless",
-       [] { return g_Options.headless && g_GCHeadless && g_Options.crashDumpMode == OPTIONS_CRASHDUMP_NORMAL; }},
+       [] { return g_Options.headless && g_GCFlags.headless && g_Options.crashDumpMode == OPTIONS_CRASHDUMP_NORMAL; }},
       {"-multivb", [] { return g_Options.vertexBufferMethod == OPTIONS_VB_MULTIPLE && g_Options.vertexBufferFixed; }},
       {"-novb", [] { return g_Options.vertexBufferMethod == OPTIONS_VB_NONE && g_Options.vertexBufferFixed; }},
       {"-manualvsync", [] { return g_Options.manualVSync && g_Options.manualVSyncFixed; }},
@@ -188,7 +181,7 @@ TEST_F(CommandLineTest, EachParseStartsFromTheResetFlags) {
   EXPECT_EQ(g_Options.debugFlags, 0u);
   EXPECT_FALSE(g_Options.extensionsDisabled);
   EXPECT_FALSE(g_Options.audioDisabled);
-  EXPECT_TRUE(g_fNewExecution);
+  EXPECT_TRUE(g_Code.newExecution);
   EXPECT_FALSE(g_GameFile.inAWindow);
   EXPECT_FALSE(g_Options.recordInput);
   EXPECT_FALSE(g_Options.playbackInput);

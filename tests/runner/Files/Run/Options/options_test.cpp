@@ -18,6 +18,7 @@
 #include "Files/Run/Options.h"
 #include "Files/Run/RoomChange.h"
 #include "Platform/Timing.h"
+#include "RunnerMain.h"
 #include "fixtures/GameDataFixture.h"
 #include "tools/gamedata/TextFormat.h"
 
@@ -45,18 +46,10 @@ class OptionsTest : public GameFileFixture {
  protected:
   void SetUp() override {
     GameFileFixture::SetUp();
-    Reset();
   }
   void TearDown() override {
     Options_SetPreGraphicsLoader(nullptr);
-    Reset();
-    g_fErrorAborting = g_fErrorOccurred = false;
-    g_RoomChangeRequest = ROOM_CHANGE_NONE;
     GameFileFixture::TearDown();
-  }
-  static void Reset() {
-    CommandLine_Free();
-    Options_Free();
   }
 
   // The main pass over a minimal game with this options chunk.
@@ -100,7 +93,7 @@ TEST_F(OptionsTest, SleepMarginPrecedenceCommandLineThenIniThenTheChunksConstant
       {"-sleepmargin 5", nullptr, "0", 0},
   };
   for (const Case& c : cases) {
-    Reset();
+    Runner_ResetAll();
     GameFile_Free();
     gamedata::GameData g = GameData_Minimal(17);
     if (c.constant) g.options = Chunk(0, {{"@@SleepMargin", c.constant}});
@@ -127,14 +120,14 @@ TEST_F(OptionsTest, VertexBufferAndSyncKeysYieldToTheCommandLine) {
       {"-manualvsync", "AlternateSyncMethod=0\n", OPTIONS_VB_SINGLE, true},
   };
   for (const Case& c : cases) {
-    Reset();
+    Runner_ResetAll();
     ParseCommandLine((std::string("prog ") + c.commandLine).c_str());
     ReadIni(std::string("[Windows]\n") + c.ini);
     EXPECT_EQ(g_Options.vertexBufferMethod, c.method) << c.commandLine << " / " << c.ini;
     EXPECT_EQ(g_Options.manualVSync, c.manualVSync) << c.commandLine << " / " << c.ini;
   }
   // Keys in another section are not the start-up keys.
-  Reset();
+  Runner_ResetAll();
   ReadIni("[Other]\nVertexBufferMethod=2\nSleepMargin=3\n");
   EXPECT_EQ(g_Options.vertexBufferMethod, OPTIONS_VB_SINGLE);
   EXPECT_EQ(Timing_GetSleepMargin(), 10);
@@ -192,14 +185,14 @@ const std::vector<FlagSetting>& FlagSettings() {
       {"option25", 25, -1, [] { return g_GameOptions.option25; }},
       {"integerBoundingBoxes", 27, -1, [] { return g_GameOptions.integerBoundingBoxes; }},
       {"sandboxOff", 28, -1, [] { return g_GameOptions.sandboxOff; }},
-      {"arrayCopyOnWrite", 29, -1, [] { return g_fArrayCopyOnWrite; }},
+      {"arrayCopyOnWrite", 29, -1, [] { return g_Arrays.copyOnWrite; }},
   };
   return settings;
 }
 
 TEST_F(OptionsTest, EachFlagOfTheCurrentLayoutSetsItsOwnSetting) {
   for (const FlagSetting& one : FlagSettings()) {
-    Reset();
+    Runner_ResetAll();
     ASSERT_TRUE(ReadChunk(Chunk(1ull << one.bit))) << one.name;
     for (const FlagSetting& s : FlagSettings()) EXPECT_EQ(s.get(), &s == &one) << "bit " << one.bit << ": " << s.name;
   }
@@ -208,7 +201,7 @@ TEST_F(OptionsTest, EachFlagOfTheCurrentLayoutSetsItsOwnSetting) {
 TEST_F(OptionsTest, EachWordOfTheOlderLayoutSetsItsOwnSetting) {
   for (const FlagSetting& one : FlagSettings()) {
     if (one.word < 0) continue;
-    Reset();
+    Runner_ResetAll();
     g_GameOptions.option24 = true;  // the older layout clears these two
     ASSERT_TRUE(ReadChunk(OlderChunk({{(uint32_t)one.word, 7}}))) << one.name;
     for (const FlagSetting& s : FlagSettings()) {
@@ -248,12 +241,12 @@ TEST_F(OptionsTest, NumbersTextAndTheSettingsThatDependOnOthers) {
   EXPECT_STREQ(g_GameOptions.text, "old");
 
   // Option 23 is read only from byte-code version 5 on.
-  Reset();
+  Runner_ResetAll();
   ASSERT_TRUE(ReadChunk(current, 4));
   EXPECT_FALSE(g_GameOptions.option23);
 
   // "-inawindow" keeps the game out of full screen.
-  Reset();
+  Runner_ResetAll();
   ParseCommandLine("prog -inawindow");
   ASSERT_TRUE(ReadChunk(current));
   EXPECT_FALSE(g_GameOptions.fullScreen);
@@ -340,7 +333,7 @@ TEST_F(OptionsTest, EachLoadStartsFromTheStartValues) {
   ASSERT_TRUE(ReadChunk(Chunk(1u << 2, {{"k", "v"}}, "t")));
   EXPECT_TRUE(g_Options.showErrorDialogs) << "the asset load shows error dialogs again";
   EXPECT_TRUE(g_GameOptions.audioEnabled);
-  EXPECT_FALSE(g_fArrayCopyOnWrite);
+  EXPECT_FALSE(g_Arrays.copyOnWrite);
   EXPECT_EQ(g_GameOptions.constantCount, 1);
 
   // A game without the chunk: the chunk's settings are back to their start values,
@@ -351,7 +344,7 @@ TEST_F(OptionsTest, EachLoadStartsFromTheStartValues) {
   EXPECT_EQ(g_GameOptions.constantCount, 0);
   EXPECT_TRUE(g_GameOptions.showCursor);
   EXPECT_TRUE(g_GameOptions.audioEnabled);
-  EXPECT_FALSE(g_fArrayCopyOnWrite);
+  EXPECT_FALSE(g_Arrays.copyOnWrite);
 }
 
 TEST_F(OptionsTest, TheDescriptionFormatWritesTheChunk) {

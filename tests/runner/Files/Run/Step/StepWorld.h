@@ -1,8 +1,8 @@
 #pragma once
-// The step tests' world: the mini world (objects, handlers writing a trace, a room),
-// clean input, the stand-ins of the subsystems not built yet (all answering as absent
-// until a test says otherwise), and everything the step keeps between calls put back
-// afterwards.
+// The step tests' world: the mini world (objects, handlers writing a trace, a room)
+// and the stand-ins of the subsystems not built yet (all answering as absent until a
+// test says otherwise); the runner's reset afterwards puts back what the step keeps
+// between calls.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,6 +20,7 @@
 #include "fixtures/FakeSprites.h"
 #include "fixtures/Fakes.h"
 #include "fixtures/MiniWorld.h"
+#include "fixtures/RunnerTest.h"
 
 namespace kwtest {
 
@@ -31,38 +32,13 @@ inline int Count(const std::string& entry) {
   return n;
 }
 
-class StepWorld : public ::testing::Test {
+class StepWorld : public RunnerTest {
  protected:
   MiniWorld world;
 
   void SetUp() override {
-    savedModern_ = g_GameFile.modernRuntime;
-    savedSpeed_ = g_GameFile.gameSpeed;
-    savedNoDirectInput_ = g_Options.noDirectInput;
-    g_GameFile.modernRuntime = false;
-    g_Options.noDirectInput = false;
-    g_DeltaTimeMicros = 0;
-    Step_Reset();
-    IO_Init();
     TimeSource_Init();
   }
-  void TearDown() override {
-    TimeSource_Free();
-    Async_Clear();
-    DS_FreeAll();
-    g_AsyncLoadMap = -1;
-    Path_FreeAll();
-    Step_Reset();
-    IO_Init();
-    g_GameFile.modernRuntime = savedModern_;
-    g_GameFile.gameSpeed = savedSpeed_;
-    g_Options.noDirectInput = savedNoDirectInput_;
-  }
-
- private:
-  bool savedModern_ = false;
-  float savedSpeed_ = 0;
-  bool savedNoDirectInput_ = false;
 };
 
 }  // namespace kwtest

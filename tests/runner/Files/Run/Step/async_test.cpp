@@ -18,7 +18,7 @@ using kwtest::Trace;
 typedef std::vector<std::string> Lines;
 
 void NoteLoad(QXObjectBase*, QXObjectBase*) {
-  Note(std::to_string(g_CurrentEventSubtype) + " load " + std::to_string(g_AsyncLoadMap));
+  Note(std::to_string(g_Error.eventSubtype) + " load " + std::to_string(g_Async.loadMap));
 }
 int s_posted = -1;
 void PostAnother(QXObjectBase* self, QXObjectBase* other) {
@@ -63,11 +63,11 @@ TEST_F(AsyncTest, OnlyAsynchronousSubtypesAreDeliveredAndEveryMapIsDestroyed) {
   Async_PostMapEvent(-1, 62);  // a result without a map
   EXPECT_EQ(Async_PendingCount(), 7);
   // Delivered even while a room change is pending.
-  g_RoomChangeRequest = 2;
+  g_Room.changeRequest = 2;
   EXPECT_EQ(Stage(), (Lines{"seq 7.62", Load(62, maps[0]), Load(62, maps[0]), "seq 7.75", Load(75, maps[2]),
                             Load(75, maps[2]), "seq 7.62", Load(62, -1), Load(62, -1)}));
   for (int map : maps) EXPECT_FALSE(Exists(map)) << map;
-  EXPECT_EQ(g_AsyncLoadMap, -1);
+  EXPECT_EQ(g_Async.loadMap, -1);
   EXPECT_EQ(Async_PendingCount(), 0);
   EXPECT_EQ(Stage(), (Lines{}));
 }
@@ -93,7 +93,7 @@ TEST_F(AsyncTest, ResultsPostedDuringADeliveryWaitForTheNextStage) {
 // The result maps are ds_maps: made by CreateDsMap on whatever thread finished the work,
 // read through async_load while the event runs, destroyed after it.
 void NoteStatus(QXObjectBase*, QXObjectBase*) {
-  const CDS_Map* map = DsMap_Get(g_AsyncLoadMap);
+  const CDS_Map* map = DsMap_Get(g_Async.loadMap);
   RValue key;
   RValue_InitString(&key, "status");
   const CHashNode* n = map ? map->Find(&key) : nullptr;
@@ -129,7 +129,7 @@ TEST_F(AsyncTest, AHandlersErrorLeavesTheLaterResultsQueued) {
     message = e.Message();
   }
   EXPECT_EQ(message, "bad result");
-  EXPECT_EQ(g_AsyncLoadMap, -1);
+  EXPECT_EQ(g_Async.loadMap, -1);
   EXPECT_FALSE(Exists(failing));
   EXPECT_TRUE(Exists(later));
   EXPECT_TRUE(Exists(last));

@@ -31,19 +31,19 @@ class KeyboardTest : public StepWorld {
 TEST_F(KeyboardTest, KeysRaiseTheirEventsAndTheAnyKeyEvents) {
   EXPECT_EQ(Stage(), (Lines{"k:5.0@k", "k:9.0@k", "k:10.0@k"}));
   // Pressed and released between two frames: all three once.
-  g_IOCurrent.keyPressed['A'] = 1;
-  g_IOCurrent.keyReleased['A'] = 1;
+  g_IO.current.keyPressed['A'] = 1;
+  g_IO.current.keyReleased['A'] = 1;
   EXPECT_EQ(Stage(), (Lines{"k:5.65@k", "k:9.65@k", "k:10.65@k", "k:5.1@k", "k:9.1@k", "k:10.1@k"}));
   IO_Init();
-  g_IOCurrent.keyDown['A'] = 1;  // held
+  g_IO.current.keyDown['A'] = 1;  // held
   EXPECT_EQ(Stage(), (Lines{"k:5.65@k", "k:5.1@k", "k:9.0@k", "k:10.0@k"}));
   // Codes below 8 are recorded but raise nothing.
   IO_Init();
-  g_IOCurrent.keyDown[5] = g_IOCurrent.keyPressed[5] = 1;
+  g_IO.current.keyDown[5] = g_IO.current.keyPressed[5] = 1;
   EXPECT_EQ(Stage(), (Lines{"k:5.0@k", "k:9.0@k", "k:10.0@k"}));
   // The any-key flags input playback restores count as keys.
   IO_Init();
-  g_IOCurrent.anyKeyPressed = 1;
+  g_IO.current.anyKeyPressed = 1;
   EXPECT_EQ(Stage(), (Lines{"k:5.1@k", "k:9.1@k", "k:10.0@k"}));
 }
 
@@ -68,7 +68,7 @@ class MouseTest : public StepWorld {
     const int sprite = kwtest::AddSprite(0, 0, 29, 9);
     left->SetSpriteIndex(sprite);
     right->SetSpriteIndex(sprite);
-    g_IOCurrent.x[0] = g_IOPending.mouseX = 20;
+    g_IO.current.x[0] = g_IO.pending.mouseX = 20;
   }
   void TearDown() override {
     kwtest::UninstallSprites();
@@ -86,20 +86,20 @@ TEST_F(MouseTest, ButtonEventsHitTestedAndGlobalInTheRuntimesOrder) {
   // No button: the no-button event under the mouse; L is entered.
   EXPECT_EQ(Stage(), (Lines{"L:6.3@L", "L:6.10@L"}));
   // Older runtime: held events before the pressed ones.
-  g_IOPending.buttonDown[0] = g_IOPending.buttonPressed[0] = 1;
+  g_IO.pending.buttonDown[0] = g_IO.pending.buttonPressed[0] = 1;
   IO_StartFrame();
   EXPECT_EQ(Stage(), (Lines{"L:6.0@L", "L:6.50@L", "R:6.50@R", "L:6.4@L", "L:6.12@L", "R:6.12@R", "L:6.53@L",
                             "R:6.53@R"}));
   // Current runtime: pressed first.
   g_GameFile.modernRuntime = true;
-  g_IOCurrent.buttonPressed[0] = 1;
+  g_IO.current.buttonPressed[0] = 1;
   EXPECT_EQ(Stage(), (Lines{"L:6.4@L", "L:6.12@L", "R:6.12@R", "L:6.53@L", "R:6.53@R", "L:6.0@L", "L:6.50@L",
                             "R:6.50@R"}));
   // Released with L moved away: global release events, L is left, and the wheel.
   left->SetPosition(90, 0);
-  g_IOCurrent.buttonDown[0] = g_IOPending.buttonDown[0] = 0;
-  g_IOCurrent.buttonReleased[0] = 1;
-  g_IOCurrent.wheelUp[0] = 1;
+  g_IO.current.buttonDown[0] = g_IO.pending.buttonDown[0] = 0;
+  g_IO.current.buttonReleased[0] = 1;
+  g_IO.current.wheelUp[0] = 1;
   EXPECT_EQ(Stage(), (Lines{"L:6.13@L", "R:6.13@R", "L:6.56@L", "R:6.56@R", "L:6.11@L", "L:6.60@L", "R:6.60@R"}));
   // Outside and staying outside: nothing more.
   EXPECT_EQ(Stage(), (Lines{}));
@@ -110,8 +110,8 @@ TEST_F(MouseTest, ButtonEventsHitTestedAndGlobalInTheRuntimesOrder) {
 
 TEST_F(MouseTest, WithoutSpritesNothingIsUnderTheMouse) {
   kwtest::UninstallSprites();
-  g_IOCurrent.buttonPressed[0] = 1;
-  g_IOCurrent.wheelDown[0] = 1;
+  g_IO.current.buttonPressed[0] = 1;
+  g_IO.current.wheelDown[0] = 1;
   EXPECT_EQ(Stage(), (Lines{"L:6.50@L", "R:6.50@R", "L:6.12@L", "R:6.12@R", "L:6.53@L", "R:6.53@R", "L:6.61@L",
                             "R:6.61@R"}));
 }

@@ -56,8 +56,8 @@ TEST_F(StepOrderTest, EveryStageRunsInItsPlace) {
   kwtest::InstallSprites();
   inst->SetSpriteIndex(kwtest::AddSprite(0, 0, 9, 9));  // under the mouse at (-45, 15)
   world.Create(c, 0, 0)->SetSpriteIndex(kwtest::AddSprite(-2000, -2000, 1999, 1999));
-  g_IOCurrent.x[0] = -45;
-  g_IOCurrent.y[0] = 15;
+  g_IO.current.x[0] = -45;
+  g_IO.current.y[0] = 15;
 
   kwtest::SubsystemFakes& fake = kwtest::Fakes();
   fake.Sequence_PerformEvent = [](int type, int subtype) {
@@ -74,7 +74,7 @@ TEST_F(StepOrderTest, EveryStageRunsInItsPlace) {
     return true;
   };
 
-  g_DrawEvent65Requested = true;
+  g_Step.drawEvent65Requested = true;
   inst->m_instFlags |= INSTFLAG_TIMELINE_RUNNING;
   inst->PathState()->timeline_index = 0;
   RValue callback;
@@ -83,8 +83,8 @@ TEST_F(StepOrderTest, EveryStageRunsInItsPlace) {
                                        TIMESOURCE_EXPIRY_FRESH);
   ASSERT_TRUE(TimeSource_Start(source));
   inst->alarm[0] = 1;
-  g_IOCurrent.keyDown['A'] = 1;
-  g_IOCurrent.buttonDown[0] = 1;
+  g_IO.current.keyDown['A'] = 1;
+  g_IO.current.buttonDown[0] = 1;
   const int path = Path_Add();
   Path_Data(path)->SetClosed(false);
   Path_Data(path)->AddPoint(0, 0, 100);
@@ -113,12 +113,12 @@ TEST_F(StepOrderTest, EveryStageRunsInItsPlace) {
   Run_Step();
   EXPECT_EQ(Count("o:8.65@o") + Count("o:2.0@o") + Count("o:7.8@o") + Count("o:7.62@o"), 0);
   EXPECT_EQ(Count("o:3.0@o"), 1);
-  EXPECT_FALSE(g_DrawEvent65Requested);
+  EXPECT_FALSE(g_Step.drawEvent65Requested);
 }
 
 void GoToRoomInBeginStep(QXObjectBase* self, QXObjectBase* other) {
   MiniWorld::Trace(self, other);
-  g_RoomChangeRequest = 3;
+  g_Room.changeRequest = 3;
 }
 
 TEST_F(StepOrderTest, ARoomChangeInBeginStepEndsTheStep) {

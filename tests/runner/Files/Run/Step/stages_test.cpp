@@ -82,7 +82,7 @@ TEST_F(StageTest, AnimationWrapsOnceAndSignalsTheEnd) {
     *perSecond = true;
     return 30.0f;
   };
-  FrameTimer_SetSpeed(&g_FrameTimer, 60);
+  FrameTimer_SetSpeed(&g_FrameLoop.timer, 60);
   inst->image_index = 1;
   inst->AdvanceAnimation();
   EXPECT_FLOAT_EQ(inst->image_index, 1.5f);
@@ -142,9 +142,9 @@ TEST_F(StageTest, TimeSourcesFireFromTheirStageUnderTheFrameClock) {
   for (int frame = 0; frame < 7; ++frame) {
     clock.NextFrame();
     const int64_t now = Timing_Time();
-    g_DeltaTimeMicros = now - last;
+    g_Step.deltaTimeMicros = now - last;
     last = now;
-    TimeSource_AddRealTime(g_DeltaTimeMicros);
+    TimeSource_AddRealTime(g_Step.deltaTimeMicros);
     inst->alarm[0] = 1;
     Run_Step();
   }
@@ -262,7 +262,7 @@ TEST_F(TimeLineTest, AScriptThatMovesThePositionKeepsItAndMissingTimeLinesDoNoth
   inst->m_pPathState->timeline_speed = 2;
   kwtest::Fakes().Perform_TimelineMoment = [](CInstance*, int, int moment) {
     Note(std::to_string(moment));
-    g_RoomChangeRequest = 1;
+    g_Room.changeRequest = 1;
   };
   Trace().clear();
   Step_TimeLines();

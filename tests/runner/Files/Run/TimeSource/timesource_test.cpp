@@ -63,17 +63,15 @@ class TimeSourceTest : public GCWorld {
     Console_SetStandardOutput(false);
     TimeSource_Init();
     Method_Create(&callback, Record, nullptr);
-    g_pGlobal->SetMemberObject("callback", callback.pObj, 0);
+    g_Globals.global->SetMemberObject("callback", callback.pObj, 0);
   }
   void TearDown() override {
     s_during = nullptr;
     Console_SetLogCallback(nullptr);
     Console_SetStandardOutput(true);
-    TimeSource_Free();
     for (RValue& a : arrays) Drop(&a);
     clock.Uninstall();
     GCWorld::TearDown();
-    Variable_FreeNames();
   }
 
   // One frame: the clock moves one step, the frame start hands the real time to roots
@@ -131,8 +129,8 @@ TEST_F(TimeSourceTest, HalfASecondFiresWhenItsTimeIsReachedAndCarriesTheExcess) 
   Frame();  // 512,000 µs: due
   ASSERT_EQ(s_calls.size(), 1u);
   EXPECT_EQ(s_calls[0].at, 512000);
-  EXPECT_EQ(s_calls[0].self, g_pGlobal);
-  EXPECT_EQ(s_calls[0].other, g_pGlobal);
+  EXPECT_EQ(s_calls[0].self, g_Globals.global);
+  EXPECT_EQ(s_calls[0].other, g_Globals.global);
   // The 12,000 µs past the period count towards the next one.
   EXPECT_DOUBLE_EQ(TimeSource_GetTimeRemaining(id), 0.488);
   EXPECT_EQ(TimeSource_GetRepsCompleted(id), 1);
@@ -426,10 +424,10 @@ TEST_F(TimeSourceTest, ConfigurationErrorsAndWarnings) {
   EXPECT_EQ(TimeSource_Count(), 0);  // nothing is left of a refused source
 
   // With errors muted the refusal is reported and answered with -1.
-  g_fSuppressErrors = true;
+  g_Error.suppressErrors = true;
   EXPECT_EQ(Source(TIMESOURCE_ID_REAL, 1, 0, 1, 5), -1);
-  g_fSuppressErrors = false;
-  g_fErrorSuppressed = false;
+  g_Error.suppressErrors = false;
+  g_Error.errorSuppressed = false;
   EXPECT_TRUE(Logged("Error: Failed to create the time source\n"));
 
   EXPECT_EQ(Raised([] { TimeSource_CheckArgCount("time_source_create", 3); }),

@@ -1,0 +1,194 @@
+// The runner's reset: after frames of a game that touched every subsystem, each state
+// struct is as a freshly started process has it, and a second reset changes nothing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Files/Code/Array.h"
+#include "Files/Code/CallFrame.h"
+#include "Files/Code/Code.h"
+#include "Files/Code/Conversion.h"
+#include "Files/Code/Error.h"
+#include "Files/Code/Exception.h"
+#include "Files/Code/Function.h"
+#include "Files/Code/GC.h"
+#include "Files/Code/QXObjectBase.h"
+#include "Files/Code/RefString.h"
+#include "Files/Code/Variable.h"
+#include "Files/Code/VariableAccess.h"
+#include "Files/Extension/Extension.h"
+#include "Files/Extension/ExtensionRegistry.h"
+#include "Files/Function/Function_Game.h"
+#include "Files/IO/IO.h"
+#include "Files/Motion/MotionPlanning.h"
+#include "Files/Object/CollisionQueries.h"
+#include "Files/Object/Event.h"
+#include "Files/Object/Instance.h"
+#include "Files/Object/Object.h"
+#include "Files/Object/ObjectLists.h"
+#include "Files/Object/SpatialIndex.h"
+#include "Files/Path/Path.h"
+#include "Files/Room/Room.h"
+#include "Files/Run/Async.h"
+#include "Files/Run/ChunkDispatch.h"
+#include "Files/Run/CommandLine.h"
+#include "Files/Run/FrameBody.h"
+#include "Files/Run/FrameLoop.h"
+#include "Files/Run/GameFile.h"
+#include "Files/Run/GameStart.h"
+#include "Files/Run/Options.h"
+#include "Files/Run/Step.h"
+#include "Files/Run/TimeSource.h"
+#include "Files/Script/Script.h"
+#include "Files/Support/NativeLibrary.h"
+#include "Files/Variable/BuiltinVariables.h"
+#include "Platform/MemoryManager.h"
+#include "RunnerMain.h"
+#include "fixtures/FrameWorld.h"
+
+namespace {
+using kwtest::FrameWorld;
+
+// Each state struct against a freshly made one. The collector's own state is not
+// here: its generations and statistics live on by design, and the test world's reset
+// checks that it holds no object.
+struct StateCheck {
+  const char* name;
+  bool (*fresh)();
+};
+const StateCheck kStates[] = {
+    {"GCFlags", [] { return g_GCFlags == GCFlags{}; }},
+    {"GlobalObjects", [] { return g_Globals == GlobalObjects{}; }},
+    {"ObjectPoolState", [] { return g_ObjectPool == ObjectPoolState{}; }},
+    {"StepState", [] { return g_Step == StepState{}; }},
+    {"FrameLoopState", [] { return g_FrameLoop == FrameLoopState{}; }},
+    {"FrameBodyState", [] { return g_FrameBody == FrameBodyState{}; }},
+    {"RoomState", [] { return g_Room == RoomState{}; }},
+    {"ObjectListState", [] { return g_ObjectLists == ObjectListState{}; }},
+    {"ObjectTableState", [] { return g_Objects == ObjectTableState{}; }},
+    {"InstanceState", [] { return g_Instances == InstanceState{}; }},
+    {"SpatialIndexState", [] { return g_SpatialIndex == SpatialIndexState{}; }},
+    {"CollisionQueryState", [] { return g_CollisionQuery == CollisionQueryState{}; }},
+    {"EventState", [] { return g_Events == EventState{}; }},
+    {"ErrorState", [] { return g_Error == ErrorState{}; }},
+    {"ExceptionState", [] { return g_Exception == ExceptionState{}; }},
+    {"CallContext", [] { return g_Call == CallContext{}; }},
+    {"VariableAccessState", [] { return g_VariableAccess == VariableAccessState{}; }},
+    {"ArrayState", [] { return g_Arrays == ArrayState{}; }},
+    {"ConversionState", [] { return g_Conversion == ConversionState{}; }},
+    {"StringPoolState", [] { return g_StringPool == StringPoolState{}; }},
+    {"CodeState", [] { return g_Code == CodeState{}; }},
+    {"ScriptTableState", [] { return g_Scripts == ScriptTableState{}; }},
+    {"VariableState", [] { return g_Variables == VariableState{}; }},
+    {"FunctionTableState", [] { return g_Functions == FunctionTableState{}; }},
+    {"AsyncState", [] { return g_Async == AsyncState{}; }},
+    {"TimeSourceRoots", [] { return g_TimeSources == TimeSourceRoots{}; }},
+    {"RunnerOptions", [] { return g_Options == RunnerOptions{}; }},
+    {"GameOptions", [] { return g_GameOptions == GameOptions{}; }},
+    {"ReleaseSwapList", [] { return g_ReleaseSwaps == ReleaseSwapList{}; }},
+    {"CommandLineState", [] { return g_CommandLine == CommandLineState{}; }},
+    {"GameFileState", [] { return g_GameFile == GameFileState{}; }},
+    {"GameChunkState", [] { return g_GameChunks == GameChunkState{}; }},
+    {"IOState", [] { return g_IO == IOState(); }},
+    {"PathTableState", [] { return g_Paths == PathTableState{}; }},
+    {"MotionPlanningState", [] { return g_MotionPlanning == MotionPlanningState{}; }},
+    {"ExtensionState", [] { return g_Extensions == ExtensionState{}; }},
+    {"NativeLibraryState", [] { return g_NativeLibraries == NativeLibraryState{}; }},
+    {"GameFunctionState", [] { return g_GameFunctions == GameFunctionState{}; }},
+    {"PublishedValues", [] { return g_Published == PublishedValues{}; }},
+};
+
+void Step(QXObjectBase* self, QXObjectBase* other) {
+  kwtest::MiniWorld::Trace(self, other);
+  StringPool_Dup("scratch");
+}
+
+void Nothing(RValue&, QXObjectBase*, QXObjectBase*, int, RValue*) {}
+
+class ResetTest : public FrameWorld {
+ protected:
+  // The extension registry is the program's: this test fills it itself.
+  void TearDown() override {
+    ExtensionRegistry_Clear();
+    FrameWorld::TearDown();
+  }
+};
+
+TEST_F(ResetTest, AfterFramesEveryStateIsFreshAgain) {
+  const int o = world.AddObject("o");
+  world.Handle(o, EVENT_STEP, EVENT_STEP_NORMAL, Step);
+  world.Handle(o, EVENT_COLLISION, o);
+  world.Object(o)->m_flags |= OBJECTFLAG_PERSISTENT;
+  world.Link();
+  AddRoom("first", {{o, 100001}, {o, 100002}}, AddCode("kts_Room_first", Step));
+  AddRoom("second", {});
+  const int32_t order[] = {0, 1};
+  Room_SetOrder(order, 2);
+  StartGame();
+  for (int frame = 0; frame < 6; ++frame) {
+    if (frame == 3) Room_RequestGoto(1);  // the persistent instances travel along
+    IO_OnKeyDown(65, 0, false);
+    Run_Frame();
+  }
+  ASSERT_TRUE(g_FrameLoop.running);
+  ASSERT_EQ(g_Room.currentIndex, 1);
+
+  // What the frames do not reach. First a struct nothing holds: the collection gives
+  // it to the pool of reusable objects (a headless command line, below, stops that).
+  QXObjectBase_AllocPooled(DEFAULT_SLOT_COUNT, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+  GC_CollectAll();
+  g_GCFlags.threadedSweep = true;
+  Variable_InitBuiltIns();
+  Variable_InitNames(2, 8);
+  Variable_GetOrAddId("hp");
+  Function_Register("reset_test_builtin", nullptr, 0, true);
+  Script_SetGlobalInitCodes(order, 2);
+  Async_PostMapEvent(-1, 62);
+  Path_Add();
+  MPGrid_Create(0, 0, 4, 4, 8, 8);
+  MPPlan_PotentialSettings(10, 5, 2, false);
+  ParseCommandLine("prog -noaudio -headless");
+  Options_AddReleaseModeSwap("reset_test_builtin", nullptr, nullptr);
+  g_GameOptions.windowColour = 0x123456;
+  g_GameChunks.globalCount = 3;
+  g_GameFile.gameSpeed = 30;
+  g_Error.aborting = true;
+  Error_SetLastText("last");
+  g_Arrays.copyOnWrite = false;
+  g_Published.eventDataMap = 4;
+  g_VariableAccess.noInstance = true;
+  g_CollisionQuery.target = 7;
+  g_GameFunctions.region.inside = true;
+  ExtensionRegistry_Add("pkg", "fn", Nothing);
+  ASSERT_EQ(DLL_DefineRegistered("pkg", "lib", "fn", 0, nullptr, false), 0);
+  g_Extensions.packages = (CExtensionPackage**)MemAlloc_CodeMain(sizeof(CExtensionPackage*));
+  g_Code.newExecution = false;
+  g_Exception.savedWord = 1;
+  g_Call.argumentCount = 2;
+  Pause_Register();
+  {
+    // Text conversion keeps its guard set's storage.
+    RValueHolder array;
+    RValue_SetArray(array.get(), RefArray_New());
+    StringBuilder sb;
+    StringBuilder_AppendValueText(&sb, array.get());
+    StringBuilder_Free(&sb);
+  }
+  // Objects made while the loop ran: the runner's reset must let every one go.
+  RValueHolder text;
+  RValue_SetStringCopy(text.get(), "held");
+
+  std::vector<std::string> alreadyFresh;
+  for (const StateCheck& s : kStates) {
+    if (s.fresh()) alreadyFresh.push_back(s.name);
+  }
+  EXPECT_EQ(alreadyFresh, std::vector<std::string>{}) << "the test does not touch these";
+
+  Runner_ResetAll();
+  for (const StateCheck& s : kStates) EXPECT_TRUE(s.fresh()) << s.name;
+  Runner_ResetAll();
+  for (const StateCheck& s : kStates) EXPECT_TRUE(s.fresh()) << s.name << ", after a second reset";
+}
+
+}  // namespace
