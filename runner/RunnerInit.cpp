@@ -9,6 +9,7 @@
 #include "Files/Code/Array.h"
 #include "Files/Code/CallFrame.h"
 #include "Files/Code/CallStack.h"
+#include "Files/Code/Compare.h"
 #include "Files/Code/Conversion.h"
 #include "Files/Code/Code.h"
 #include "Files/Code/Console.h"
@@ -427,6 +428,10 @@ void Runner_ResetAll() {
     GameFunctions_ResetState();
     Variable_ReleaseGlobals();
     g_GlobalVars = GlobalVariableState();
+    Date_Reset();
+    Debug_Reset();
+    math_set_epsilon(COMPARE_EPSILON_DEFAULT);
+    g_fRandomSeedReadOnly = false;
 
     // The collector: with its switches back to theirs (a headless game's collection
     // would do nothing) it lets go of everything and frees every object.

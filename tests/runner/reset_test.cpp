@@ -19,7 +19,9 @@
 #include "Files/Code/VariableAccess.h"
 #include "Files/Extension/Extension.h"
 #include "Files/Extension/ExtensionRegistry.h"
+#include "Files/Function/Function_Date.h"
 #include "Files/Function/Function_Game.h"
+#include "Files/Function/Function_Misc.h"
 #include "Files/IO/IO.h"
 #include "Files/Motion/MotionPlanning.h"
 #include "Files/Object/CollisionQueries.h"
@@ -43,6 +45,7 @@
 #include "Files/Script/Script.h"
 #include "Files/Support/NativeLibrary.h"
 #include "Files/Variable/BuiltinVariables.h"
+#include "Files/Variable/GlobalVariables.h"
 #include "Platform/MemoryManager.h"
 #include "RunnerMain.h"
 #include "fixtures/FrameWorld.h"
@@ -97,6 +100,9 @@ const StateCheck kStates[] = {
     {"NativeLibraryState", [] { return g_NativeLibraries == NativeLibraryState{}; }},
     {"GameFunctionState", [] { return g_GameFunctions == GameFunctionState{}; }},
     {"PublishedValues", [] { return g_Published == PublishedValues{}; }},
+    {"GlobalVariableState", [] { return g_GlobalVars == GlobalVariableState(); }},
+    {"DateState", [] { return g_Date == DateState{}; }},
+    {"DebugState", [] { return g_Debug == DebugState{}; }},
 };
 
 void Step(QXObjectBase* self, QXObjectBase* other) {
@@ -160,6 +166,10 @@ TEST_F(ResetTest, AfterFramesEveryStateIsFreshAgain) {
   g_VariableAccess.noInstance = true;
   g_CollisionQuery.target = 7;
   g_GameFunctions.region.inside = true;
+  Variable_ResetGlobals();  // the start-up's values: the health caption
+  g_GlobalVars.score = 10;
+  g_Date.utc = true;
+  g_Debug.breakOnError = true;
   ExtensionRegistry_Add("pkg", "fn", Nothing);
   ASSERT_EQ(DLL_DefineRegistered("pkg", "lib", "fn", 0, nullptr, false), 0);
   g_Extensions.packages = (CExtensionPackage**)MemAlloc_CodeMain(sizeof(CExtensionPackage*));

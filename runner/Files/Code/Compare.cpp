@@ -8,7 +8,7 @@
 #include "Files/Code/Error.h"
 #include "Files/Code/RefString.h"
 
-double g_fCompareEpsilon = 0.00001;
+double g_fCompareEpsilon = COMPARE_EPSILON_DEFAULT;
 
 void math_set_epsilon(double epsilon) { g_fCompareEpsilon = epsilon; }
 double math_get_epsilon() { return g_fCompareEpsilon; }

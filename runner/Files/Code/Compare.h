@@ -5,7 +5,8 @@
 
 #include "Files/Code/RValue.h"
 
-// The comparison epsilon, 0.00001 at start.
+// The comparison epsilon, COMPARE_EPSILON_DEFAULT at start.
+constexpr double COMPARE_EPSILON_DEFAULT = 0.00001;
 extern double g_fCompareEpsilon;
 void math_set_epsilon(double epsilon);
 double math_get_epsilon();

@@ -14,6 +14,7 @@ constexpr double DATE_UNIX_EPOCH_DAY = 25569.0;
 
 struct DateState {
   bool utc = false;  // date_set_timezone: false local time, true UTC
+  bool operator==(const DateState&) const = default;
 };
 extern DateState g_Date;
 void Date_Reset();

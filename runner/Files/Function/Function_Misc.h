@@ -34,6 +34,7 @@ struct DebugState {
   uint32_t runnerFlags = 0;       // the runner debug flags word (the debug overlay reads it)
   bool vmBadRefsIgnore = false;   // "VMBadRefsIgnore": pass over out-of-range variable references
   bool breakOnError = false;      // "BreakOnError": the error dialog first breaks into a debugger
+  bool operator==(const DebugState&) const = default;
 };
 extern DebugState g_Debug;
 void Debug_Reset();

@@ -39,6 +39,17 @@ GlobalVariableState::GlobalVariableState() {
   RValue_InitUnset(&captionHealth);
 }
 
+bool GlobalVariableState::operator==(const GlobalVariableState& o) const {
+  auto same = [](const RValue& a, const RValue& b) { return std::memcmp(&a, &b, sizeof(RValue)) == 0; };
+  return score == o.score && lives == o.lives && health == o.health && showScore == o.showScore &&
+         showLives == o.showLives && showHealth == o.showHealth && scoreDisplayChosen == o.scoreDisplayChosen &&
+         same(captionScore, o.captionScore) && same(captionLives, o.captionLives) &&
+         same(captionHealth, o.captionHealth) && cursorSprite == o.cursorSprite && cursorImage == o.cursorImage &&
+         fontTexturePageSize == o.fontTexturePageSize && argumentRelative == o.argumentRelative &&
+         viewCurrent == o.viewCurrent && fpsReal == o.fpsReal && applicationSurface == o.applicationSurface &&
+         audioBusMain == o.audioBusMain;
+}
+
 GlobalVariableState g_GlobalVars;
 
 void Variable_ResetGlobals() {

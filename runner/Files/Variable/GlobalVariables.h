@@ -37,6 +37,8 @@ struct GlobalVariableState {
   QXObjectBase* audioBusMain = nullptr;
 
   GlobalVariableState();
+  // The captions compare word for word.
+  bool operator==(const GlobalVariableState& o) const;
 };
 extern GlobalVariableState g_GlobalVars;
 

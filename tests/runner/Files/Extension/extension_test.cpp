@@ -418,11 +418,6 @@ class ExtensionBuiltinTest : public ExtensionTest {
     Variable_InitNames(0, 8);  // runtime errors are thrown
     InitMiscFunctions();
   }
-  void TearDown() override {
-    Function_FreeTable();
-    Variable_FreeNames();
-    ExtensionTest::TearDown();
-  }
   std::string Query(const char* name, std::vector<const char*> texts) {
     std::vector<RValue> args(texts.size());
     std::vector<RValue*> pointers;

@@ -30,17 +30,7 @@ class GlobalsTest : public VarWorld {
     Lines().clear();
     Console_SetLogCallback([](const char* text) { Lines().push_back(text); });
   }
-  void TearDown() override {
-    Console_SetLogCallback(nullptr);
-    g_Call.arguments = nullptr;
-    g_Call.argumentCount = 0;
-    g_GameFile.modernRuntime = false;
-    g_Room.changeRequest = ROOM_CHANGE_NONE;
-    FrameTimer_SetSpeed(&g_FrameLoop.timer, 0);
-    IO_Init();
-    Variable_ReleaseGlobals();
-    VarWorld::TearDown();
-  }
+  void TearDown() override { Console_SetLogCallback(nullptr); }
   static std::vector<std::string>& Lines() {
     static std::vector<std::string> lines;
     return lines;

@@ -134,7 +134,6 @@ MathsTest::MathsTest() {
   RValue_InitUndefined(&m_result);
   RValue_InitUndefined(&Meddled());
   Trace().clear();
-  Function_FreeTable();
   InitMathFunctions();
   kwtest::NativeCodeRegistry& code = world.Code();
   const struct {
@@ -147,9 +146,6 @@ MathsTest::MathsTest() {
   EXPECT_TRUE(code.LoadScripts(decls));
   EXPECT_TRUE(Script_Prepare());
   Random_SetSeed(0);
-  math_set_epsilon(0.00001);
-  g_Error.suppressErrors = false;
-  g_Error.errorSuppressed = false;
 }
 
 MathsTest::~MathsTest() {
@@ -157,11 +153,6 @@ MathsTest::~MathsTest() {
   RValue_DestroyNoThrow(&Meddled());
   for (RValue& v : m_kept) RValue_DestroyNoThrow(&v);
   m_kept.clear();
-  Function_FreeTable();
-  math_set_epsilon(0.00001);
-  g_Error.suppressErrors = false;
-  g_fRandomSeedReadOnly = false;
-  g_Call.self = nullptr;
 }
 
 const RValue& MathsTest::Call(const char* name, std::vector<RValue> values, QXObjectBase* self, QXObjectBase* other) {

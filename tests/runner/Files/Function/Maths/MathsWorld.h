@@ -14,6 +14,7 @@
 
 #include "Files/Code/RValue.h"
 #include "fixtures/MiniWorld.h"
+#include "fixtures/RunnerTest.h"
 
 namespace mtest {
 
@@ -41,7 +42,7 @@ enum Script {
 };
 constexpr int SCRIPT = 100000;
 
-class MathsTest : public ::testing::Test {
+class MathsTest : public kwtest::RunnerTest {
  public:
   static std::vector<std::string>& Trace();
   // The array SCRIPT_MEDDLE pops.

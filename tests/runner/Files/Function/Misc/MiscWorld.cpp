@@ -151,7 +151,6 @@ MiscTest::MiscTest() {
   Console_SetLogCallback([](const char* text) { Lines().push_back(text); });
   Variable_InitBuiltIns();
   Variable_ResetGlobals();
-  Function_FreeTable();
   // The newer runtime: the GIF and collector sections are registered.
   g_GameFile.modernRuntime = true;
   InitMiscFunctions();
@@ -165,11 +164,6 @@ MiscTest::MiscTest() {
   for (const auto& s : scripts) decls.push_back({s.name, code.Add(std::string("kts_Script_") + s.name, s.fn)});
   EXPECT_TRUE(code.LoadScripts(decls));
   EXPECT_TRUE(Script_Prepare());
-  Date_Reset();
-  Debug_Reset();
-  FrameTimer_SetSpeed(&g_FrameLoop.timer, 0);
-  g_Error.suppressErrors = false;
-  g_Error.errorSuppressed = false;
 }
 
 MiscTest::~MiscTest() {
@@ -177,16 +171,6 @@ MiscTest::~MiscTest() {
   for (RValue& v : m_kept) RValue_DestroyNoThrow(&v);
   m_kept.clear();
   Console_SetLogCallback(nullptr);
-  TimeSource_Free();
-  Function_FreeTable();
-  g_GameFile.modernRuntime = false;
-  Variable_ReleaseGlobals();
-  Variable_FreeBuiltIns();
-  Date_Reset();
-  Debug_Reset();
-  FrameTimer_SetSpeed(&g_FrameLoop.timer, 0);
-  g_Error.suppressErrors = false;
-  g_Call.self = nullptr;
 }
 
 const RValue& MiscTest::Call(const char* name, std::vector<RValue> values, QXObjectBase* self, QXObjectBase* other) {

@@ -14,6 +14,7 @@
 
 #include "Files/Code/RValue.h"
 #include "fixtures/MiniWorld.h"
+#include "fixtures/RunnerTest.h"
 
 namespace misc {
 
@@ -36,7 +37,7 @@ enum Script {
 };
 constexpr int SCRIPT = 100000;
 
-class MiscTest : public ::testing::Test {
+class MiscTest : public kwtest::RunnerTest {
  public:
   static std::vector<std::string>& Trace();
   static std::vector<std::string>& Lines();  // every console line since the test began

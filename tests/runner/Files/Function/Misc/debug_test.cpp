@@ -17,20 +17,10 @@ namespace {
 
 class DebugTest : public MiscTest {
  protected:
-  void SetUp() override {
-    Console_SetStandardOutput(false);
-    savedAuto_ = g_GCFlags.autoCollect;
-    savedThreaded_ = g_GCFlags.threadedSweep;
-    savedBudget_ = g_GCFlags.frameBudget;
-  }
+  void SetUp() override { Console_SetStandardOutput(false); }
   void TearDown() override {
     Console_SetStandardOutput(true);
     Console_SetOutputDebugString(false);
-    g_GCFlags.autoCollect = savedAuto_;
-    g_GCFlags.threadedSweep = savedThreaded_;
-    g_GCFlags.frameBudget = savedBudget_;
-    g_GCFlags.collectRequested = false;
-    g_Options.vmTrace = false;
   }
   // The lines printed by one call.
   std::vector<std::string> Printed(const char* name, std::vector<RValue> args) {
@@ -38,8 +28,6 @@ class DebugTest : public MiscTest {
     Call(name, std::move(args));
     return Lines();
   }
-  bool savedAuto_ = true, savedThreaded_ = true;
-  int64_t savedBudget_ = 100;
 };
 
 TEST_F(DebugTest, MessagesPrintTheTextFormOfAValueOrFillPlaceholders) {

@@ -9,6 +9,7 @@
 #include "Files/Code/Function.h"
 #include "Files/Run/GameFile.h"
 #include "RunnerMain.h"
+#include "fixtures/RunnerTest.h"
 #include "gtest/gtest.h"
 
 namespace {
@@ -58,14 +59,8 @@ struct Group {
   int size;
 };
 
-class RegistrationTest : public ::testing::Test {
+class RegistrationTest : public kwtest::RunnerTest {
  protected:
-  void TearDown() override {
-    Function_FreeTable();
-    g_GameFile.steam = false;
-    g_GameFile.modernRuntime = false;
-    Console_SetLogCallback(nullptr);
-  }
   static std::vector<std::string>& Labels() {
     static std::vector<std::string> labels;
     return labels;

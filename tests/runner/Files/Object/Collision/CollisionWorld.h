@@ -16,6 +16,7 @@
 #include "fixtures/Fakes.h"
 #include "fixtures/MiniWorld.h"
 #include "fixtures/Raised.h"
+#include "fixtures/RunnerTest.h"
 
 namespace colltest {
 
@@ -25,20 +26,10 @@ using kwtest::Sprites;
 
 inline std::string ErrorOf(void (*fn)()) { return kwtest::RaisedMessage(fn, "(no error)"); }
 
-class CollisionTest : public ::testing::Test {
+class CollisionTest : public kwtest::RunnerTest {
  protected:
-  CollisionTest() {
-    InstallSprites();
-    g_GameOptions.integerBoundingBoxes = false;
-    g_Instances.collisionAllInstancesMode = false;
-    RTree_Free();
-  }
-  ~CollisionTest() override {
-    RTree_Free();
-    g_Instances.collisionAllInstancesMode = false;
-    g_GameOptions.integerBoundingBoxes = false;
-    kwtest::UninstallSprites();
-  }
+  CollisionTest() { InstallSprites(); }
+  ~CollisionTest() override { kwtest::UninstallSprites(); }
 
   // An instance of the object at (x, y) with the sprite as its mask.
   CInstance* Make(int object, float x, float y, int sprite) {
