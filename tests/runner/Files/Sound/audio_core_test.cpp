@@ -18,6 +18,7 @@
 #include "Files/Code/GC.h"
 #include "Files/Code/GCInternal.h"
 #include "Files/Code/Property.h"
+#include "fixtures/RunnerTest.h"
 #include "tools/gamedata/GameDataWriter.h"
 
 namespace {
@@ -267,22 +268,12 @@ TEST_F(AudioCoreTest, PositionalPlaysConfigureTheirSources) {
   EXPECT_FLOAT_EQ(src->maxDistance, 100000.0f);
 }
 
-// Structs for the play requests, on a collector of the test's own; what the group tests
-// of this program leave registered is not this test's to count.
-class PlayStructTest : public ::testing::Test {
+// Structs for the play requests, on a collector of the test's own.
+class PlayStructTest : public kwtest::RunnerTest {
  protected:
   void SetUp() override {
-    g_GCFlags.enabled = true;
     g_GCFlags.threadedSweep = false;
     GC_CreateGlobals();
-  }
-  void TearDown() override {
-    GC_ReleaseGlobals();
-    GC_CollectAll();
-    GC_StopThread();
-    GC_Reset();
-    ObjectPool_FreeAll();
-    g_GCFlags.threadedSweep = true;
   }
   static QXObjectBase* Plain() {
     RValue v;
@@ -307,9 +298,7 @@ TEST_F(PlayStructTest, ThePlayStructReadsItsKeysWithDefaults) {
   request->SetMemberBool("loop", true, 0);
   request->SetMemberObject("position", position, 0);
   RValue v;
-  RValue_InitUndefined(&v);
-  v.pObj = request;
-  v.kind = VALUE_OBJECT;
+  RValue_InitObject(&v, request);
   Audio_ParsePlayParams(&v, &p);
   EXPECT_EQ(p.kind, 1);
   EXPECT_EQ(p.soundId, 2);
