@@ -36,7 +36,7 @@ void RenderStateManager::Reset() {}
 void IO_Clear() {}
 void IO_Update() {}
 void IO_VirtualKey_ClearAll() {}
-IOCurrentState g_IO.current;
+IOState g_IO;
 GameWindow g_Window;
 bool Window_TakePauseRequest() { return false; }
 void ProcessMessages() {}

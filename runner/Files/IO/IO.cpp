@@ -8,11 +8,6 @@
 #include "Window.h"
 #include "host/HostWindow.h"
 
-IOState::IOState() : current(), pending(), textLength(0), keyMap(), virtualKeys() {
-  for (int i = 0; i < IO_KEY_COUNT; ++i) keyMap[i] = i;
-  for (int i = 0; i < IO_VIRTUAL_KEY_COUNT; ++i) virtualKeys[i].slot = int16_t(i);
-}
-
 IOState g_IO;
 
 namespace {

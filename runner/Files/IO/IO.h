@@ -84,7 +84,10 @@ struct IOState {
   int32_t keyMap[IO_KEY_COUNT];
   VirtualKey virtualKeys[IO_VIRTUAL_KEY_COUNT];
   // Both copies zero, the key map the identity, every virtual key free.
-  IOState();
+  IOState() : current(), pending(), textLength(0), keyMap(), virtualKeys() {
+    for (int i = 0; i < IO_KEY_COUNT; ++i) keyMap[i] = i;
+    for (int i = 0; i < IO_VIRTUAL_KEY_COUNT; ++i) virtualKeys[i].slot = int16_t(i);
+  }
   bool operator==(const IOState&) const = default;
 };
 extern IOState g_IO;
