@@ -12,31 +12,24 @@
 #include "Files/Run/Options.h"
 #include "Window.h"
 #include "fixtures/Fakes.h"
+#include "fixtures/RunnerTest.h"
 #include "host/HostWindow.h"
 
 namespace {
-class WindowStateTest : public ::testing::Test {
+class WindowStateTest : public kwtest::RunnerTest {
  protected:
   void SetUp() override {
-    Graphics_ResetAll();
     savedWindow_ = g_Window;
-    savedShowCursor_ = g_GameOptions.showCursor;
-    savedColour_ = g_GameOptions.windowColour;
     g_Window = GameWindow{};
   }
   void TearDown() override {
     Host_VideoQuit();
     kwtest::Fakes() = kwtest::SubsystemFakes{};
     g_Window = savedWindow_;
-    g_GameOptions.showCursor = savedShowCursor_;
-    g_GameOptions.windowColour = savedColour_;
-    Graphics_ResetAll();
   }
 
  private:
   GameWindow savedWindow_;
-  bool savedShowCursor_ = true;
-  uint32_t savedColour_ = 0;
 };
 
 TEST_F(WindowStateTest, CursorConstantsPickSystemCursorsAndOthersOnlyAreStored) {

@@ -1,7 +1,7 @@
 #pragma once
-// The graphics tests' world: the graphics layer at its start before and after each
-// test, the console's lines and the message boxes (shown headless on the standard
-// error stream) kept for the test to read.
+// The graphics tests' world: the console's lines and the message boxes (shown headless
+// on the standard error stream) kept for the test to read; the runner's reset after the
+// test puts the graphics layer back to its start.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,22 +10,17 @@
 #include "Files/Code/Console.h"
 #include "Files/Graphics_API/Graphics.h"
 #include "Files/Run/GameFile.h"
+#include "fixtures/RunnerTest.h"
 
 namespace kwtest {
 
-class GraphicsWorld : public ::testing::Test {
+class GraphicsWorld : public RunnerTest {
  protected:
   void SetUp() override {
-    Graphics_ResetAll();
-    savedModern_ = g_GameFile.modernRuntime;
     Lines().clear();
     Console_SetLogCallback([](const char* text) { Lines().emplace_back(text); });
   }
-  void TearDown() override {
-    Console_SetLogCallback(nullptr);
-    g_GameFile.modernRuntime = savedModern_;
-    Graphics_ResetAll();
-  }
+  void TearDown() override { Console_SetLogCallback(nullptr); }
   static std::vector<std::string>& Lines() {
     static std::vector<std::string> lines;
     return lines;
@@ -42,9 +37,6 @@ class GraphicsWorld : public ::testing::Test {
     for (size_t at = err.find("Message:\n"); at != std::string::npos; at = err.find("Message:\n", at + 1)) ++n;
     return n;
   }
-
- private:
-  bool savedModern_ = false;
 };
 
 }  // namespace kwtest

@@ -25,14 +25,12 @@ class DisplayTest : public GraphicsWorld {
   void SetUp() override {
     GraphicsWorld::SetUp();
     savedWindow_ = g_Window;
-    savedLoop_ = g_FrameLoop;
     g_Window.displayResetCountdown = 0;
     g_Window.newClientWidth = g_Window.newClientHeight = -1;
   }
   void TearDown() override {
     gpu.Uninstall();
     g_Window = savedWindow_;
-    g_FrameLoop = savedLoop_;
     GraphicsWorld::TearDown();
   }
   // The display started on the recording device with the log emptied.
@@ -44,7 +42,6 @@ class DisplayTest : public GraphicsWorld {
 
  private:
   GameWindow savedWindow_;
-  FrameLoopState savedLoop_;
 };
 
 TEST_F(DisplayTest, StartUpMakesTheDeviceAndSwapChainAndMarksEveryState) {
