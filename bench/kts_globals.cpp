@@ -78,7 +78,6 @@ struct World {
     image = gamedata::Write(g);
     GameFile_UseImage(image.data(), (uint32_t)image.size());
     g_GameFile.link = CodeLink_Record();
-    g_GameFileHooks.initKTSFunctions = InitKTSFunctions;
     if (!GameFile_RunStage(GameFile_ReadHeader) || !GameFile_RunStage(LoadGameData) ||
         !GameFile_RunStage(Script_Prepare)) {
       std::abort();
