@@ -6,6 +6,8 @@
 #include <ctime>
 #include <string>
 
+#include "Files/Buffer/Buffer_Async.h"
+#include "Files/Buffer/Buffer_Table.h"
 #include "Files/Code/Array.h"
 #include "Files/Code/CallFrame.h"
 #include "Files/Code/CallStack.h"
@@ -41,6 +43,7 @@
 #include "Files/Object/ObjectLists.h"
 #include "Files/Object/SpatialIndex.h"
 #include "Files/Motion/MotionPlanning.h"
+#include "Files/Networking/Http.h"
 #include "Files/Path/Path.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/Async.h"
@@ -61,6 +64,7 @@
 #include "Files/Function/CRC32.h"
 #include "Files/Support/Support_Data_Structures.h"
 #include "Files/Support/NativeLibrary.h"
+#include "Files/Support/Support_File.h"
 #include "Files/Variable/BuiltinVariables.h"
 #include "Files/Variable/GlobalVariables.h"
 #include "Platform/JobManager.h"
@@ -255,6 +259,7 @@ bool Runner_InitServices() {
     g_fQuitReceived = false;
     FrameLoop_Start();
     BufferMutex_Create();
+    GetTempDirectory();
     Room_RegisterChunkReader();
     ProcessMessages();
     return true;
@@ -281,6 +286,7 @@ void InitKTSFunctions() {
   Step("Graphic..");
   Step("Action..");
   Step("File..");
+  Http_RegisterFunctions();
   Step("Resource..");
   Step("Interaction..");
   Step("3D..");
@@ -295,6 +301,7 @@ void InitKTSFunctions() {
   Step("Physics..");
   Step("Gamepad..");
   Step("Buffers..");
+  InitBufferFunctions();
   Step("Networking..");
   Step("Shaders..");
   Step("Vantreo..");
@@ -329,6 +336,8 @@ void Runner_Shutdown() {
     Code_FreeLocalNames();
     Audio_Quit();
     Async_Clear();
+    Buffer_AsyncReset();
+    BufferTable_Reset();
     DS_FreeAll();
     TimeSource_Free();
     RTree_Free();

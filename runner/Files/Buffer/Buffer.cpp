@@ -1,14 +1,14 @@
 // Binary buffers: typed little-endian values at an aligned position.
 #include "Files/Buffer/Buffer.h"
 
-#include "Platform/Utilities.h"
-
 #include <cstring>
 
+#include "Files/Buffer/BufferInternal.h"
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/Conversion.h"
 #include "Files/Code/RefString.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/Utilities.h"
 
 namespace {
 int EffectiveAlignment(int requested) {
@@ -22,163 +22,17 @@ uint8_t* AlignUp(void* p, int alignment) {
   return (uint8_t*)((u + (uintptr_t)alignment - 1) & ~((uintptr_t)alignment - 1));
 }
 
-int TypeSize(int type) {
-  switch (type) {
-    case BUFFER_U8:
-    case BUFFER_S8:
-    case BUFFER_BOOL:
-      return 1;
-    case BUFFER_U16:
-    case BUFFER_S16:
-    case BUFFER_F16:
-      return 2;
-    case BUFFER_U32:
-    case BUFFER_S32:
-    case BUFFER_F32:
-      return 4;
-    case BUFFER_F64:
-    case BUFFER_U64:
-      return 8;
-    default:
-      return 0;
-  }
-}
-
-
-void StoreLE(uint8_t* p, uint64_t v, int n) {
+inline void StoreLE(uint8_t* p, uint64_t v, int n) {
   for (int i = 0; i < n; ++i) p[i] = (uint8_t)(v >> (8 * i));
 }
-uint64_t LoadLE(const uint8_t* p, int n) {
+inline uint64_t LoadLE(const uint8_t* p, int n) {
   uint64_t v = 0;
   for (int i = 0; i < n; ++i) v |= (uint64_t)p[i] << (8 * i);
   return v;
 }
-}  // namespace
 
-IBuffer::IBuffer() { RValue_InitReal(&m_scratch, 0.0); }
-
-IBuffer::IBuffer(int size, int type, int alignment) {
-  RValue_InitReal(&m_scratch, 0.0);
-  if (size < 0) size = 0;
-  m_alignment = EffectiveAlignment(alignment);
-  m_type = type;
-  m_size = size;
-  m_allocSize = size + m_alignment;
-  m_pMemory = MemAllocZero_CodeMain((size_t)m_allocSize);
-  m_pData = AlignUp(m_pMemory, m_alignment);
-}
-
-IBuffer::~IBuffer() {
-  RValue_DestroyNoThrow(&m_scratch);
-  if (m_ownsMemory) MemFree(m_pMemory);
-}
-
-bool IBuffer::AlignPosition() {
-  int64_t mask = m_alignment - 1;
-  int64_t p = ((int64_t)m_position + m_wrapOffset + mask) & ~mask;
-  p -= m_wrapOffset;
-  if (p > INT32_MAX) return false;
-  m_position = (int32_t)p;
-  return m_position < m_size || m_type == BUFFER_GROW;
-}
-
-void IBuffer::RaiseUsed(int64_t end) {
-  if (end > m_usedSize) m_usedSize = (int32_t)(end < m_size ? end : m_size);
-}
-
-int IBuffer::Write(int type, const RValue* value) {
-  if (!AlignPosition()) return -2;
-  if (type < BUFFER_U8 || type > BUFFER_TEXT) return -1;
-  uint8_t bytes[8];
-  const uint8_t* src = bytes;
-  int n = TypeSize(type);
-  switch (type) {
-    case BUFFER_U8:
-    case BUFFER_S8:
-    case BUFFER_S16:
-    case BUFFER_S32:
-      StoreLE(bytes, (uint32_t)QXGetArgInt32(value, 0), n);
-      break;
-    case BUFFER_U16:
-    case BUFFER_U32:
-      StoreLE(bytes, QXGetArgUInt32(value, 0), n);
-      break;
-    case BUFFER_F16:
-      StoreLE(bytes, FloatToHalf(QXGetArgFloat(value, 0)), 2);
-      break;
-    case BUFFER_F32: {
-      float f = QXGetArgFloat(value, 0);
-      uint32_t u;
-      std::memcpy(&u, &f, 4);
-      StoreLE(bytes, u, 4);
-      break;
-    }
-    case BUFFER_F64: {
-      double d = QXGetArgReal(value, 0);
-      uint64_t u;
-      std::memcpy(&u, &d, 8);
-      StoreLE(bytes, u, 8);
-      break;
-    }
-    case BUFFER_BOOL:
-      bytes[0] = QXGetArgBool(value, 0) ? 1 : 0;
-      break;
-    case BUFFER_U64:
-      StoreLE(bytes, (uint64_t)RValue_ToInt64(value), 8);
-      break;
-    case BUFFER_STRING:
-    case BUFFER_TEXT: {
-      const char* text = QXGetArgString(value, 0);
-      src = (const uint8_t*)text;
-      n = (int)std::strlen(text) + (type == BUFFER_STRING ? 1 : 0);
-      break;
-    }
-  }
-  int64_t end = (int64_t)m_position + n;
-  if (end > m_size) {
-    if (m_type != BUFFER_GROW) return -2;
-    if (end > INT32_MAX) return -2;
-    int64_t newSize = m_size ? m_size : 4;
-    while (newSize < end) newSize *= 2;
-    if (newSize > INT32_MAX) newSize = end;
-    Resize((int)newSize);
-  }
-  if (n > 0) std::memcpy(m_pData + m_position, src, (size_t)n);
-  m_position = (int32_t)end;
-  RaiseUsed(end);
-  return 0;
-}
-
-int IBuffer::Read(int type, RValue* out) {
-  RValue_SetReal(out, 0.0);
-  if (!AlignPosition() || m_position >= m_size) {
-    RValue_SetReal(out, BUFFER_READ_PAST_END);
-    return -1;
-  }
-  if (type == BUFFER_STRING || type == BUFFER_TEXT) {
-    const uint8_t* start = m_pData + m_position;
-    int room = m_size - m_position;
-    const void* zero = std::memchr(start, 0, (size_t)room);
-    int len = zero ? (int)((const uint8_t*)zero - start) : room;
-    char* text = (char*)MemAlloc_CodeMain((size_t)len + 1);
-    std::memcpy(text, start, (size_t)len);
-    text[len] = 0;
-    struct Free {
-      char* p;
-      ~Free() { MemFree(p); }
-    } free{text};
-    RValue_SetStringCopy(out, text);
-    m_position += len + 1;
-    return 0;
-  }
-  int n = TypeSize(type);
-  if (n == 0) return -1;
-  if ((int64_t)m_position + n > m_size) {
-    RValue_SetReal(out, BUFFER_READ_PAST_END);
-    return -1;
-  }
-  uint64_t raw = LoadLE(m_pData + m_position, n);
-  m_position += n;
+// The value of n stored bytes as the value-type table reads it back.
+void DecodeValue(int type, uint64_t raw, RValue* out) {
   switch (type) {
     case BUFFER_U8:
     case BUFFER_U16:
@@ -192,7 +46,7 @@ int IBuffer::Read(int type, RValue* out) {
       RValue_SetInt32(out, (int16_t)raw);
       break;
     case BUFFER_U32:
-      RValue_SetInt64(out, (int64_t)raw);
+      RValue_SetInt64(out, (int64_t)(uint32_t)raw);
       break;
     case BUFFER_S32:
       RValue_SetInt32(out, (int32_t)(uint32_t)raw);
@@ -216,7 +70,253 @@ int IBuffer::Read(int type, RValue* out) {
     case BUFFER_U64:
       RValue_SetInt64(out, (int64_t)raw);
       break;
+    default:
+      RValue_SetReal(out, 0.0);
+      break;
   }
+}
+
+// A text value of the buffer from `from` to the first zero byte or the end, and the
+// length taken.
+int ReadText(const uint8_t* data, int size, int from, RValue* out) {
+  const int room = size - from;
+  const void* zero = room > 0 ? std::memchr(data + from, 0, (size_t)room) : nullptr;
+  const int len = room <= 0 ? 0 : zero ? (int)((const uint8_t*)zero - (data + from)) : room;
+  char small[256];
+  char* text = len < (int)sizeof small ? small : (char*)MemAlloc_CodeMain((size_t)len + 1);
+  std::memcpy(text, data + from, (size_t)len);
+  text[len] = 0;
+  struct Release {
+    char* p;
+    char* small;
+    ~Release() {
+      if (p != small) MemFree(p);
+    }
+  } release{text, small};
+  RValue_SetStringCopy(out, text);
+  return len;
+}
+}  // namespace
+
+int Buffer_SizeOf(int type) {
+  switch (type) {
+    case BUFFER_U8:
+    case BUFFER_S8:
+    case BUFFER_BOOL:
+      return 1;
+    case BUFFER_U16:
+    case BUFFER_S16:
+    case BUFFER_F16:
+      return 2;
+    case BUFFER_U32:
+    case BUFFER_S32:
+    case BUFFER_F32:
+      return 4;
+    case BUFFER_F64:
+    case BUFFER_U64:
+      return 8;
+    default:
+      return 0;
+  }
+}
+
+int Buffer_EncodeValue(int type, const RValue* value, uint8_t* bytes, const uint8_t** text) {
+  *text = nullptr;
+  const int n = Buffer_SizeOf(type);
+  switch (type) {
+    case BUFFER_U8:
+    case BUFFER_S8:
+    case BUFFER_S16:
+    case BUFFER_S32:
+      StoreLE(bytes, (uint32_t)QXGetArgInt32(value, 0), n);
+      return n;
+    case BUFFER_U16:
+    case BUFFER_U32:
+      StoreLE(bytes, QXGetArgUInt32(value, 0), n);
+      return n;
+    case BUFFER_F16:
+      StoreLE(bytes, FloatToHalf(QXGetArgFloat(value, 0)), 2);
+      return 2;
+    case BUFFER_F32: {
+      float f = QXGetArgFloat(value, 0);
+      uint32_t u;
+      std::memcpy(&u, &f, 4);
+      StoreLE(bytes, u, 4);
+      return 4;
+    }
+    case BUFFER_F64: {
+      double d = QXGetArgReal(value, 0);
+      uint64_t u;
+      std::memcpy(&u, &d, 8);
+      StoreLE(bytes, u, 8);
+      return 8;
+    }
+    case BUFFER_BOOL:
+      bytes[0] = QXGetArgBool(value, 0) ? 1 : 0;
+      return 1;
+    case BUFFER_U64:
+      StoreLE(bytes, (uint64_t)RValue_ToInt64(value), 8);
+      return 8;
+    case BUFFER_STRING:
+    case BUFFER_TEXT: {
+      const char* s = QXGetArgString(value, 0);
+      if (!s) return -1;
+      *text = (const uint8_t*)s;
+      const size_t len = std::strlen(s) + (type == BUFFER_STRING ? 1 : 0);
+      return len > (size_t)INT32_MAX ? -1 : (int)len;
+    }
+    default:
+      return -1;
+  }
+}
+
+// --- construction ------------------------------------------------------------------------------
+
+IBuffer::IBuffer() { RValue_InitReal(&m_scratch, 0.0); }
+
+IBuffer::IBuffer(int size, int type, int alignment) {
+  RValue_InitReal(&m_scratch, 0.0);
+  if (size < 0) size = 0;
+  m_alignment = EffectiveAlignment(alignment);
+  m_type = type;
+  m_size = size;
+  m_allocSize = size + m_alignment;
+  m_pMemory = MemAllocZero_CodeMain((size_t)size + (size_t)m_alignment);
+  m_pData = AlignUp(m_pMemory, m_alignment);
+}
+
+IBuffer::IBuffer(void* block, int size, int type, int alignment, bool owns) {
+  RValue_InitReal(&m_scratch, 0.0);
+  m_alignment = EffectiveAlignment(alignment);
+  m_type = type;
+  m_size = size < 0 ? 0 : size;
+  m_allocSize = m_size + m_alignment;
+  m_pMemory = block;
+  m_pData = (uint8_t*)block;
+  m_ownsMemory = owns;
+}
+
+IBuffer::~IBuffer() {
+  RValue_DestroyNoThrow(&m_scratch);
+  if (m_ownsMemory) MemFree(m_pMemory);
+}
+
+// --- typed values ------------------------------------------------------------------------------
+
+bool IBuffer::AlignForAccess() {
+  const int64_t mask = m_alignment - 1;
+  int64_t p = (((int64_t)m_position + m_wrapOffset + mask) & ~mask) - m_wrapOffset;
+  if (p >= m_size) {
+    if (m_type == BUFFER_WRAP) {
+      if (m_size <= 0) return false;
+      while (p >= m_size) {
+        m_wrapOffset = (int32_t)((m_wrapOffset + (int64_t)m_size) % m_alignment);
+        p -= m_size;
+      }
+    } else if (m_type != BUFFER_GROW || p > INT32_MAX) {
+      if (p <= INT32_MAX) m_position = (int32_t)p;
+      return false;
+    }
+  }
+  m_position = (int32_t)p;
+  return true;
+}
+
+void IBuffer::RaiseUsed(int64_t end) {
+  if (end > m_usedSize) m_usedSize = (int32_t)(end < m_size ? end : m_size);
+}
+
+int IBuffer::Write(int type, const RValue* value) {
+  if (!AlignForAccess()) return -2;
+  if (type < BUFFER_U8 || type > BUFFER_TEXT) return -1;
+  uint8_t bytes[8];
+  const uint8_t* text;
+  const int n = Buffer_EncodeValue(type, value, bytes, &text);
+  if (n < 0) return -1;
+  const uint8_t* src = text ? text : bytes;
+  const int64_t end = (int64_t)m_position + n;
+  if (m_type == BUFFER_WRAP) {
+    if (type == BUFFER_U8 || type == BUFFER_S8) {
+      // One-byte integers leave the position at the end until the next aligned access.
+      m_pData[m_position] = src[0];
+      m_position += 1;
+    } else {
+      for (int i = 0; i < n; ++i) {
+        m_pData[m_position++] = src[i];
+        if (m_position == m_size) {
+          m_position = 0;
+          m_wrapOffset = (int32_t)((m_wrapOffset + (int64_t)m_size) % m_alignment);
+        }
+      }
+    }
+    RaiseUsed(m_position);
+    return 0;
+  }
+  if (end > m_size) {
+    if (m_type != BUFFER_GROW || end > INT32_MAX) return -2;
+    int64_t newSize = m_size ? m_size : 4;
+    while (newSize < end) newSize *= 2;
+    if (newSize > INT32_MAX - 1024) newSize = end;
+    Resize((int)newSize);
+    if (m_size < end) return -2;
+  }
+  if (n > 0) std::memcpy(m_pData + m_position, src, (size_t)n);
+  m_position = (int32_t)end;
+  RaiseUsed(end);
+  return 0;
+}
+
+int IBuffer::WriteBlock(int type, const void* bytes, int count) {
+  if (type != BUFFER_U8) return -4;
+  if (count <= 0 || !bytes) return 0;
+  const int64_t p = m_position > 0 ? m_position : 0;
+  const int64_t end = p + count;
+  if (end > m_size) {
+    if (m_type != BUFFER_GROW || end > INT32_MAX) return -2;
+    int64_t grown = (int64_t)m_size * 2;
+    if (grown < end) grown = end;
+    if (grown > INT32_MAX - 1024) grown = end;
+    Resize((int)grown);
+    if (m_size < end) return -2;
+  }
+  std::memmove(m_pData + p, bytes, (size_t)count);
+  m_position = (int32_t)end;
+  RaiseUsed(end);
+  return 0;
+}
+
+int IBuffer::Read(int type, RValue* out) {
+  RValue_SetReal(out, 0.0);
+  if (!AlignForAccess() || (m_type != BUFFER_WRAP && m_position >= m_size)) {
+    RValue_SetReal(out, BUFFER_READ_PAST_END);
+    return -1;
+  }
+  if (type == BUFFER_STRING || type == BUFFER_TEXT) {
+    const int len = ReadText(m_pData, m_size, m_position, out);
+    m_position += len + 1;
+    return 0;
+  }
+  const int n = Buffer_SizeOf(type);
+  if (m_type != BUFFER_WRAP && (int64_t)m_position + n > m_size) {
+    RValue_SetReal(out, BUFFER_READ_PAST_END);
+    return -1;
+  }
+  if (n == 0) return -1;
+  uint64_t raw;
+  if (m_type == BUFFER_WRAP) {
+    raw = 0;
+    for (int i = 0; i < n; ++i) {
+      raw |= (uint64_t)m_pData[m_position++] << (8 * i);
+      if (m_position >= m_size) {
+        m_position = 0;
+        m_wrapOffset = (int32_t)((m_wrapOffset + (int64_t)m_size) % m_alignment);
+      }
+    }
+  } else {
+    raw = LoadLE(m_pData + m_position, n);
+    m_position += n;
+  }
+  DecodeValue(type, raw, out);
   return 0;
 }
 
@@ -228,8 +328,19 @@ int IBuffer::Seek(int base, int offset) {
       break;
     case BUFFER_SEEK_RELATIVE: {
       int64_t p = (int64_t)m_position + offset;
-      if (p < 0) p = 0;
-      if (p > INT32_MAX) p = INT32_MAX;
+      if (m_type == BUFFER_WRAP && m_size > 0) {
+        while (p < 0) {
+          m_wrapOffset = (int32_t)((m_alignment + m_wrapOffset - (m_size % m_alignment)) % m_alignment);
+          p += m_size;
+        }
+        while (p >= m_size) {
+          m_wrapOffset = (int32_t)((m_wrapOffset + (int64_t)m_size) % m_alignment);
+          p -= m_size;
+        }
+      } else {
+        if (p < 0) p = 0;
+        if (p > INT32_MAX) p = INT32_MAX;
+      }
       m_position = (int32_t)p;
       break;
     }
@@ -246,12 +357,54 @@ int IBuffer::Seek(int base, int offset) {
   return m_position;
 }
 
+void IBuffer::Peek(int offset, int type, RValue* out) {
+  if (offset < 0) return;
+  const int n = Buffer_SizeOf(type);
+  const bool wrap = m_type == BUFFER_WRAP;
+  if (wrap) {
+    if (m_size <= 0) return;
+    offset %= m_size;
+  } else if (offset > m_size - n) {
+    return;
+  }
+  if (type == BUFFER_STRING || type == BUFFER_TEXT) {
+    ReadText(m_pData, m_size, offset, out);
+    return;
+  }
+  uint64_t raw = 0;
+  for (int i = 0, p = offset; i < n; ++i) {
+    raw |= (uint64_t)m_pData[p++] << (8 * i);
+    if (p >= m_size) p = 0;
+  }
+  DecodeValue(type, raw, out);
+}
+
+void IBuffer::Poke(int offset, int type, const RValue* value) {
+  if (offset < 0 || type < BUFFER_U8 || type > BUFFER_TEXT) return;
+  uint8_t bytes[8];
+  const uint8_t* text;
+  const int n = Buffer_EncodeValue(type, value, bytes, &text);
+  if (n < 0) return;
+  const uint8_t* src = text ? text : bytes;
+  if (m_type == BUFFER_WRAP) {
+    if (m_size <= 0) return;
+    offset %= m_size;
+  } else if (n == 1 ? offset >= m_size : offset > m_size - n) {
+    return;
+  }
+  RaiseUsed((int64_t)offset + n);
+  for (int i = 0, p = offset; i < n; ++i) {
+    m_pData[p++] = src[i];
+    if (p >= m_size) p = 0;
+  }
+}
+
 int IBuffer::Resize(int newSize) {
-  if (newSize < 0) newSize = 0;
-  int allocSize = newSize + m_alignment;
+  if (newSize < 0 || (int64_t)newSize + m_alignment > INT32_MAX) return m_usedSize;
+  const int allocSize = newSize + m_alignment;
   void* memory = MemAlloc_CodeMain((size_t)allocSize);
   uint8_t* data = AlignUp(memory, m_alignment);
-  int keep = m_size < newSize ? m_size : newSize;
+  const int keep = m_size < newSize ? m_size : newSize;
   if (keep > 0) std::memcpy(data, m_pData, (size_t)keep);
   std::memset(data + keep, 0, (size_t)(newSize - keep));
   if (m_ownsMemory) MemFree(m_pMemory);
@@ -264,44 +417,83 @@ int IBuffer::Resize(int newSize) {
     m_position = 0;
     m_wrapOffset = 0;
   }
-  int used = m_usedSize > m_position ? m_usedSize : m_position;
+  const int used = m_usedSize > m_position ? m_usedSize : m_position;
   m_usedSize = used < newSize ? used : newSize;
   return m_usedSize;
 }
 
-void IBuffer::Copy(int sourceOffset, int count, IBuffer* dest, int destOffset) {
-  if (!dest) return;
-  int from = sourceOffset < m_usedSize ? sourceOffset : m_usedSize;
-  int avail = m_usedSize - from;
-  if ((count < avail ? count : avail) == 0) return;
-  IBuffer_CopyMemory(dest, m_pData, m_size, sourceOffset, count, destOffset,
-                     dest->m_type == BUFFER_GROW || dest->m_size == 0);
-}
+// --- raw transfers -----------------------------------------------------------------------------
 
 int IBuffer::WriteRaw(const void* bytes, int elementSize, int count) {
   if (!bytes) return 0;
   int64_t n = (int64_t)elementSize * count;
-  int64_t p = m_position > 0 ? m_position : 0;
   if (n <= 0) {
     RaiseUsed(m_position);
     return 0;
   }
-  if (p + n > INT32_MAX) return 0;
+  const uint8_t* src = (const uint8_t*)bytes;
+  if (m_type == BUFFER_WRAP) {
+    if (m_size <= 0 || n > INT32_MAX) return 0;
+    int64_t p = m_position % m_size;
+    if (p < 0) p += m_size;
+    int64_t left = n;
+    while (left > 0) {
+      const int64_t piece = left < m_size - p ? left : m_size - p;
+      std::memmove(m_pData + p, src, (size_t)piece);
+      src += piece;
+      left -= piece;
+      p += piece;
+      RaiseUsed(p);
+      if (p >= m_size) p = 0;
+    }
+    m_position = (int32_t)p;
+    return (int)n;
+  }
+  const int64_t p = m_position > 0 ? m_position : 0;
   if (m_type == BUFFER_GROW) {
+    if (p + n > INT32_MAX - 1024) return 0;
     if (m_size < p + n) Resize((int)(p + n));
   } else {
     if (m_size <= 0 || p >= m_size) return 0;
     if (n > m_size - p) n = m_size - p;
   }
-  std::memcpy(m_pData + p, bytes, (size_t)n);
+  std::memmove(m_pData + p, src, (size_t)n);
   m_position = (int32_t)(p + n);
   RaiseUsed(m_position);
   return (int)n;
 }
 
+int IBuffer::ReadRaw(void* destination, int elementSize, int count) {
+  int64_t n = (int64_t)elementSize * count;
+  if (!destination || n <= 0) return 0;
+  uint8_t* dst = (uint8_t*)destination;
+  if (m_type == BUFFER_WRAP) {
+    if (m_size <= 0 || n > INT32_MAX) return 0;
+    int64_t p = m_position % m_size;
+    if (p < 0) p += m_size;
+    int64_t left = n;
+    while (left > 0) {
+      const int64_t piece = left < m_size - p ? left : m_size - p;
+      std::memcpy(dst, m_pData + p, (size_t)piece);
+      dst += piece;
+      left -= piece;
+      p += piece;
+      if (p >= m_size) p = 0;
+    }
+    m_position = (int32_t)p;
+    return (int)n;
+  }
+  const int64_t p = m_position > 0 ? m_position : 0;
+  if (p >= m_size) return 0;
+  if (n > m_size - p) n = m_size - p;
+  std::memcpy(dst, m_pData + p, (size_t)n);
+  m_position = (int32_t)(p + n);
+  return (int)n;
+}
+
 int IBuffer::WriteString(const char* text) {
   RValue_SetStringCopy(&m_scratch, text ? text : "\x04");
-  int result = Write(BUFFER_STRING, &m_scratch);
+  const int result = Write(BUFFER_STRING, &m_scratch);
   RValue_SetReal(&m_scratch, 0.0);
   return result;
 }
@@ -313,29 +505,32 @@ char* IBuffer::ReadString() {
   return copy;
 }
 
-int IBuffer_CopyMemory(IBuffer* dest, const void* source, int sourceLength, int sourceOffset, int count,
-                       int destOffset, bool allowGrow) {
-  if (!dest || !source || sourceLength <= 0) return -1;
-  const uint8_t* src = (const uint8_t*)source;
-  // A copy within one buffer must find its source again after the buffer grows.
-  uintptr_t base = (uintptr_t)dest->m_pData;
-  bool inside = dest->m_pData && (uintptr_t)src >= base && (uintptr_t)src < base + (uintptr_t)dest->m_size;
-  uintptr_t insideOffset = (uintptr_t)src - base;
-  if (count < 0) count = sourceLength;
-  if (sourceOffset < 0) sourceOffset = 0;
-  if (sourceOffset > sourceLength - 1) sourceOffset = sourceLength - 1;
-  if (count > sourceLength - sourceOffset) count = sourceLength - sourceOffset;
-  int64_t p = destOffset > 0 ? destOffset : 0;
-  if (allowGrow && dest->m_type == BUFFER_GROW) {
-    if (p + count > INT32_MAX) return -1;
-    if (dest->m_size < p + count) dest->Resize((int)(p + count));
-  } else {
-    if (dest->m_size <= 0 || p >= dest->m_size) return -1;
-    if (count > dest->m_size - p) count = (int)(dest->m_size - p);
-  }
-  if (inside) src = dest->m_pData + insideOffset;
-  if (count > 0) std::memmove(dest->m_pData + p, src + sourceOffset, (size_t)count);
-  p += count;
-  if (p > dest->m_usedSize) dest->m_usedSize = (int32_t)(p < dest->m_size ? p : dest->m_size);
-  return (int)p;
+// --- the fast kind -----------------------------------------------------------------------------
+
+int Buffer_Fast::Write(int type, const RValue* value) {
+  if (type != BUFFER_U8) return -4;
+  if (m_position < 0 || m_position >= m_size) return -2;
+  m_pData[m_position] = (uint8_t)QXGetArgInt32(value, 0);
+  if (m_position >= m_usedSize) m_usedSize = m_position + 1;
+  ++m_position;
+  return 0;
+}
+
+int Buffer_Fast::Read(int type, RValue* out) {
+  RValue_SetReal(out, 0.0);
+  if (type != BUFFER_U8) return -4;
+  if (m_position < 0 || m_position >= m_size) return -2;
+  RValue_SetReal(out, m_pData[m_position++]);
+  return 0;
+}
+
+void Buffer_Fast::Peek(int offset, int type, RValue* out) {
+  RValue_SetReal(out, 0.0);
+  if (type == BUFFER_U8 && offset >= 0 && offset < m_size) RValue_SetReal(out, m_pData[offset]);
+}
+
+void Buffer_Fast::Poke(int offset, int type, const RValue* value) {
+  if (type != BUFFER_U8 || offset < 0 || offset >= m_size) return;
+  m_pData[offset] = (uint8_t)QXGetArgInt32(value, 0);
+  if (m_usedSize <= offset) m_usedSize = offset + 1;
 }

@@ -117,14 +117,18 @@ void MutexUnlock(void* m) {
 // --- files ---
 bool BundleFileExists(const char* name) {
   char path[1024];
-  return name && LoadSave_BundlePath(path, sizeof(path), name) && path[0] && Host_FileExists(path);
+  return name && LoadSave_BundlePath(path, sizeof(path), name) == 0 && path[0] && Host_FileExists(path);
 }
 bool SaveFileExists(const char* name) {
   char path[1024];
-  return name && LoadSave_SaveAreaPath(path, sizeof(path), name) && path[0] && Host_FileExists(path);
+  return name && LoadSave_SaveAreaPath(path, sizeof(path), name) == 0 && path[0] && Host_FileExists(path);
 }
-bool BundleFileName(char* out, size_t size, const char* name) { return LoadSave_BundlePath(out, size, name); }
-bool SaveFileName(char* out, size_t size, const char* name) { return LoadSave_SaveAreaPath(out, size, name); }
+bool BundleFileName(char* out, size_t size, const char* name) {
+  return LoadSave_BundlePath(out, size, name) == 0 && out[0];
+}
+bool SaveFileName(char* out, size_t size, const char* name) {
+  return LoadSave_SaveAreaPath(out, size, name) == 0 && out[0];
+}
 
 bool Base64Encode(const void* bytes, size_t count, char* out, size_t outSize) {
   const size_t need = 4 * ((count + 2) / 3) + 1;

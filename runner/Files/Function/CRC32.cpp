@@ -48,3 +48,8 @@ uint32_t CalcCRC32String(const char* text) {
   if (!text) return 0xFFFFFFFFu;
   return Update(0xFFFFFFFFu, (const unsigned char*)text, std::strlen(text));
 }
+
+uint32_t CalcCRC32Continue(uint32_t crc, const void* data, int64_t length) {
+  if (!data || length <= 0) return crc;
+  return Update(crc, (const unsigned char*)data, (size_t)length);
+}

@@ -12,3 +12,5 @@ void InitCRC32Table();
 // or less, a null or empty text) give 0xFFFFFFFF.
 uint32_t CalcCRC32(const void* data, int64_t length);
 uint32_t CalcCRC32String(const char* text);
+// Runs the register on over more bytes (a checksum taken in pieces).
+uint32_t CalcCRC32Continue(uint32_t crc, const void* data, int64_t length);

@@ -383,11 +383,13 @@ bool RunnerLoadGame() {
   } else if (s.name) {
     Runner_SetWorkingFolder(s.name);
     char mapped[4096] = "";
-    s.inBundle = LoadSave_BundlePath(mapped, sizeof(mapped), s.name) && Host_FileExists(mapped);
+    LoadSave_BundlePath(mapped, sizeof(mapped), s.name);
+    s.inBundle = mapped[0] && Host_FileExists(mapped);
     if (!s.inBundle) {
       GameFile_Log("not in bundle\n");
       // A name the save area refuses stays as given; reading it then fails.
-      if (!LoadSave_SaveAreaPath(mapped, sizeof(mapped), s.name)) std::snprintf(mapped, sizeof(mapped), "%s", s.name);
+      LoadSave_SaveAreaPath(mapped, sizeof(mapped), s.name);
+      if (!mapped[0]) std::snprintf(mapped, sizeof(mapped), "%s", s.name);
     }
     std::snprintf(name, sizeof(name), "%s", mapped);
     GameFile_Log("RunnerLoadGame() - %s\n", name);

@@ -1,6 +1,8 @@
 // Game and room start and end.
 #include "Files/Run/GameStart.h"
 
+#include "Files/Buffer/Buffer_Table.h"
+
 #include <cstdio>
 
 #include "Files/Code/Code.h"
@@ -344,6 +346,8 @@ void EndGame() {
   try {
     EndRoom(true);
     RunRoom_FreeAll();
+    // Buffers that pending loads still use go when their events are delivered.
+    Buffer_FreeAll();
     if (Extension_Finalise()) {
       RTree_Reset();
       GC_Collect(4);

@@ -201,8 +201,8 @@ namespace {
 // A library file in the save area, else in the program folder.
 bool LibraryFileExists(const char* name) {
   char path[1024];
-  if (LoadSave_SaveAreaPath(path, sizeof(path), name) && path[0] && Host_FileExists(path)) return true;
-  return LoadSave_BundlePath(path, sizeof(path), name) && path[0] && Host_FileExists(path);
+  if (LoadSave_SaveAreaPath(path, sizeof(path), name) == 0 && path[0] && Host_FileExists(path)) return true;
+  return LoadSave_BundlePath(path, sizeof(path), name) == 0 && path[0] && Host_FileExists(path);
 }
 }  // namespace
 

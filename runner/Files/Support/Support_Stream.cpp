@@ -3,6 +3,10 @@
 
 #include <cstring>
 
+#include <zlib.h>
+
+#include "Files/Code/Console.h"
+
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -168,4 +172,69 @@ void CStream::ConvertFromString(const char* text) {
   for (int64_t i = 0; i < pairs; ++i) {
     m_pMemory[i] = (uint8_t)(HexValue(text[2 * i]) << 4 | HexValue(text[2 * i + 1]));
   }
+}
+
+namespace {
+// The inflater takes its memory from the memory manager, zeroed.
+voidpf ZAlloc(voidpf, uInt items, uInt size) { return MemAllocZero_CodeMain((size_t)items * size); }
+void ZFree(voidpf, voidpf block) { MemFree(block); }
+// Inflated data beyond this is refused: a stream's size is one signed 32-bit number on
+// the way out, and a small damaged input must not claim the memory of the machine.
+constexpr int64_t MAX_INFLATED = 0x40000000;
+}  // namespace
+
+CStream* ZDecompressStream(CStream* source) {
+  if (!source) return nullptr;
+  int32_t length = 0;
+  if (source->m_position >= 0 && source->m_position < source->m_size) length = source->ReadInteger();
+  const uint8_t* input;
+  int64_t inputSize;
+  CStream copy;
+  if (length > 0) {
+    inputSize = length < source->BytesLeft() ? length : source->BytesLeft();
+    input = source->m_pMemory + source->m_position;
+    source->m_position += inputSize;
+  } else {
+    copy.Write(source->m_pMemory, source->m_size);
+    input = copy.m_pMemory;
+    inputSize = copy.m_position;
+    source->m_position = source->m_size;
+  }
+  Console_DebugPrintf("ZDecompressStream %d\n", length);
+  z_stream z;
+  std::memset(&z, 0, sizeof z);
+  z.zalloc = ZAlloc;
+  z.zfree = ZFree;
+  if (inflateInit(&z) != Z_OK) return nullptr;
+  CStream* out = new CStream();
+  uint8_t area[16384];
+  int status = Z_OK;
+  int64_t fed = 0;
+  bool ok = false;
+  while (status == Z_OK) {
+    if (z.avail_in == 0) {
+      if (fed >= inputSize) break;
+      const int64_t piece = inputSize - fed < 16384 ? inputSize - fed : 16384;
+      z.next_in = const_cast<Bytef*>(input + fed);
+      z.avail_in = (uInt)piece;
+      fed += piece;
+    }
+    z.next_out = area;
+    z.avail_out = sizeof area;
+    status = inflate(&z, Z_NO_FLUSH);
+    if (status == Z_NEED_DICT || status == Z_DATA_ERROR || status == Z_MEM_ERROR || status == Z_STREAM_ERROR) break;
+    if (status == Z_BUF_ERROR) status = Z_OK;  // no progress this round: more input is needed
+    const int64_t produced = (int64_t)(sizeof area - z.avail_out);
+    if (out->m_position + produced > MAX_INFLATED) break;
+    out->Write(area, produced);
+    if (status == Z_STREAM_END) ok = true;
+  }
+  inflateEnd(&z);
+  if (!ok) {
+    delete out;
+    return nullptr;
+  }
+  Console_DebugPrintf("Done ZDecompressStream\n");
+  out->m_position = 0;
+  return out;
 }

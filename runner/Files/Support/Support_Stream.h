@@ -51,3 +51,9 @@ class CStream {
  private:
   bool Reserve(int64_t n);
 };
+
+// Inflates a zlib stream (RFC 1950) read from the source: a 32-bit length L at its
+// position and the L bytes after it (used in place), or, for L = 0, the whole source.
+// A new stream holding the inflated bytes at position 0, or null for a damaged or
+// truncated stream.
+CStream* ZDecompressStream(CStream* source);

@@ -6,10 +6,12 @@
 #include <string>
 
 #include "ExtensionWorld.h"
+#include "RunnerMain.h"
 #include "Files/Base/IniFile.h"
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/CallFrame.h"
 #include "Files/Code/Function.h"
+#include "Files/Run/GameFile.h"
 #include "Files/Code/GC.h"
 #include "Files/Code/GCInternal.h"
 #include "Files/Code/QXObjectBase.h"
@@ -189,6 +191,15 @@ TEST_F(NativeLibraryTest, DefinitionChecksAreLogged) {
 TEST_F(NativeLibraryTest, PreGraphicsHookOfTheOptionsFileIsIgnored) {
   const std::string present = WriteText("present.dll", "MZ not really a library");
   const std::string list = Dir() + "/missing.dll|" + present;
+  // The libraries lie in the program folder: the game's own folder.
+  GameFile_SetName((Dir() + "/data.win").c_str());
+  Runner_ForgetFolders();
+  struct Forget {
+    ~Forget() {
+      GameFile_SetName(nullptr);
+      Runner_ForgetFolders();
+    }
+  } forget;
   const std::string ini = "[Hooks]\nPreGraphicsInitFile=" + list + "\nPreGraphicsInitArg=go\n";
   IniFile options("options.ini", ini.c_str(), (int)ini.size());
   ReadOptionsIni(&options);

@@ -1,6 +1,6 @@
 // Asynchronous results: the subtypes that are delivered, async_load while the event
-// runs, the map destroyed afterwards, results posted during a delivery, and a
-// handler's error.
+// runs, the map destroyed afterwards, results posted during a delivery (delivered in
+// the same pass), and a handler's error.
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,8 +21,10 @@ void NoteLoad(QXObjectBase*, QXObjectBase*) {
   Note(std::to_string(g_Error.eventSubtype) + " load " + std::to_string(g_Async.loadMap));
 }
 int s_posted = -1;
+int s_postsLeft = 0;
 void PostAnother(QXObjectBase* self, QXObjectBase* other) {
   NoteLoad(self, other);
+  if (s_postsLeft-- <= 0) return;
   s_posted = DsMap_Create();
   Async_PostMapEvent(s_posted, 62);
 }
@@ -72,22 +74,27 @@ TEST_F(AsyncTest, OnlyAsynchronousSubtypesAreDeliveredAndEveryMapIsDestroyed) {
   EXPECT_EQ(Stage(), (Lines{}));
 }
 
-TEST_F(AsyncTest, ResultsPostedDuringADeliveryWaitForTheNextStage) {
+TEST_F(AsyncTest, ResultsPostedDuringADeliveryAreDeliveredInTheSamePass) {
   world.Handle(o, EVENT_OTHER, 62, PostAnother);
   world.Link();
   world.Create(o);
+  s_postsLeft = 2;
   const int first = DsMap_Create();
   Async_PostMapEvent(first, 62);
-  EXPECT_EQ(Stage(), (Lines{"seq 7.62", Load(62, first)}));
-  EXPECT_EQ(Async_PendingCount(), 1);
-  const int second = s_posted;
-  EXPECT_TRUE(Exists(second));
-  EXPECT_EQ(Stage(), (Lines{"seq 7.62", Load(62, second)}));
-  EXPECT_FALSE(Exists(second));
-  const int third = s_posted;
-  EXPECT_TRUE(Exists(third));
+  const Lines lines = Stage();
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[1], Load(62, first));
+  EXPECT_EQ(Async_PendingCount(), 0);
+  EXPECT_FALSE(Exists(s_posted));
+  EXPECT_EQ(Stage(), (Lines{}));
+
+  // A result left in the list when the game ends is dropped with its map.
+  s_postsLeft = 0;
+  const int left = DsMap_Create();
+  Async_PostMapEvent(left, 62);
   Async_Clear();
-  EXPECT_FALSE(Exists(third));
+  EXPECT_FALSE(Exists(left));
+  EXPECT_EQ(Async_PendingCount(), 0);
 }
 
 // The result maps are ds_maps: made by CreateDsMap on whatever thread finished the work,
