@@ -171,6 +171,7 @@ int LoadSave_BundlePath(char* dest, size_t capacity, const char* name) {
   if (!dest || capacity == 0) return -1;
   dest[0] = 0;
   if (!name) return -1;
+  if (!*name) return 0;  // no file: refused like any name outside
   char fullArea[PATH_AREA];
   char curArea[PATH_AREA];
   if (!Host_NormalisePath(name, fullArea, sizeof fullArea) || !Host_CurrentFolder(curArea, sizeof curArea)) return 0;
