@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "BufferWorld.h"
+#include "fixtures/BufferWorld.h"
 #include "Files/Buffer/Buffer.h"
 
 using buftest::Describe;

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "BufferWorld.h"
+#include "fixtures/BufferWorld.h"
 #include "Files/Buffer/Buffer.h"
 #include "Platform/MemoryManager.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "BufferWorld.h"
+#include "fixtures/BufferWorld.h"
 #include "Files/Buffer/Buffer_Async.h"
 #include "Files/Buffer/Buffer_Table.h"
 #include "Files/Code/RefString.h"
