@@ -3,11 +3,14 @@
 // clears the input state and posts quit; the header sets the frame timer, whose module
 // also holds the frame with its input, window and drawing. Here those services do
 // nothing.
+#include <string>
+
 #include "Files/Graphics_API/DisplayM.h"
 #include "Files/Graphics_API/Graphics.h"
 #include "Files/Graphics_API/GpuDevice.h"
 #include "Files/Graphics_API/RenderStateManager.h"
 #include "Files/IO/IO.h"
+#include "Files/Run/GameFile.h"
 #include "RunnerMain.h"
 #include "Window.h"
 #include "host/HostAudio.h"
@@ -52,3 +55,13 @@ int Host_AudioCaptureDeviceCount() { return 0; }
 const char* Host_AudioCaptureDeviceName(int) { return nullptr; }
 uint32_t Host_AudioOpenCapture(const char*, int, int, HostAudioCaptureCallback, void*, HostAudioFormat*) { return 0; }
 void Host_AudioCloseCapture(uint32_t) {}
+
+// The program folder is the game file's; there is no save area.
+const char* GetGameDirectory() {
+  static std::string folder;
+  const std::string name = g_GameFile.name ? g_GameFile.name : "";
+  const size_t cut = name.rfind('/');
+  folder = (cut == std::string::npos ? std::string() : name.substr(0, cut)) + "/";
+  return folder.c_str();
+}
+const char* GetSavePrePend() { return ""; }
