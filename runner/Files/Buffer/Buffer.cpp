@@ -25,14 +25,9 @@ uint8_t* AlignUp(void* p, int alignment) {
 inline void StoreLE(uint8_t* p, uint64_t v, int n) {
   for (int i = 0; i < n; ++i) p[i] = (uint8_t)(v >> (8 * i));
 }
-inline uint64_t LoadLE(const uint8_t* p, int n) {
-  uint64_t v = 0;
-  for (int i = 0; i < n; ++i) v |= (uint64_t)p[i] << (8 * i);
-  return v;
-}
 
 // The value of n stored bytes as the value-type table reads it back.
-void DecodeValue(int type, uint64_t raw, RValue* out) {
+inline void DecodeValue(int type, uint64_t raw, RValue* out) {
   switch (type) {
     case BUFFER_U8:
     case BUFFER_U16:
@@ -99,25 +94,8 @@ int ReadText(const uint8_t* data, int size, int from, RValue* out) {
 }  // namespace
 
 int Buffer_SizeOf(int type) {
-  switch (type) {
-    case BUFFER_U8:
-    case BUFFER_S8:
-    case BUFFER_BOOL:
-      return 1;
-    case BUFFER_U16:
-    case BUFFER_S16:
-    case BUFFER_F16:
-      return 2;
-    case BUFFER_U32:
-    case BUFFER_S32:
-    case BUFFER_F32:
-      return 4;
-    case BUFFER_F64:
-    case BUFFER_U64:
-      return 8;
-    default:
-      return 0;
-  }
+  static const int8_t kSizes[14] = {0, 1, 1, 2, 2, 4, 4, 2, 4, 8, 1, 0, 8, 0};
+  return type >= 0 && type < 14 ? kSizes[type] : 0;
 }
 
 int Buffer_EncodeValue(int type, const RValue* value, uint8_t* bytes, const uint8_t** text) {
@@ -226,7 +204,100 @@ void IBuffer::RaiseUsed(int64_t end) {
   if (end > m_usedSize) m_usedSize = (int32_t)(end < m_size ? end : m_size);
 }
 
+namespace {
+// The bits of a fixed-size value when the script value is a real, as the argument
+// getters convert it: the common case of packet fields, done inline. False for other
+// kinds and for the text types.
+inline bool EncodeRealFast(int type, const RValue* value, uint64_t* bits) {
+  if ((value->kind & KIND_MASK) != VALUE_REAL) return false;
+  const double d = value->val;
+  switch (type) {
+    case BUFFER_U8:
+    case BUFFER_S8:
+    case BUFFER_S16:
+    case BUFFER_S32:
+      *bits = (uint32_t)(uint64_t)Real_TruncInt64(d);
+      return true;
+    case BUFFER_U16:
+    case BUFFER_U32:
+      *bits = d < 0 ? (uint32_t)Real_TruncInt32(d) : (uint32_t)(uint64_t)Real_TruncInt64(d);
+      return true;
+    case BUFFER_F32: {
+      const float f = (float)d;
+      uint32_t u;
+      std::memcpy(&u, &f, 4);
+      *bits = u;
+      return true;
+    }
+    case BUFFER_F64:
+      std::memcpy(bits, &d, 8);
+      return true;
+    case BUFFER_BOOL:
+      *bits = d > 0.5 ? 1 : 0;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Little-endian stores and loads of 1, 2, 4 or 8 bytes (this platform is little-endian).
+inline void StoreFixed(uint8_t* p, uint64_t bits, int n) {
+  switch (n) {
+    case 1:
+      *p = (uint8_t)bits;
+      break;
+    case 2: {
+      const uint16_t v = (uint16_t)bits;
+      std::memcpy(p, &v, 2);
+      break;
+    }
+    case 4: {
+      const uint32_t v = (uint32_t)bits;
+      std::memcpy(p, &v, 4);
+      break;
+    }
+    default:
+      std::memcpy(p, &bits, 8);
+      break;
+  }
+}
+inline uint64_t LoadFixed(const uint8_t* p, int n) {
+  switch (n) {
+    case 1:
+      return *p;
+    case 2: {
+      uint16_t v;
+      std::memcpy(&v, p, 2);
+      return v;
+    }
+    case 4: {
+      uint32_t v;
+      std::memcpy(&v, p, 4);
+      return v;
+    }
+    default: {
+      uint64_t v;
+      std::memcpy(&v, p, 8);
+      return v;
+    }
+  }
+}
+}  // namespace
+
 int IBuffer::Write(int type, const RValue* value) {
+  // The common case first: an aligned position with room, a real into a fixed-size
+  // type, in a buffer that does not wrap.
+  uint64_t bits;
+  if (m_type != BUFFER_WRAP && ((m_position + m_wrapOffset) & (m_alignment - 1)) == 0 &&
+      EncodeRealFast(type, value, &bits)) {
+    const int n = Buffer_SizeOf(type);
+    if (m_position >= 0 && m_position <= m_size - n) {
+      StoreFixed(m_pData + m_position, bits, n);
+      m_position += n;
+      if (m_position > m_usedSize) m_usedSize = m_position;
+      return 0;
+    }
+  }
   if (!AlignForAccess()) return -2;
   if (type < BUFFER_U8 || type > BUFFER_TEXT) return -1;
   uint8_t bytes[8];
@@ -286,6 +357,16 @@ int IBuffer::WriteBlock(int type, const void* bytes, int count) {
 }
 
 int IBuffer::Read(int type, RValue* out) {
+  // The common case first, as in Write.
+  if (m_type != BUFFER_WRAP && ((m_position + m_wrapOffset) & (m_alignment - 1)) == 0) {
+    const int n = Buffer_SizeOf(type);
+    if (n > 0 && m_position >= 0 && m_position <= m_size - n) {
+      const uint64_t raw = LoadFixed(m_pData + m_position, n);
+      m_position += n;
+      DecodeValue(type, raw, out);
+      return 0;
+    }
+  }
   RValue_SetReal(out, 0.0);
   if (!AlignForAccess() || (m_type != BUFFER_WRAP && m_position >= m_size)) {
     RValue_SetReal(out, BUFFER_READ_PAST_END);
@@ -303,7 +384,10 @@ int IBuffer::Read(int type, RValue* out) {
   }
   if (n == 0) return -1;
   uint64_t raw;
-  if (m_type == BUFFER_WRAP) {
+  if (m_type != BUFFER_WRAP) {
+    raw = LoadFixed(m_pData + m_position, n);
+    m_position += n;
+  } else {
     raw = 0;
     for (int i = 0; i < n; ++i) {
       raw |= (uint64_t)m_pData[m_position++] << (8 * i);
@@ -312,9 +396,6 @@ int IBuffer::Read(int type, RValue* out) {
         m_wrapOffset = (int32_t)((m_wrapOffset + (int64_t)m_size) % m_alignment);
       }
     }
-  } else {
-    raw = LoadLE(m_pData + m_position, n);
-    m_position += n;
   }
   DecodeValue(type, raw, out);
   return 0;
