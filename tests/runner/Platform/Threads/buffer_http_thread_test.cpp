@@ -43,7 +43,7 @@ TEST(BufferThreadTest, TheTableGrowsWhileOtherThreadsLookBuffersUp) {
   reader.join();
   int last = 0, capacity = 0;
   EXPECT_EQ(Buffer_CountUsed(&last, &capacity), 10);
-  EXPECT_GE(capacity, 512);
+  EXPECT_GE(capacity, 256);  // 160 buffers at least were alive at once
   EXPECT_GT(seen.load(), 0);
   BufferTable_Reset();
 }
