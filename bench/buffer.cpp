@@ -11,8 +11,27 @@
 #include "Files/Buffer/Buffer_Table.h"
 #include "Platform/MemoryManager.h"
 
+// One value through the entry point: what scripts/bench-kernels counts.
+[[gnu::noinline]] int Kernel_WriteU32(int index, const RValue* value) { return Buffer_Write(index, BUFFER_U32, value); }
+[[gnu::noinline]] int Kernel_ReadU32(int index, RValue* out) { return Buffer_Read(index, BUFFER_U32, out); }
+[[gnu::noinline]] int Kernel_WriteF64(int index, const RValue* value) { return Buffer_Write(index, BUFFER_F64, value); }
+[[gnu::noinline]] int Kernel_ReadF64(int index, RValue* out) { return Buffer_Read(index, BUFFER_F64, out); }
+
 namespace {
 constexpr int kValues = 1024;
+
+template <int Type>
+int WriteOne(int index, const RValue* value) {
+  if constexpr (Type == BUFFER_U32) return Kernel_WriteU32(index, value);
+  if constexpr (Type == BUFFER_F64) return Kernel_WriteF64(index, value);
+  return Buffer_Write(index, Type, value);
+}
+template <int Type>
+int ReadOne(int index, RValue* out) {
+  if constexpr (Type == BUFFER_U32) return Kernel_ReadU32(index, out);
+  if constexpr (Type == BUFFER_F64) return Kernel_ReadF64(index, out);
+  return Buffer_Read(index, Type, out);
+}
 
 template <int Type>
 void BM_Write(benchmark::State& state) {
@@ -23,7 +42,7 @@ void BM_Write(benchmark::State& state) {
   RValue_InitReal(&value, 1234567.0);
   for (auto _ : state) {
     b->Seek(BUFFER_SEEK_START, 0);
-    for (int i = 0; i < kValues; ++i) Buffer_Write(index, Type, &value);
+    for (int i = 0; i < kValues; ++i) WriteOne<Type>(index, &value);
     benchmark::DoNotOptimize(b->m_pData);
   }
   state.SetItemsProcessed(state.iterations() * kValues);
@@ -39,7 +58,7 @@ void BM_Read(benchmark::State& state) {
   RValue_InitReal(&out, 0);
   for (auto _ : state) {
     b->Seek(BUFFER_SEEK_START, 0);
-    for (int i = 0; i < kValues; ++i) Buffer_Read(index, Type, &out);
+    for (int i = 0; i < kValues; ++i) ReadOne<Type>(index, &out);
     benchmark::DoNotOptimize(out);
   }
   state.SetItemsProcessed(state.iterations() * kValues);

@@ -4,8 +4,10 @@
 #include <cstring>
 
 #include "Files/Buffer/BufferInternal.h"
+#include "Files/Buffer/Buffer_Table.h"
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/Conversion.h"
+#include "Files/Code/Error.h"
 #include "Files/Code/RefString.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Utilities.h"
@@ -284,20 +286,66 @@ inline uint64_t LoadFixed(const uint8_t* p, int n) {
 }
 }  // namespace
 
-int IBuffer::Write(int type, const RValue* value) {
-  // The common case first: an aligned position with room, a real into a fixed-size
-  // type, in a buffer that does not wrap.
+namespace {
+// The common case of a typed write: an aligned position with room, a real into a
+// fixed-size type, in a buffer that neither wraps nor is of the fast kind. False when
+// the full path must run (nothing changed).
+inline bool WriteFast(IBuffer* b, int type, const RValue* value) {
   uint64_t bits;
-  if (m_type != BUFFER_WRAP && ((m_position + m_wrapOffset) & (m_alignment - 1)) == 0 &&
-      EncodeRealFast(type, value, &bits)) {
-    const int n = Buffer_SizeOf(type);
-    if (m_position >= 0 && m_position <= m_size - n) {
-      StoreFixed(m_pData + m_position, bits, n);
-      m_position += n;
-      if (m_position > m_usedSize) m_usedSize = m_position;
-      return 0;
-    }
+  if (b->m_type == BUFFER_WRAP || b->m_type == BUFFER_FAST ||
+      ((b->m_position + b->m_wrapOffset) & (b->m_alignment - 1)) != 0 || !EncodeRealFast(type, value, &bits)) {
+    return false;
   }
+  const int n = Buffer_SizeOf(type);
+  if (b->m_position < 0 || b->m_position > b->m_size - n) return false;
+  StoreFixed(b->m_pData + b->m_position, bits, n);
+  b->m_position += n;
+  if (b->m_position > b->m_usedSize) b->m_usedSize = b->m_position;
+  return true;
+}
+
+// The same for reads of fixed-size types.
+inline bool ReadFast(IBuffer* b, int type, RValue* out) {
+  if (b->m_type == BUFFER_WRAP || b->m_type == BUFFER_FAST ||
+      ((b->m_position + b->m_wrapOffset) & (b->m_alignment - 1)) != 0) {
+    return false;
+  }
+  const int n = Buffer_SizeOf(type);
+  if (n <= 0 || b->m_position < 0 || b->m_position > b->m_size - n) return false;
+  const uint64_t raw = LoadFixed(b->m_pData + b->m_position, n);
+  b->m_position += n;
+  DecodeValue(type, raw, out);
+  return true;
+}
+}  // namespace
+
+int Buffer_Write(int index, int type, const RValue* value) {
+  IBuffer* b = Buffer_GetInline(index);
+  if (!b) {
+    ReportRuntimeError("Illegal Buffer Index %d", index);
+    return -1;
+  }
+  return WriteFast(b, type, value) ? 0 : b->Write(type, value);
+}
+
+int Buffer_Read(int index, int type, RValue* out) {
+  IBuffer* b = Buffer_GetInline(index);
+  if (!b) {
+    RValue_SetReal(out, 0.0);
+    ReportRuntimeError("Illegal Buffer Index %d", index);
+    return -1;
+  }
+  if (ReadFast(b, type, out)) return 0;
+  const int result = b->Read(type, out);
+  if (result != 0 && (out->kind & KIND_MASK) == VALUE_REAL && out->val == BUFFER_READ_PAST_END) {
+    RValue_SetReal(out, 0.0);
+    ReportRuntimeError("Attempting to read from outside the buffer, returning 0");
+  }
+  return result;
+}
+
+int IBuffer::Write(int type, const RValue* value) {
+  if (WriteFast(this, type, value)) return 0;
   if (!AlignForAccess()) return -2;
   if (type < BUFFER_U8 || type > BUFFER_TEXT) return -1;
   uint8_t bytes[8];
@@ -357,16 +405,7 @@ int IBuffer::WriteBlock(int type, const void* bytes, int count) {
 }
 
 int IBuffer::Read(int type, RValue* out) {
-  // The common case first, as in Write.
-  if (m_type != BUFFER_WRAP && ((m_position + m_wrapOffset) & (m_alignment - 1)) == 0) {
-    const int n = Buffer_SizeOf(type);
-    if (n > 0 && m_position >= 0 && m_position <= m_size - n) {
-      const uint64_t raw = LoadFixed(m_pData + m_position, n);
-      m_position += n;
-      DecodeValue(type, raw, out);
-      return 0;
-    }
-  }
+  if (ReadFast(this, type, out)) return 0;
   RValue_SetReal(out, 0.0);
   if (!AlignForAccess() || (m_type != BUFFER_WRAP && m_position >= m_size)) {
     RValue_SetReal(out, BUFFER_READ_PAST_END);

@@ -1,26 +1,22 @@
 // The buffer table.
 #include "Files/Buffer/Buffer_Table.h"
 
+#include "Files/Buffer/BufferInternal.h"
+
 #include <atomic>
 
 #include "Files/Code/Console.h"
 #include "Files/Code/Error.h"
 #include "Platform/Thread.h"
 
+BufferTableState g_BufferTable;
+
 namespace {
-constexpr int SEGMENT_BITS = 5;
+constexpr int SEGMENT_BITS = BUFFER_SEGMENT_BITS;
 constexpr int SEGMENT_SLOTS = 1 << SEGMENT_BITS;  // the first capacity
-constexpr int MAX_SEGMENTS = 1 << 14;
-// What a slot holds between its allocation and its buffer.
-IBuffer* const RESERVED = reinterpret_cast<IBuffer*>(uintptr_t(1));
-
-typedef std::atomic<IBuffer*> Slot;
-
-struct BufferTableState {
-  std::atomic<Slot*> segments[MAX_SEGMENTS] = {};
-  std::atomic<int32_t> capacity{0};
-};
-BufferTableState s_table;
+constexpr int MAX_SEGMENTS = BUFFER_MAX_SEGMENTS;
+IBuffer* const RESERVED = BUFFER_SLOT_RESERVED;
+BufferTableState& s_table = g_BufferTable;
 
 Mutex* AllocLock() {
   static Mutex* lock = [] {
@@ -110,11 +106,7 @@ int Buffer_CreateFromMemory(void* block, int size, bool owns, int type, int alig
   return index;
 }
 
-IBuffer* Buffer_Get(int index) {
-  if (index < 0 || index >= s_table.capacity.load(std::memory_order_acquire)) return nullptr;
-  IBuffer* b = SlotAt(index).load(std::memory_order_acquire);
-  return b == RESERVED ? nullptr : b;
-}
+IBuffer* Buffer_Get(int index) { return Buffer_GetInline(index); }
 
 void Buffer_Free(int index) {
   MutexScope lock(AllocLock());
@@ -160,26 +152,11 @@ void Buffer_ReleaseUser(IBuffer* buffer) {
   if (buffer->m_refCount <= 0 && buffer->m_freePending) delete buffer;
 }
 
-int Buffer_Write(int index, int type, const RValue* value) {
-  IBuffer* b = Checked(index);
-  return b ? b->Write(type, value) : -1;
-}
+// Buffer_Write and Buffer_Read live beside the typed access they take a short cut into.
 
 int Buffer_WriteBlock(int index, const void* bytes, int count) {
   IBuffer* b = Checked(index);
   return b ? b->WriteBlock(BUFFER_U8, bytes, count) : -1;
-}
-
-int Buffer_Read(int index, int type, RValue* out) {
-  RValue_SetReal(out, 0.0);
-  IBuffer* b = Checked(index);
-  if (!b) return -1;
-  const int result = b->Read(type, out);
-  if (result != 0 && (out->kind & KIND_MASK) == VALUE_REAL && out->val == BUFFER_READ_PAST_END) {
-    RValue_SetReal(out, 0.0);
-    ReportRuntimeError("Attempting to read from outside the buffer, returning 0");
-  }
-  return result;
 }
 
 void BufferTable_Reset() {
