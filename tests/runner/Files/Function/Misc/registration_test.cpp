@@ -101,8 +101,9 @@ TEST_F(RegistrationTest, GroupsFollowTheirLabelsInTheFixedOrder) {
 
   // The groups that exist today, in table order; each later group takes its slot.
   const Group groups[] = {{"Game..", "move_random", 101},      {"Math..", "is_bool", 177},
-                          {"Misc..", "event_inherited", 110},  {"Time..", "time_source_create", 21},
-                          {"DS..", "ds_set_precision", 137},   {"Vantreo..", "@@NewKTSObject@@", 27}};
+                          {"File..", "http_get", 6},           {"Misc..", "event_inherited", 110},
+                          {"Time..", "time_source_create", 21}, {"DS..", "ds_set_precision", 137},
+                          {"Buffers..", "buffer_create", 41},  {"Vantreo..", "@@NewKTSObject@@", 27}};
   int at = 0;
   for (const Group& g : groups) {
     ASSERT_LT(at, g_Functions.count) << g.label;
@@ -115,7 +116,7 @@ TEST_F(RegistrationTest, GroupsFollowTheirLabelsInTheFixedOrder) {
 TEST_F(RegistrationTest, TheMiscellaneousGroupInItsOrder) {
   Register(false, true);
   const int misc = Function_FindBuiltin("event_inherited");
-  ASSERT_EQ(misc, 101 + 177);
+  ASSERT_EQ(misc, 101 + 177 + 6);
   EXPECT_EQ(Names(misc, 110), kMisc);
   EXPECT_EQ(Names(misc + 110, 21), kTime);
   // One implementation behind the variable_instance_, variable_struct_ and struct_ names.
