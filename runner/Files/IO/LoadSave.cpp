@@ -135,6 +135,8 @@ int LoadSave_SaveAreaPath(char* dest, size_t capacity, const char* name) {
   const std::string full(fullArea);
   const std::string cur = FolderPrefix(curArea);
   const std::string save = FolderPrefix(GetSavePrePend());
+  // Without a save area (a game without a name) nothing is saved and nothing is said.
+  if (save.empty() && !g_GameOptions.sandboxOff) return 0;
   const std::string work = WorkingDirectory();
   const bool allowed = FilePathList_Match(FILE_PATH_LIST_WRITE, full.c_str());
   std::string result;
@@ -157,7 +159,7 @@ int LoadSave_SaveAreaPath(char* dest, size_t capacity, const char* name) {
       !Host_PathStaysInside(result.c_str(), save.c_str())) {
     result.clear();
   }
-  if (save.empty() && inside) result.clear();  // no save area (no game name): nothing maps into it
+  if (save.empty() && inside) result.clear();
   if (result.empty() || !Put(dest, capacity, result)) {
     dest[0] = 0;
     Console_DebugPrintf("Error! not allowing file operation with filename '%s'.\n", full.c_str());

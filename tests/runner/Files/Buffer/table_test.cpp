@@ -9,6 +9,7 @@
 #include "Files/Code/RefString.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Run/Async.h"
+#include "Files/Support/Support_Data_Structures.h"
 
 using buftest::Events;
 using buftest::Real;
@@ -163,6 +164,17 @@ TEST_F(BufferTableTest, FreeingEveryBufferWaitsForPendingLoads) {
   Stage();  // the load lands in the old buffer, which then goes (ASan sees a leak or a misuse)
   EXPECT_EQ(Buffer_Get(b)->m_usedSize, 0);
   EXPECT_EQ(Events().size(), 1u);
+}
+
+TEST_F(BufferTableTest, APostedResultFreesItsBufferAfterTheEvent) {
+  const int b = Create();
+  const int map = CreateDsMap(1, "buffer", (double)b, (const char*)nullptr);
+  Async_PostMapBufferEvent(map, b, 72);
+  EXPECT_NE(Buffer_Get(b), nullptr);
+  Stage();
+  ASSERT_EQ(Events().size(), 1u);
+  EXPECT_EQ(Events()[0], "72 buffer=" + std::to_string(b));
+  EXPECT_EQ(Buffer_Get(b), nullptr);
 }
 
 TEST_F(BufferTableTest, AGroupSavesItsFilesInOneRequest) {
