@@ -202,8 +202,15 @@ bool Host_MakeWritable(const char* path) {
 
 bool Host_ListFolder(const char* path, HostFolderVisitor visit, void* user) {
   if (!path || !*path || !visit) return false;
-  DIR* dir = opendir(path);
-  if (!dir) return false;
+  // A link in the folder's place is not listed: removing "its" entries would remove
+  // those of whatever it points at.
+  const int fd = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  DIR* dir = fdopendir(fd);
+  if (!dir) {
+    close(fd);
+    return false;
+  }
   // The names are taken first, so the visitor may remove entries.
   std::vector<std::pair<std::string, bool>> entries;
   errno = 0;

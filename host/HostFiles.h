@@ -49,6 +49,7 @@ bool Host_MakeWritable(const char* path);
 
 // The entries of a folder other than "." and "..", each with whether it is a folder
 // (a link is never taken for a folder). Returns false when the folder cannot be listed
-// or the visitor stopped the walk by returning false.
+// (a link in its place is not followed) or the visitor stopped the walk by returning
+// false.
 typedef bool (*HostFolderVisitor)(const char* name, bool isFolder, void* user);
 bool Host_ListFolder(const char* path, HostFolderVisitor visit, void* user);

@@ -96,6 +96,10 @@ TEST(FileHelperTest, FoldersAreMadeAndRemovedWithoutFollowingLinks) {
   EXPECT_FALSE(Directory_Exists(base.c_str()));
   EXPECT_EQ(area.Read(area.Outside() + "keep.txt"), "keep");  // the link went, not what it showed
   EXPECT_FALSE(Directory_DeleteRecursive(base.c_str()));
+  // Named directly, a link to a folder is not walked either.
+  symlink(area.Outside().c_str(), (area.Save() + "to_outside").c_str());
+  EXPECT_FALSE(Directory_DeleteRecursive((area.Save() + "to_outside").c_str()));
+  EXPECT_EQ(area.Read(area.Outside() + "keep.txt"), "keep");
 
   area.Write(area.Save() + "a.txt", "a");
   EXPECT_EQ(File_Rename((area.Save() + "a.txt").c_str(), (area.Save() + "b.txt").c_str()), 0);
