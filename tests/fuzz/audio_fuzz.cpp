@@ -16,7 +16,6 @@
 #include "Platform/Timing.h"
 
 namespace {
-std::vector<uint8_t> s_input;
 
 // Every reading moves 20 ms on: the streaming polls, which wait 15 ms between them,
 // run at every tick.
@@ -24,15 +23,6 @@ int64_t s_now = 0;
 int64_t FastNow(void*) { return s_now += 20000; }
 void NoSleep(void*, int64_t) {}
 const TimingClock kFastClock = {FastNow, NoSleep, nullptr};
-}
-
-// The group file the loader reads is the input.
-char* LoadSave_ReadBundleFile(const char*, int32_t* size) {
-  char* copy = (char*)MemAlloc_CodeMain(s_input.size() + 1);
-  if (!s_input.empty()) std::memcpy(copy, s_input.data(), s_input.size());
-  copy[s_input.size()] = 0;
-  if (size) *size = (int32_t)s_input.size();
-  return copy;
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -47,7 +37,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 20)) return 0;
-  s_input.assign(data, data + size);
   // An exact-size copy: any read past the end shows.
   std::vector<uint8_t> image(data, data + size);
 

@@ -254,7 +254,7 @@ bool cAudio_Sound::Start(CNoise* voice) {
   } else if (IsOgg()) {
     if (streamed && !streamPath) {
       char path[1024];
-      if (LoadSave_BundlePath(path, sizeof path, fileName) && LoadSave_BundleFileExists(fileName)) {
+      if (LoadSave_BundlePath(path, sizeof path, fileName) == 0 && path[0] && LoadSave_BundleFileExists(fileName)) {
         streamPath = MemoryManager_StrDup(path);
       }
     }

@@ -665,7 +665,8 @@ void COggAudio::ReadInfo(cAudio_Sound* sound) {
   if (!sound) return;
   if (sound->streamed && !sound->streamPath) {
     char path[1024];
-    if (LoadSave_BundlePath(path, sizeof path, sound->fileName) && LoadSave_BundleFileExists(sound->fileName)) {
+    if (LoadSave_BundlePath(path, sizeof path, sound->fileName) == 0 && path[0] &&
+        LoadSave_BundleFileExists(sound->fileName)) {
       sound->streamPath = MemoryManager_StrDup(path);
     } else {
       Console_DebugPrintf("can't find file for %s at %s\n", sound->fileName ? sound->fileName : "", path);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "fixtures/AudioWorld.h"
 #include "fixtures/Fakes.h"
 #include "fixtures/GameDataFixture.h"
+#include "fixtures/SaveArea.h"
 #include "tools/gamedata/GameDataWriter.h"
 
 namespace {
@@ -50,6 +52,7 @@ std::vector<std::string> s_lines;
 
 class AudioGroupTest : public GameFileFixture {
  protected:
+  kwtest::SaveArea area;
   void SetUp() override {
     GameFileFixture::SetUp();
     g = GameData_Minimal();
@@ -64,14 +67,13 @@ class AudioGroupTest : public GameFileFixture {
     const std::vector<uint8_t> ogg = ReadFixture("mono.ogg");
     ASSERT_FALSE(ogg.empty());
     s_groupFile = gamedata::WriteAudioGroupFile({{true, ogg}, {true, ogg}, {true, ogg}});
-    kwtest::Fakes().LoadSave_ReadBundleFile = [](const char* name, int32_t* size) -> char* {
-      if (std::strcmp(name, "audiogroup1.dat") != 0 || s_groupFile.empty()) return nullptr;
-      char* copy = (char*)MemAlloc_CodeMain(s_groupFile.size() + 1);
-      std::memcpy(copy, s_groupFile.data(), s_groupFile.size());
-      copy[s_groupFile.size()] = 0;
-      if (size) *size = (int32_t)s_groupFile.size();
-      return copy;
-    };
+    PutGroupFile(s_groupFile);
+  }
+  // The group file in the program folder; no bytes: no file.
+  void PutGroupFile(const std::vector<uint8_t>& bytes) {
+    const std::string path = area.Program() + "audiogroup1.dat";
+    std::remove(path.c_str());
+    if (!bytes.empty()) kwtest::SaveArea::Write(path, std::string(bytes.begin(), bytes.end()));
   }
   void TearDown() override {
     s_groupFile.clear();
@@ -201,7 +203,7 @@ TEST_F(AudioGroupTest, GroupFilesThatAreMissingOrDamagedAreRefused) {
                         {"chunk past the end", past, "Format error loading audiogroup1.dat\n"},
                         {"entry past the end", entry, "Format error loading audiogroup1.dat\n"}};
   for (const Case& c : cases) {
-    s_groupFile = c.bytes;
+    PutGroupFile(c.bytes);
     EXPECT_FALSE(AudioGroup::Load(1)) << c.what;
     EXPECT_TRUE(Logged(c.message)) << c.what;
     EXPECT_EQ(AudioGroup::Progress(1), 0) << c.what;
