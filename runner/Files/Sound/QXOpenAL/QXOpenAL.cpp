@@ -700,8 +700,9 @@ int QXOpenAL_CreateBufferFromPCM(const void* data, int size, int channels, int b
   if (channels == 1 && bits == 16) format = AL_FORMAT_MONO16;
   if (channels == 2 && bits == 8) format = AL_FORMAT_STEREO8;
   if (channels == 2 && bits == 16) format = AL_FORMAT_STEREO16;
-  // A name that cannot carry the data is not handed out.
-  if (format == 0) {
+  // A name that cannot carry the data is not handed out; nor one whose rate (read from a
+  // file) is no whole number of samples a second that the buffer can hold.
+  if (format == 0 || !(frequency >= 1.0f && frequency < 2147483648.0f)) {
     alDeleteBuffers(1, &name);
     return 0;
   }
