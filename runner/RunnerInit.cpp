@@ -36,6 +36,7 @@
 #include "Files/Graphics_API/RenderStateManager.h"
 #include "Files/Graphics_API/VertexBatch.h"
 #include "Files/IO/IO.h"
+#include "Files/IO/LoadSave.h"
 #include "Files/Object/CollisionQueries.h"
 #include "Files/Object/Event.h"
 #include "Files/Object/Instance.h"
@@ -428,6 +429,9 @@ void Runner_ResetAll() {
     Path_FreeAll();
     Code_ResetState();
     Async_Clear();
+    Buffer_AsyncReset();
+    BufferTable_Reset();
+    LoadSave_Reset();
     DS_FreeAll();
     TimeSource_Free();
     RTree_Free();

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "Files/Buffer/Buffer_Async.h"
+#include "Files/Buffer/Buffer_Table.h"
 #include "Files/Code/Array.h"
 #include "Files/Code/CallFrame.h"
 #include "Files/Code/Code.h"
@@ -86,6 +88,10 @@ const StateCheck kStates[] = {
     {"VariableState", [] { return g_Variables == VariableState{}; }},
     {"FunctionTableState", [] { return g_Functions == FunctionTableState{}; }},
     {"AsyncState", [] { return g_Async == AsyncState{}; }},
+    {"BufferTable", [] {
+       int last = 0, capacity = 0;
+       return Buffer_CountUsed(&last, &capacity) == 0 && capacity == 0 && !Buffer_AsyncGroupOpen();
+     }},
     {"TimeSourceRoots", [] { return g_TimeSources == TimeSourceRoots{}; }},
     {"RunnerOptions", [] { return g_Options == RunnerOptions{}; }},
     {"GameOptions", [] { return g_GameOptions == GameOptions{}; }},
@@ -132,6 +138,8 @@ TEST_F(ResetTest, AfterFramesEveryStateIsFreshAgain) {
   const int32_t order[] = {0, 1};
   Room_SetOrder(order, 2);
   StartGame();
+  Buffer_Create(16, BUFFER_GROW, 1);
+  Buffer_Create(8, BUFFER_FIXED, 4);
   for (int frame = 0; frame < 6; ++frame) {
     if (frame == 3) Room_RequestGoto(1);  // the persistent instances travel along
     IO_OnKeyDown(65, 0, false);
