@@ -32,6 +32,8 @@
 #include "Files/Function/Function_Misc.h"
 #include "Files/Function/Function_TimeSource.h"
 #include "Files/Background/Background.h"
+#include "Files/Graphics/Camera.h"
+#include "Files/Graphics/MatrixBuiltins.h"
 #include "Files/Graphics_API/Graphics.h"
 #include "Files/Graphics_API/RenderStateManager.h"
 #include "Files/Graphics_API/VertexBatch.h"
@@ -262,6 +264,8 @@ bool Runner_InitServices() {
     BufferMutex_Create();
     GetTempDirectory();
     Room_RegisterChunkReader();
+    // The camera and view built-ins are the first entries of the function table.
+    Camera_RegisterFunctions();
     ProcessMessages();
     return true;
   } catch (const QXKTSException& e) {
@@ -291,6 +295,7 @@ void InitKTSFunctions() {
   Step("Resource..");
   Step("Interaction..");
   Step("3D..");
+  Matrix_RegisterFunctions();
   Step("Particle..");
   Step("Misc..");
   InitMiscFunctions();
@@ -327,6 +332,8 @@ void Runner_Shutdown() {
     Room_DeleteAll();
     Instance_FreePersistent();
     Instance_ResetGlobals();
+    // The cameras' script proxies and script instance go while the collector runs.
+    Camera_ResetState();
     FreeObjectLists();
     Object_Init();
     Script_Free();

@@ -57,6 +57,9 @@ inline RValue* RefArray_Element(RefDynamicArrayOfRValue* a, int i) { return &a->
 inline int32_t RefArray_Length(const RefDynamicArrayOfRValue* a) { return a->m_length; }
 // Grows the storage to exactly n elements; new elements are real 0.
 void RefArray_Resize(RefDynamicArrayOfRValue* a, int32_t n);
+// A new array of count reals, owned by the current self, stored in result (whatever
+// result held is let go).
+void Array_CreateReals(RValue* result, int32_t count, const double* values);
 // Sets the length: elements past n are released and the storage shrinks with them;
 // growth adds real 0s. A negative n counts as 0.
 void RefArray_SetLength(RefDynamicArrayOfRValue* a, int32_t n);

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "Files/Code/Console.h"
-#include "Files/Graphics/Camera.h"
+#include "Files/IO/WindowToRoom.h"
 #include "Files/Graphics/Surface.h"
 #include "Files/Graphics_API/DisplayM.h"
 #include "Files/IO/IO.h"

@@ -60,6 +60,52 @@ void Matrix_Build_Ortho(float out[16], float width, float height, float zNear, f
   out[14] = zNear / (zNear - zFar);
 }
 
+void Matrix_Build_Perspective(float out[16], float width, float height, float zNear, float zFar) {
+  Matrix_Identity(out);
+  if (width == 0.0f || height == 0.0f || zNear == zFar) return;
+  out[0] = 2.0f * zNear / width;
+  out[5] = 2.0f * zNear / height;
+  out[10] = zFar / (zFar - zNear);
+  out[11] = 1.0f;
+  out[14] = -zNear * zFar / (zFar - zNear);
+  out[15] = 0.0f;
+}
+
+void Matrix_Build_PerspectiveFov(float out[16], float fov, float aspect, float zNear, float zFar) {
+  Matrix_Identity(out);
+  if (fov == 0.0f || aspect == 0.0f || zNear == zFar) return;
+  const float s = 1.0f / std::tan(fov * 0.5f);
+  out[0] = s / aspect;
+  out[5] = s;
+  out[10] = zFar / (zFar - zNear);
+  out[11] = 1.0f;
+  out[14] = -zNear * zFar / (zFar - zNear);
+  out[15] = 0.0f;
+}
+
+void Matrix_Build_RotationZ(float out[16], float degrees) {
+  const float a = degrees * MATRIX_DEG_TO_RAD;
+  const float c = std::cos(a), s = std::sin(a);
+  Matrix_Identity(out);
+  out[0] = c;
+  out[1] = -s;
+  out[4] = s;
+  out[5] = c;
+}
+
+void Matrix_Multiply_2(float out[16], const float a[16], const float b[16]) {
+  // The sums run in the same order as Matrix_Multiply's, so the two agree.
+  float r[16];
+  for (int row = 0; row < 4; ++row) {
+    const float* ar = a + 4 * row;
+    r[4 * row + 0] = ar[0] * b[0] + ar[1] * b[4] + ar[2] * b[8] + ar[3] * b[12];
+    r[4 * row + 1] = ar[0] * b[1] + ar[1] * b[5] + ar[2] * b[9] + ar[3] * b[13];
+    r[4 * row + 2] = ar[0] * b[2] + ar[1] * b[6] + ar[2] * b[10] + ar[3] * b[14];
+    r[4 * row + 3] = ar[0] * b[3] + ar[1] * b[7] + ar[2] * b[11] + ar[3] * b[15];
+  }
+  std::memcpy(out, r, sizeof r);
+}
+
 bool Matrix_Inverse(float m[16]) {
   float inv[16];
   inv[0] = m[5] * m[10] * m[15] - m[5] * m[11] * m[14] - m[9] * m[6] * m[15] + m[9] * m[7] * m[14] +

@@ -28,3 +28,6 @@ void* GR_Surface_Get_Texture(int surface);
 void* GR_Texture_Read_Rect(void* texture, int x, int y, int width, int height);
 // Writes pixels of the same layout into the rectangle (after pending drawing).
 void GR_Texture_Write_Rect(const void* bytes, void* texture, int x, int y, int width, int height);
+// A destroyed camera: the saved surface-stack entries that name it restore their
+// saved rectangle instead when popped.
+void SurfaceStack_ForgetCamera(int cameraId);

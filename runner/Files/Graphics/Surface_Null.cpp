@@ -14,3 +14,4 @@
 [[gnu::weak]] void* GR_Surface_Get_Texture(int) { return nullptr; }
 [[gnu::weak]] void* GR_Texture_Read_Rect(void*, int, int, int, int) { return nullptr; }
 [[gnu::weak]] void GR_Texture_Write_Rect(const void*, void*, int, int, int, int) {}
+[[gnu::weak]] void SurfaceStack_ForgetCamera(int) {}

@@ -10,6 +10,7 @@
 #include "Files/Code/Error.h"
 #include "Files/Code/GC.h"
 #include "Files/Code/RefString.h"
+#include "Files/Graphics/Camera.h"
 #include "Files/Object/Event.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/Object.h"
@@ -154,7 +155,14 @@ void CRoom::CopyFrom(const CRoom* source, bool createInstances) {
   m_viewsEnabled = source->m_viewsEnabled;
   m_clearWithWindowColour = source->m_clearWithWindowColour;
   m_clearDisplayBuffer = source->m_clearDisplayBuffer;
-  for (int i = 0; i < ROOM_VIEW_COUNT; ++i) m_views[i] = source->m_views[i];
+  for (int i = 0; i < ROOM_VIEW_COUNT; ++i) {
+    m_views[i] = source->m_views[i];
+    // The running room's views get cameras of their own, copied from the template's.
+    if (g_GameFile.modernRuntime) {
+      const CCamera* camera = CameraManager().CopyCamera(source->m_views[i].cameraId);
+      m_views[i].cameraId = camera ? camera->GetID() : -1;
+    }
+  }
   for (int i = 0; i < ROOM_BACKGROUND_COUNT; ++i) m_backgrounds[i] = source->m_backgrounds[i];
   m_creationCode = source->m_creationCode;
   FreeRecords();

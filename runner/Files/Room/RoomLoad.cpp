@@ -5,6 +5,7 @@
 
 #include "Files/Code/Code.h"
 #include "Files/Code/RefString.h"
+#include "Files/Graphics/Camera.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/ChunkDispatch.h"
 #include "Files/Run/GameFile.h"
@@ -64,6 +65,7 @@ bool ReadViews(const GameFileReader& file, uint32_t offset, CRoom* room, uint32_
     v.speedY = r.S32();
     v.followObject = r.S32();
     if (!r.Ok()) return GameFile_Damaged("view %u of room %u lies outside the file", i, index);
+    if (g_GameFile.modernRuntime) v.cameraId = CameraManager().CreateCameraFromView(&v)->GetID();
   }
   return true;
 }

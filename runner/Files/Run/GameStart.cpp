@@ -13,6 +13,7 @@
 #include "Files/Code/QXObjectBase.h"
 #include "Files/Debug/Debugger.h"
 #include "Files/Extension/Extension.h"
+#include "Files/Graphics/Camera.h"
 #include "Files/IO/IO.h"
 #include "Files/Object/Event.h"
 #include "Files/Object/Instance.h"
@@ -267,6 +268,7 @@ void StartRoom(int roomIndex, bool gameStart) {
     room->CopyFrom(Room_Data(roomIndex), true);
   }
   if (!Instance_GetRTree()) Instance_RebuildRTree(false);
+  if (g_GameFile.modernRuntime) CameraManager().Init();
 
   ReceiveCarried(room);
   if (isNew) PerformCreation(room);
@@ -289,6 +291,12 @@ void StartRoom(int roomIndex, bool gameStart) {
 void EndRoom(bool gameEnd) {
   CRoom* room = g_Room.current;
   if (!room) return;
+  // The room's view cameras live on with a persistent room, for its next visit.
+  for (const CRoomView& view : room->m_views) {
+    if (view.cameraId == -1) continue;
+    if (CCamera* camera = CameraManager().GetCamera(view.cameraId)) camera->m_persistent = room->m_persistent;
+  }
+  if (g_GameFile.modernRuntime) CameraManager().RoomEnd();
   ApplyAndRemove(room);
   const int saved = g_Room.changeRequest;
   g_Room.changeRequest = ROOM_CHANGE_NONE;

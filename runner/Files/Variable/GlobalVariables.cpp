@@ -17,6 +17,7 @@
 #include "Files/Function/Function_Date.h"
 #include "Files/Function/Function_String.h"
 #include "Files/IO/IO.h"
+#include "Files/IO/WindowToRoom.h"
 #include "Files/Object/Event.h"
 #include "Files/Object/Instance.h"
 #include "Files/Room/Room.h"
@@ -282,16 +283,20 @@ bool SetViewFlag(QXObjectBase*, int arrayIndex, RValue* value) {
   if (Room()) Room()->m_views[Slot(arrayIndex)].*F = v;
   return true;
 }
-template <float CRoomView::*F>
+// The view rectangle and port setters mark the view settings changed, with or without
+// a room.
+template <float CRoomView::*F, bool MarkChanged = false>
 bool SetViewFloat(QXObjectBase*, int arrayIndex, RValue* value) {
   const float v = BuiltinValue_Float(value);
   if (Room()) Room()->m_views[Slot(arrayIndex)].*F = v;
+  if (MarkChanged) Views_MarkChanged();
   return true;
 }
-template <int32_t CRoomView::*F>
+template <int32_t CRoomView::*F, bool MarkChanged = false>
 bool SetViewInt(QXObjectBase*, int arrayIndex, RValue* value) {
   const int32_t v = BuiltinValue_IntNearest(value);
   if (Room()) Room()->m_views[Slot(arrayIndex)].*F = v;
+  if (MarkChanged) Views_MarkChanged();
   return true;
 }
 bool GetViewCamera(QXObjectBase*, int arrayIndex, RValue* out) {
@@ -541,14 +546,14 @@ const GlobalEntry kGlobals[] = {
     {"view_enabled", GetViewEnabled, SetViewEnabled},
     {"view_current", GetViewCurrent, nullptr},
     {"view_visible", GetView<bool, &CRoomView::visible>, SetViewFlag<&CRoomView::visible>},
-    {"view_xview", GetView<float, &CRoomView::x>, SetViewFloat<&CRoomView::x>},
-    {"view_yview", GetView<float, &CRoomView::y>, SetViewFloat<&CRoomView::y>},
-    {"view_wview", GetView<float, &CRoomView::width>, SetViewFloat<&CRoomView::width>},
-    {"view_hview", GetView<float, &CRoomView::height>, SetViewFloat<&CRoomView::height>},
-    {"view_xport", GetView<int32_t, &CRoomView::portX>, SetViewInt<&CRoomView::portX>},
-    {"view_yport", GetView<int32_t, &CRoomView::portY>, SetViewInt<&CRoomView::portY>},
-    {"view_wport", GetView<int32_t, &CRoomView::portWidth>, SetViewInt<&CRoomView::portWidth>},
-    {"view_hport", GetView<int32_t, &CRoomView::portHeight>, SetViewInt<&CRoomView::portHeight>},
+    {"view_xview", GetView<float, &CRoomView::x>, SetViewFloat<&CRoomView::x, true>},
+    {"view_yview", GetView<float, &CRoomView::y>, SetViewFloat<&CRoomView::y, true>},
+    {"view_wview", GetView<float, &CRoomView::width>, SetViewFloat<&CRoomView::width, true>},
+    {"view_hview", GetView<float, &CRoomView::height>, SetViewFloat<&CRoomView::height, true>},
+    {"view_xport", GetView<int32_t, &CRoomView::portX>, SetViewInt<&CRoomView::portX, true>},
+    {"view_yport", GetView<int32_t, &CRoomView::portY>, SetViewInt<&CRoomView::portY, true>},
+    {"view_wport", GetView<int32_t, &CRoomView::portWidth>, SetViewInt<&CRoomView::portWidth, true>},
+    {"view_hport", GetView<int32_t, &CRoomView::portHeight>, SetViewInt<&CRoomView::portHeight, true>},
     {"view_angle", GetView<float, &CRoomView::angle>, SetViewFloat<&CRoomView::angle>},
     {"view_hborder", GetView<int32_t, &CRoomView::borderX>, SetViewInt<&CRoomView::borderX>},
     {"view_vborder", GetView<int32_t, &CRoomView::borderY>, SetViewInt<&CRoomView::borderY>},

@@ -12,6 +12,7 @@
 #include "Files/Run/FrameLoop.h"
 #include "Files/Variable/GlobalVariables.h"
 #include "Files/Run/Prepare.h"
+#include "Files/Graphics/Camera.h"
 #include "fixtures/Fakes.h"
 #include "fixtures/GameDataFixture.h"
 
@@ -222,7 +223,6 @@ TEST_F(ChunksTest, TheLinkRecordIsResolvedAroundTheChunks) {
   kwtest::SubsystemFakes& fake = kwtest::Fakes();
   fake.Sprite_FreeAll = [] { s_trace.push_back("sprites"); };
   fake.TimeLine_Init = [] { s_trace.push_back("time lines"); };
-  fake.Camera_Reset = [] { s_trace.push_back("cameras"); };
   fake.TextureGroups_FindFallback = [] { s_trace.push_back("after chunks"); };
 
   g.code = {{"c0", GameData_Words({0, 0})}};
@@ -239,7 +239,11 @@ TEST_F(ChunksTest, TheLinkRecordIsResolvedAroundTheChunks) {
   ASSERT_NE(g_Globals.global, nullptr);
   EXPECT_EQ(g_GameChunks.globalStruct, g_Globals.global);
   EXPECT_EQ(s_trace,
-            (std::vector<std::string>{"sprites", "time lines", "cameras", "after chunks", "resolved 1 mp"}));
+            (std::vector<std::string>{"sprites", "time lines", "after chunks", "resolved 1 mp"}));
+  // The current runtime's cameras start afresh with the default camera in slot 0.
+  EXPECT_EQ(g_Camera.defaultCameraId, 0);
+  EXPECT_NE(CameraManager().GetCamera(0), nullptr);
+  Camera_ResetState();
   EXPECT_EQ(vars[0].id, 100000);  // the first global resolves through the name tables
   EXPECT_EQ(vars[1].id, 0);       // a built-in name gets its built-in index
   EXPECT_EQ(vars[2].id, 100003);

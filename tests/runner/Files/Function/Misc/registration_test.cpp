@@ -7,6 +7,7 @@
 
 #include "Files/Code/Console.h"
 #include "Files/Code/Function.h"
+#include "Files/Graphics/Camera.h"
 #include "Files/Run/GameFile.h"
 #include "RunnerMain.h"
 #include "fixtures/RunnerTest.h"
@@ -52,6 +53,31 @@ const std::vector<std::string> kTime = {
     "time_source_get_time_remaining", "time_source_get_state", "time_source_get_parent", "time_source_get_children",
     "time_source_exists", "time_seconds_to_bpm", "time_bpm_to_seconds", "call_later", "call_cancel"};
 
+// The camera and view built-ins, registered before every labelled group.
+const std::vector<std::string> kCameras = {
+    "camera_create", "camera_create_view", "camera_destroy", "camera_apply", "camera_copy_transforms",
+    "camera_get_active", "camera_get_default", "camera_set_default", "camera_set_view_mat", "camera_set_proj_mat",
+    "camera_set_update_script", "camera_set_begin_script", "camera_set_end_script", "camera_set_view_pos",
+    "camera_set_view_size", "camera_set_view_speed", "camera_set_view_border", "camera_set_view_angle",
+    "camera_set_view_target", "camera_get_view_mat", "camera_get_proj_mat", "camera_get_update_script",
+    "camera_get_begin_script", "camera_get_end_script", "camera_get_view_x", "camera_get_view_y",
+    "camera_get_view_width", "camera_get_view_height", "camera_get_view_speed_x", "camera_get_view_speed_y",
+    "camera_get_view_border_x", "camera_get_view_border_y", "camera_get_view_angle", "camera_get_view_target",
+    "view_get_camera", "view_get_visible", "view_get_xport", "view_get_yport", "view_get_wport", "view_get_hport",
+    "view_get_surface_id", "view_set_camera", "view_set_visible", "view_set_xport", "view_set_yport",
+    "view_set_wport", "view_set_hport", "view_set_surface_id"};
+
+// The matrix and light entries of "3D.." (the draw flushes and the gpu_* state
+// built-ins take their places between these runs when they land).
+const std::vector<std::string> k3D = {
+    "matrix_get", "matrix_set", "matrix_build_identity", "matrix_build", "matrix_build_lookat",
+    "matrix_build_projection_ortho", "matrix_build_projection_perspective",
+    "matrix_build_projection_perspective_fov", "matrix_multiply", "matrix_transform_vertex",
+    "matrix_stack_push", "matrix_stack_pop", "matrix_stack_set", "matrix_stack_clear", "matrix_stack_top",
+    "matrix_stack_is_empty",
+    "draw_light_define_ambient", "draw_light_define_direction", "draw_light_define_point", "draw_light_enable",
+    "draw_set_lighting", "draw_light_get_ambient", "draw_light_get", "draw_get_lighting"};
+
 // A group that exists: its label, the name of its first entry and its size.
 struct Group {
   const char* label;
@@ -69,6 +95,8 @@ class RegistrationTest : public kwtest::RunnerTest {
     Function_FreeTable();
     g_GameFile.steam = steam;
     g_GameFile.modernRuntime = modern;
+    // As the runner's service start-up does before the labelled groups.
+    Camera_RegisterFunctions();
     Labels().clear();
     Console_SetLogCallback([](const char* text) { Labels().push_back(text); });
     InitKTSFunctions();
@@ -100,10 +128,11 @@ TEST_F(RegistrationTest, GroupsFollowTheirLabelsInTheFixedOrder) {
   EXPECT_EQ(Labels(), labels);
 
   // The groups that exist today, in table order; each later group takes its slot.
-  const Group groups[] = {{"Game..", "move_random", 101},      {"Math..", "is_bool", 177},
-                          {"File..", "http_get", 6},           {"Misc..", "event_inherited", 110},
-                          {"Time..", "time_source_create", 21}, {"DS..", "ds_set_precision", 137},
-                          {"Buffers..", "buffer_create", 41},  {"Vantreo..", "@@NewKTSObject@@", 27}};
+  const Group groups[] = {{"(cameras)", "camera_create", 48},     {"Game..", "move_random", 101},
+                          {"Math..", "is_bool", 177},              {"File..", "http_get", 6},
+                          {"3D..", "matrix_get", 24},              {"Misc..", "event_inherited", 110},
+                          {"Time..", "time_source_create", 21},   {"DS..", "ds_set_precision", 137},
+                          {"Buffers..", "buffer_create", 41},     {"Vantreo..", "@@NewKTSObject@@", 27}};
   int at = 0;
   for (const Group& g : groups) {
     ASSERT_LT(at, g_Functions.count) << g.label;
@@ -113,10 +142,25 @@ TEST_F(RegistrationTest, GroupsFollowTheirLabelsInTheFixedOrder) {
   EXPECT_EQ(g_Functions.count, at) << "no entry outside the known groups";
 }
 
+TEST_F(RegistrationTest, CamerasComeFirstAndTheMatricesTakeThe3DSlot) {
+  Register(false, true);
+  EXPECT_EQ(Names(0, 48), kCameras);
+  // Ahead of every maths built-in.
+  EXPECT_LT(Function_FindBuiltin("camera_create"), Function_FindBuiltin("is_bool"));
+  const int at = Function_FindBuiltin("matrix_get");
+  EXPECT_EQ(at, 48 + 101 + 177 + 6);
+  EXPECT_EQ(Names(at, 24), k3D);
+  // The stored counts are what method values made from the built-ins report.
+  const std::pair<const char*, int> counts[] = {{"camera_create_view", 4}, {"camera_set_view_pos", 3},
+                                                {"view_set_hport", 2},     {"matrix_build", 9},
+                                                {"matrix_stack_push", 0},  {"draw_light_define_point", 6}};
+  for (const auto& [name, argc] : counts) EXPECT_EQ(g_pBuiltinFunctions[Function_FindBuiltin(name)].argc, argc) << name;
+}
+
 TEST_F(RegistrationTest, TheMiscellaneousGroupInItsOrder) {
   Register(false, true);
   const int misc = Function_FindBuiltin("event_inherited");
-  ASSERT_EQ(misc, 101 + 177 + 6);
+  ASSERT_EQ(misc, 48 + 101 + 177 + 6 + 24);
   EXPECT_EQ(Names(misc, 110), kMisc);
   EXPECT_EQ(Names(misc + 110, 21), kTime);
   // One implementation behind the variable_instance_, variable_struct_ and struct_ names.

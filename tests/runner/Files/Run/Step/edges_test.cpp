@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/Graphics/Camera.h"
 #include "Files/Room/Room.h"
 #include "runner/Files/Run/Step/StepWorld.h"
 
@@ -135,24 +136,22 @@ TEST_F(ViewTest, ARotatedViewTestsTheBoxAgainstItsEdges) {
 
 TEST_F(ViewTest, UnderTheCurrentRuntimeTheCameraGivesTheCorners) {
   g_GameFile.modernRuntime = true;
-  // Unit square to (0, 0)-(100, 100), (-1, +1) at the bottom left.
-  kwtest::Fakes().Camera_GetInverseViewProjection = [](int camera, float* m) {
-    if (camera != 5) return false;
-    for (int i = 0; i < 16; ++i) m[i] = 0;
-    m[0] = 50;
-    m[5] = 50;
-    m[12] = 50;
-    m[13] = 50;
-    m[15] = 1;
-    return true;
-  };
+  // The camera shows (0, 0)-(100, 100); its rectangle changed since it was built, so the
+  // stage updates it before reading its corners.
+  CCamera* camera = CameraManager().CreateCamera();
+  camera->m_viewWidth = camera->m_viewHeight = 100;
+  camera->BuildViewProjection(500, 500);
+  camera->m_dirty = true;
+  world.Room().m_views[1].cameraId = camera->GetID();
   const std::string outside = "o:7.41@o", boundary = "o:7.51@o";
   EXPECT_EQ(StageWithBox(40, 40, 60, 60), (Lines{}));
+  EXPECT_FALSE(camera->IsDirty());
   EXPECT_EQ(StageWithBox(90, 40, 110, 60), (Lines{boundary}));
   EXPECT_EQ(StageWithBox(150, 40, 160, 60), (Lines{outside}));
   // Without the camera the view is an empty rectangle at the origin.
-  world.Room().m_views[1].cameraId = 6;
+  world.Room().m_views[1].cameraId = camera->GetID() + 1;
   kwtest::UninstallSprites();
   EXPECT_EQ(StageAt(50, 50), (Lines{outside}));
+  Camera_ResetState();
 }
 }  // namespace
