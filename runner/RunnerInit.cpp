@@ -35,6 +35,7 @@
 #include "Files/Graphics/Camera.h"
 #include "Files/Graphics/MatrixBuiltins.h"
 #include "Files/Graphics_API/Graphics.h"
+#include "Files/IO/WindowToRoom.h"
 #include "Files/Graphics_API/RenderStateManager.h"
 #include "Files/Graphics_API/VertexBatch.h"
 #include "Files/IO/IO.h"
@@ -427,6 +428,8 @@ void Runner_ResetAll() {
     Instance_FreePersistent();
     Room_ResetState();
     Instance_ResetGlobals();
+    // The cameras' script proxies and script instance go while the collector runs.
+    Camera_ResetState();
     FreeObjectLists();
     Object_Init();
     Script_ResetState();
@@ -485,6 +488,8 @@ void Runner_ResetAll() {
     Conversion_ResetState();
     PublishedValues_Reset();
     Graphics_ResetAll();
+    MatrixBuiltins_ResetState();
+    ViewTable_ResetState();
   } catch (const QXKTSException& e) {
     Error_ReportUnhandledException(&e.value);
   }

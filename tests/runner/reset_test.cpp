@@ -22,6 +22,9 @@
 #include "Files/Extension/Extension.h"
 #include "Files/Extension/ExtensionRegistry.h"
 #include "Files/Function/Function_Date.h"
+#include "Files/Graphics/Camera.h"
+#include "Files/Graphics/MatrixBuiltins.h"
+#include "Files/IO/WindowToRoom.h"
 #include "Files/Function/Function_Game.h"
 #include "Files/Function/Function_Misc.h"
 #include "Files/IO/IO.h"
@@ -109,6 +112,9 @@ const StateCheck kStates[] = {
     {"GlobalVariableState", [] { return g_GlobalVars == GlobalVariableState(); }},
     {"DateState", [] { return g_Date == DateState{}; }},
     {"DebugState", [] { return g_Debug == DebugState{}; }},
+    {"CameraState", [] { return g_Camera == CameraState(); }},
+    {"MatrixBuiltinState", [] { return g_MatrixBuiltins == MatrixBuiltinState(); }},
+    {"ViewTableState", [] { return g_ViewTable == ViewTableState{}; }},
 };
 
 void Step(QXObjectBase* self, QXObjectBase* other) {
@@ -185,6 +191,9 @@ TEST_F(ResetTest, AfterFramesEveryStateIsFreshAgain) {
   g_Exception.savedWord = 1;
   g_Call.argumentCount = 2;
   Pause_Register();
+  CreateDefaultCamera();
+  g_MatrixBuiltins.lights.ambient = 0x404040;
+  View_SetPort(0, 0, 0, 640, 480, 0, 0, 640, 480, 0, -1, 0);
   {
     // Text conversion keeps its guard set's storage.
     RValueHolder array;

@@ -80,7 +80,7 @@ void RefArray_Resize(RefDynamicArrayOfRValue* a, int32_t n) {
 
 void Array_CreateReals(RValue* result, int32_t count, const double* values) {
   RefDynamicArrayOfRValue* a = RefArray_New();
-  a->m_pOwner = g_pCurrentSelf;
+  a->m_pOwner = g_Call.self;
   if (count > 0) RefArray_Resize(a, count);
   for (int32_t i = 0; i < count; ++i) RValue_InitReal(&a->m_pElements[i], values[i]);
   RValue_SetArray(result, a);

@@ -58,6 +58,13 @@ CameraState::CameraState() {
   for (int32_t& s : viewCacheStamp) s = -1;
 }
 
+bool CameraState::operator==(const CameraState& other) const {
+  if (!(manager == other.manager) || defaultCameraId != other.defaultCameraId) return false;
+  for (int i = 0; i < CAMERA_VIEW_CACHE_SIZE; ++i)
+    if (viewCacheStamp[i] != other.viewCacheStamp[i]) return false;
+  return true;
+}
+
 namespace {
 constexpr float kDegToRad = MATRIX_DEG_TO_RAD;
 constexpr uint32_t kUnfollowable = INSTFLAG_DESTROYED | INSTFLAG_DEACTIVATED | INSTFLAG_DESTROY_DEFERRED;
@@ -237,10 +244,10 @@ void CCamera::Apply() {
 
 bool CCamera::RunScript(const RValue* script) {
   struct EventObjectScope {
-    int saved = g_CurrentEventObjectIndex;
-    ~EventObjectScope() { g_CurrentEventObjectIndex = saved; }
+    int saved = g_Error.eventObjectIndex;
+    ~EventObjectScope() { g_Error.eventObjectIndex = saved; }
   } scope;
-  g_CurrentEventObjectIndex = m_id;
+  g_Error.eventObjectIndex = m_id;
   CInstance* self = CameraManager().m_pScriptInstance;
   RValue result;
   RValue_InitUndefined(&result);
@@ -249,7 +256,9 @@ bool CCamera::RunScript(const RValue* script) {
     ~ResultScope() { RValue_DestroyNoThrow(r); }
   } release{&result};
   if (KindOf(script) == VALUE_OBJECT) {
-    CallMethodValueSelf(self, &result, script, 0, nullptr);
+    // Like a script by index, a method runs only with the script instance as self:
+    // before a room has started there is none, and compiled code needs a self.
+    if (self) CallMethodValueSelf(self, &result, script, 0, nullptr);
     return true;
   }
   const int32_t n = QXGetArgInt32(script, 0);
@@ -283,7 +292,7 @@ void CCamera::SetScript(RValue* slot, const RValue* script, const char* builtinN
   }
   // Without the collector's root container nothing could keep the proxy alive, and
   // no collection runs that would need it.
-  if (kind == VALUE_OBJECT && !m_pProxy && g_pRootContainer) {
+  if (kind == VALUE_OBJECT && !m_pProxy && g_Globals.rootContainer) {
     m_pProxy = new Camera_GCProxy(this);
     GC_AddRoot(m_pProxy);
   }
@@ -312,7 +321,7 @@ void CCamera::Update() {
       const float hw = m_viewWidth * 0.5f, hh = m_viewHeight * 0.5f;
       if (inst->m_instFlags & INSTFLAG_BBOX_DIRTY) inst->Compute_BoundingBox(true);
       const float px = std::floor(inst->x), py = std::floor(inst->y);
-      const CRoom* room = g_pCurrentRoom;
+      const CRoom* room = g_Room.current;
       float nx = FollowAxis(px, m_borderX, m_viewWidth, m_viewX);
       float ny = FollowAxis(py, m_borderY, m_viewHeight, m_viewY);
       // A view larger than the room ends beyond its left (top) edge.
@@ -518,7 +527,7 @@ CCamera* CCameraManager::CreateCameraFromView(const CRoomView* view) {
 }
 
 void CCameraManager::RefreshViewCameras() {
-  const CRoom* room = g_pCurrentRoom;
+  const CRoom* room = g_Room.current;
   if (!room) return;
   const int slot = FindSlot(g_Camera.defaultCameraId);
   m_viewCameras[0] = slot >= 0 ? m_ppSlots[slot] : nullptr;
@@ -535,7 +544,7 @@ CCamera* CCameraManager::GetDefaultCamera() {
 }
 
 void CCameraManager::Init() {
-  if (!m_pScriptInstance) m_pScriptInstance = new CInstance(0, 0, 0, g_InternalObjectIndex, false);
+  if (!m_pScriptInstance) m_pScriptInstance = new CInstance(0, 0, 0, g_Objects.internalIndex, false);
   RefreshViewCameras();
 }
 
@@ -626,4 +635,6 @@ void Camera_ResetState() {
   s.manager = CCameraManager{};
   s.defaultCameraId = -1;
   for (int32_t& stamp : s.viewCacheStamp) stamp = -1;
+  const CCamera fresh;
+  for (CCamera& entry : s.viewCache) entry.CopyFrom(&fresh);
 }

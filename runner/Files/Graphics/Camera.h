@@ -141,6 +141,8 @@ class CCameraManager {
   int32_t m_lookupCache = -1;
   CCamera* m_pFallbackCamera = nullptr;
 
+  bool operator==(const CCameraManager&) const = default;
+
  private:
   void Grow(int32_t count);
   void Place(CCamera* camera, int32_t slot);
@@ -158,6 +160,8 @@ struct CameraState {
   CCamera viewCache[CAMERA_VIEW_CACHE_SIZE];
   int32_t viewCacheStamp[CAMERA_VIEW_CACHE_SIZE];  // frame of the last use, -1 free
   CameraState();
+  // The cache's entries count only while in use.
+  bool operator==(const CameraState& other) const;
 };
 extern CameraState g_Camera;
 inline CCameraManager& CameraManager() { return g_Camera.manager; }

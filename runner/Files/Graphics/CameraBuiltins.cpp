@@ -283,7 +283,7 @@ void ViewVariable(RValue& result, int argc, RValue* args, const char* variable, 
   const int index = Variable_FindBuiltInIndex(variable);
   if (index < 0) return;
   const int view = QXGetArgInt32(args, 0);
-  const BuiltinVariableEntry& e = g_BuiltinVariables[index];
+  const BuiltinVariableEntry& e = g_Variables.builtins[index];
   if (set) {
     if (e.setter) e.setter(nullptr, view, &args[1]);
   } else if (e.getter) {

@@ -16,6 +16,8 @@
 #include "Files/Graphics_API/StateManagerM.h"
 #include "Files/IO/WindowToRoom.h"
 
+MatrixBuiltinState::MatrixBuiltinState() : stack{}, lights{} { Matrix_Identity(stack.entries[0]); }
+
 MatrixBuiltinState g_MatrixBuiltins;
 
 // --- shared with the camera built-ins ------------------------------------------------------------
@@ -40,7 +42,7 @@ void Matrix_FlipY(float out[16], const float m[16]) {
 
 bool Builtin_NeedArgs(int argc, int needed) {
   if (argc >= needed) return true;
-  ReportRuntimeError("%s() - wrong number of arguments", g_pCurrentBuiltin ? g_pCurrentBuiltin->name : "");
+  ReportRuntimeError("%s() - wrong number of arguments", g_Call.builtin ? g_Call.builtin->name : "");
   return false;
 }
 
@@ -462,7 +464,4 @@ void Matrix_RegisterFunctions() {
   Matrix_Identity(s.entries[0]);
 }
 
-void MatrixBuiltins_ResetState() {
-  g_MatrixBuiltins = MatrixBuiltinState{};
-  Matrix_Identity(g_MatrixBuiltins.stack.entries[0]);
-}
+void MatrixBuiltins_ResetState() { g_MatrixBuiltins = MatrixBuiltinState(); }

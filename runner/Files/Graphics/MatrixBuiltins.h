@@ -12,6 +12,7 @@ constexpr int MATRIX_STACK_TOP_MAX = 50;
 struct MatrixStack {
   float entries[MATRIX_STACK_TOP_MAX + 1][16];
   int32_t top;
+  bool operator==(const MatrixStack&) const = default;
 };
 
 // The lights as the built-ins keep them (draw_light_get reads them back; a bound user
@@ -25,11 +26,15 @@ struct ScriptLightTable {
   float colour[8][4];     // red, green, blue, alpha, each byte / 255
   uint32_t ambient;       // as draw_light_define_ambient was given it
   uint8_t lightingOn;
+  bool operator==(const ScriptLightTable&) const = default;
 };
 
 struct MatrixBuiltinState {
   MatrixStack stack;
   ScriptLightTable lights;
+  // Everything zero but the stack's base, the identity.
+  MatrixBuiltinState();
+  bool operator==(const MatrixBuiltinState&) const = default;
 };
 extern MatrixBuiltinState g_MatrixBuiltins;
 

@@ -50,7 +50,7 @@ void Camera_SetupView(float x, float y, float w, float h, float angle, CCamera* 
       if (s.viewCacheStamp[i] == -1) continue;
       if (Near(e.GetViewHeight(), h) && Near(e.GetViewWidth(), w) && Near(e.GetViewX(), x) && Near(e.GetViewY(), y) &&
           Near(e.GetViewAngle(), angle)) {
-        s.viewCacheStamp[i] = g_FrameNumber;
+        s.viewCacheStamp[i] = g_FrameBody.frameNumber;
         c->CopyFrom(&e);
         c->Apply();
         return;
@@ -72,7 +72,7 @@ void Camera_SetupView(float x, float y, float w, float h, float angle, CCamera* 
       for (int i = 1; i < CAMERA_VIEW_CACHE_SIZE; ++i)
         if (s.viewCacheStamp[i] < s.viewCacheStamp[slot]) slot = i;
     }
-    s.viewCacheStamp[slot] = g_FrameNumber;
+    s.viewCacheStamp[slot] = g_FrameBody.frameNumber;
     s.viewCache[slot].CopyFrom(c);
     return;
   }

@@ -72,7 +72,7 @@ bool PortSpace(const Display& d, int wx, int wy, int* px, int* py) {
 // A view takes part in the mouse conversions while registered, visible in the room,
 // drawn to the screen, and with a port to scale by.
 bool Qualifies(int v) {
-  const CRoom* room = g_pCurrentRoom;
+  const CRoom* room = g_Room.current;
   if (!room || v < 0 || v >= ROOM_VIEW_COUNT) return false;
   const ViewEntry& e = g_ViewTable.views[v];
   const CRoomView& r = room->m_views[v];
@@ -176,7 +176,7 @@ bool GR_Window_To_View(int view, int windowX, int windowY, int* outX, int* outY)
 
 void GR_Window_To_Room(int wx, int wy, int* outX, int* outY) {
   const Display d = ReadDisplay();
-  const CRoom* room = g_pCurrentRoom;
+  const CRoom* room = g_Room.current;
   if (room) {
     bool converted = false;
     Search(d, wx, wy, outX, outY, &converted);
@@ -194,7 +194,7 @@ void GR_Window_To_Room(int wx, int wy, int* outX, int* outY) {
 }
 
 int GR_View_At_Window_Pos(int wx, int wy) {
-  if (!g_pCurrentRoom) return -1;
+  if (!g_Room.current) return -1;
   int x = 0, y = 0;
   bool converted = false;
   return Search(ReadDisplay(), wx, wy, &x, &y, &converted);
@@ -202,29 +202,29 @@ int GR_View_At_Window_Pos(int wx, int wy) {
 
 float IO_Mouse_X(int device) {
   if (device < 0 || device >= IO_DEVICE_COUNT) return 0.0f;
-  if (!g_pCurrentRoom) return (float)g_IOCurrent.x[device];
+  if (!g_Room.current) return (float)g_IO.current.x[device];
   int x = 0, y = 0;
-  GR_Window_To_Room(g_IOCurrent.x[device], g_IOCurrent.y[device], &x, &y);
+  GR_Window_To_Room(g_IO.current.x[device], g_IO.current.y[device], &x, &y);
   return (float)x;
 }
 
 float IO_Mouse_Y(int device) {
   if (device < 0 || device >= IO_DEVICE_COUNT) return 0.0f;
-  if (!g_pCurrentRoom) return (float)g_IOCurrent.y[device];
+  if (!g_Room.current) return (float)g_IO.current.y[device];
   int x = 0, y = 0;
-  GR_Window_To_Room(g_IOCurrent.x[device], g_IOCurrent.y[device], &x, &y);
+  GR_Window_To_Room(g_IO.current.x[device], g_IO.current.y[device], &x, &y);
   return (float)y;
 }
 
 int GR_View_Mouse_X(int view) {
-  int x = g_IOCurrent.x[0], y = g_IOCurrent.y[0];
-  GR_Window_To_View(view, g_IOCurrent.x[0], g_IOCurrent.y[0], &x, &y);
+  int x = g_IO.current.x[0], y = g_IO.current.y[0];
+  GR_Window_To_View(view, g_IO.current.x[0], g_IO.current.y[0], &x, &y);
   return x;
 }
 
 int GR_View_Mouse_Y(int view) {
-  int x = g_IOCurrent.x[0], y = g_IOCurrent.y[0];
-  GR_Window_To_View(view, g_IOCurrent.x[0], g_IOCurrent.y[0], &x, &y);
+  int x = g_IO.current.x[0], y = g_IO.current.y[0];
+  GR_Window_To_View(view, g_IO.current.x[0], g_IO.current.y[0], &x, &y);
   return y;
 }
 

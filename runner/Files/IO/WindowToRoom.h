@@ -17,6 +17,7 @@ struct ViewEntry {
   float angle;                                // degrees
   int32_t surfaceId;                          // -1: drawn to the screen
   int32_t cameraId;
+  bool operator==(const ViewEntry&) const = default;
 };
 
 struct ViewTableState {
@@ -26,6 +27,7 @@ struct ViewTableState {
   float portScaleX = 1.0f, portScaleY = 1.0f;
   // Raised when view or port settings changed (the port built-ins, matrix changes).
   bool viewsChanged = false;
+  bool operator==(const ViewTableState&) const = default;
 };
 extern ViewTableState g_ViewTable;
 

@@ -45,7 +45,7 @@ inline std::vector<std::string>& Runs() {
 }
 inline RValue* RecordRun(QXObjectBase* self, QXObjectBase*, RValue* result, int, RValue**) {
   const CInstance* inst = static_cast<const CInstance*>(self);
-  Runs().push_back(std::to_string(g_CurrentEventObjectIndex) + "@" + (inst ? std::to_string(inst->id) : "none"));
+  Runs().push_back(std::to_string(g_Error.eventObjectIndex) + "@" + (inst ? std::to_string(inst->id) : "none"));
   RValue_SetUndefined(result);
   return result;
 }
@@ -75,11 +75,11 @@ class CameraWorld : public ::testing::Test {
     MatrixBuiltins_ResetState();
     ViewTable_ResetState();
     g_GameFile.modernRuntime = false;
-    g_fSuppressErrors = false;
+    g_Error.suppressErrors = false;
     Function_FreeTable();
     Variable_ReleaseGlobals();
     Variable_FreeBuiltIns();
-    g_pCurrentSelf = nullptr;
+    g_Call.self = nullptr;
   }
 
   // Calls the built-in by name; the result lives until the next call.

@@ -194,12 +194,12 @@ TEST_F(CameraTest, ScriptsRunWithTheCamerasIdAndAnUpdateScriptStopsFollowing) {
   CInstance* inst = world.Create(o, 300, 100);
   m.Init();  // room start: the script instance (id 0)
   const int c = (int)Number("camera_create_view", {Real(0), Real(0), Real(64), Real(64), Real(0), Real(o)});
-  g_CurrentEventObjectIndex = 42;
+  g_Error.eventObjectIndex = 42;
   Call("camera_set_update_script", {Real(c), Method()});
   m.GetCamera(c)->Update();
   EXPECT_EQ(Number("camera_get_view_x", {Real(c)}), 0);  // not following
   EXPECT_EQ(Runs(), (std::vector<std::string>{std::to_string(c) + "@0"}));
-  EXPECT_EQ(g_CurrentEventObjectIndex, 42);  // restored
+  EXPECT_EQ(g_Error.eventObjectIndex, 42);  // restored
 
   // Scripts by index run the same way; -1 runs nothing and the camera follows again.
   Call("camera_set_begin_script", {Real(c), Real(0)});
@@ -360,13 +360,13 @@ TEST_F(CameraTest, TheViewBuiltinsAreTheViewVariables) {
   EXPECT_EQ(Number("view_get_surface_id", {Real(3)}), 9);
 
   // Without a room: view_camera reads 0, the others -1; the port setters still mark.
-  g_pCurrentRoom = nullptr;
+  g_Room.current = nullptr;
   EXPECT_EQ(Number("view_get_camera", {Real(0)}), 0);
   EXPECT_EQ(Number("view_get_hport", {Real(0)}), -1);
   g_ViewTable.viewsChanged = false;
   Call("view_set_hport", {Real(0), Real(5)});
   EXPECT_TRUE(g_ViewTable.viewsChanged);
-  g_pCurrentRoom = &room;
+  g_Room.current = &room;
 }
 
 // The saved state: slot count, then per slot a presence word and a record.

@@ -11,7 +11,7 @@ using camtest::CameraWorld;
 
 class ViewSetupTest : public CameraWorld {
  protected:
-  ~ViewSetupTest() override { g_FrameNumber = savedFrame_; }
+  ~ViewSetupTest() override { g_FrameBody.frameNumber = savedFrame_; }
   // The cache entry holding a rectangle's x, -1 when none does.
   static int EntryAt(float x) {
     for (int i = 0; i < CAMERA_VIEW_CACHE_SIZE; ++i)
@@ -20,7 +20,7 @@ class ViewSetupTest : public CameraWorld {
   }
 
  private:
-  int32_t savedFrame_ = g_FrameNumber;
+  int32_t savedFrame_ = g_FrameBody.frameNumber;
 };
 
 TEST_F(ViewSetupTest, WithoutADefaultCameraTheFallbackIsUsedAndMadeActive) {
@@ -41,14 +41,14 @@ TEST_F(ViewSetupTest, WithoutADefaultCameraTheFallbackIsUsedAndMadeActive) {
 
 TEST_F(ViewSetupTest, TheSameRectangleIsBuiltOnceAndNearlyTheSameSharesIt) {
   CreateDefaultCamera();
-  g_FrameNumber = 7;
+  g_FrameBody.frameNumber = 7;
   SetDefaultCameraView(0, 0, 640, 480, 0);
   const int entry = EntryAt(0);
   ASSERT_GE(entry, 0);
   EXPECT_EQ(g_Camera.viewCacheStamp[entry], 7);
   // A mark on the cached matrices shows whether the next set-up rebuilt them.
   g_Camera.viewCache[entry].m_view[3] = 0.5f;
-  g_FrameNumber = 8;
+  g_FrameBody.frameNumber = 8;
   SetDefaultCameraView(0, 0, 640, 480, 0);
   CCamera* camera = CameraManager().GetActiveCamera();
   EXPECT_EQ(camera->m_view[3], 0.5f);
@@ -64,11 +64,11 @@ TEST_F(ViewSetupTest, TheSameRectangleIsBuiltOnceAndNearlyTheSameSharesIt) {
 TEST_F(ViewSetupTest, ASeventeenthRectangleReplacesTheLeastRecentlyUsed) {
   CreateDefaultCamera();
   for (int i = 0; i < CAMERA_VIEW_CACHE_SIZE; ++i) {
-    g_FrameNumber = i;
+    g_FrameBody.frameNumber = i;
     SetDefaultCameraView(float(i), 0, 100, 100, 0);
   }
   // Rectangle 0 used again: rectangle 1 is now the oldest.
-  g_FrameNumber = 100;
+  g_FrameBody.frameNumber = 100;
   SetDefaultCameraView(0, 0, 100, 100, 0);
   SetDefaultCameraView(50, 0, 100, 100, 0);
   EXPECT_GE(EntryAt(0), 0);

@@ -25,11 +25,11 @@ class WindowToRoomTest : public ::testing::Test {
     IO_Init();
     room.m_width = 320;
     room.m_height = 240;
-    g_pCurrentRoom = &room;
+    g_Room.current = &room;
     Window(640, 480);
   }
   void TearDown() override {
-    g_pCurrentRoom = nullptr;
+    g_Room.current = nullptr;
     Camera_ResetState();
     ViewTable_ResetState();
     kwtest::Fakes() = kwtest::SubsystemFakes{};
@@ -81,18 +81,18 @@ class WindowToRoomTest : public ::testing::Test {
 TEST_F(WindowToRoomTest, WithoutViewsTheWindowIsScaledOntoTheRoom) {
   EXPECT_EQ(Room(100, 50), std::make_pair(50, 25));
   EXPECT_EQ(Room(639, 479), std::make_pair(319, 239));
-  g_IOCurrent.x[0] = 100;
-  g_IOCurrent.y[0] = 50;
+  g_IO.current.x[0] = 100;
+  g_IO.current.y[0] = 50;
   EXPECT_EQ(IO_Mouse_X(0), 50);
   EXPECT_EQ(IO_Mouse_Y(0), 25);
   EXPECT_EQ(IO_Mouse_X(10), 0);
   EXPECT_EQ(GR_View_At_Window_Pos(100, 50), -1);
   // Without a room the window position is the answer.
-  g_pCurrentRoom = nullptr;
+  g_Room.current = nullptr;
   EXPECT_EQ(IO_Mouse_X(0), 100);
   EXPECT_EQ(Room(100, 50), std::make_pair(100, 50));
   // A window without area passes positions through unscaled.
-  g_pCurrentRoom = &room;
+  g_Room.current = &room;
   Window(0, 0);
   EXPECT_EQ(Room(100, 50), std::make_pair(100, 50));
 }
@@ -122,8 +122,8 @@ TEST_F(WindowToRoomTest, CameraViewsTheTopmostUnderTheMouseWins) {
   EXPECT_EQ(Room(700, 500), std::make_pair(700, 500));
   EXPECT_EQ(GR_View_At_Window_Pos(700, 500), -1);
   // Through one view, wherever the mouse is.
-  g_IOCurrent.x[0] = 100;
-  g_IOCurrent.y[0] = 10;
+  g_IO.current.x[0] = 100;
+  g_IO.current.y[0] = 10;
   EXPECT_EQ(GR_View_Mouse_X(1), 1000 - 220);
   EXPECT_EQ(GR_View_Mouse_Y(1), 1010);
   // A hidden view answers the window position.

@@ -154,7 +154,7 @@ TEST_F(RegistrationTest, CamerasComeFirstAndTheMatricesTakeThe3DSlot) {
   const std::pair<const char*, int> counts[] = {{"camera_create_view", 4}, {"camera_set_view_pos", 3},
                                                 {"view_set_hport", 2},     {"matrix_build", 9},
                                                 {"matrix_stack_push", 0},  {"draw_light_define_point", 6}};
-  for (const auto& [name, argc] : counts) EXPECT_EQ(g_pBuiltinFunctions[Function_FindBuiltin(name)].argc, argc) << name;
+  for (const auto& [name, argc] : counts) EXPECT_EQ(g_Functions.entries[Function_FindBuiltin(name)].argc, argc) << name;
 }
 
 TEST_F(RegistrationTest, TheMiscellaneousGroupInItsOrder) {
