@@ -8,6 +8,7 @@
 #include "Files/Graphics_API/DisplayM.h"
 #include "Files/Graphics_API/Graphics.h"
 #include "Files/Graphics_API/GpuDevice.h"
+#include "Files/Graphics_API/Matrices.h"
 #include "Files/Graphics_API/RenderStateManager.h"
 #include "Files/IO/IO.h"
 #include "Files/Run/GameFile.h"
@@ -30,6 +31,9 @@ void Window_ApplyPendingSize() {}
 bool Graphics_PrepareFrame() { return true; }
 bool Graphics_StartFrame() { return false; }
 bool Graphics_Present(bool) { return false; }
+// Rooms make cameras for their views; nothing draws through them here.
+void Graphics_ApplyCamera(const float*, const float*, const float*, const float*) {}
+void GR_Matrix_Set_World_View_Projection(const float*, const float*, const float*) {}
 const HostGpuDevice* g_pGpuDevice = nullptr;
 const HostGpuDevice* Host_GLDevice() { return nullptr; }
 RenderStateManager::RenderStateManager() {}

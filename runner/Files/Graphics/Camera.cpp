@@ -12,7 +12,6 @@
 #include "Files/Code/MethodCall.h"
 #include "Files/Code/QXObjectBase.h"
 #include "Files/Graphics/Matrix.h"
-#include "Files/Graphics/MatrixBuiltins.h"
 #include "Files/Graphics/Surface.h"
 #include "Files/Graphics_API/Graphics.h"
 #include "Files/Graphics_API/Matrices.h"
@@ -605,6 +604,12 @@ bool CCameraManager::ReadState(IBuffer* b) {
     if (!AddCameraAt(c, c->m_id)) delete c;
   }
   return true;
+}
+
+int CreateDefaultCamera() {
+  CCamera* c = CameraManager().CreateCamera();
+  g_Camera.defaultCameraId = c->GetID();
+  return g_Camera.defaultCameraId;
 }
 
 // --- hooks ---------------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "Files/Code/Function.h"
 #include "Files/Code/Variable.h"
 #include "Files/Graphics/Camera.h"
+#include "Files/Graphics/Matrix.h"
 #include "Files/Graphics/MatrixBuiltins.h"
 
 namespace {

@@ -106,6 +106,11 @@ void Matrix_Multiply_2(float out[16], const float a[16], const float b[16]) {
   std::memcpy(out, r, sizeof r);
 }
 
+void Matrix_FlipY(float out[16], const float m[16]) {
+  std::memcpy(out, m, 16 * sizeof(float));
+  for (int r = 0; r < 4; ++r) out[4 * r + 1] = -out[4 * r + 1];
+}
+
 bool Matrix_Inverse(float m[16]) {
   float inv[16];
   inv[0] = m[5] * m[10] * m[15] - m[5] * m[11] * m[14] - m[9] * m[6] * m[15] + m[9] * m[7] * m[14] +

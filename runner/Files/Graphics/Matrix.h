@@ -24,6 +24,9 @@ void Matrix_Build_PerspectiveFov(float out[16], float fov, float aspect, float z
 void Matrix_Build_RotationZ(float out[16], float degrees);
 // out = a x b, written out element by element; the same result as Matrix_Multiply.
 void Matrix_Multiply_2(float out[16], const float a[16], const float b[16]);
+// out = m x diag(1, -1, 1, 1): the second column negated. Cameras hand the device
+// their projection flipped this way so that room y grows downwards on the target.
+void Matrix_FlipY(float out[16], const float m[16]);
 // Inverts in place by cofactors; false, the matrix unchanged, when the determinant is
 // exactly 0 (a determinant that is not a number is no reason to refuse).
 bool Matrix_Inverse(float m[16]);

@@ -35,11 +35,6 @@ void Matrix_ToValue(RValue* result, const float m[16]) {
   Array_CreateReals(result, 16, values);
 }
 
-void Matrix_FlipY(float out[16], const float m[16]) {
-  std::memcpy(out, m, 16 * sizeof(float));
-  for (int r = 0; r < 4; ++r) out[4 * r + 1] = -out[4 * r + 1];
-}
-
 bool Builtin_NeedArgs(int argc, int needed) {
   if (argc >= needed) return true;
   ReportRuntimeError("%s() - wrong number of arguments", g_Call.builtin ? g_Call.builtin->name : "");

@@ -50,9 +50,6 @@ void MatrixBuiltins_ResetState();
 bool Matrix_FromValue(const RValue* value, float out[16]);
 // A new array of the 16 elements as reals, stored in result.
 void Matrix_ToValue(RValue* result, const float m[16]);
-// out = m x diag(1, -1, 1, 1): the second column negated. Cameras hand the device
-// their projection flipped this way so that room y grows downwards on the target.
-void Matrix_FlipY(float out[16], const float m[16]);
 // False, after raising "<built-in>() - wrong number of arguments", when a built-in got
 // fewer arguments than it reads.
 bool Builtin_NeedArgs(int argc, int needed);

@@ -25,12 +25,6 @@ float WholeNumber(double v) {
 }
 }  // namespace
 
-int CreateDefaultCamera() {
-  CCamera* c = CameraManager().CreateCamera();
-  g_Camera.defaultCameraId = c->GetID();
-  return g_Camera.defaultCameraId;
-}
-
 CCamera* SetDefaultCameraView(float x, float y, float width, float height, float angle) {
   CCameraManager& m = CameraManager();
   CCamera* previous = m.GetActiveCamera();
