@@ -488,9 +488,9 @@ void Step_JoystickEvents() {
 }
 
 void Step_InstanceMouseEvents() {
-  // The room position of the mouse: without views the window position is the room's.
-  g_Step.mouseX = (float)g_IO.current.x[0];
-  g_Step.mouseY = (float)g_IO.current.y[0];
+  // The room position of the mouse, through the view under it.
+  g_Step.mouseX = IO_Mouse_X(0);
+  g_Step.mouseY = IO_Mouse_Y(0);
   const bool heldFirst = !g_GameFile.modernRuntime;
   if (heldFirst) MouseHeldEvents();
   for (int b = 1; b <= 3; ++b) {

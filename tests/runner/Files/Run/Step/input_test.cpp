@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/Graphics_API/DisplayM.h"
 #include "runner/Files/Run/Step/StepWorld.h"
 
 namespace {
@@ -114,6 +115,20 @@ TEST_F(MouseTest, WithoutSpritesNothingIsUnderTheMouse) {
   g_IO.current.wheelDown[0] = 1;
   EXPECT_EQ(Stage(), (Lines{"L:6.50@L", "R:6.50@R", "L:6.12@L", "R:6.12@R", "L:6.53@L", "R:6.53@R", "L:6.61@L",
                             "R:6.61@R"}));
+}
+
+TEST_F(MouseTest, TheMouseIsHitTestedAtItsRoomPosition) {
+  // A window twice the room's size: the mouse at window x 60 is over room x 30, on L.
+  const DisplayState saved = g_Display;
+  g_Display.windowWidth = world.Room().m_width * 2;
+  g_Display.windowHeight = world.Room().m_height * 2;
+  g_IO.current.x[0] = 60;
+  EXPECT_EQ(Stage(), (Lines{"L:6.3@L", "L:6.10@L"}));
+  EXPECT_EQ(g_Step.mouseX, 30);
+  // Window x 200 is room x 100, over R.
+  g_IO.current.x[0] = 200;
+  EXPECT_EQ(Stage(), (Lines{"R:6.3@R", "R:6.10@R", "L:6.11@L"}));
+  g_Display = saved;
 }
 
 class JoystickTest : public StepWorld {
