@@ -44,6 +44,9 @@ void IO_Clear() {}
 void IO_Update() {}
 void IO_VirtualKey_ClearAll() {}
 IOState g_IO;
+// No mouse: the room position the mouse stage reads is the origin.
+float IO_Mouse_X(int) { return 0; }
+float IO_Mouse_Y(int) { return 0; }
 GameWindow g_Window;
 bool Window_TakePauseRequest() { return false; }
 void ProcessMessages() {}
