@@ -49,7 +49,56 @@
   X(PFNGLBUFFERDATAPROC, BufferData, "glBufferData")                         \
   X(PFNGLBUFFERSUBDATAPROC, BufferSubData, "glBufferSubData")                \
   X(PFNGLBINDBUFFERBASEPROC, BindBufferBase, "glBindBufferBase")             \
-  X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer, "glBindFramebuffer")
+  X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer, "glBindFramebuffer")              \
+  X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers, "glGenFramebuffers")              \
+  X(PFNGLDELETEFRAMEBUFFERSPROC, DeleteFramebuffers, "glDeleteFramebuffers")     \
+  X(PFNGLFRAMEBUFFERTEXTURE2DPROC, FramebufferTexture2D, "glFramebufferTexture2D") \
+  X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, FramebufferRenderbuffer, "glFramebufferRenderbuffer") \
+  X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus, "glCheckFramebufferStatus") \
+  X(PFNGLDRAWBUFFERSPROC, DrawBuffers, "glDrawBuffers")                          \
+  X(PFNGLREADBUFFERPROC, ReadBuffer, "glReadBuffer")                             \
+  X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer, "glBlitFramebuffer")              \
+  X(PFNGLGENRENDERBUFFERSPROC, GenRenderbuffers, "glGenRenderbuffers")           \
+  X(PFNGLDELETERENDERBUFFERSPROC, DeleteRenderbuffers, "glDeleteRenderbuffers")  \
+  X(PFNGLBINDRENDERBUFFERPROC, BindRenderbuffer, "glBindRenderbuffer")           \
+  X(PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC, RenderbufferStorageMultisample, "glRenderbufferStorageMultisample") \
+  X(PFNGLGENTEXTURESPROC, GenTextures, "glGenTextures")                          \
+  X(PFNGLDELETETEXTURESPROC, DeleteTextures, "glDeleteTextures")                 \
+  X(PFNGLBINDTEXTUREPROC, BindTexture, "glBindTexture")                          \
+  X(PFNGLACTIVETEXTUREPROC, ActiveTexture, "glActiveTexture")                    \
+  X(PFNGLTEXIMAGE2DPROC, TexImage2D, "glTexImage2D")                             \
+  X(PFNGLTEXSUBIMAGE2DPROC, TexSubImage2D, "glTexSubImage2D")                    \
+  X(PFNGLTEXPARAMETERIPROC, TexParameteri, "glTexParameteri")                    \
+  X(PFNGLPIXELSTOREIPROC, PixelStorei, "glPixelStorei")                          \
+  X(PFNGLREADPIXELSPROC, ReadPixels, "glReadPixels")                             \
+  X(PFNGLMAPBUFFERRANGEPROC, MapBufferRange, "glMapBufferRange")                 \
+  X(PFNGLUNMAPBUFFERPROC, UnmapBuffer, "glUnmapBuffer")                          \
+  X(PFNGLCREATESHADERPROC, CreateShader, "glCreateShader")                       \
+  X(PFNGLSHADERSOURCEPROC, ShaderSource, "glShaderSource")                       \
+  X(PFNGLCOMPILESHADERPROC, CompileShader, "glCompileShader")                    \
+  X(PFNGLGETSHADERIVPROC, GetShaderiv, "glGetShaderiv")                          \
+  X(PFNGLGETSHADERINFOLOGPROC, GetShaderInfoLog, "glGetShaderInfoLog")           \
+  X(PFNGLDELETESHADERPROC, DeleteShader, "glDeleteShader")                       \
+  X(PFNGLCREATEPROGRAMPROC, CreateProgram, "glCreateProgram")                    \
+  X(PFNGLATTACHSHADERPROC, AttachShader, "glAttachShader")                       \
+  X(PFNGLDETACHSHADERPROC, DetachShader, "glDetachShader")                       \
+  X(PFNGLLINKPROGRAMPROC, LinkProgram, "glLinkProgram")                          \
+  X(PFNGLGETPROGRAMIVPROC, GetProgramiv, "glGetProgramiv")                       \
+  X(PFNGLGETPROGRAMINFOLOGPROC, GetProgramInfoLog, "glGetProgramInfoLog")        \
+  X(PFNGLDELETEPROGRAMPROC, DeleteProgram, "glDeleteProgram")                    \
+  X(PFNGLUSEPROGRAMPROC, UseProgram, "glUseProgram")                             \
+  X(PFNGLGETUNIFORMBLOCKINDEXPROC, GetUniformBlockIndex, "glGetUniformBlockIndex") \
+  X(PFNGLUNIFORMBLOCKBINDINGPROC, UniformBlockBinding, "glUniformBlockBinding")  \
+  X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation, "glGetUniformLocation")     \
+  X(PFNGLUNIFORM1IPROC, Uniform1i, "glUniform1i")                                \
+  X(PFNGLGETACTIVEATTRIBPROC, GetActiveAttrib, "glGetActiveAttrib")              \
+  X(PFNGLGETATTRIBLOCATIONPROC, GetAttribLocation, "glGetAttribLocation")        \
+  X(PFNGLGENVERTEXARRAYSPROC, GenVertexArrays, "glGenVertexArrays")              \
+  X(PFNGLDELETEVERTEXARRAYSPROC, DeleteVertexArrays, "glDeleteVertexArrays")     \
+  X(PFNGLBINDVERTEXARRAYPROC, BindVertexArray, "glBindVertexArray")              \
+  X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray, "glEnableVertexAttribArray") \
+  X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer, "glVertexAttribPointer")  \
+  X(PFNGLVERTEXATTRIBIPOINTERPROC, VertexAttribIPointer, "glVertexAttribIPointer")
 
 #define HOST_GL_OPTIONAL(X)                                                   \
   X(PFNGLCLIPCONTROLPROC, ClipControl, "glClipControl")                       \

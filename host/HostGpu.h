@@ -82,6 +82,82 @@ constexpr uint32_t GPU_CLEAR_COLOUR = 1;
 constexpr uint32_t GPU_CLEAR_DEPTH = 2;
 constexpr uint32_t GPU_CLEAR_STENCIL = 4;
 
+// Texture formats: the runner's codes. 6 RGBA8, 9 R16F, 10 R32F, 11 RGBA4 (blue in
+// the low bits, alpha in the high ones), 12 R8, 13 RG8, 14 RGBA16F, 15 RGBA32F.
+constexpr int GPU_TEXTURE_RGBA8 = 6;
+constexpr int GPU_TEXTURE_R16F = 9;
+constexpr int GPU_TEXTURE_R32F = 10;
+constexpr int GPU_TEXTURE_RGBA4 = 11;
+constexpr int GPU_TEXTURE_R8 = 12;
+constexpr int GPU_TEXTURE_RG8 = 13;
+constexpr int GPU_TEXTURE_RGBA16F = 14;
+constexpr int GPU_TEXTURE_RGBA32F = 15;
+constexpr int GPU_TEXTURE_DEPTH24_STENCIL8 = 100;  // renderbuffers only
+// Bytes per texel of a format; 0 for codes the device has no format for.
+inline int Gpu_TexelSize(int format) {
+  switch (format) {
+    case GPU_TEXTURE_RGBA8:
+    case GPU_TEXTURE_R32F:
+      return 4;
+    case GPU_TEXTURE_R16F:
+    case GPU_TEXTURE_RGBA4:
+    case GPU_TEXTURE_RG8:
+      return 2;
+    case GPU_TEXTURE_R8:
+      return 1;
+    case GPU_TEXTURE_RGBA16F:
+      return 8;
+    case GPU_TEXTURE_RGBA32F:
+      return 16;
+    default:
+      return 0;
+  }
+}
+
+// A render target: a texture (level 0), a renderbuffer, or nothing.
+struct GpuTarget {
+  uint32_t texture;
+  uint32_t renderbuffer;
+};
+
+// Element types of a vertex, as the vertex formats number them.
+constexpr int GPU_ELEMENT_FLOAT1 = 1;
+constexpr int GPU_ELEMENT_FLOAT2 = 2;
+constexpr int GPU_ELEMENT_FLOAT3 = 3;
+constexpr int GPU_ELEMENT_FLOAT4 = 4;
+constexpr int GPU_ELEMENT_COLOUR = 5;  // four bytes read as 0..1
+constexpr int GPU_ELEMENT_UBYTE4 = 6;  // four bytes read as integers
+
+struct GpuVertexElement {
+  int location;  // attribute location in the program
+  int type;      // GPU_ELEMENT_*
+  uint32_t offset;
+};
+
+// Topologies, numbered like the runner's primitive kinds (fans are never drawn as such).
+constexpr int GPU_TOPOLOGY_POINTS = 1;
+constexpr int GPU_TOPOLOGY_LINES = 2;
+constexpr int GPU_TOPOLOGY_LINE_STRIP = 3;
+constexpr int GPU_TOPOLOGY_TRIANGLES = 4;
+constexpr int GPU_TOPOLOGY_TRIANGLE_STRIP = 5;
+
+constexpr int GPU_PROGRAM_MAX_BINDINGS = 32;
+struct GpuProgramDesc {
+  const char* vertexSource;
+  const char* pixelSource;
+  int blockCount;
+  const char* blockNames[GPU_PROGRAM_MAX_BINDINGS];
+  int blockBindings[GPU_PROGRAM_MAX_BINDINGS];
+  int samplerCount;
+  const char* samplerNames[GPU_PROGRAM_MAX_BINDINGS];
+  int samplerStages[GPU_PROGRAM_MAX_BINDINGS];
+};
+
+struct GpuProgramInput {
+  char name[64];
+  int location;
+};
+
 struct HostGpuDevice {
   const char* name;
 
@@ -127,6 +203,55 @@ struct HostGpuDevice {
   int32_t (*UpdateConstantBuffer)(int buffer, const void* data, uint32_t size);
   // Lets go of the samplers and constant buffers.
   void (*ReleaseStateObjects)();
+
+  // Textures, in the runner's texture format codes (GPU_TEXTURE_*). Handles are never 0;
+  // releasing 0 does nothing. Rows of every texture run top to bottom: row 0 is the top.
+  // A texture with more than one level samples them all (the base level at 0).
+  int32_t (*CreateTexture)(int format, int width, int height, int levels, uint32_t* texture);
+  void (*ReleaseTexture)(uint32_t texture);
+  // Writes a rectangle of one level; rowPitch is the bytes from one source row to the next.
+  int32_t (*UploadTexture)(uint32_t texture, int format, int level, int x, int y, int width, int height,
+                           const void* pixels, int rowPitch);
+  // Reads a rectangle of level 0 into rows of width x texel size bytes, top row first.
+  int32_t (*ReadTexture)(uint32_t texture, int format, int x, int y, int width, int height, void* out);
+  // Binds a texture to a stage 0..7 (0: none).
+  void (*BindTexture)(int stage, uint32_t texture);
+  // Multisampled render targets: a colour renderbuffer in a texture format, or the
+  // depth-stencil one (GPU_TEXTURE_DEPTH24_STENCIL8), of `samples` samples (0: one).
+  int32_t (*CreateRenderbuffer)(int format, int width, int height, int samples, uint32_t* renderbuffer);
+  void (*ReleaseRenderbuffer)(uint32_t renderbuffer);
+  // Resolves a multisampled colour renderbuffer into level 0 of a texture of its size.
+  void (*ResolveRenderbuffer)(uint32_t renderbuffer, uint32_t texture, int width, int height);
+  // Draws into up to four colour targets and one depth-stencil target; nothing in any
+  // slot draws into the back buffer.
+  void (*BindRenderTargets)(const GpuTarget colour[4], GpuTarget depth);
+
+  // Vertex buffers. A dynamic one is written through Map (discard: the whole buffer's
+  // old content may go; otherwise the caller promises not to touch what earlier draws
+  // still read); a static one through Update.
+  int32_t (*CreateVertexBuffer)(uint32_t size, bool dynamic, uint32_t* buffer);
+  void (*ReleaseVertexBuffer)(uint32_t buffer);
+  void* (*MapVertexBuffer)(uint32_t buffer, uint32_t offset, uint32_t size, bool discard);
+  void (*UnmapVertexBuffer)(uint32_t buffer);
+  void (*UpdateVertexBuffer)(uint32_t buffer, uint32_t offset, const void* data, uint32_t size);
+
+  // Programs from GLSL 330 sources: uniform blocks named in the description are bound
+  // to their bindings, samplers to their stages. On failure the log holds the reason.
+  int32_t (*CreateProgram)(const GpuProgramDesc* desc, uint32_t* program, char* log, int logSize);
+  void (*ReleaseProgram)(uint32_t program);
+  // The program's active vertex inputs; answers how many there are (at most max filled).
+  int (*ProgramInputs)(uint32_t program, GpuProgramInput* inputs, int max);
+  // An input layout: which attribute locations read which element of a vertex.
+  int32_t (*CreateInputLayout)(const GpuVertexElement* elements, int count, uint32_t stride, uint32_t* layout);
+  void (*ReleaseInputLayout)(uint32_t layout);
+  // Draws `count` vertices of a topology (GPU_TOPOLOGY_*) starting at vertex `first`
+  // of the buffer, read through the layout by the program.
+  void (*Draw)(uint32_t program, uint32_t layout, uint32_t buffer, int topology, uint32_t first, uint32_t count);
+  // Uniform buffers of game shaders: made with a size, written whole, bound to a binding.
+  int32_t (*CreateUniformBuffer)(uint32_t size, uint32_t* buffer);
+  void (*ReleaseUniformBuffer)(uint32_t buffer);
+  void (*UpdateUniformBuffer)(uint32_t buffer, const void* data, uint32_t size);
+  void (*BindUniformBuffer)(int binding, uint32_t buffer);
 };
 
 // The OpenGL device over the game window's context (host/HostWindow.h).

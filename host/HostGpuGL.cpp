@@ -37,8 +37,33 @@ struct GLDevice {
   GLboolean depthWrite = GL_TRUE;
   GLuint stencilWriteMask = 0xFF;
   bool scissor = false;
+  // The render targets: one framebuffer re-attached as the targets change (what is
+  // attached is remembered, so binding the same targets again costs one bind), and
+  // two for reading and resolving.
+  GLuint drawFbo = 0, readFbo = 0, resolveFbo = 0;
+  GLuint boundFbo = 0;  // 0 the back buffer
+  GpuTarget attached[5] = {};
+  GLenum drawBuffers[4] = {GL_NONE, GL_NONE, GL_NONE, GL_NONE};
+  bool incompleteReported = false;
+  GLuint program = 0;  // in use
 };
 GLDevice s_dev;
+
+// Input layouts: a vertex array per layout, its attribute pointers set again only when
+// it reads another buffer.
+struct GLLayout {
+  bool used = false;
+  GLuint vao = 0;
+  int count = 0;
+  GpuVertexElement elements[32];
+  GLuint stride = 0;
+  GLuint buffer = 0;  // the buffer the pointers were last set for
+};
+GLLayout* s_layouts = nullptr;
+int s_layoutCount = 0, s_layoutCapacity = 0;
+
+// The texture unit textures are made and written on, apart from the eight stages.
+constexpr GLenum kScratchUnit = GL_TEXTURE0 + 15;
 
 // Indexed by the runner's numbers.
 constexpr GLenum kBlendFactors[] = {
@@ -190,15 +215,26 @@ void ReleaseStateObjects() {
   }
 }
 
+void ForgetLayouts() {
+  std::free(s_layouts);
+  s_layouts = nullptr;
+  s_layoutCount = s_layoutCapacity = 0;
+}
+
 void ReleaseDevice() {
   if (!s_dev.ready) return;
   // A context that went away with the window took its objects along.
   if (Host_HasGLContext()) {
     ReleaseStateObjects();
+    for (GLuint* f : {&s_dev.drawFbo, &s_dev.readFbo, &s_dev.resolveFbo})
+      if (*f) g_gl.DeleteFramebuffers(1, f);
+    for (int i = 0; i < s_layoutCount; ++i)
+      if (s_layouts[i].used) g_gl.DeleteVertexArrays(1, &s_layouts[i].vao);
     if (g_gl.DebugMessageCallback) g_gl.DebugMessageCallback(nullptr, nullptr);
   }
   s_dev = GLDevice{};
   g_gl = HostGLFunctions{};
+  ForgetLayouts();
 }
 
 bool Usable() { return s_dev.ready && Host_HasGLContext(); }
@@ -237,7 +273,9 @@ int32_t Present(int interval) {
 bool WaitForVBlank() { return false; }
 
 void BindBackBuffer() {
-  if (Usable()) g_gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!Usable()) return;
+  g_gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  s_dev.boundFbo = 0;
 }
 
 void UnbindRenderTargets() { BindBackBuffer(); }
@@ -403,6 +441,483 @@ int32_t UpdateConstantBuffer(int buffer, const void* data, uint32_t size) {
   return GPU_OK;
 }
 
+struct GLTextureFormat {
+  GLint internal;
+  GLenum format, type;
+};
+
+bool TextureFormat(int code, GLTextureFormat* f) {
+  switch (code) {
+    case GPU_TEXTURE_RGBA8:
+      *f = {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
+      return true;
+    case GPU_TEXTURE_R16F:
+      *f = {GL_R16F, GL_RED, GL_HALF_FLOAT};
+      return true;
+    case GPU_TEXTURE_R32F:
+      *f = {GL_R32F, GL_RED, GL_FLOAT};
+      return true;
+    case GPU_TEXTURE_RGBA4:
+      // Blue in the low four bits, alpha in the high ones.
+      *f = {GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV};
+      return true;
+    case GPU_TEXTURE_R8:
+      *f = {GL_R8, GL_RED, GL_UNSIGNED_BYTE};
+      return true;
+    case GPU_TEXTURE_RG8:
+      *f = {GL_RG8, GL_RG, GL_UNSIGNED_BYTE};
+      return true;
+    case GPU_TEXTURE_RGBA16F:
+      *f = {GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT};
+      return true;
+    case GPU_TEXTURE_RGBA32F:
+      *f = {GL_RGBA32F, GL_RGBA, GL_FLOAT};
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A target once attached stays remembered; letting go of its object must make the
+// next bind attach again, or a new object of the same name would pass for it.
+void ForgetAttachment(bool renderbuffer, GLuint name) {
+  for (GpuTarget& t : s_dev.attached)
+    if ((renderbuffer ? t.renderbuffer : t.texture) == name) {
+      for (GpuTarget& a : s_dev.attached) a = GpuTarget{};
+      for (GLenum& b : s_dev.drawBuffers) b = GL_NONE;
+      return;
+    }
+}
+
+int32_t CreateTexture(int format, int width, int height, int levels, uint32_t* texture) {
+  *texture = 0;
+  if (!Usable()) return GPU_E_FAIL;
+  GLTextureFormat f;
+  if (!TextureFormat(format, &f) || width < 1 || height < 1 || levels < 1) return GPU_E_INVALIDARG;
+  GLuint t = 0;
+  g_gl.GenTextures(1, &t);
+  if (!t) return GPU_E_OUTOFMEMORY;
+  g_gl.ActiveTexture(kScratchUnit);
+  g_gl.BindTexture(GL_TEXTURE_2D, t);
+  int w = width, h = height;
+  for (int level = 0; level < levels; ++level) {
+    g_gl.TexImage2D(GL_TEXTURE_2D, level, f.internal, w, h, 0, f.format, f.type, nullptr);
+    w = w > 1 ? w / 2 : 1;
+    h = h > 1 ? h / 2 : 1;
+  }
+  // The samplers always filter between levels: a texture must say where its levels end.
+  g_gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+  g_gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
+  g_gl.BindTexture(GL_TEXTURE_2D, 0);
+  *texture = t;
+  return GPU_OK;
+}
+
+void ReleaseTexture(uint32_t texture) {
+  if (!Usable() || !texture) return;
+  ForgetAttachment(false, texture);
+  g_gl.DeleteTextures(1, &texture);
+}
+
+int32_t UploadTexture(uint32_t texture, int format, int level, int x, int y, int width, int height,
+                      const void* pixels, int rowPitch) {
+  if (!Usable()) return GPU_E_FAIL;
+  GLTextureFormat f;
+  const int texel = Gpu_TexelSize(format);
+  if (!texture || !pixels || !TextureFormat(format, &f) || width < 1 || height < 1 || rowPitch < width * texel ||
+      rowPitch % texel)
+    return GPU_E_INVALIDARG;
+  g_gl.ActiveTexture(kScratchUnit);
+  g_gl.BindTexture(GL_TEXTURE_2D, texture);
+  g_gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  g_gl.PixelStorei(GL_UNPACK_ROW_LENGTH, rowPitch / texel);
+  g_gl.TexSubImage2D(GL_TEXTURE_2D, level, x, y, width, height, f.format, f.type, pixels);
+  g_gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  g_gl.BindTexture(GL_TEXTURE_2D, 0);
+  return GPU_OK;
+}
+
+int32_t ReadTexture(uint32_t texture, int format, int x, int y, int width, int height, void* out) {
+  if (!Usable()) return GPU_E_FAIL;
+  GLTextureFormat f;
+  if (!texture || !out || !TextureFormat(format, &f) || width < 1 || height < 1) return GPU_E_INVALIDARG;
+  if (!s_dev.readFbo) g_gl.GenFramebuffers(1, &s_dev.readFbo);
+  g_gl.BindFramebuffer(GL_READ_FRAMEBUFFER, s_dev.readFbo);
+  g_gl.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+  g_gl.ReadBuffer(GL_COLOR_ATTACHMENT0);
+  int32_t result = GPU_OK;
+  if (g_gl.CheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+    g_gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    g_gl.PixelStorei(GL_PACK_ROW_LENGTH, 0);
+    g_gl.ReadPixels(x, y, width, height, f.format, f.type, out);
+  } else {
+    result = GPU_E_FAIL;
+  }
+  g_gl.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+  g_gl.BindFramebuffer(GL_READ_FRAMEBUFFER, s_dev.boundFbo);
+  return result;
+}
+
+void BindTexture(int stage, uint32_t texture) {
+  if (!Usable() || stage < 0 || stage >= GPU_SAMPLER_STAGES) return;
+  g_gl.ActiveTexture(GL_TEXTURE0 + GLenum(stage));
+  g_gl.BindTexture(GL_TEXTURE_2D, texture);
+}
+
+int32_t CreateRenderbuffer(int format, int width, int height, int samples, uint32_t* renderbuffer) {
+  *renderbuffer = 0;
+  if (!Usable()) return GPU_E_FAIL;
+  GLTextureFormat f;
+  GLenum internal;
+  if (format == GPU_TEXTURE_DEPTH24_STENCIL8) internal = GL_DEPTH24_STENCIL8;
+  else if (TextureFormat(format, &f)) internal = GLenum(f.internal);
+  else return GPU_E_INVALIDARG;
+  if (width < 1 || height < 1 || samples < 0) return GPU_E_INVALIDARG;
+  GLuint r = 0;
+  g_gl.GenRenderbuffers(1, &r);
+  if (!r) return GPU_E_OUTOFMEMORY;
+  g_gl.BindRenderbuffer(GL_RENDERBUFFER, r);
+  g_gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples > 1 ? samples : 0, internal, width, height);
+  g_gl.BindRenderbuffer(GL_RENDERBUFFER, 0);
+  *renderbuffer = r;
+  return GPU_OK;
+}
+
+void ReleaseRenderbuffer(uint32_t renderbuffer) {
+  if (!Usable() || !renderbuffer) return;
+  ForgetAttachment(true, renderbuffer);
+  g_gl.DeleteRenderbuffers(1, &renderbuffer);
+}
+
+void ResolveRenderbuffer(uint32_t renderbuffer, uint32_t texture, int width, int height) {
+  if (!Usable() || !renderbuffer || !texture) return;
+  if (!s_dev.readFbo) g_gl.GenFramebuffers(1, &s_dev.readFbo);
+  if (!s_dev.resolveFbo) g_gl.GenFramebuffers(1, &s_dev.resolveFbo);
+  g_gl.BindFramebuffer(GL_READ_FRAMEBUFFER, s_dev.readFbo);
+  g_gl.FramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+  g_gl.ReadBuffer(GL_COLOR_ATTACHMENT0);
+  g_gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, s_dev.resolveFbo);
+  g_gl.FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+  const GLenum zero = GL_COLOR_ATTACHMENT0;
+  g_gl.DrawBuffers(1, &zero);
+  // A blit honours the scissor box, a resolve must not.
+  if (s_dev.scissor) g_gl.Disable(GL_SCISSOR_TEST);
+  g_gl.BlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  if (s_dev.scissor) g_gl.Enable(GL_SCISSOR_TEST);
+  g_gl.FramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+  g_gl.FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+  g_gl.BindFramebuffer(GL_FRAMEBUFFER, s_dev.boundFbo);
+}
+
+void Attach(GLenum point, const GpuTarget& t) {
+  if (t.renderbuffer) {
+    g_gl.FramebufferTexture2D(GL_FRAMEBUFFER, point, GL_TEXTURE_2D, 0, 0);
+    g_gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, point, GL_RENDERBUFFER, t.renderbuffer);
+  } else {
+    g_gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, point, GL_RENDERBUFFER, 0);
+    g_gl.FramebufferTexture2D(GL_FRAMEBUFFER, point, GL_TEXTURE_2D, t.texture, 0);
+  }
+}
+
+void BindRenderTargets(const GpuTarget colour[4], GpuTarget depth) {
+  if (!Usable()) return;
+  bool any = depth.texture || depth.renderbuffer;
+  for (int i = 0; i < 4; ++i) any = any || colour[i].texture || colour[i].renderbuffer;
+  if (!any) {
+    BindBackBuffer();
+    return;
+  }
+  if (!s_dev.drawFbo) g_gl.GenFramebuffers(1, &s_dev.drawFbo);
+  g_gl.BindFramebuffer(GL_FRAMEBUFFER, s_dev.drawFbo);
+  s_dev.boundFbo = s_dev.drawFbo;
+  bool changed = false;
+  GLenum buffers[4];
+  for (int i = 0; i < 4; ++i) {
+    const GpuTarget& t = colour[i];
+    GpuTarget& a = s_dev.attached[i];
+    if (t.texture != a.texture || t.renderbuffer != a.renderbuffer) {
+      Attach(GL_COLOR_ATTACHMENT0 + GLenum(i), t);
+      a = t;
+      changed = true;
+    }
+    buffers[i] = t.texture || t.renderbuffer ? GL_COLOR_ATTACHMENT0 + GLenum(i) : GL_NONE;
+  }
+  GpuTarget& d = s_dev.attached[4];
+  if (depth.texture != d.texture || depth.renderbuffer != d.renderbuffer) {
+    Attach(GL_DEPTH_STENCIL_ATTACHMENT, depth);
+    d = depth;
+    changed = true;
+  }
+  if (std::memcmp(buffers, s_dev.drawBuffers, sizeof buffers) != 0) {
+    g_gl.DrawBuffers(4, buffers);
+    std::memcpy(s_dev.drawBuffers, buffers, sizeof buffers);
+    changed = true;
+  }
+  if (changed && g_gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE &&
+      !s_dev.incompleteReported) {
+    s_dev.incompleteReported = true;
+    Host_Log("OpenGL: the render targets do not go together (sizes or sample counts differ)\n");
+  }
+}
+
+void ForgetLayoutBuffer(GLuint buffer) {
+  for (int i = 0; i < s_layoutCount; ++i)
+    if (s_layouts[i].buffer == buffer) s_layouts[i].buffer = 0;
+}
+
+int32_t CreateVertexBuffer(uint32_t size, bool dynamic, uint32_t* buffer) {
+  *buffer = 0;
+  if (!Usable()) return GPU_E_FAIL;
+  if (size == 0) return GPU_E_INVALIDARG;
+  GLuint b = 0;
+  g_gl.GenBuffers(1, &b);
+  if (!b) return GPU_E_OUTOFMEMORY;
+  g_gl.BindBuffer(GL_ARRAY_BUFFER, b);
+  g_gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(size), nullptr, dynamic ? GL_STREAM_DRAW : GL_STATIC_DRAW);
+  g_gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+  *buffer = b;
+  return GPU_OK;
+}
+
+void ReleaseVertexBuffer(uint32_t buffer) {
+  if (!Usable() || !buffer) return;
+  ForgetLayoutBuffer(buffer);
+  g_gl.DeleteBuffers(1, &buffer);
+}
+
+void* MapVertexBuffer(uint32_t buffer, uint32_t offset, uint32_t size, bool discard) {
+  if (!Usable() || !buffer || size == 0) return nullptr;
+  g_gl.BindBuffer(GL_ARRAY_BUFFER, buffer);
+  // Discard orphans the buffer's storage; otherwise the range is written while earlier
+  // draws may still read other parts of it, without waiting for them.
+  const GLbitfield access =
+      GL_MAP_WRITE_BIT | (discard ? GL_MAP_INVALIDATE_BUFFER_BIT : GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+  return g_gl.MapBufferRange(GL_ARRAY_BUFFER, GLintptr(offset), GLsizeiptr(size), access);
+}
+
+void UnmapVertexBuffer(uint32_t buffer) {
+  if (!Usable() || !buffer) return;
+  g_gl.BindBuffer(GL_ARRAY_BUFFER, buffer);
+  g_gl.UnmapBuffer(GL_ARRAY_BUFFER);
+}
+
+void UpdateVertexBuffer(uint32_t buffer, uint32_t offset, const void* data, uint32_t size) {
+  if (!Usable() || !buffer || !data || size == 0) return;
+  g_gl.BindBuffer(GL_ARRAY_BUFFER, buffer);
+  g_gl.BufferSubData(GL_ARRAY_BUFFER, GLintptr(offset), GLsizeiptr(size), data);
+}
+
+GLuint CompileStage(GLenum stage, const char* source, char* log, int logSize) {
+  GLuint sh = g_gl.CreateShader(stage);
+  if (!sh) return 0;
+  g_gl.ShaderSource(sh, 1, &source, nullptr);
+  g_gl.CompileShader(sh);
+  GLint ok = GL_FALSE;
+  g_gl.GetShaderiv(sh, GL_COMPILE_STATUS, &ok);
+  if (ok) return sh;
+  if (log && logSize > 0) {
+    const int used = std::snprintf(log, size_t(logSize), "%s: ", stage == GL_VERTEX_SHADER ? "vertex" : "pixel");
+    if (used >= 0 && used < logSize) g_gl.GetShaderInfoLog(sh, logSize - used, nullptr, log + used);
+  }
+  g_gl.DeleteShader(sh);
+  return 0;
+}
+
+int32_t CreateProgram(const GpuProgramDesc* desc, uint32_t* program, char* log, int logSize) {
+  *program = 0;
+  if (log && logSize > 0) log[0] = '\0';
+  if (!Usable()) return GPU_E_FAIL;
+  if (!desc || !desc->vertexSource || !desc->pixelSource) return GPU_E_INVALIDARG;
+  const GLuint vs = CompileStage(GL_VERTEX_SHADER, desc->vertexSource, log, logSize);
+  if (!vs) return GPU_E_INVALIDARG;
+  const GLuint ps = CompileStage(GL_FRAGMENT_SHADER, desc->pixelSource, log, logSize);
+  if (!ps) {
+    g_gl.DeleteShader(vs);
+    return GPU_E_INVALIDARG;
+  }
+  GLuint p = g_gl.CreateProgram();
+  g_gl.AttachShader(p, vs);
+  g_gl.AttachShader(p, ps);
+  g_gl.LinkProgram(p);
+  g_gl.DetachShader(p, vs);
+  g_gl.DetachShader(p, ps);
+  g_gl.DeleteShader(vs);
+  g_gl.DeleteShader(ps);
+  GLint ok = GL_FALSE;
+  g_gl.GetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    if (log && logSize > 0) g_gl.GetProgramInfoLog(p, logSize, nullptr, log);
+    g_gl.DeleteProgram(p);
+    return GPU_E_INVALIDARG;
+  }
+  for (int i = 0; i < desc->blockCount && i < GPU_PROGRAM_MAX_BINDINGS; ++i) {
+    const GLuint index = g_gl.GetUniformBlockIndex(p, desc->blockNames[i]);
+    if (index != GL_INVALID_INDEX) g_gl.UniformBlockBinding(p, index, GLuint(desc->blockBindings[i]));
+  }
+  g_gl.UseProgram(p);
+  for (int i = 0; i < desc->samplerCount && i < GPU_PROGRAM_MAX_BINDINGS; ++i) {
+    const GLint location = g_gl.GetUniformLocation(p, desc->samplerNames[i]);
+    if (location >= 0) g_gl.Uniform1i(location, desc->samplerStages[i]);
+  }
+  g_gl.UseProgram(s_dev.program);
+  *program = p;
+  return GPU_OK;
+}
+
+void ReleaseProgram(uint32_t program) {
+  if (!Usable() || !program) return;
+  if (s_dev.program == program) {
+    g_gl.UseProgram(0);
+    s_dev.program = 0;
+  }
+  g_gl.DeleteProgram(program);
+}
+
+int ProgramInputs(uint32_t program, GpuProgramInput* inputs, int max) {
+  if (!Usable() || !program) return 0;
+  GLint count = 0;
+  g_gl.GetProgramiv(program, GL_ACTIVE_ATTRIBUTES, &count);
+  int n = 0;
+  for (GLint i = 0; i < count; ++i) {
+    char name[64];
+    GLint size = 0;
+    GLenum type = 0;
+    g_gl.GetActiveAttrib(program, GLuint(i), sizeof name, nullptr, &size, &type, name);
+    const GLint location = g_gl.GetAttribLocation(program, name);
+    if (location < 0) continue;  // built-in inputs such as gl_VertexID
+    if (n < max) {
+      std::snprintf(inputs[n].name, sizeof inputs[n].name, "%s", name);
+      inputs[n].location = location;
+    }
+    ++n;
+  }
+  return n;
+}
+
+int32_t CreateInputLayout(const GpuVertexElement* elements, int count, uint32_t stride, uint32_t* layout) {
+  *layout = 0;
+  if (!Usable()) return GPU_E_FAIL;
+  if (!elements || count < 1 || count > 32 || stride == 0) return GPU_E_INVALIDARG;
+  for (int i = 0; i < count; ++i)
+    if (elements[i].type < GPU_ELEMENT_FLOAT1 || elements[i].type > GPU_ELEMENT_UBYTE4 || elements[i].location < 0 ||
+        elements[i].location >= 16)
+      return GPU_E_INVALIDARG;
+  int slot = 0;
+  while (slot < s_layoutCount && s_layouts[slot].used) ++slot;
+  if (slot == s_layoutCount) {
+    if (s_layoutCount == s_layoutCapacity) {
+      const int capacity = s_layoutCapacity ? s_layoutCapacity * 2 : 16;
+      void* grown = std::realloc(s_layouts, sizeof(GLLayout) * size_t(capacity));
+      if (!grown) return GPU_E_OUTOFMEMORY;
+      s_layouts = static_cast<GLLayout*>(grown);
+      s_layoutCapacity = capacity;
+    }
+    ++s_layoutCount;
+  }
+  GLLayout& l = s_layouts[slot];
+  l = GLLayout{};
+  g_gl.GenVertexArrays(1, &l.vao);
+  if (!l.vao) return GPU_E_OUTOFMEMORY;
+  l.used = true;
+  l.count = count;
+  std::memcpy(l.elements, elements, sizeof(GpuVertexElement) * size_t(count));
+  l.stride = stride;
+  g_gl.BindVertexArray(l.vao);
+  for (int i = 0; i < count; ++i) g_gl.EnableVertexAttribArray(GLuint(elements[i].location));
+  g_gl.BindVertexArray(0);
+  *layout = uint32_t(slot + 1);
+  return GPU_OK;
+}
+
+void ReleaseInputLayout(uint32_t layout) {
+  if (!Usable() || layout == 0 || int(layout) > s_layoutCount) return;
+  GLLayout& l = s_layouts[layout - 1];
+  if (!l.used) return;
+  g_gl.BindVertexArray(0);
+  g_gl.DeleteVertexArrays(1, &l.vao);
+  l = GLLayout{};
+}
+
+void SetPointers(GLLayout& l, GLuint buffer) {
+  g_gl.BindBuffer(GL_ARRAY_BUFFER, buffer);
+  for (int i = 0; i < l.count; ++i) {
+    const GpuVertexElement& e = l.elements[i];
+    const void* at = reinterpret_cast<const void*>(uintptr_t(e.offset));
+    const GLuint loc = GLuint(e.location);
+    switch (e.type) {
+      case GPU_ELEMENT_COLOUR:
+        g_gl.VertexAttribPointer(loc, 4, GL_UNSIGNED_BYTE, GL_TRUE, GLsizei(l.stride), at);
+        break;
+      case GPU_ELEMENT_UBYTE4:
+        g_gl.VertexAttribIPointer(loc, 4, GL_UNSIGNED_BYTE, GLsizei(l.stride), at);
+        break;
+      default:
+        g_gl.VertexAttribPointer(loc, e.type, GL_FLOAT, GL_FALSE, GLsizei(l.stride), at);
+        break;
+    }
+  }
+  l.buffer = buffer;
+}
+
+void Draw(uint32_t program, uint32_t layout, uint32_t buffer, int topology, uint32_t first, uint32_t count) {
+  if (!Usable() || !program || !buffer || layout == 0 || int(layout) > s_layoutCount || count == 0) return;
+  GLLayout& l = s_layouts[layout - 1];
+  if (!l.used) return;
+  if (s_dev.program != program) {
+    g_gl.UseProgram(program);
+    s_dev.program = program;
+  }
+  g_gl.BindVertexArray(l.vao);
+  if (l.buffer != buffer) SetPointers(l, buffer);
+  GLenum mode;
+  switch (topology) {
+    case GPU_TOPOLOGY_LINES:
+      mode = GL_LINES;
+      break;
+    case GPU_TOPOLOGY_LINE_STRIP:
+      mode = GL_LINE_STRIP;
+      break;
+    case GPU_TOPOLOGY_TRIANGLES:
+      mode = GL_TRIANGLES;
+      break;
+    case GPU_TOPOLOGY_TRIANGLE_STRIP:
+      mode = GL_TRIANGLE_STRIP;
+      break;
+    default:
+      mode = GL_POINTS;
+      break;
+  }
+  g_gl.DrawArrays(mode, GLint(first), GLsizei(count));
+}
+
+int32_t CreateUniformBuffer(uint32_t size, uint32_t* buffer) {
+  *buffer = 0;
+  if (!Usable()) return GPU_E_FAIL;
+  if (size == 0) return GPU_E_INVALIDARG;
+  GLuint b = 0;
+  g_gl.GenBuffers(1, &b);
+  if (!b) return GPU_E_OUTOFMEMORY;
+  g_gl.BindBuffer(GL_UNIFORM_BUFFER, b);
+  g_gl.BufferData(GL_UNIFORM_BUFFER, GLsizeiptr(size), nullptr, GL_DYNAMIC_DRAW);
+  *buffer = b;
+  return GPU_OK;
+}
+
+void ReleaseUniformBuffer(uint32_t buffer) {
+  if (Usable() && buffer) g_gl.DeleteBuffers(1, &buffer);
+}
+
+void UpdateUniformBuffer(uint32_t buffer, const void* data, uint32_t size) {
+  if (!Usable() || !buffer || !data || size == 0) return;
+  g_gl.BindBuffer(GL_UNIFORM_BUFFER, buffer);
+  g_gl.BufferSubData(GL_UNIFORM_BUFFER, 0, GLsizeiptr(size), data);
+}
+
+void BindUniformBuffer(int binding, uint32_t buffer) {
+  if (!Usable() || binding < 0) return;
+  g_gl.BindBufferBase(GL_UNIFORM_BUFFER, GLuint(binding), buffer);
+}
+
 constexpr HostGpuDevice kGLDevice = {
     "OpenGL",
     CreateDevice,
@@ -427,6 +942,30 @@ constexpr HostGpuDevice kGLDevice = {
     BindSamplers,
     UpdateConstantBuffer,
     ReleaseStateObjects,
+    CreateTexture,
+    ReleaseTexture,
+    UploadTexture,
+    ReadTexture,
+    BindTexture,
+    CreateRenderbuffer,
+    ReleaseRenderbuffer,
+    ResolveRenderbuffer,
+    BindRenderTargets,
+    CreateVertexBuffer,
+    ReleaseVertexBuffer,
+    MapVertexBuffer,
+    UnmapVertexBuffer,
+    UpdateVertexBuffer,
+    CreateProgram,
+    ReleaseProgram,
+    ProgramInputs,
+    CreateInputLayout,
+    ReleaseInputLayout,
+    Draw,
+    CreateUniformBuffer,
+    ReleaseUniformBuffer,
+    UpdateUniformBuffer,
+    BindUniformBuffer,
 };
 }  // namespace
 
@@ -450,6 +989,7 @@ GLenum Host_GLClockwiseFrontFace() { return GL_CW; }
 void HostGL_ForgetContext() {
   s_dev = GLDevice{};
   g_gl = HostGLFunctions{};
+  ForgetLayouts();
 }
 
 void Host_SetGLErrorHandler(HostGLErrorHandler handler) { s_errorHandler = handler; }

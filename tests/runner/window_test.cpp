@@ -520,11 +520,6 @@ void WriteSplash(const std::string& path, uint32_t width, uint32_t height) {
   std::fclose(f);
 }
 
-struct SplashDraw {
-  int kind = 0, format = 0, count = 0;
-  float v[6][6] = {};  // u, v, colour bits, x, y, z
-};
-std::vector<SplashDraw> s_draws;
 std::vector<int> s_freed;
 }  // namespace
 
@@ -534,7 +529,6 @@ TEST(Splash, TheImageIsFittedToTheWindowKeepingItsAspect) {
   FrameClock clock;
   clock.Install();
   kwtest::RecordingDisplay display(400, 100);
-  s_draws.clear();
   s_freed.clear();
   kwtest::SubsystemFakes& fake = kwtest::Fakes();
   fake.GR_Texture_CreateFromImage = [](const uint8_t* blob, int size, int, bool) {
@@ -543,23 +537,19 @@ TEST(Splash, TheImageIsFittedToTheWindowKeepingItsAspect) {
     return 3;
   };
   fake.GR_Texture_Free = [](int id) { s_freed.push_back(id); };
-  fake.GR_Vertex_Reserve = [](int kind, DeviceTexture*, uint32_t format, int count) -> void* {
-    s_draws.emplace_back();
-    s_draws.back().kind = kind;
-    s_draws.back().format = format;
-    s_draws.back().count = count;
-    return count == 6 ? &s_draws.back().v : nullptr;
-  };
-
   Splash_Draw(0);
-  ASSERT_EQ(s_draws.size(), 1u);
-  const SplashDraw& d = s_draws[0];
-  EXPECT_EQ(d.kind, 4);
-  EXPECT_EQ(d.format, 24);
+  auto draws = display.gpu.Draws();
+  ASSERT_EQ(draws.size(), 1u);
+  const kwtest::GpuCall& d = *draws[0];
+  EXPECT_EQ(d.topology, GPU_TOPOLOGY_TRIANGLES);
+  ASSERT_EQ(d.count, 6u);
+  ASSERT_EQ(d.stride, 24u);
   // A 2:1 image in a 4:1 window spans x from a quarter to three quarters; the
   // projection puts the window's centre at the origin.
   float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
-  for (const auto& v : d.v) {
+  for (int i = 0; i < 6; ++i) {
+    float v[6];
+    std::memcpy(v, kwtest::RecordingGpu::Vertex(d, i), sizeof v);
     minX = std::min(minX, v[3]);
     maxX = std::max(maxX, v[3]);
     minY = std::min(minY, v[4]);
@@ -583,10 +573,10 @@ TEST(Splash, TheImageIsFittedToTheWindowKeepingItsAspect) {
   // Later frames wait half a second first; a window without area shows nothing.
   Splash_Draw(1);
   EXPECT_EQ(clock.SleptMicros(), 500000);
-  EXPECT_EQ(s_draws.size(), 2u);
+  EXPECT_EQ(display.gpu.Draws().size(), 2u);
   g_Display.windowHeight = 0;
   Splash_Draw(2);
-  EXPECT_EQ(s_draws.size(), 2u);
+  EXPECT_EQ(display.gpu.Draws().size(), 2u);
   Splash_Draw(-1);
   EXPECT_EQ(s_freed, std::vector<int>{3});
   std::remove(path.c_str());
@@ -600,7 +590,7 @@ TEST(Splash, TheImageIsFittedToTheWindowKeepingItsAspect) {
   std::fclose(f);
   Splash_Draw(-1);
   Splash_Draw(0);
-  EXPECT_EQ(s_draws.size(), 2u);
+  EXPECT_EQ(display.gpu.Draws().size(), 2u);
   Splash_Draw(-1);
   std::remove(path.c_str());
   kwtest::Fakes() = kwtest::SubsystemFakes{};

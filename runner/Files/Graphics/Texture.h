@@ -29,3 +29,19 @@ DeviceTexture* GR_Texture_Get_Device(int id);
 void GR_Texture_Free(int id);
 // Lets go of the device objects of textures (all of them, or those of unloaded groups).
 void GR_Texture_FlushAll(bool all);
+// A device texture's objects were made or let go of: the group it belongs to takes
+// note (textureId -1: none).
+void GR_Texture_UpdateGroupStatus(int textureId);
+// The texture debug level (0 off) and its log lines of textures made and let go of.
+int Texture_GetDebugLevel();
+void Texture_LogUnpacked(DeviceTexture* texture);
+void Texture_LogFlushed(DeviceTexture* texture);
+// The stored image decoders: texels four bytes each (red, green, blue, alpha), or none.
+// A PNG's texels belong to the decoder's shared context; the others' to the caller
+// (freed with MemFree).
+const uint8_t* ReadPNG_Buffered(const uint8_t* blob, int size, int* width, int* height, bool scaleAllowed);
+uint8_t* ReadGIF(const uint8_t* blob, int size, int* width, int* height, bool fillTransparent);
+uint8_t* ReadJPEG(const uint8_t* blob, int size, int* width, int* height);
+namespace TextureImage {
+uint8_t* DecodeQOI(const uint8_t* blob, int size, int* width, int* height);
+}  // namespace TextureImage

@@ -7,6 +7,8 @@
 #include "Files/Graphics/Matrix.h"
 #include "Files/Graphics/Surface.h"
 #include "Files/Graphics/Texture.h"
+#include "Files/Graphics/VertexFormat.h"
+#include "Files/Graphics_API/DeviceShader.h"
 #include "Files/Graphics_API/DeviceTexture.h"
 #include "Files/Graphics_API/DisplayM.h"
 #include "Files/Graphics_API/Matrices.h"
@@ -15,6 +17,7 @@
 #include "Files/Graphics_API/VertexBatch.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/GameFile.h"
+#include "Files/Shader/Shader.h"
 #include "Platform/Timing.h"
 #include "Window.h"
 
@@ -287,4 +290,9 @@ void Graphics_ResetAll() {
   Matrices_ResetState();
   g_RenderStateManager = RenderStateManager();
   GraphicsWindow_ResetState();
+  VertexBatch_ResetState();
+  DeviceTexture_ResetState();
+  DeviceShader_ResetState();
+  Shader_ResetState();
+  VertexFormat_ResetState();
 }

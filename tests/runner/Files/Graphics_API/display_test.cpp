@@ -1,6 +1,7 @@
 // The display on the recording device: start-up and what it logs, the one report of a
 // failure, pacing by vertical blanks and its fallback to sleep timing, presenting with
 // the display reset, device loss, full-screen switching and the frame brackets.
+#include <algorithm>
 #include <memory>
 
 #include "Files/Graphics_API/DisplayM.h"
@@ -50,6 +51,9 @@ TEST_F(DisplayTest, StartUpMakesTheDeviceAndSwapChainAndMarksEveryState) {
   EXPECT_TRUE(GR_DisplayM_Init(640, 480, DISPLAY_FLAG_VSYNC | DISPLAY_FLAG_INTERPOLATE | DISPLAY_FLAG_KEEP_ASPECT));
   Ops expected = {"CreateDevice", "UnbindRenderTargets", "FlushContext", "CreateSwapChain", "BindBackBuffer",
                   "SetViewport", "Clear"};
+  // The built-in shaders: four programs and the layouts of the three built-in formats.
+  expected.resize(expected.size() + 4, "CreateProgram");
+  expected.resize(expected.size() + 3, "CreateInputLayout");
   expected.resize(expected.size() + 8, "MultisampleQualityLevels");
   EXPECT_EQ(gpu.Ops(), expected);
   EXPECT_EQ(gpu.Last("CreateSwapChain")->width, 640);
@@ -200,7 +204,8 @@ TEST_F(DisplayTest, WithoutAnOutputToWaitOnPacingFallsBackToSleepingUntilTheMoni
   EXPECT_FALSE(Display_VBlankPacingAvailable());
   gpu.Clear();
   GR_D3D_Present();
-  EXPECT_EQ(gpu.Ops(), Ops{"Present"});  // no wait was tried
+  EXPECT_EQ(gpu.Count("WaitForVBlank"), 0u);  // no wait was tried
+  EXPECT_EQ(gpu.Ops().back(), "Present");
   EXPECT_EQ(gpu.Last("Present")->interval, 1);
   g_Display.monitorSeen = 7;  // the window was on another monitor
   GR_D3D_Present();
@@ -256,7 +261,18 @@ TEST_F(DisplayTest, ALostDeviceIsRebuiltAtOnce) {
                         "ReleaseStateObjects", "ReleaseDevice", "CreateDevice",       "UnbindRenderTargets",
                         "FlushContext",    "CreateSwapChain",  "BindBackBuffer",      "SetViewport",
                         "Clear"};
-  EXPECT_EQ(gpu.Ops(), expected);
+  // The display's own calls from the present on; textures, buffers and programs come and
+  // go between them.
+  const Ops all = gpu.Ops();
+  Ops displayOps;
+  bool presented = false;
+  for (const std::string& op : all) {
+    presented = presented || op == "Present";
+    if (presented && std::find(expected.begin(), expected.end(), op) != expected.end()) displayOps.push_back(op);
+  }
+  EXPECT_EQ(displayOps, expected);
+  // Everything of the old device was let go of; only the new built-in shaders live.
+  EXPECT_EQ(gpu.LiveObjects(), 7u);
   EXPECT_EQ(gpu.Last("CreateSwapChain")->width, 640);
   EXPECT_TRUE(g_Display.deviceReady);
   EXPECT_EQ(g_StateManagerM.dirty, 0x7FFFu);
