@@ -729,6 +729,8 @@ void GR_CreateFrameTextures() {
   std::memset(white->pixels, 0xFF, size_t(TexelBytes(white)));
   s_tex.white = white;
   MakeFrameTexture();
+  // A stage without a texture samples white from the start, not whatever GL gives.
+  GR_Texture_ResetStages();
 }
 
 void GR_DestroyFrameTextures() {

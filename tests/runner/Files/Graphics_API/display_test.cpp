@@ -51,7 +51,11 @@ TEST_F(DisplayTest, StartUpMakesTheDeviceAndSwapChainAndMarksEveryState) {
   EXPECT_TRUE(GR_DisplayM_Init(640, 480, DISPLAY_FLAG_VSYNC | DISPLAY_FLAG_INTERPOLATE | DISPLAY_FLAG_KEEP_ASPECT));
   Ops expected = {"CreateDevice", "UnbindRenderTargets", "FlushContext", "CreateSwapChain", "BindBackBuffer",
                   "SetViewport", "Clear"};
-  // The built-in shaders: four programs and the layouts of the three built-in formats.
+  // The white texture on every stage, then the built-in shaders: four programs and the
+  // layouts of the three built-in formats.
+  expected.push_back("CreateTexture");
+  expected.push_back("UploadTexture");
+  expected.resize(expected.size() + 8, "BindTexture");
   expected.resize(expected.size() + 4, "CreateProgram");
   expected.resize(expected.size() + 3, "CreateInputLayout");
   expected.resize(expected.size() + 8, "MultisampleQualityLevels");
@@ -272,7 +276,7 @@ TEST_F(DisplayTest, ALostDeviceIsRebuiltAtOnce) {
   }
   EXPECT_EQ(displayOps, expected);
   // Everything of the old device was let go of; only the new built-in shaders live.
-  EXPECT_EQ(gpu.LiveObjects(), 7u);
+  EXPECT_EQ(gpu.LiveObjects(), 8u);  // and the white texture
   EXPECT_EQ(gpu.Last("CreateSwapChain")->width, 640);
   EXPECT_TRUE(g_Display.deviceReady);
   EXPECT_EQ(g_StateManagerM.dirty, 0x7FFFu);
