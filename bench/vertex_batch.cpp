@@ -1,0 +1,167 @@
+// The vertex batch on a device that rasterises nothing: 10,000 textured quads a frame
+// reserved, written and flushed, from one texture page and alternating between two,
+// with the ring of device buffers and the batch's block grown in the warm-up only.
+// Goal: one draw for the single page, under 50 ns of CPU a quad, no allocation a quad
+// after the warm-up (the counters show the draws, the ring's size and new blocks).
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "Files/Graphics_API/DeviceTexture.h"
+#include "Files/Graphics_API/DisplayM.h"
+#include "Files/Graphics_API/GpuDevice.h"
+#include "Files/Graphics_API/Graphics.h"
+#include "Files/Graphics_API/VertexBatch.h"
+
+namespace {
+int64_t s_draws = 0, s_news = 0;
+uint32_t s_next = 1;
+alignas(16) uint8_t s_mapped[4 << 20];
+
+int32_t Ok() { return GPU_OK; }
+int32_t CreateDevice(GpuDeviceInfo* info) {
+  if (info) {
+    *info = GpuDeviceInfo{};
+    info->maxTextureSize = 16384;
+  }
+  return GPU_OK;
+}
+void Void() {}
+int32_t RemovedReason() { return GPU_E_FAIL; }
+int32_t Levels(int, int, uint32_t* levels) {
+  *levels = 1;
+  return GPU_OK;
+}
+int32_t SwapChain(int, int) { return GPU_OK; }
+int32_t Present(int) { return GPU_OK; }
+bool Wait() { return false; }
+void Viewport(float, float, float, float, float, float) {}
+void Scissor(int, int, int, int) {}
+void Clear(uint32_t, const float*, float, uint8_t) {}
+int32_t Blend(const GpuBlendDesc*) { return GPU_OK; }
+int32_t DepthStencil(const GpuDepthStencilDesc*, uint32_t) { return GPU_OK; }
+int32_t Rasterizer(const GpuRasterizerDesc*) { return GPU_OK; }
+int32_t Sampler(int, const GpuSamplerDesc*) { return GPU_OK; }
+void Stage(int) {}
+int32_t CBuffer(int, const void*, uint32_t) { return GPU_OK; }
+int32_t Handle(uint32_t* h) {
+  *h = s_next++;
+  return GPU_OK;
+}
+int32_t CreateTexture(int, int, int, int, uint32_t* h) { return Handle(h); }
+void Release(uint32_t) {}
+int32_t Upload(uint32_t, int, int, int, int, int, int, const void*, int) { return GPU_OK; }
+int32_t Read(uint32_t, int, int, int, int, int, void*) { return GPU_OK; }
+void BindTexture(int, uint32_t) {}
+int32_t Renderbuffer(int, int, int, int, uint32_t* h) { return Handle(h); }
+void Resolve(uint32_t, uint32_t, int, int) {}
+void Targets(const GpuTarget*, GpuTarget) {}
+int32_t VertexBuffer(uint32_t, bool, uint32_t* h) { return Handle(h); }
+void* Map(uint32_t, uint32_t offset, uint32_t size, bool) {
+  return offset + size <= sizeof s_mapped ? s_mapped + offset : s_mapped;
+}
+void Update(uint32_t, uint32_t, const void*, uint32_t) {}
+int32_t Program(const GpuProgramDesc*, uint32_t* h, char* log, int) {
+  if (log) log[0] = '\0';
+  return Handle(h);
+}
+int Inputs(uint32_t, GpuProgramInput* in, int max) {
+  const char* names[3] = {"POSITION", "COLOR", "TEXCOORD"};
+  for (int i = 0; i < 3 && i < max; ++i) {
+    std::snprintf(in[i].name, sizeof in[i].name, "%s", names[i]);
+    in[i].location = i;
+  }
+  return 3;
+}
+int32_t Layout(const GpuVertexElement*, int, uint32_t, uint32_t* h) { return Handle(h); }
+void Draw(uint32_t, uint32_t, uint32_t, int, uint32_t, uint32_t) { ++s_draws; }
+int32_t UniformBuffer(uint32_t, uint32_t* h) { return Handle(h); }
+void UpdateUniform(uint32_t, const void*, uint32_t) {}
+void BindUniform(int, uint32_t) {}
+
+constexpr HostGpuDevice kNull = {
+    "null",         CreateDevice,  Void,         RemovedReason, Levels,       SwapChain,   Void,
+    Present,        Wait,          Void,         Void,          Void,         Viewport,    Scissor,
+    Clear,          Blend,         DepthStencil, Rasterizer,    Sampler,      Stage,       Stage,
+    CBuffer,        Void,          CreateTexture, Release,      Upload,       Read,        BindTexture,
+    Renderbuffer,   Release,       Resolve,      Targets,       VertexBuffer, Release,     Map,
+    Release,        Update,        Program,      Release,       Inputs,       Layout,      Release,
+    Draw,           UniformBuffer, Release,      UpdateUniform, BindUniform,
+};
+
+struct World {
+  World() {
+    Graphics_ResetAll();
+    Gpu_SetDevice(&kNull);
+    GR_DisplayM_Init(640, 480, 0);
+    pages[0] = GR_Texture_CreateDevice(1024, 1024, 0, 0, TEXTURE_FORMAT_RGBA8);
+    pages[1] = GR_Texture_CreateDevice(1024, 1024, 0, 0, TEXTURE_FORMAT_RGBA8);
+  }
+  DeviceTexture* pages[2];
+};
+
+World& TheWorld() {
+  static World w;
+  return w;
+}
+
+// One sprite's quad as the page drawer writes it: six vertices of format 24.
+inline void Quad(DeviceTexture* page, float x, float y) {
+  float* v = static_cast<float*>(GR_Vertex_Reserve(PRIM_TRIANGLELIST, page, VERTEX_FORMAT_TEXTURED, 6));
+  const float corners[6][4] = {{x, y, 0, 0},          {x + 16, y, 1, 0},      {x + 16, y + 16, 1, 1},
+                               {x + 16, y + 16, 1, 1}, {x, y + 16, 0, 1},      {x, y, 0, 0}};
+  const uint32_t white = 0xFFFFFFFFu;
+  for (const auto& c : corners) {
+    v[0] = c[2];
+    v[1] = c[3];
+    std::memcpy(&v[2], &white, 4);
+    v[3] = c[0];
+    v[4] = c[1];
+    v[5] = 0;
+    v += 6;
+  }
+}
+
+void Frame(World& w, bool alternate) {
+  for (int i = 0; i < 10000; ++i) Quad(w.pages[alternate ? (i & 1) : 0], float(i % 640), float(i % 480));
+  GR_Vertex_Flush();
+  GR_Vertex_FrameEnd();
+}
+
+void RunFrames(benchmark::State& state, bool alternate) {
+  World& w = TheWorld();
+  for (int i = 0; i < 3; ++i) Frame(w, alternate);  // warm-up: the block and the ring grow here
+  const int ring = GR_Vertex_RingBufferCount();
+  const int64_t news = s_news, draws = s_draws;
+  int64_t frames = 0;
+  for (auto _ : state) {
+    Frame(w, alternate);
+    ++frames;
+  }
+  state.SetItemsProcessed(state.iterations() * 10000);
+  state.counters["ns/quad"] =
+      benchmark::Counter(double(state.iterations()) * 10000, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["draws/frame"] = double(s_draws - draws) / double(frames ? frames : 1);
+  state.counters["ring growth"] = GR_Vertex_RingBufferCount() - ring;
+  state.counters["new/frame"] = double(s_news - news) / double(frames ? frames : 1);
+}
+
+void BM_OnePage(benchmark::State& state) { RunFrames(state, false); }
+void BM_TwoPagesAlternating(benchmark::State& state) { RunFrames(state, true); }
+BENCHMARK(BM_OnePage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TwoPagesAlternating)->Unit(benchmark::kMicrosecond);
+}  // namespace
+
+// Every allocation through operator new is counted (the batch and the ring go through
+// the memory manager; both show as growth in the other counters).
+void* operator new(size_t size) {
+  ++s_news;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
