@@ -2,23 +2,24 @@
 // reserved, written and flushed, from one texture page and alternating between two,
 // with the ring of device buffers and the batch's block grown in the warm-up only.
 // Goal: one draw for the single page, under 50 ns of CPU a quad, no allocation a quad
-// after the warm-up (the counters show the draws, the ring's size and new blocks).
+// after the warm-up (the counters show the draws, the ring's growth, and the memory
+// manager's live blocks and peak bytes, which stay where the warm-up left them).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "Files/Graphics_API/DeviceTexture.h"
 #include "Files/Graphics_API/DisplayM.h"
 #include "Files/Graphics_API/GpuDevice.h"
 #include "Files/Graphics_API/Graphics.h"
 #include "Files/Graphics_API/VertexBatch.h"
+#include "Platform/MemoryManager.h"
 
 namespace {
-int64_t s_draws = 0, s_news = 0;
+int64_t s_draws = 0;
 uint32_t s_next = 1;
 alignas(16) uint8_t s_mapped[4 << 20];
 
@@ -136,7 +137,9 @@ void RunFrames(benchmark::State& state, bool alternate) {
   World& w = TheWorld();
   for (int i = 0; i < 3; ++i) Frame(w, alternate);  // warm-up: the block and the ring grow here
   const int ring = GR_Vertex_RingBufferCount();
-  const int64_t news = s_news, draws = s_draws;
+  const int64_t draws = s_draws;
+  const int64_t blocks = MemoryManager_HeapStats().liveBlocks + MemoryManager_CountPoolBlocks();
+  const int64_t peak = MemoryManager_HeapStats().peakBytes;
   int64_t frames = 0;
   for (auto _ : state) {
     Frame(w, alternate);
@@ -147,7 +150,9 @@ void RunFrames(benchmark::State& state, bool alternate) {
       benchmark::Counter(double(state.iterations()) * 10000, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["draws/frame"] = double(s_draws - draws) / double(frames ? frames : 1);
   state.counters["ring growth"] = GR_Vertex_RingBufferCount() - ring;
-  state.counters["new/frame"] = double(s_news - news) / double(frames ? frames : 1);
+  state.counters["block growth"] =
+      double(MemoryManager_HeapStats().liveBlocks + MemoryManager_CountPoolBlocks() - blocks);
+  state.counters["peak growth"] = double(MemoryManager_HeapStats().peakBytes - peak);
 }
 
 void BM_OnePage(benchmark::State& state) { RunFrames(state, false); }
@@ -156,12 +161,3 @@ BENCHMARK(BM_OnePage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TwoPagesAlternating)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
-// Every allocation through operator new is counted (the batch and the ring go through
-// the memory manager; both show as growth in the other counters).
-void* operator new(size_t size) {
-  ++s_news;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
