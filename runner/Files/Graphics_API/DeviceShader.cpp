@@ -456,18 +456,18 @@ void Shader_ReportCompileError(Shader* r) {
   static const Shader* s_reporting = nullptr;
   s_reporting = r;
   g_ErrorContextLookups.shaderName = [] { return s_reporting && s_reporting->name ? s_reporting->name : "<undefined>"; };
-  const int savedType = g_CurrentEventType;
-  const bool savedStage = g_fShaderFragmentStage;
-  g_CurrentEventType = EVENT_CONTEXT_SHADER;
-  g_fShaderFragmentStage = r->errorStage == SHADER_STAGE_PIXEL;
+  const int savedType = g_Error.eventType;
+  const bool savedStage = g_Error.shaderFragmentStage;
+  g_Error.eventType = EVENT_CONTEXT_SHADER;
+  g_Error.shaderFragmentStage = r->errorStage == SHADER_STAGE_PIXEL;
   struct Restore {
     const char* (*lookup)();
     int type;
     bool stage;
     ~Restore() {
       g_ErrorContextLookups.shaderName = lookup;
-      g_CurrentEventType = type;
-      g_fShaderFragmentStage = stage;
+      g_Error.eventType = type;
+      g_Error.shaderFragmentStage = stage;
     }
   } restore{saved, savedType, savedStage};
   ReportRuntimeErrorText(r->errorText);
