@@ -5,11 +5,13 @@
 // nothing.
 #include <string>
 
+#include "Files/Graphics_API/DeviceTexture.h"
 #include "Files/Graphics_API/DisplayM.h"
 #include "Files/Graphics_API/Graphics.h"
 #include "Files/Graphics_API/GpuDevice.h"
 #include "Files/Graphics_API/Matrices.h"
 #include "Files/Graphics_API/RenderStateManager.h"
+#include "Files/Graphics_API/VertexBatch.h"
 #include "Files/IO/IO.h"
 #include "Files/Run/GameFile.h"
 #include "RunnerMain.h"
@@ -40,6 +42,9 @@ RenderStateManager::RenderStateManager() {}
 RenderStateManager g_RenderStateManager;
 void RenderStateManager::ApplyRenderStates() {}
 void RenderStateManager::Reset() {}
+void GR_Clear(uint32_t, float, int, uint32_t) {}
+DeviceTexture* GR_Texture_First() { return nullptr; }
+void GR_Texture_Flush(DeviceTexture*) {}
 void IO_Clear() {}
 void IO_Update() {}
 void IO_VirtualKey_ClearAll() {}
