@@ -14,6 +14,7 @@
 #include "Files/Graphics_API/Matrices.h"
 #include "Files/Graphics_API/RenderStateManager.h"
 #include "Files/Graphics_API/StateManagerM.h"
+#include "Files/IO/WindowToRoom.h"
 #include "Files/Shader/Shader.h"
 #include "Platform/MemoryManager.h"
 
