@@ -49,6 +49,7 @@
 #include "Files/Motion/MotionPlanning.h"
 #include "Files/Networking/Http.h"
 #include "Files/Path/Path.h"
+#include "Files/Room/Layer.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/Async.h"
 #include "Files/Run/ChunkDispatch.h"
@@ -313,6 +314,7 @@ void InitKTSFunctions() {
   Step("Shaders..");
   Step("Vantreo..");
   JSLanguage_Register();
+  Layer_RegisterFunctions();
   Step("Multiplayer..");
   Step("Fini");
 }
@@ -332,6 +334,8 @@ void Runner_Shutdown() {
     RunRoom_FreeAll();
     Room_DeleteAll();
     Instance_FreePersistent();
+    // Every room has given its layers back: the pools and the layer-script instance go.
+    Layer_ResetState();
     Instance_ResetGlobals();
     // The cameras' script proxies and script instance go while the collector runs.
     Camera_ResetState();
@@ -427,6 +431,8 @@ void Runner_ResetAll() {
     RunRoom_FreeAll();
     Instance_FreePersistent();
     Room_ResetState();
+    // Every room has given its layers back: the pools and the layer-script instance go.
+    Layer_ResetState();
     Instance_ResetGlobals();
     // The cameras' script proxies and script instance go while the collector runs.
     Camera_ResetState();

@@ -132,6 +132,8 @@ class Builder {
   void BuildPaths();
   void BuildExtensions();
   void BuildRooms();
+  void TileList(Piece& p, const std::vector<RoomTile>& tiles);
+  void Layer(Piece& p, const RoomLayer& l);
   void BuildSounds();
   void BuildAudio();
   void BuildAudioGroups();
@@ -510,15 +512,17 @@ void Builder::BuildExtensions() {
 }
 
 // Room entries {name, caption, width, height, speed, persistent, colour, show colour,
-// creation code, u16 flags, s16 format version 1, offsets of the background, view,
-// instance and tile lists, physics words}; a list is {count, record offsets}; a view
-// is 14 words, an instance record 12.
+// creation code, u16 flags, s16 format, offsets of the background, view, instance and
+// tile lists, physics words, then from format 2 the layer list offset and from format 3
+// the sequence list offset}; a list is {count, record offsets}; a background is 10
+// words, a view 14, an instance record and a tile 12.
 void Builder::BuildRooms() {
   Piece& p = pieces_["ROOM"];
   p.tag = "ROOM";
   p.PointerList(g_.rooms.size(), [&](size_t i) {
     const Room& r = g_.rooms[i];
     if (!r.present) return false;
+    const int16_t format = r.format ? r.format : !r.sequences.empty() ? 3 : !r.layers.empty() ? 2 : 1;
     Str(p, r.name, false);
     Str(p, r.caption, true);
     p.S32(r.width);
@@ -529,13 +533,27 @@ void Builder::BuildRooms() {
     p.U32(r.showColour ? 1 : 0);
     p.S32(r.creationCode);
     p.U16(r.flags);
-    p.U16(1);
+    p.U16((uint16_t)format);
     const uint32_t lists = p.Size();
     for (int l = 0; l < 4; ++l) p.U32(0);  // backgrounds, views, instances, tiles
-    for (int w = 0; w < 5; ++w) p.U32(0);  // physics off, four unused words
-    p.F32(0);
-    p.F32(10);
-    p.F32(0.1f);
+    p.U32(r.physics ? 1 : 0);
+    for (int w = 0; w < 4; ++w) p.U32(0);  // unused words
+    p.F32(r.gravityX);
+    p.F32(r.gravityY);
+    p.F32(r.pixelsToMetres);
+    const uint32_t more = p.Size();
+    if (format >= 2) p.U32(0);  // layers
+    if (format >= 3) p.U32(0);  // sequences
+
+    p.PointHere(lists);
+    p.PointerList(r.backgrounds.size(), [&](size_t b) {
+      const RoomBackground& bg = r.backgrounds[b];
+      for (int32_t w : {(int32_t)bg.visible, (int32_t)bg.foreground, bg.index, bg.x, bg.y, (int32_t)bg.tileH,
+                        (int32_t)bg.tileV, bg.speedX, bg.speedY, (int32_t)bg.stretch}) {
+        p.S32(w);
+      }
+      return true;
+    });
 
     p.PointHere(lists + 4);
     p.PointerList(r.views.size(), [&](size_t v) {
@@ -567,9 +585,130 @@ void Builder::BuildRooms() {
     });
 
     p.PointHere(lists + 12);
-    p.U32(0);  // no tiles
+    TileList(p, r.tiles);
+
+    if (format >= 2) {
+      p.PointHere(more);
+      p.PointerList(r.layers.size(), [&](size_t k) {
+        Layer(p, r.layers[k]);
+        return true;
+      });
+    }
+    if (format >= 3) {
+      p.PointHere(more + 4);
+      p.U32((uint32_t)r.sequences.size());
+      for (int32_t seq : r.sequences) p.S32(seq);
+    }
     return true;
   });
+}
+
+void Builder::TileList(Piece& p, const std::vector<RoomTile>& tiles) {
+  p.PointerList(tiles.size(), [&](size_t k) {
+    const RoomTile& t = tiles[k];
+    for (int32_t w : {t.x, t.y, t.background, t.sourceX, t.sourceY, t.width, t.height, t.depth, t.id}) p.S32(w);
+    p.F32(t.xscale);
+    p.F32(t.yscale);
+    p.U32(t.colour);
+    return true;
+  });
+}
+
+// A layer record {name, id, type, depth, x, y, hspeed, vspeed, visible, effect enabled,
+// effect type, parameter count, parameters {kind, name, value}}, then its type's data.
+void Builder::Layer(Piece& p, const RoomLayer& l) {
+  Str(p, l.name, true);
+  p.S32(l.id);
+  p.S32(l.type);
+  p.S32(l.depth);
+  p.F32(l.x);
+  p.F32(l.y);
+  p.F32(l.hspeed);
+  p.F32(l.vspeed);
+  p.U32(l.visible ? 1 : 0);
+  p.U32(l.effectEnabled ? 1 : 0);
+  Str(p, l.effectType, true);
+  p.U32((uint32_t)l.params.size());
+  for (const LayerEffectParam& param : l.params) {
+    p.U32(param.kind);
+    Str(p, param.name, true);
+    Str(p, param.value, true);
+  }
+  switch (l.type) {
+    case 1: {
+      const LayerBackground& b = l.background;
+      for (int32_t w : {(int32_t)b.visible, (int32_t)b.foreground, b.sprite, (int32_t)b.tileH, (int32_t)b.tileV,
+                        (int32_t)b.stretch}) {
+        p.S32(w);
+      }
+      p.U32(b.colour);
+      p.F32(b.imageIndex);
+      p.F32(b.imageSpeed);
+      p.S32(b.speedType);
+      break;
+    }
+    case 2:
+      p.U32((uint32_t)l.instances.size());
+      for (int32_t id : l.instances) p.S32(id);
+      break;
+    case 3: {
+      const uint32_t lists = p.Size();
+      for (int k = 0; k < 4; ++k) p.U32(0);
+      auto sprites = [&](const std::vector<LayerSprite>& items) {
+        p.PointerList(items.size(), [&](size_t k) {
+          const LayerSprite& s = items[k];
+          Str(p, s.name, true);
+          p.S32(s.index);
+          p.S32(s.x);
+          p.S32(s.y);
+          p.F32(s.xscale);
+          p.F32(s.yscale);
+          p.U32(s.colour);
+          p.F32(s.speed);
+          p.S32(s.speedType);
+          p.F32(s.frame);
+          p.F32(s.angle);
+          return true;
+        });
+      };
+      if (!l.tiles.empty()) {
+        p.PointHere(lists);
+        TileList(p, l.tiles);
+      }
+      if (!l.sprites.empty()) {
+        p.PointHere(lists + 4);
+        sprites(l.sprites);
+      }
+      if (!l.sequences.empty()) {
+        p.PointHere(lists + 8);
+        sprites(l.sequences);
+      }
+      if (!l.particles.empty()) {
+        p.PointHere(lists + 12);
+        p.PointerList(l.particles.size(), [&](size_t k) {
+          const LayerParticle& s = l.particles[k];
+          Str(p, s.name, true);
+          p.S32(s.asset);
+          p.S32(s.x);
+          p.S32(s.y);
+          p.F32(s.xscale);
+          p.F32(s.yscale);
+          p.U32(s.colour);
+          p.F32(s.angle);
+          return true;
+        });
+      }
+      break;
+    }
+    case 4:
+      p.S32(l.tileset);
+      p.S32(l.tilemapWidth);
+      p.S32(l.tilemapHeight);
+      for (uint32_t c : l.cells) p.U32(c);
+      break;
+    default:
+      break;
+  }
 }
 
 // SOND: u32 count, record offsets (0: no sound), records of nine words {name, kind, 0,

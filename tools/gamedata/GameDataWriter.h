@@ -195,8 +195,19 @@ struct Extension {
   std::vector<ExtensionOption> options;
 };
 
-// Rooms ("ROOM"): a room's settings, views and the instances it creates when it
-// starts. The entry is written in format version 1 (no layers).
+// Rooms ("ROOM"): a room's settings, legacy backgrounds, views, the instances it creates
+// when it starts, legacy tiles, physics settings and, from entry format 2, its layers
+// (format 3 adds a list of sequences).
+struct RoomBackground {
+  bool visible = false;
+  bool foreground = false;
+  int32_t index = -1;
+  int32_t x = 0, y = 0;
+  bool tileH = true, tileV = true;
+  int32_t speedX = 0, speedY = 0;
+  bool stretch = false;
+};
+
 struct RoomView {
   bool visible = false;
   int32_t x = 0, y = 0, width = 640, height = 480;
@@ -220,6 +231,85 @@ struct RoomInstance {
   int32_t preCreateCode = -1;
 };
 
+// A legacy tile record (the room's tile list and the tiles of an asset layer).
+struct RoomTile {
+  int32_t x = 0, y = 0;
+  int32_t background = -1;
+  int32_t sourceX = 0, sourceY = 0;
+  int32_t width = 16, height = 16;
+  int32_t depth = 0;
+  int32_t id = 0;
+  float xscale = 1, yscale = 1;
+  uint32_t colour = 0xFFFFFFFF;
+};
+
+// An effect parameter of a layer: kind 0 number, 1 colour, 2 texture; an empty value
+// is written as offset 0.
+struct LayerEffectParam {
+  uint32_t kind = 0;
+  std::string name;
+  std::string value;
+};
+
+// The background of a background layer.
+struct LayerBackground {
+  bool visible = true;
+  bool foreground = false;
+  int32_t sprite = -1;
+  bool tileH = false, tileV = false;
+  bool stretch = false;
+  uint32_t colour = 0xFFFFFFFF;
+  float imageIndex = 0;
+  float imageSpeed = 1;
+  int32_t speedType = 0;
+};
+
+// A sprite (or sequence) element of an asset layer: the same eleven words.
+struct LayerSprite {
+  std::string name;
+  int32_t index = -1;  // sprite, or sequence
+  int32_t x = 0, y = 0;
+  float xscale = 1, yscale = 1;
+  uint32_t colour = 0xFFFFFFFF;
+  float speed = 1;
+  int32_t speedType = 0;
+  float frame = 0;  // frame, or head position
+  float angle = 0;
+};
+
+struct LayerParticle {
+  std::string name;
+  int32_t asset = -1;
+  int32_t x = 0, y = 0;
+  float xscale = 1, yscale = 1;
+  uint32_t colour = 0xFFFFFFFF;
+  float angle = 0;
+};
+
+// A layer: type 1 background, 2 instances, 3 assets, 4 tilemap, 6 effect (others carry
+// nothing). Only the data of its type is written.
+struct RoomLayer {
+  std::string name;  // empty: offset 0
+  int32_t id = 0;
+  int32_t type = 2;
+  int32_t depth = 0;
+  float x = 0, y = 0;
+  float hspeed = 0, vspeed = 0;
+  bool visible = true;
+  bool effectEnabled = true;
+  std::string effectType;  // empty: no effect
+  std::vector<LayerEffectParam> params;
+  LayerBackground background;
+  std::vector<int32_t> instances;
+  std::vector<RoomTile> tiles;
+  std::vector<LayerSprite> sprites;
+  std::vector<LayerSprite> sequences;
+  std::vector<LayerParticle> particles;
+  int32_t tileset = -1;
+  int32_t tilemapWidth = 0, tilemapHeight = 0;
+  std::vector<uint32_t> cells;  // written as given, row by row
+};
+
 struct Room {
   std::string name;
   bool present = true;  // false: offset 0 (no room at this index)
@@ -231,8 +321,17 @@ struct Room {
   bool showColour = true;
   int32_t creationCode = -1;
   uint16_t flags = 0;  // bit 0 views enabled, bit 1 clear with the window colour, bit 2 keep the display buffer
+  // The entry format: 0 chooses 1 without layers, 2 with layers and 3 with sequences.
+  int16_t format = 0;
+  std::vector<RoomBackground> backgrounds;  // written as given; the runner reads the first 8
   std::vector<RoomView> views;  // written as given; the runner reads the first 8
   std::vector<RoomInstance> instances;
+  std::vector<RoomTile> tiles;
+  bool physics = false;
+  float gravityX = 0, gravityY = 10;
+  float pixelsToMetres = 0.1f;
+  std::vector<RoomLayer> layers;
+  std::vector<int32_t> sequences;
 };
 
 // Sounds ("SOND"), their audio data ("AUDO") and audio groups ("AGRP"). A sound names its

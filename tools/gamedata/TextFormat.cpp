@@ -169,6 +169,20 @@ class Reader {
   void AudioGroup(const Tokens& t);
   void String(const Tokens& t);
   void Order(const Tokens& t);
+  // A room's legacy backgrounds and tiles, and its layers with their elements.
+  Room& LastRoom(const Tokens& t);
+  RoomLayer& LastLayer(const Tokens& t, int32_t type);
+  void Background(const Tokens& t);
+  void Tile(const Tokens& t);
+  void Layer(const Tokens& t);
+  void EffectParam(const Tokens& t);
+  void LayerBackgroundLine(const Tokens& t);
+  void LayerInstances(const Tokens& t);
+  void LayerTile(const Tokens& t);
+  void LayerSpriteLine(const Tokens& t);
+  void LayerParticleLine(const Tokens& t);
+  void Tilemap(const Tokens& t);
+  void RoomSequences(const Tokens& t);
 
   struct Command {
     const char* name;
@@ -176,6 +190,214 @@ class Reader {
   };
   static const Command kCommands[];
 };
+
+// "<x>,<y>" of an option such as scale=2,3.
+void Pair(const std::string& s, size_t from, float* x, float* y) {
+  const size_t comma = s.find(',', from);
+  if (comma == std::string::npos) throw std::runtime_error("'" + s + "' is not <x>,<y>");
+  *x = Float(s.substr(from, comma - from));
+  *y = Float(s.substr(comma + 1));
+}
+
+// A name value: "-" (unquoted) is none.
+std::string NameArg(const Token& t) { return t.text == "-" && !t.quoted ? std::string() : t.text; }
+
+Room& Reader::LastRoom(const Tokens& t) {
+  if (g_.rooms.empty() || !g_.rooms.back().present) throw std::runtime_error(t[0].text + " before a room");
+  return g_.rooms.back();
+}
+
+RoomLayer& Reader::LastLayer(const Tokens& t, int32_t type) {
+  Room& r = LastRoom(t);
+  if (r.layers.empty()) throw std::runtime_error(t[0].text + " before a layer");
+  RoomLayer& l = r.layers.back();
+  if (type && l.type != type) throw std::runtime_error(t[0].text + " on a layer of another type");
+  return l;
+}
+
+void Reader::Background(const Tokens& t) {
+  Room& r = LastRoom(t);
+  RoomBackground b;
+  b.visible = Int(Arg(t, 1)) != 0;
+  b.foreground = Int(Arg(t, 2)) != 0;
+  b.index = (int32_t)Int(Arg(t, 3));
+  int32_t* ints[] = {&b.x, &b.y};
+  for (size_t i = 0; i < 2 && 4 + i < t.size(); ++i) *ints[i] = (int32_t)Int(t[4 + i].text);
+  bool* flags[] = {&b.tileH, &b.tileV};
+  for (size_t i = 0; i < 2 && 6 + i < t.size(); ++i) *flags[i] = Int(t[6 + i].text) != 0;
+  int32_t* speeds[] = {&b.speedX, &b.speedY};
+  for (size_t i = 0; i < 2 && 8 + i < t.size(); ++i) *speeds[i] = (int32_t)Int(t[8 + i].text);
+  if (t.size() > 10) b.stretch = Int(t[10].text) != 0;
+  r.backgrounds.push_back(b);
+}
+
+// <x> <y> <background> <source x> <source y> <width> <height> [depth=] [id=] [scale=] [colour=]
+RoomTile ReadTile(const Tokens& t) {
+  RoomTile tile;
+  if (t.size() < 8) throw std::runtime_error("'" + t[0].text + "' needs more values");
+  int32_t* fields[] = {&tile.x, &tile.y, &tile.background, &tile.sourceX, &tile.sourceY, &tile.width, &tile.height};
+  for (size_t i = 0; i < 7; ++i) *fields[i] = (int32_t)Int(t[1 + i].text);
+  for (size_t i = 8; i < t.size(); ++i) {
+    const std::string& s = t[i].text;
+    if (StartsWith(s, "depth=")) {
+      tile.depth = (int32_t)Int(s.substr(6));
+    } else if (StartsWith(s, "id=")) {
+      tile.id = (int32_t)Int(s.substr(3));
+    } else if (StartsWith(s, "scale=")) {
+      Pair(s, 6, &tile.xscale, &tile.yscale);
+    } else if (StartsWith(s, "colour=")) {
+      tile.colour = U32(s.substr(7));
+    } else {
+      throw std::runtime_error("unknown tile option '" + s + "'");
+    }
+  }
+  return tile;
+}
+
+void Reader::Tile(const Tokens& t) { LastRoom(t).tiles.push_back(ReadTile(t)); }
+
+void Reader::Layer(const Tokens& t) {
+  Room& r = LastRoom(t);
+  RoomLayer l;
+  l.name = NameArg(t.at(1));
+  l.id = (int32_t)Int(Arg(t, 2));
+  const std::string& type = Arg(t, 3);
+  static const std::pair<const char*, int32_t> kTypes[] = {
+      {"background", 1}, {"instances", 2}, {"assets", 3}, {"tilemap", 4}, {"effect", 6}};
+  l.type = 0;
+  for (const auto& k : kTypes) {
+    if (type == k.first) l.type = k.second;
+  }
+  if (!l.type) l.type = (int32_t)Int(type);
+  l.depth = (int32_t)Int(Arg(t, 4));
+  for (size_t i = 5; i < t.size(); ++i) {
+    const std::string& s = t[i].text;
+    if (StartsWith(s, "offset=")) {
+      Pair(s, 7, &l.x, &l.y);
+    } else if (StartsWith(s, "speed=")) {
+      Pair(s, 6, &l.hspeed, &l.vspeed);
+    } else if (s == "hidden") {
+      l.visible = false;
+    } else if (StartsWith(s, "effect=")) {
+      l.effectType = s.substr(7);
+    } else if (s == "fxoff") {
+      l.effectEnabled = false;
+    } else {
+      throw std::runtime_error("unknown layer option '" + s + "'");
+    }
+  }
+  r.layers.push_back(l);
+}
+
+void Reader::EffectParam(const Tokens& t) {
+  RoomLayer& l = LastLayer(t, 0);
+  LayerEffectParam param;
+  param.kind = U32(Arg(t, 1));
+  param.name = Arg(t, 2);
+  param.value = t.size() > 3 ? t[3].text : std::string();
+  l.params.push_back(param);
+}
+
+void Reader::LayerBackgroundLine(const Tokens& t) {
+  LayerBackground& b = LastLayer(t, 1).background;
+  b.sprite = (int32_t)Int(Arg(t, 1));
+  for (size_t i = 2; i < t.size(); ++i) {
+    const std::string& s = t[i].text;
+    if (s == "hidden") {
+      b.visible = false;
+    } else if (s == "foreground") {
+      b.foreground = true;
+    } else if (s == "htile") {
+      b.tileH = true;
+    } else if (s == "vtile") {
+      b.tileV = true;
+    } else if (s == "stretch") {
+      b.stretch = true;
+    } else if (StartsWith(s, "colour=")) {
+      b.colour = U32(s.substr(7));
+    } else if (StartsWith(s, "image=")) {
+      b.imageIndex = Float(s.substr(6));
+    } else if (StartsWith(s, "imagespeed=")) {
+      b.imageSpeed = Float(s.substr(11));
+    } else if (StartsWith(s, "speedtype=")) {
+      b.speedType = (int32_t)Int(s.substr(10));
+    } else {
+      throw std::runtime_error("unknown layerbackground option '" + s + "'");
+    }
+  }
+}
+
+void Reader::LayerInstances(const Tokens& t) {
+  RoomLayer& l = LastLayer(t, 2);
+  for (size_t i = 1; i < t.size(); ++i) l.instances.push_back((int32_t)Int(t[i].text));
+}
+
+void Reader::LayerTile(const Tokens& t) { LastLayer(t, 3).tiles.push_back(ReadTile(t)); }
+
+// layersprite and layersequence: <name> <index> <x> <y> [scale=] [colour=] [speed=]
+// [speedtype=] [frame=] [angle=]
+void Reader::LayerSpriteLine(const Tokens& t) {
+  RoomLayer& l = LastLayer(t, 3);
+  LayerSprite s;
+  s.name = NameArg(t.at(1));
+  s.index = (int32_t)Int(Arg(t, 2));
+  s.x = (int32_t)Int(Arg(t, 3));
+  s.y = (int32_t)Int(Arg(t, 4));
+  for (size_t i = 5; i < t.size(); ++i) {
+    const std::string& o = t[i].text;
+    if (StartsWith(o, "scale=")) {
+      Pair(o, 6, &s.xscale, &s.yscale);
+    } else if (StartsWith(o, "colour=")) {
+      s.colour = U32(o.substr(7));
+    } else if (StartsWith(o, "speed=")) {
+      s.speed = Float(o.substr(6));
+    } else if (StartsWith(o, "speedtype=")) {
+      s.speedType = (int32_t)Int(o.substr(10));
+    } else if (StartsWith(o, "frame=")) {
+      s.frame = Float(o.substr(6));
+    } else if (StartsWith(o, "angle=")) {
+      s.angle = Float(o.substr(6));
+    } else {
+      throw std::runtime_error("unknown " + t[0].text + " option '" + o + "'");
+    }
+  }
+  (t[0].text == "layersequence" ? l.sequences : l.sprites).push_back(s);
+}
+
+void Reader::LayerParticleLine(const Tokens& t) {
+  RoomLayer& l = LastLayer(t, 3);
+  LayerParticle p;
+  p.name = NameArg(t.at(1));
+  p.asset = (int32_t)Int(Arg(t, 2));
+  p.x = (int32_t)Int(Arg(t, 3));
+  p.y = (int32_t)Int(Arg(t, 4));
+  for (size_t i = 5; i < t.size(); ++i) {
+    const std::string& o = t[i].text;
+    if (StartsWith(o, "scale=")) {
+      Pair(o, 6, &p.xscale, &p.yscale);
+    } else if (StartsWith(o, "colour=")) {
+      p.colour = U32(o.substr(7));
+    } else if (StartsWith(o, "angle=")) {
+      p.angle = Float(o.substr(6));
+    } else {
+      throw std::runtime_error("unknown layerparticle option '" + o + "'");
+    }
+  }
+  l.particles.push_back(p);
+}
+
+void Reader::Tilemap(const Tokens& t) {
+  RoomLayer& l = LastLayer(t, 4);
+  l.tileset = (int32_t)Int(Arg(t, 1));
+  l.tilemapWidth = (int32_t)Int(Arg(t, 2));
+  l.tilemapHeight = (int32_t)Int(Arg(t, 3));
+  for (size_t i = 4; i < t.size(); ++i) l.cells.push_back(U32(t[i].text));
+}
+
+void Reader::RoomSequences(const Tokens& t) {
+  Room& r = LastRoom(t);
+  for (size_t i = 1; i < t.size(); ++i) r.sequences.push_back((int32_t)Int(t[i].text));
+}
 
 void Reader::Option(const Tokens& t) {
   if (!g_.options) g_.options.emplace();
@@ -482,6 +704,14 @@ void Reader::RoomEntry(const Tokens& t) {
         r.persistent = true;
       } else if (s == "nocolour") {
         r.showColour = false;
+      } else if (StartsWith(s, "format=")) {
+        r.format = (int16_t)Int(s.substr(7));
+      } else if (s == "physics") {
+        r.physics = true;
+      } else if (StartsWith(s, "gravity=")) {
+        Pair(s, 8, &r.gravityX, &r.gravityY);
+      } else if (StartsWith(s, "ptm=")) {
+        r.pixelsToMetres = Float(s.substr(4));
       } else {
         throw std::runtime_error("unknown room option '" + s + "'");
       }
@@ -674,6 +904,18 @@ const Reader::Command Reader::kCommands[] = {
     {"room", &Reader::RoomEntry},
     {"view", &Reader::View},
     {"instance", &Reader::Instance},
+    {"background", &Reader::Background},
+    {"tile", &Reader::Tile},
+    {"layer", &Reader::Layer},
+    {"effectparam", &Reader::EffectParam},
+    {"layerbackground", &Reader::LayerBackgroundLine},
+    {"layerinstances", &Reader::LayerInstances},
+    {"layertile", &Reader::LayerTile},
+    {"layersprite", &Reader::LayerSpriteLine},
+    {"layersequence", &Reader::LayerSpriteLine},
+    {"layerparticle", &Reader::LayerParticleLine},
+    {"tilemap", &Reader::Tilemap},
+    {"roomsequences", &Reader::RoomSequences},
     {"extension", &Reader::ExtensionEntry},
     {"extfile", &Reader::ExtFile},
     {"extfunc", &Reader::ExtFunc},

@@ -3,3 +3,6 @@
 #include "Files/Animation/Sequence.h"
 
 [[gnu::weak]] bool Sequence_Prepare() { return true; }
+[[gnu::weak]] int32_t SequenceInstance_CreateForElement(CRoom*, CLayerSequenceElement*) { return -1; }
+[[gnu::weak]] void SequenceInstance_DestroyForElement(CRoom*, CLayerSequenceElement*) {}
+[[gnu::weak]] void Room_AddSequenceLayer(CRoom*, const int32_t*, int) {}

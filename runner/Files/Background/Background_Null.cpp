@@ -4,3 +4,5 @@
 
 [[gnu::weak]] void Background_FreeAll() {}
 [[gnu::weak]] void Background_InitTextures() {}
+[[gnu::weak]] bool Background_GetTileAnimation(int, int64_t*, int*) { return false; }
+[[gnu::weak]] bool Background_GetSize(int, int*, int*) { return false; }

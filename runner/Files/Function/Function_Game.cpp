@@ -158,16 +158,6 @@ QXObjectBase* InitStructArgument(int argc, RValue* args) {
   return nullptr;
 }
 
-CInstance* CreateOnLayer(CRoom* room, int objectIndex, float x, float y, int layerId, float depth,
-                         QXObjectBase* sequenceInstance, QXObjectBase* initStruct) {
-  CInstance* inst = room->CreateInstance(x, y, objectIndex);
-  inst->depth = depth;
-  inst->m_layerId = layerId;
-  inst->m_instFlags |= INSTFLAG_ON_LAYER;
-  Layer_AddInstance(inst, layerId);
-  return Instance_FinishCreation(inst, sequenceInstance, initStruct);
-}
-
 bool CheckObjectForCreation(int objectIndex) {
   if (Object_Exists(objectIndex)) return true;
   ReportRuntimeError("Creating instance for non-existing object: %d", objectIndex);
@@ -192,27 +182,24 @@ CInstance* Instance_CreateLayer(int objectIndex, float x, float y, int layerId, 
                                 QXObjectBase* initStruct) {
   CRoom* room = g_Room.current;
   if (!room || !CheckObjectForCreation(objectIndex)) return nullptr;
-  float depth = 0;
-  bool dynamic = false;
-  if (!Layer_Find(layerId, &depth, &dynamic)) {
+  CLayer* layer = GetLayerFromID(room, layerId);
+  if (!layer) {
     Console_DebugPrintf("Specified layer does not exist\n");
     return nullptr;
   }
-  return CreateOnLayer(room, objectIndex, x, y, layerId, depth, sequenceInstance, initStruct);
+  return Instance_FinishCreation(room->CreateInstanceOnLayer(x, y, layer, objectIndex), sequenceInstance, initStruct);
 }
 
 CInstance* Instance_CreateLayerByName(int objectIndex, float x, float y, const char* layerName,
                                       QXObjectBase* sequenceInstance, QXObjectBase* initStruct) {
   CRoom* room = g_Room.current;
   if (!room || !CheckObjectForCreation(objectIndex)) return nullptr;
-  int layerId = -1;
-  float depth = 0;
-  bool dynamic = false;
-  if (!Layer_GetIdFromName(layerName, &layerId) || !Layer_Find(layerId, &depth, &dynamic)) {
+  CLayer* layer = GetLayerFromName(room, layerName);
+  if (!layer) {
     ReportRuntimeError("instance_create_layer :: specified layer \"%s\" does not exist", layerName);
     return nullptr;
   }
-  return CreateOnLayer(room, objectIndex, x, y, layerId, depth, sequenceInstance, initStruct);
+  return Instance_FinishCreation(room->CreateInstanceOnLayer(x, y, layer, objectIndex), sequenceInstance, initStruct);
 }
 
 // --- destruction ------------------------------------------------------------------------------

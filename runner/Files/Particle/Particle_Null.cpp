@@ -3,3 +3,4 @@
 #include "Files/Particle/Particle.h"
 
 [[gnu::weak]] void ParticleSystems_UpdateAll() {}
+[[gnu::weak]] void ParticleSystem_CreateForElement(CLayerParticleElement*) {}

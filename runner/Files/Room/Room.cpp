@@ -1,8 +1,10 @@
 // The room record: settings, the instance lists, making instances inside the room,
-// moving them between the lists, removing destroyed ones and starting a running copy
-// of a template; the room table and the room order.
+// moving them between the lists, removing destroyed ones, the per-step layer upkeep and
+// starting a running copy of a template; the room table and the room order.
 #include "Files/Room/Room.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
@@ -15,7 +17,12 @@
 #include "Files/Object/Instance.h"
 #include "Files/Object/Object.h"
 #include "Files/Object/SpatialIndex.h"
+#include "Files/Background/Background.h"
+#include "Files/Room/Layer.h"
+#include "Files/Room/LayerMaps.h"
+#include "Files/Run/FrameLoop.h"
 #include "Files/Run/GameFile.h"
+#include "Files/Sprite/Sprite.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/StateReset.h"
 
@@ -62,6 +69,45 @@ void SetText(char** field, const char* text) {
   *field = text ? QXStrDup(text) : nullptr;
 }
 
+template <typename T>
+T* CopyArray(const T* from, int count) {
+  if (!from || count <= 0) return nullptr;
+  T* to = (T*)MemAlloc_CodeMain(sizeof(T) * (size_t)count);
+  std::memcpy((void*)to, (const void*)from, sizeof(T) * (size_t)count);
+  return to;
+}
+
+void IdList_Append(RoomIdList& list, int32_t id) {
+  if (list.count == list.capacity) {
+    list.capacity = list.capacity ? list.capacity * 2 : 1;
+    list.ids = (int32_t*)MemRealloc_CodeMain(list.ids, sizeof(int32_t) * (size_t)list.capacity);
+  }
+  list.ids[list.count++] = id;
+}
+
+// Removes the first equal entry by moving the last one into its place.
+void IdList_Remove(RoomIdList& list, int32_t id) {
+  for (int i = 0; i < list.count; ++i) {
+    if (list.ids[i] == id) {
+      list.ids[i] = list.ids[--list.count];
+      return;
+    }
+  }
+}
+
+void IdList_Free(RoomIdList& list) {
+  MemFree(list.ids);
+  list = RoomIdList{};
+}
+
+// One step of an element's animation, wrapped once around the frame count.
+float WrapFrame(float frame, int count) {
+  const float n = (float)count;
+  if (frame >= n) return frame - n;
+  if (frame < 0) return frame + n;
+  return frame;
+}
+
 // Clean Up of a dying room must not throw out of its destructor: an error goes to
 // the unhandled-error report, as an event dispatched without a script frame does.
 void CleanUp(CInstance* inst) {
@@ -74,7 +120,7 @@ void CleanUp(CInstance* inst) {
 }
 }  // namespace
 
-CRoom::CRoom() { Clear(); }
+CRoom::CRoom() : m_pLayerMaps(new RoomLayerMaps()) { Clear(); }
 
 CRoom::~CRoom() {
   CRoom* previous = g_Room.current;
@@ -104,9 +150,14 @@ CRoom::~CRoom() {
   }
   while (m_active.head) RemoveInstance(m_active.head);
   while (m_deactivated.head) RemoveInstance(m_deactivated.head);
+  Room_FreeAllLayers(this);
   g_Room.current = previous == this ? nullptr : previous;
   FreeRecords();
   FreeCreatedList();
+  SetTileCapacity(0);
+  IdList_Free(m_sequenceElements);
+  IdList_Free(m_effectLayers);
+  delete m_pLayerMaps;
   MemFree(m_pName);
   MemFree(m_pCaption);
 }
@@ -119,13 +170,20 @@ void CRoom::Clear() {
   m_height = 480;
   m_colour = 0xC0C0C0;
   m_showColour = true;
+  for (RoomBackground& b : m_backgrounds) b = RoomBackground{};
   m_viewsEnabled = false;
   m_clearWithWindowColour = false;
   m_clearDisplayBuffer = false;
   for (CRoomView& v : m_views) v = CRoomView{};
   for (CRoomBackground& b : m_backgrounds) b = CRoomBackground{};
   m_creationCode = -1;
+  m_physicsEnabled = false;
   FreeCreatedList();
+  SetTileCapacity(0);
+  m_tileCount = 0;
+  m_lastTileIndex = -1;
+  Room_FreeAllLayers(this);
+  m_sequenceElements.count = 0;
 }
 
 void CRoom::FreeCreatedList() {
@@ -136,13 +194,32 @@ void CRoom::FreeCreatedList() {
 }
 
 void CRoom::FreeRecords() {
-  if (m_ownsRecords) MemFree(m_pInstanceRecords);
+  if (m_ownsRecords) {
+    MemFree(m_pInstanceRecords);
+    MemFree(m_pTileRecords);
+  }
   m_pInstanceRecords = nullptr;
   m_instanceRecordCount = 0;
-  m_ownsRecords = false;
+  m_pTileRecords = nullptr;
+  m_tileRecordCount = 0;
 }
 
-void CRoom::CopyFrom(const CRoom* source, bool createInstances) {
+void CRoom::CopyRecords(const CRoom* source) {
+  const bool owns = m_ownsRecords;
+  FreeRecords();
+  if (owns) {
+    m_pInstanceRecords = CopyArray(source->m_pInstanceRecords, source->m_instanceRecordCount);
+    m_pTileRecords = CopyArray(source->m_pTileRecords, source->m_tileRecordCount);
+  } else {
+    m_pInstanceRecords = source->m_pInstanceRecords;
+    m_pTileRecords = source->m_pTileRecords;
+  }
+  m_instanceRecordCount = source->m_instanceRecordCount;
+  m_tileRecordCount = source->m_tileRecordCount;
+}
+
+void CRoom::CopyFrom(const CRoom* source, bool clearFirst, bool createInstances) {
+  if (clearFirst) Clear();
   if (!source) return;
   SetText(&m_pName, source->m_pName);
   SetText(&m_pCaption, source->m_pCaption);
@@ -152,6 +229,7 @@ void CRoom::CopyFrom(const CRoom* source, bool createInstances) {
   m_height = source->m_height;
   m_colour = source->m_colour;
   m_showColour = source->m_showColour;
+  for (int i = 0; i < ROOM_BACKGROUND_COUNT; ++i) m_backgrounds[i] = source->m_backgrounds[i];
   m_viewsEnabled = source->m_viewsEnabled;
   m_clearWithWindowColour = source->m_clearWithWindowColour;
   m_clearDisplayBuffer = source->m_clearDisplayBuffer;
@@ -163,16 +241,30 @@ void CRoom::CopyFrom(const CRoom* source, bool createInstances) {
       m_views[i].cameraId = camera ? camera->GetID() : -1;
     }
   }
-  for (int i = 0; i < ROOM_BACKGROUND_COUNT; ++i) m_backgrounds[i] = source->m_backgrounds[i];
   m_creationCode = source->m_creationCode;
-  FreeRecords();
-  m_pInstanceRecords = source->m_pInstanceRecords;
-  m_instanceRecordCount = source->m_instanceRecordCount;
-  if (!createInstances || m_instanceRecordCount == 0) return;
+  m_physicsEnabled = source->m_physicsEnabled;
+  m_gravityX = source->m_gravityX;
+  m_gravityY = source->m_gravityY;
+  m_pixelsToMetres = source->m_pixelsToMetres;
+  Room_CopyLayers(this, source);
+  CopyRecords(source);
+  if (createInstances) {
+    CreateRecordInstances();
+  } else if (!m_ownsRecords) {
+    SetTileCapacity(source->m_tileCount);
+    if (source->m_tileCount > 0) {
+      std::memcpy((void*)m_pTiles, (const void*)source->m_pTiles, sizeof(RoomTile) * (size_t)source->m_tileCount);
+    }
+    m_tileCount = source->m_tileCount;
+  }
+}
 
-  FreeCreatedList();
-  m_pCreatedIds = (int32_t*)MemAlloc_CodeMain(sizeof(int32_t) * (size_t)m_instanceRecordCount);
-  m_pCreatedRecords = (int32_t*)MemAlloc_CodeMain(sizeof(int32_t) * (size_t)m_instanceRecordCount);
+void CRoom::CreateRecordInstances() {
+  if (m_instanceRecordCount > 0) {
+    FreeCreatedList();
+    m_pCreatedIds = (int32_t*)MemAlloc_CodeMain(sizeof(int32_t) * (size_t)m_instanceRecordCount);
+    m_pCreatedRecords = (int32_t*)MemAlloc_CodeMain(sizeof(int32_t) * (size_t)m_instanceRecordCount);
+  }
   for (int i = 0; i < m_instanceRecordCount; ++i) {
     const RoomInstanceRecord& r = m_pInstanceRecords[i];
     if (r.objectIndex < 0) continue;
@@ -189,10 +281,74 @@ void CRoom::CopyFrom(const CRoom* source, bool createInstances) {
     inst->SetImageAngle(r.angle);
     // Error texts of what follows name the instance's object.
     g_Error.eventObjectIndex = r.objectIndex;
-    AddInstance(inst);
+    // The layer whose instance element carries the id; none for rooms without layers
+    // (the room start places those by depth).
+    Layer_AddInstance(this, GetLayerFromID(this, Layer_GetInstanceLayerID(this, r.id)), inst);
+    LinkNew(inst);
     m_pCreatedIds[m_createdCount] = r.id;
     m_pCreatedRecords[m_createdCount++] = i;
   }
+  m_tileCount = 0;
+  SetTileCapacity(m_tileRecordCount);
+  for (int i = 0; i < m_tileRecordCount; ++i) {
+    const RoomTileRecord& r = m_pTileRecords[i];
+    RoomTile& t = m_pTiles[m_tileCount++];
+    t.x = (float)r.x;
+    t.y = (float)r.y;
+    t.backgroundIndex = r.backgroundIndex;
+    t.sourceX = r.sourceX;
+    t.sourceY = r.sourceY;
+    t.width = r.width;
+    t.height = r.height;
+    t.depth = (float)r.depth;
+    t.id = r.id;
+    t.xscale = r.xscale;
+    t.yscale = r.yscale;
+    t.blend = r.colour & 0xFFFFFF;
+    t.alpha = (float)(r.colour >> 24) / 255.0f;
+    t.visible = true;
+  }
+}
+
+void CRoom::SetTileCapacity(int capacity) {
+  if (capacity <= 0) {
+    MemFree(m_pTiles);
+    m_pTiles = nullptr;
+    m_tileCapacity = 0;
+    m_tileCount = 0;
+    return;
+  }
+  m_pTiles = (RoomTile*)MemRealloc_CodeMain(m_pTiles, sizeof(RoomTile) * (size_t)capacity);
+  for (int i = m_tileCapacity; i < capacity; ++i) m_pTiles[i] = RoomTile{};
+  m_tileCapacity = capacity;
+  if (m_tileCount > capacity) m_tileCount = capacity;
+}
+
+int32_t CRoom::AddInstanceRecord(float x, float y, int objectIndex) {
+  // The records become the room's own: the new array holds copies of the old ones.
+  RoomInstanceRecord* records =
+      (RoomInstanceRecord*)MemAlloc_CodeMain(sizeof(RoomInstanceRecord) * (size_t)(m_instanceRecordCount + 1));
+  if (m_instanceRecordCount > 0) {
+    std::memcpy(records, m_pInstanceRecords, sizeof(RoomInstanceRecord) * (size_t)m_instanceRecordCount);
+  }
+  if (!m_ownsRecords) m_pTileRecords = CopyArray(m_pTileRecords, m_tileRecordCount);
+  if (m_ownsRecords) MemFree(m_pInstanceRecords);
+  m_ownsRecords = true;
+  RoomInstanceRecord& r = records[m_instanceRecordCount];
+  r = RoomInstanceRecord{};
+  r.x = std::trunc(x);
+  r.y = std::trunc(y);
+  r.objectIndex = objectIndex;
+  r.id = ++g_Room.lastInstanceId;
+  m_pInstanceRecords = records;
+  ++m_instanceRecordCount;
+  return r.id;
+}
+
+void CRoom::ClearInstanceRecords() {
+  if (m_ownsRecords) MemFree(m_pInstanceRecords);
+  m_pInstanceRecords = nullptr;
+  m_instanceRecordCount = 0;
 }
 
 CInstance* CRoom::CreateInstance(float x, float y, int objectIndex) {
@@ -208,7 +364,21 @@ CInstance* CRoom::CreateInstanceAtDepth(float x, float y, int depth, int objectI
   return inst;
 }
 
+CInstance* CRoom::CreateInstanceOnLayer(float x, float y, CLayer* layer, int objectIndex) {
+  if (!layer) return nullptr;
+  CInstance* inst = new CInstance(x, y, ++g_Room.lastInstanceId, objectIndex, true);
+  inst->depth = (float)layer->depth;
+  LinkNew(inst);
+  Layer_AddInstance(this, layer, inst);
+  return inst;
+}
+
 void CRoom::AddInstance(CInstance* inst) {
+  LinkNew(inst);
+  Layer_AddInstanceByDepth(this, inst);
+}
+
+void CRoom::LinkNew(CInstance* inst) {
   if (g_GCFlags.enabled) GC_AddRoot(inst);
   Link(inst);
   Instance_AddToIdTable(inst);
@@ -232,6 +402,7 @@ void CRoom::Link(CInstance* inst) {
 void CRoom::AppendActive(CInstance* inst) { Link(inst); }
 
 void CRoom::RemoveInstance(CInstance* inst) {
+  RemoveInstanceFromLayer(this, inst);
   if (inst->m_instFlags & INSTFLAG_ON_DEACTIVATED_LIST) {
     ListRemove(m_deactivated, inst);
   } else {
@@ -248,6 +419,7 @@ void CRoom::RemoveInstance(CInstance* inst) {
 }
 
 void CRoom::DetachInstance(CInstance* inst) {
+  RemoveInstanceFromLayer(this, inst);
   if (inst->m_instFlags & INSTFLAG_ON_DEACTIVATED_LIST) {
     ListRemove(m_deactivated, inst);
   } else {
@@ -278,10 +450,12 @@ void CRoom::ApplyPendingActivations() {
       ListRemove(m_active, inst);
       ListAppend(m_deactivated, inst);
       inst->m_instFlags |= INSTFLAG_ON_DEACTIVATED_LIST;
+      Layer_UpdateInstanceOrder(this, inst);
     } else if (!deactivated && onDeactivatedList) {
       ListRemove(m_deactivated, inst);
       ListAppend(m_active, inst);
       inst->m_instFlags &= ~INSTFLAG_ON_DEACTIVATED_LIST;
+      Layer_UpdateInstanceOrder(this, inst);
     }
   }
   g_Instances.pendingActivation.count = 0;
@@ -295,6 +469,63 @@ void CRoom::PerformCleanUpEvents() {
   }
 }
 
+void CRoom::UpdateLayers() {
+  if (!g_GameFile.modernRuntime) return;
+  const double fps = FrameTimer_GetSpeed(&g_FrameLoop.timer);
+  for (CLayer* layer = m_layers.first; layer; layer = layer->next) {
+    layer->xOffset += layer->hspeed;
+    layer->yOffset += layer->vspeed;
+    for (CLayerElementBase* e = layer->elements.first; e; e = e->next) {
+      if (e->kind == LAYER_ELEMENT_INSTANCE) {
+        // The elements of deactivated instances close the list: the rest waits.
+        const CInstance* inst = static_cast<CLayerInstanceElement*>(e)->instance;
+        if (inst && (inst->m_instFlags & INSTFLAG_DEACTIVATED)) break;
+      } else if (e->kind == LAYER_ELEMENT_BACKGROUND) {
+        LayerBackgroundInfo* b = static_cast<CLayerBackgroundElement*>(e)->info;
+        if (!b) continue;
+        if (b->speedType == 1) {
+          b->imageIndex += b->imageSpeed;
+        } else if (fps != 0) {
+          b->imageIndex += (float)(b->imageSpeed / fps);
+        }
+        b->imageIndex = WrapFrame(b->imageIndex, Sprite_GetFrameCount(b->spriteIndex));
+      } else if (e->kind == LAYER_ELEMENT_SPRITE) {
+        auto* s = static_cast<CLayerSpriteElement*>(e);
+        if (fps != 0 && Sprite_Exists(s->spriteIndex)) {
+          bool perSecond = false;
+          const float speed = Sprite_GetPlaybackSpeed(s->spriteIndex, &perSecond);
+          const double per = perSecond ? fps : 1.0;
+          s->frame += (float)(speed / per) * s->imageSpeed;
+        }
+        s->frame = WrapFrame(s->frame, Sprite_GetFrameCount(s->spriteIndex));
+      } else if (e->kind == LAYER_ELEMENT_TILEMAP) {
+        auto* t = static_cast<CLayerTilemapElement*>(e);
+        int64_t frameMicros = 0;
+        int frames = 0;
+        // A tile set without animation frames (or without a frame length) stays put.
+        if (fps != 0 && Background_GetTileAnimation(t->tileset, &frameMicros, &frames) && frameMicros > 0 &&
+            frames > 0) {
+          t->animationFrame += (float)((1000000.0 / (double)frameMicros) / fps);
+          t->animationFrame = std::fmod(t->animationFrame, (float)frames);
+        }
+      }
+    }
+  }
+}
+
+void CRoom::AddEffectLayer(int32_t layerId) {
+  for (int i = 0; i < m_effectLayers.count; ++i) {
+    if (m_effectLayers.ids[i] == layerId) return;
+  }
+  IdList_Append(m_effectLayers, layerId);
+}
+
+void CRoom::RemoveEffectLayer(int32_t layerId) { IdList_Remove(m_effectLayers, layerId); }
+
+void CRoom::AddSequenceElement(int32_t elementId) { IdList_Append(m_sequenceElements, elementId); }
+
+void CRoom::RemoveSequenceElement(int32_t elementId) { IdList_Remove(m_sequenceElements, elementId); }
+
 // --- persistent instances between rooms --------------------------------------------------------
 
 void RoomCarry_Append(CInstance* inst, const char* layerName) {
@@ -302,10 +533,10 @@ void RoomCarry_Append(CInstance* inst, const char* layerName) {
   if (c.count == c.capacity) {
     c.capacity = c.capacity ? c.capacity + 5 : 10;
     c.instances = (CInstance**)MemRealloc_CodeMain(c.instances, sizeof(CInstance*) * (size_t)c.capacity);
-    c.layerNames = (const char**)MemRealloc_CodeMain(c.layerNames, sizeof(const char*) * (size_t)c.capacity);
+    c.layerNames = (char**)MemRealloc_CodeMain(c.layerNames, sizeof(char*) * (size_t)c.capacity);
   }
   c.instances[c.count] = inst;
-  c.layerNames[c.count] = layerName;
+  c.layerNames[c.count] = layerName ? QXStrDup(layerName) : nullptr;
   ++c.count;
 }
 
@@ -325,6 +556,7 @@ bool RoomCarry_ContainsId(int32_t id) {
 }
 
 void RoomCarry_Free() {
+  for (int i = 0; i < g_Room.carry.count; ++i) MemFree(g_Room.carry.layerNames[i]);
   MemFree(g_Room.carry.instances);
   MemFree(g_Room.carry.layerNames);
   g_Room.carry = RoomCarryList{};
@@ -356,7 +588,59 @@ int Room_Add(CRoom* room) {
   return g_Room.roomCount++;
 }
 
+int Room_Add() {
+  CRoom* room = new CRoom();
+  char name[128];
+  std::snprintf(name, sizeof(name), "__newroom%d", g_Room.roomCount);
+  room->m_pName = QXStrDup(name);
+  room->m_ownsRecords = true;
+  return Room_Add(room);
+}
+
+int Room_Duplicate(int index) {
+  CRoom* source = Room_Data(index);
+  if (!source) return -1;
+  CRoom* room = new CRoom();
+  room->m_ownsRecords = true;
+  room->CopyFrom(source, false, false);
+  char name[128];
+  std::snprintf(name, sizeof(name), "__newroom%d", g_Room.roomCount);
+  SetText(&room->m_pName, name);
+  return Room_Add(room);
+}
+
+bool Room_Assign(int index, int source) {
+  CRoom* from = Room_Data(source);
+  if (!Room_Data(index) || !from) return false;
+  // A template of its own, named as the slot it replaces; the old one goes after the
+  // copy (it may be the source).
+  CRoom* room = new CRoom();
+  room->m_ownsRecords = true;
+  room->CopyFrom(from, false, false);
+  SetText(&room->m_pName, Room_Data(index)->m_pName);
+  CRoom* old = g_Room.rooms[index];
+  g_Room.rooms[index] = room;
+  delete old;
+  return true;
+}
+
 int Room_Number() { return g_Room.roomCount; }
+
+int Room_Count() {
+  int n = 0;
+  for (int i = 0; i < g_Room.roomCount; ++i) {
+    if (g_Room.rooms[i]) ++n;
+  }
+  return n;
+}
+
+int Room_Find(const char* name) {
+  if (!name) return -1;
+  for (int i = 0; i < g_Room.roomCount; ++i) {
+    if (g_Room.rooms[i] && g_Room.rooms[i]->m_pName && std::strcmp(g_Room.rooms[i]->m_pName, name) == 0) return i;
+  }
+  return -1;
+}
 
 bool Room_Exists(int index) { return Room_Data(index) != nullptr; }
 

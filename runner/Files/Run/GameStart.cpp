@@ -20,6 +20,7 @@
 #include "Files/Object/Object.h"
 #include "Files/Object/ObjectLists.h"
 #include "Files/Object/SpatialIndex.h"
+#include "Files/Room/Layer.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/ChunkDispatch.h"
 #include "Files/Run/FrameBody.h"
@@ -129,19 +130,48 @@ CInstance* FindActiveById(CRoom* room, int32_t id) {
   return nullptr;
 }
 
+// The layer a carried instance goes on: the room's layer of the carried name, made at
+// the instance's depth when the room has none; -1 without a name.
+int32_t CarriedLayer(CRoom* room, const char* name, float depth) {
+  if (!name || !g_GameFile.modernRuntime) return -1;
+  CLayer* layer = GetLayerFromName(room, name);
+  if (!layer) layer = AddLayer(room, (int32_t)depth, name);
+  return layer->id;
+}
+
 // Persistent instances from the previous room join this one.
 void ReceiveCarried(CRoom* room) {
   for (int i = 0; i < g_Room.carry.count; ++i) {
     CInstance* inst = g_Room.carry.instances[i];
     g_Room.carry.instances[i] = nullptr;
     if (!inst) continue;
+    const int32_t layerId = CarriedLayer(room, g_Room.carry.layerNames[i], inst->depth);
     if (CInstance* kept = FindActiveById(room, inst->id)) {
       // A persistent room that kept an instance with this id: it takes over the
       // arriving instance's state, and the arriving one goes.
+      if (g_GameFile.modernRuntime) {
+        kept->depth = inst->depth;
+        RemoveInstanceFromLayer(room, kept);
+      }
       kept->CopyFrom(inst, true);
       kept->m_instFlags = (kept->m_instFlags & ~(INSTFLAG_ON_LAYER | INSTFLAG_IN_COLLISION_TREE)) | INSTFLAG_CARRIED;
+      kept->m_layerId = layerId;
+      Layer_AddInstanceByDepth(room, kept);
       DiscardCarried(inst);
       continue;
+    }
+    // An element of the room data that names the instance's id gives way to it.
+    if (g_GameFile.modernRuntime) {
+      const int32_t holder = Layer_GetInstanceLayerID(room, inst->id);
+      if (holder != -1) {
+        CLayer* layer = GetLayerFromID(room, holder);
+        for (CLayerElementBase* e = layer ? layer->elements.first : nullptr; e; e = e->next) {
+          if (e->kind == LAYER_ELEMENT_INSTANCE && static_cast<CLayerInstanceElement*>(e)->instanceId == inst->id) {
+            RemoveLayerElementByID(room, e->id, false, false);
+            break;
+          }
+        }
+      }
     }
     // The instance kept its object link while it waited.
     inst->m_instFlags |= INSTFLAG_BBOX_DIRTY;
@@ -149,6 +179,8 @@ void ReceiveCarried(CRoom* room) {
     room->AppendActive(inst);
     Instance_AddToIdTable(inst);
     inst->m_instFlags = (inst->m_instFlags & ~(INSTFLAG_ON_LAYER | INSTFLAG_IN_COLLISION_TREE)) | INSTFLAG_CARRIED;
+    inst->m_layerId = layerId;
+    Layer_AddInstanceByDepth(room, inst);
     Instance_AddToRTree(inst);
     if (CObject* own = inst->m_pObject) {
       if (!(own->m_flags & (OBJECTFLAG_COLLISION_PAIR | OBJECTFLAG_COLLIDABLE))) {
@@ -162,6 +194,14 @@ void ReceiveCarried(CRoom* room) {
     }
   }
   RoomCarry_Free();
+}
+
+// The name of a persistent instance's layer for the next room; none for a layer made
+// for a depth, or a layer that is gone.
+const char* CarriedLayerName(CRoom* room, CInstance* inst) {
+  if (!(inst->m_instFlags & INSTFLAG_ON_LAYER)) return nullptr;
+  CLayer* layer = GetLayerFromID(room, inst->m_layerId);
+  return layer && !layer->dynamic ? layer->name : nullptr;
 }
 
 // Pre-Create, pre-create code, Create and creation code of every instance the room
@@ -265,10 +305,11 @@ void StartRoom(int roomIndex, bool gameStart) {
     room = new CRoom();
     g_Room.runRooms.Set(roomIndex, room);
     Room_SetCurrent(room);
-    room->CopyFrom(Room_Data(roomIndex), true);
+    room->CopyFrom(Room_Data(roomIndex), false, true);
   }
   if (!Instance_GetRTree()) Instance_RebuildRTree(false);
   if (g_GameFile.modernRuntime) CameraManager().Init();
+  CreateRoomSequenceInstances(room);
 
   ReceiveCarried(room);
   if (isNew) PerformCreation(room);
@@ -313,7 +354,7 @@ void EndRoom(bool gameEnd) {
 
   RoomCarry_Free();
   for (CInstance* inst = room->m_active.head; inst; inst = inst->m_pRoomNext) {
-    if ((inst->m_instFlags & ROOM_END_MASK) == INSTFLAG_PERSISTENT) RoomCarry_Append(inst, nullptr);
+    if ((inst->m_instFlags & ROOM_END_MASK) == INSTFLAG_PERSISTENT) RoomCarry_Append(inst, CarriedLayerName(room, inst));
   }
   if (room->m_persistent) {
     for (int i = 0; i < g_Room.carry.count; ++i) room->DetachInstance(g_Room.carry.instances[i]);
@@ -322,14 +363,20 @@ void EndRoom(bool gameEnd) {
   g_Instances.activeListDirty = g_Instances.deactivatedListDirty = true;
 
   if (room->m_persistent) {
-    // The room keeps its instances for the next visit, out of every table meanwhile.
+    // The room keeps its instances for the next visit, out of every table meanwhile;
+    // each keeps the id of its layer, to go back on it when the room starts again.
     for (CInstance* inst = room->m_active.head; inst; inst = inst->m_pRoomNext) {
       if (inst->m_instFlags & ROOM_END_MASK) continue;
       if (inst->m_pObject) inst->m_pObject->RemoveInstance(inst);
+      const int32_t layerId = inst->m_layerId;
+      RemoveInstanceFromLayer(room, inst);
+      inst->m_layerId = layerId;
       Instance_RemoveFromIdTable(inst);
     }
+    FreeRoomLayerElements(room);
     RTree_Reset();
   } else {
+    FreeRoomLayerElements(room);
     // The room's destructor performs Clean Up on the instances that stay behind.
     // A room that is not one of the running rooms belongs to whoever made it.
     const int index = g_Room.currentIndex;

@@ -16,6 +16,7 @@
 #include "Files/Object/ObjectLists.h"
 #include "Files/Object/SpatialIndex.h"
 #include "Files/Particle/Particle.h"
+#include "Files/Room/Layer.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/Async.h"
 #include "Files/Run/FrameBody.h"
@@ -601,7 +602,17 @@ void Perform_MouseEventAll(int subtype) { PerformForHandlers(EVENT_MOUSE, subtyp
 void Instance_ApplyDeferredChanges() {
   if (g_Instances.pendingActivation.count > 0) Instance_ApplyReactivations();
   Instance_ApplyPendingObjectChanges();
-  // Layers do not exist yet: a new depth needs no move to another layer.
+  // Each instance whose depth changed goes to the layer of its new depth. The count is
+  // read again every time: a move may queue more.
+  CRoom* room = g_Room.current;
+  for (int i = 0; room && i < g_Instances.pendingDepth.count; ++i) {
+    CInstance* inst = g_Instances.pendingDepth.items[i];
+    if (inst->m_instFlags & INSTFLAG_ON_LAYER) {
+      UpdateInstanceLayer(room, inst);
+    } else {
+      Layer_AddInstanceByDepth(room, inst);
+    }
+  }
   g_Instances.pendingDepth.count = 0;
 }
 
@@ -612,6 +623,7 @@ void Run_Step() {
   }
   const bool anyTimeLine = Step_PreviousPositionsAndAnimation();
 
+  if (g_Room.current) g_Room.current->UpdateLayers();
   Sequence_PerformEvent(EVENT_STEP, EVENT_STEP_BEGIN);
   Step_PerformStepEvent(EVENT_STEP_BEGIN);
   if (EndAfterStage()) return;

@@ -165,19 +165,12 @@ bool SetDepth(QXObjectBase* self, int, RValue* value) {
   return true;
 }
 
-bool FindLayer(int layerId, float* depth, bool* dynamic) {
-  *depth = 0;
-  *dynamic = false;
-  return g_Room.current && Layer_Find(layerId, depth, dynamic);
-}
-
 bool GetLayer(QXObjectBase* self, int, RValue* out) {
   CInstance* inst = Inst(self);
   if (!inst) return false;
-  float depth;
-  bool dynamic;
-  if ((inst->m_instFlags & INSTFLAG_ON_LAYER) && FindLayer(inst->m_layerId, &depth, &dynamic) && !dynamic) {
-    return OutReal(out, inst->m_layerId);
+  if (inst->m_instFlags & INSTFLAG_ON_LAYER) {
+    const CLayer* layer = GetLayerFromID(g_Room.current, inst->m_layerId);
+    if (layer && !layer->dynamic) return OutReal(out, inst->m_layerId);
   }
   return OutReal(out, -1.0);
 }
@@ -186,18 +179,11 @@ bool SetLayer(QXObjectBase* self, int, RValue* value) {
   CInstance* inst = Inst(self);
   if (!inst) return false;
   const int32_t layerId = BuiltinValue_IntTowardZero(value);
-  if (inst->m_instFlags & INSTFLAG_ON_LAYER) {
-    Layer_RemoveInstance(inst);
-    inst->m_instFlags &= ~INSTFLAG_ON_LAYER;
-  }
+  CRoom* room = g_Room.current;
+  RemoveInstanceFromLayer(room, inst);
+  // A layer the room lacks is kept as the id, with the instance on no layer.
   inst->m_layerId = layerId;
-  float depth;
-  bool dynamic;
-  if (FindLayer(layerId, &depth, &dynamic)) {
-    Layer_AddInstance(inst, layerId);
-    inst->m_instFlags |= INSTFLAG_ON_LAYER;
-    inst->depth = depth;
-  }
+  if (CLayer* layer = GetLayerFromID(room, layerId)) Layer_AddInstance(room, layer, inst);
   return true;
 }
 

@@ -1,8 +1,9 @@
 // scrdt_trinket, the first script of the game written in the layer, step by step: a
 // trinket object loads its row of the trinket table. The scripts of later subsystems
 // it calls are stubbed through the layer's stub table; the built-ins the runner lacks
-// (sprite sizes, layers, array length) are the test world's stubs.
+// (sprite sizes, array length) are the test world's stubs.
 #include "Files/Object/Instance.h"
+#include "Files/Room/Layer.h"
 #include "fixtures/game/GameWorld.h"
 #include "game/core/core.h"
 
@@ -51,6 +52,11 @@ class TrinketTest : public kwtest::GameWorld {
     kts::Stub_Install("scr_client_plbin_check", CheckStub);
     kts::Stub_Install("scr_triggerrecp_deregister", DeregisterStub);
     kts::Stub_Install("scr_triggerrecp_add_trigger_id", AddStub);
+    // The trinket layers of the game's room, at depth 0 so that a layer change alone
+    // leaves the depth where it was.
+    for (const char* name : {"AllyTrinket", "AllyTrinketUnder", "AllyNetworkTrinket", "AllyNetworkTrinketUnder"}) {
+      AddLayer(room, 0, name);
+    }
     ally = Create("obj_ally");
     trinket = Create("obj_trinket", 100, 200);
     kwtest::AsSelf self(trinket);
@@ -74,6 +80,12 @@ class TrinketTest : public kwtest::GameWorld {
   void LoadTrinket(int t) {
     kwtest::AsSelf self(trinket);
     kts::scrdt_trinket(t);
+  }
+
+  // The name of the layer the trinket is on.
+  std::string LayerName() {
+    const CLayer* layer = GetLayerFromID(room, trinket->m_layerId);
+    return layer && layer->name ? layer->name : "";
   }
 
   std::string Var(kts::InstVar& v) {
@@ -106,8 +118,7 @@ TEST_F(TrinketTest, LoadsTheRowStepByStep) {
   EXPECT_EQ(Var(kts::secondaryX), "100");
   EXPECT_EQ(Var(kts::secondaryY), "200");
   // 5, 6: this machine's player, drawn under: its layer.
-  EXPECT_EQ(kwtest::GameBuiltins().layerNames, (std::vector<std::string>{"AllyTrinketUnder"}));
-  EXPECT_EQ(trinket->m_layerId, 2);
+  EXPECT_EQ(LayerName(), "AllyTrinketUnder");
   // 7: flag 8 follows the owner's depth (50), behind it when under.
   EXPECT_FLOAT_EQ(trinket->depth, 52.0f);
   // 8: every particle parked out of sight.
@@ -133,14 +144,13 @@ TEST_F(TrinketTest, LayerAndDepthFollowUnderLocalAndTheFlag) {
   };
   for (const Case& c : cases) {
     trinket->depth = 0;
-    kwtest::GameBuiltins().layerNames.clear();
     s_local = c.local;
     Row r;
     r.under = c.under;
     r.flags = c.flags;
     WriteRow(1, r);
     LoadTrinket(1);
-    EXPECT_EQ(kwtest::GameBuiltins().layerNames, (std::vector<std::string>{c.layer})) << c.layer;
+    EXPECT_EQ(LayerName(), c.layer);
     EXPECT_FLOAT_EQ(trinket->depth, c.depth) << c.layer;
   }
 }

@@ -7,6 +7,7 @@
 #include "Files/Code/Array.h"
 #include "Files/Code/VariableAccess.h"
 #include "Files/Object/Event.h"
+#include "Files/Room/Layer.h"
 #include "Files/Room/Room.h"
 #include "RunnerMain.h"
 #include "fixtures/FrameClock.h"
@@ -98,30 +99,19 @@ TEST_F(GameBuiltins, CreationAnswersReferencesAndFailuresAsTheirIds) {
 }
 
 TEST_F(GameBuiltins, CreationOnALayerTakesItsDepthAndJoinsIt) {
-  static std::vector<std::pair<int, int>> added;
-  added.clear();
-  kwtest::SubsystemFakes& fake = kwtest::Fakes();
-  fake.Layer_Find = [](int id, float* depth, bool* dynamic) {
-    *depth = 250;
-    *dynamic = false;
-    return id == 7;
-  };
-  fake.Layer_AddInstance = [](CInstance* inst, int id) { added.emplace_back(inst->id, id); };
-  fake.Layer_GetIdFromName = [](const char* name, int* id) {
-    *id = 7;
-    return std::string(name) == "Instances";
-  };
+  CLayer* layer = AddLayer(&world.Room(), 250, "Instances");
   for (bool byName : {false, true}) {
     const RValue& made =
-        Call("instance_create_layer", {Real(1), Real(2), byName ? Str("Instances") : Real(7), Real(thing)});
+        Call("instance_create_layer", {Real(1), Real(2), byName ? Str("instances") : Real(layer->id), Real(thing)});
     CInstance* inst = CInstance_FindById(made.v32);
     ASSERT_NE(inst, nullptr);
     EXPECT_EQ(inst->depth, 250);
-    EXPECT_EQ(inst->m_layerId, 7);
+    EXPECT_EQ(inst->m_layerId, layer->id);
     EXPECT_TRUE(inst->m_instFlags & INSTFLAG_ON_LAYER);
-    EXPECT_EQ(added.back(), std::make_pair(inst->id, 7));
+    EXPECT_EQ(Layer_GetInstanceLayerID(&world.Room(), inst->id), layer->id);
     EXPECT_EQ(Trace().back(), "thing:0.0@thing");
   }
+  EXPECT_EQ(layer->elements.count, 2);
 }
 
 TEST_F(GameBuiltins, ArgumentErrorsNameTheBuiltIn) {

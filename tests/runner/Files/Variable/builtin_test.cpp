@@ -8,6 +8,7 @@
 #include "Files/Run/Async.h"
 #include "Files/Variable/InstanceVariables.h"
 #include "Files/Object/SpatialIndex.h"
+#include "Files/Room/Layer.h"
 #include "Files/Room/Room.h"
 #include "Files/Sprite/Sprite.h"
 #include "VarWorld.h"
@@ -200,26 +201,22 @@ TEST_F(BuiltinTest, DepthIsQueuedOnceAndLayerFollowsTheRoomsLayers) {
   EXPECT_EQ(g_Instances.pendingDepth.count, 1);
   EXPECT_EQ(G("depth"), 6);
 
-  // Layer 7 exists at depth 300, layer 9 is a dynamic layer.
-  kwtest::SubsystemFakes& fake = kwtest::Fakes();
-  fake.Layer_Find = [](int id, float* depth, bool* dynamic) {
-    *depth = id == 7 ? 300.0f : 50.0f;
-    *dynamic = id == 9;
-    return id == 7 || id == 9;
-  };
-  static std::vector<std::string> log;
-  log.clear();
-  fake.Layer_AddInstance = [](CInstance*, int id) { log.push_back("add " + std::to_string(id)); };
-  fake.Layer_RemoveInstance = [](CInstance*) { log.push_back("remove"); };
-  S("layer", 4.8);  // no such layer: the id is kept, on no layer
-  EXPECT_EQ(inst->m_layerId, 4);
+  // A named layer at depth 300 and a dynamic one.
+  CRoom* room = g_Room.current;
+  CLayer* named = AddLayer(room, 300, "named");
+  CLayer* dynamic = Layer_CreateAtDepth(room, 50);
+  S("layer", 999.8);  // no such layer: the id is kept, on no layer
+  EXPECT_EQ(inst->m_layerId, 999);
   EXPECT_EQ(G("layer"), -1);
-  S("layer", 7);
-  EXPECT_EQ(G("layer"), 7);
+  S("layer", named->id);
+  EXPECT_EQ(G("layer"), named->id);
   EXPECT_EQ(G("depth"), 300);
-  S("layer", 9);
+  EXPECT_EQ(named->elements.count, 1);
+  S("layer", dynamic->id);
   EXPECT_EQ(G("layer"), -1);  // a dynamic layer does not show
-  EXPECT_EQ(log, (std::vector<std::string>{"add 7", "remove", "add 9"}));
+  EXPECT_EQ(G("depth"), 50);
+  EXPECT_EQ(named->elements.count, 0);
+  EXPECT_EQ(dynamic->elements.count, 1);
 }
 
 TEST_F(BuiltinTest, SpriteAndImage) {
