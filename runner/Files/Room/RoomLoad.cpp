@@ -490,7 +490,7 @@ bool ReadLayer(const GameFileReader& file, uint32_t offset, CRoom* room, const L
       if (!r.Ok()) return LayerDamaged(at, "the tilemap");
       if (tileset < 0) break;
       const uint64_t cells = width < 0 || height < 0 ? UINT64_MAX : (uint64_t)width * (uint64_t)height;
-      if (cells > TILEMAP_MAX_CELLS || cells * 4 > r.Remaining()) return LayerDamaged(at, "the tilemap's cells");
+      if (cells > TILEMAP_MAX_CELLS || cells * 4 > r.Remaining()) return LayerDamaged(at, "the tilemap's cell block");
       auto* e = static_cast<CLayerTilemapElement*>(LayerElementPool_Alloc(LAYER_ELEMENT_TILEMAP));
       e->name = name;
       e->tileset = tileset;
