@@ -23,6 +23,57 @@ std::vector<uint8_t> Words(std::initializer_list<uint32_t> words) {
   return out;
 }
 
+// A room with a layer of every type and every element kind, two layers sharing a depth,
+// effect parameters of each kind and a sequence list.
+Room LayeredRoom() {
+  Room r;
+  r.name = "layered";
+  r.format = 3;
+  RoomInstance placed;
+  placed.object = 0;
+  placed.id = 100002;
+  r.instances = {placed};
+  RoomLayer instances;
+  instances.name = "Instances";
+  instances.id = 3;
+  instances.depth = 100;
+  instances.instances = {100002, 100003};
+  RoomLayer background;
+  background.name = "Back";
+  background.id = 4;
+  background.type = 1;
+  background.depth = 100;
+  background.background.sprite = 0;
+  background.background.stretch = true;
+  RoomLayer assets;
+  assets.name = "Assets";
+  assets.id = 5;
+  assets.type = 3;
+  assets.depth = -10;
+  assets.tiles = {RoomTile{}};
+  assets.sprites = {LayerSprite{"spr", 0, 1, 2, 1, 1, 0xFFFFFFFF, 1, 0, 2, 0}};
+  assets.sequences = {LayerSprite{"seq", 0, 0, 0, 1, 1, 0xFFFFFFFF, 1, 0, 0, 0}};
+  assets.particles = {LayerParticle{"fx", 0, 0, 0, 1, 1, 0xFFFFFFFF, 0}};
+  RoomLayer tilemap;
+  tilemap.name = "Tiles";
+  tilemap.id = 6;
+  tilemap.type = 4;
+  tilemap.tileset = 0;
+  tilemap.tilemapWidth = 3;
+  tilemap.tilemapHeight = 2;
+  tilemap.cells = {1, 2, 0x10000003, 0, 0x20000005, 6};
+  RoomLayer effect;
+  effect.name = "Glow";
+  effect.id = 7;
+  effect.type = 6;
+  effect.effectType = "_filter_glow";
+  effect.params = {{0, "size", "2.5"}, {0, "size", "-1"}, {1, "colour", "#FF00FF00"}, {2, "tex", "noise"},
+                   {2, "skip", "a.png"}};
+  r.layers = {instances, background, assets, tilemap, effect};
+  r.sequences = {0, 3};
+  return r;
+}
+
 GameData Full(int version) {
   GameData g;
   g.header.version = (uint8_t)version;
@@ -100,12 +151,16 @@ GameData Full(int version) {
   made.id = 100001;
   made.creationCode = 0;
   first.instances = {made, RoomInstance{}};
+  first.backgrounds = {RoomBackground{true, false, 0, 4, 8, true, false, 1, 0, true}};
+  first.tiles = {RoomTile{0, 0, 0, 0, 0, 16, 16, 100, 10000001}};
+  first.physics = true;
+  first.gravityY = 9.8f;
   Room noRoom;
   noRoom.present = false;
   Room last;
   last.name = "last";
   last.persistent = true;
-  g.rooms = {first, noRoom, last};
+  g.rooms = {first, noRoom, last, LayeredRoom()};
   // Sounds with their data, a hole, and two audio groups.
   Sound click;
   click.name = "click";
@@ -322,6 +377,18 @@ int main(int argc, char** argv) {
   GameData unknown = Full(17);
   unknown.raw.push_back({"ZZZZ", Words({1, 2}), {}});
   Save(dir, "unknown", Write(unknown));
+  // Layer data the reader must refuse: a tilemap larger than the file, one of negative
+  // width, and a number parameter that is no number.
+  GameData huge = Full(17);
+  huge.rooms[3].layers[3].tilemapWidth = 4096;
+  huge.rooms[3].layers[3].tilemapHeight = 4096;
+  Save(dir, "tilemap_huge", Write(huge));
+  GameData negative = Full(17);
+  negative.rooms[3].layers[3].tilemapWidth = -3;
+  Save(dir, "tilemap_negative", Write(negative));
+  GameData word = Full(17);
+  word.rooms[3].layers[4].params[0].value = "big";
+  Save(dir, "param_word", Write(word));
 
   GameData debug;
   debug.raw = {{"DBGI", Words({2, 1, 0, 2, 0, 24}), {}},

@@ -565,13 +565,6 @@ void RoomCarry_Free() {
 // --- the room table and the room order ---------------------------------------------------------
 
 namespace {
-int OrderPosition(int room) {
-  for (int i = 0; i < g_Room.orderCount; ++i) {
-    if (g_Room.order[i] == room) return i;
-  }
-  return -1;
-}
-
 const char* CurrentRoomName() {
   CRoom* room = g_Room.current;
   if (room && room->m_pName) return room->m_pName;
@@ -690,13 +683,16 @@ int Room_First() { return g_Room.orderCount > 0 ? g_Room.order[0] : -1; }
 int Room_Last() { return g_Room.orderCount > 0 ? g_Room.order[g_Room.orderCount - 1] : -1; }
 
 int Room_Next(int room) {
-  if (g_Room.orderCount < 2) return -1;
-  const int i = OrderPosition(room);
-  return i >= 0 && i + 1 < g_Room.orderCount ? g_Room.order[i + 1] : -1;
+  // The last place the room holds in the order counts.
+  for (int i = g_Room.orderCount - 2; i >= 0; --i) {
+    if (g_Room.order[i] == room) return g_Room.order[i + 1];
+  }
+  return -1;
 }
 
 int Room_Previous(int room) {
-  if (g_Room.orderCount < 2) return -1;
-  const int i = OrderPosition(room);
-  return i > 0 ? g_Room.order[i - 1] : -1;
+  for (int i = 1; i < g_Room.orderCount; ++i) {
+    if (g_Room.order[i] == room) return g_Room.order[i - 1];
+  }
+  return -1;
 }

@@ -375,8 +375,9 @@ void Room_SetOrder(const int32_t* rooms, int count);
 // The first and the last room of the order; -1 when it is empty.
 int Room_First();
 int Room_Last();
-// The room after (before) a room in the order; -1 for the last (first) room, for a
-// room not in the order and when the order holds fewer than two rooms.
+// The room after the room's last place in the order (before its first place); -1 for
+// the last (first) room, for a room not in the order and when the order holds fewer
+// than two rooms.
 int Room_Next(int room);
 int Room_Previous(int room);
 

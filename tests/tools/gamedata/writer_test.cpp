@@ -209,6 +209,89 @@ TEST_F(WriterTest, WrittenFilesReadBackThroughTheRunner) {
   EXPECT_EQ(gamedata::GetU32(file, other + 8), 1u);  // sqrt
 }
 
+TEST_F(WriterTest, RoomLayersInTextAreWrittenAsTheLibraryWritesThem) {
+  const char* text =
+      "room r format=3 physics gravity=0,9.8 ptm=0.5\n"
+      "background 1 0 2 3 4 0 1 5 6 1\n"
+      "tile 1 2 3 4 5 6 7 depth=8 id=9 scale=2,3 colour=0x11223344\n"
+      "layer L 4 instances 100 offset=1,2 speed=3,4 hidden effect=glow fxoff\n"
+      "effectparam 1 colour \"#FF0000FF\"\n"
+      "layerinstances 100001 100002\n"
+      "layer - 5 background 0\nlayerbackground 3 foreground htile vtile stretch colour=0x80000000 image=1 "
+      "imagespeed=2 speedtype=1\n"
+      "layer A 6 assets 0\nlayertile 1 2 3 4 5 6 7\nlayersprite s 1 2 3 scale=4,5 colour=6 speed=7 speedtype=1 "
+      "frame=8 angle=9\nlayersequence - 2 0 0 frame=1.5\nlayerparticle p 3 4 5 angle=6\n"
+      "layer M 7 tilemap 0\ntilemap 1 2 1 10 20\n"
+      "roomsequences 4 5\n";
+  GameData g = GameData_Minimal(17);
+  gamedata::Room r;
+  r.name = "r";
+  r.format = 3;
+  r.physics = true;
+  r.gravityY = 9.8f;
+  r.pixelsToMetres = 0.5f;
+  r.backgrounds = {{true, false, 2, 3, 4, false, true, 5, 6, true}};
+  gamedata::RoomTile t{1, 2, 3, 4, 5, 6, 7, 8, 9, 2, 3, 0x11223344};
+  r.tiles = {t};
+  gamedata::RoomLayer l;
+  l.name = "L";
+  l.id = 4;
+  l.type = 2;
+  l.depth = 100;
+  l.x = 1;
+  l.y = 2;
+  l.hspeed = 3;
+  l.vspeed = 4;
+  l.visible = false;
+  l.effectType = "glow";
+  l.effectEnabled = false;
+  l.params = {{1, "colour", "#FF0000FF"}};
+  l.instances = {100001, 100002};
+  gamedata::RoomLayer b;
+  b.id = 5;
+  b.type = 1;
+  b.background = {true, true, 3, true, true, true, 0x80000000, 1, 2, 1};
+  gamedata::RoomLayer a;
+  a.name = "A";
+  a.id = 6;
+  a.type = 3;
+  a.tiles = {gamedata::RoomTile{1, 2, 3, 4, 5, 6, 7}};
+  a.sprites = {{"s", 1, 2, 3, 4, 5, 6, 7, 1, 8, 9}};
+  gamedata::LayerSprite seq;
+  seq.index = 2;
+  seq.frame = 1.5f;
+  a.sequences = {seq};
+  gamedata::LayerParticle particle;
+  particle.name = "p";
+  particle.asset = 3;
+  particle.x = 4;
+  particle.y = 5;
+  particle.angle = 6;
+  a.particles = {particle};
+  gamedata::RoomLayer m;
+  m.name = "M";
+  m.id = 7;
+  m.type = 4;
+  m.tileset = 1;
+  m.tilemapWidth = 2;
+  m.tilemapHeight = 1;
+  m.cells = {10, 20};
+  r.layers = {l, b, a, m};
+  r.sequences = {4, 5};
+  g.rooms = {r};
+  GameData parsed = GameData_Minimal(17);
+  std::string error;
+  ASSERT_TRUE(gamedata::ParseDescription(text, &parsed, &error)) << error;
+  EXPECT_EQ(gamedata::Write(parsed), gamedata::Write(g));
+
+  for (const char* bad : {"layer L 1 instances 0\n", "room r\nlayerinstances 1\n",
+                          "room r\nlayer L 1 tilemap 0\nlayerinstances 1\n", "room r\nlayer L 1 assets 0 what\n",
+                          "room r\nlayer L 1 assets 0\nlayersprite s 1 0\n"}) {
+    GameData bad_g;
+    EXPECT_FALSE(gamedata::ParseDescription(bad, &bad_g, &error)) << bad;
+  }
+}
+
 TEST_F(WriterTest, DamageIsWrittenExactlyWhereAsked) {
   GameData g = GameData_Minimal(17);
   g.code = {{"c", GameData_Words({0, 0xA0000000, 0, 0xA0000000})}};

@@ -27,7 +27,8 @@ TEST_F(StorageTest, RoomMapsGrowAtSeventyEightAndFindEveryKey) {
   map.Delete(40);
   EXPECT_EQ(map.Find(40), nullptr);
   for (int k = 1; k <= 78; ++k) {
-    if (k != 40) EXPECT_NE(map.Find(k), nullptr) << k;
+    if (k == 40) continue;
+    EXPECT_NE(map.Find(k), nullptr) << k;
   }
   map.Insert(7, &layers[0]);
   EXPECT_EQ(map.Count(), 77);

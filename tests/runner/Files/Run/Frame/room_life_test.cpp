@@ -8,6 +8,7 @@
 #include "Files/Object/Event.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/Object.h"
+#include "Files/Room/Layer.h"
 #include "fixtures/FrameWorld.h"
 
 namespace {
@@ -172,6 +173,65 @@ TEST_F(RoomLifeTest, ARestartLetsThePersistentInstancesOfTheEarlierGameGo) {
   Trace().clear();
   Run_Step();
   EXPECT_EQ(Trace(), (Lines{"keeper:3.0@keeper"}));
+}
+
+// Places an instance element for the id on a new named layer of the template.
+CLayer* LayerWith(int room, int32_t depth, const char* name, int32_t id) {
+  CLayer* layer = AddLayer(Room_Data(room), depth, name);
+  auto* e = static_cast<CLayerInstanceElement*>(LayerElementPool_Alloc(LAYER_ELEMENT_INSTANCE));
+  e->instanceId = id;
+  AddLayerElement(Room_Data(room), layer, e, false);
+  return layer;
+}
+
+TEST_F(RoomLifeTest, APersistentInstanceGoesOnTheLayerOfItsLayersNameInTheNextRoom) {
+  const int keeper = Logger("keeper", true);
+  world.Link();
+  AddRoom("first", {{keeper, 100001}});
+  AddRoom("second", {});
+  AddRoom("third", {});
+  LayerWith(0, 40, "Heroes", 100001);
+  CLayer* heroes = AddLayer(Room_Data(1), 70, "heroes");  // the name matches ignoring case
+  Order({0, 1, 2});
+  StartGame();
+  CInstance* inst = CInstance_FindById(100001);
+  ASSERT_NE(inst, nullptr);
+  EXPECT_EQ(inst->depth, 40);
+  SwitchRoom(1);
+  EXPECT_EQ(inst->m_layerId, heroes->id);  // the running copy keeps the template's ids
+  EXPECT_EQ(inst->depth, 70);
+  EXPECT_TRUE(inst->m_instFlags & INSTFLAG_ON_LAYER);
+  // A room without a layer of that name gets one at the instance's depth.
+  SwitchRoom(2);
+  const CLayer* made = GetLayerFromID(g_Room.current, inst->m_layerId);
+  ASSERT_NE(made, nullptr);
+  EXPECT_STREQ(made->name, "heroes");
+  EXPECT_FALSE(made->dynamic);
+  EXPECT_EQ(made->depth, 70);
+}
+
+TEST_F(RoomLifeTest, APersistentRoomPutsItsInstancesBackOnTheirLayers) {
+  const int o = Logger("o");
+  world.Link();
+  AddRoom("kept", {{o, 100001}, {o, 100002}}, -1, true);
+  AddRoom("other", {});
+  const int32_t named = LayerWith(0, 5, "Stay", 100001)->id;
+  Order({0, 1});
+  StartGame();
+  CInstance* onNamed = CInstance_FindById(100001);
+  CInstance* onDynamic = CInstance_FindById(100002);
+  ASSERT_TRUE(onNamed && onDynamic);
+  const int32_t dynamic = onDynamic->m_layerId;
+  EXPECT_EQ(onNamed->m_layerId, named);
+  SwitchRoom(1);
+  SwitchRoom(0);
+  EXPECT_EQ(onNamed->m_layerId, named);
+  EXPECT_TRUE(onNamed->m_instFlags & INSTFLAG_ON_LAYER);
+  EXPECT_EQ(GetLayerFromID(g_Room.current, named)->elements.count, 1);
+  // The dynamic layer went when the room ended; a new one of the depth takes it.
+  EXPECT_TRUE(onDynamic->m_instFlags & INSTFLAG_ON_LAYER);
+  EXPECT_NE(onDynamic->m_layerId, dynamic);
+  EXPECT_TRUE(GetLayerFromID(g_Room.current, onDynamic->m_layerId)->dynamic);
 }
 
 }  // namespace

@@ -1,0 +1,89 @@
+// The room record's layer upkeep: the per-step animation of layers and their elements,
+// and the room's id lists.
+#include "Files/Run/FrameLoop.h"
+#include "LayerWorld.h"
+#include "fixtures/Fakes.h"
+
+namespace layertest {
+namespace {
+
+class RoomUpkeepTest : public LayerTest {
+ protected:
+  void SetUp() override {
+    kwtest::Fakes().Sprite_GetFrameCount = [](int) { return 10; };
+    kwtest::Fakes().Sprite_Exists = [](int s) { return s == 1; };
+    kwtest::Fakes().Sprite_GetPlaybackSpeed = [](int, bool* perSecond) {
+      *perSecond = true;
+      return 30.0f;
+    };
+    FrameTimer_SetSpeed(&g_FrameLoop.timer, 60);
+  }
+  void TearDown() override { FrameLoop_Reset(); }
+  LayerBackgroundInfo* Background(CLayer* layer, int speedType, float speed, float index) {
+    auto* e = static_cast<CLayerBackgroundElement*>(LayerElementPool_Alloc(LAYER_ELEMENT_BACKGROUND));
+    e->info = new LayerBackgroundInfo();
+    e->info->speedType = speedType;
+    e->info->imageSpeed = speed;
+    e->info->imageIndex = index;
+    AddLayerElement(Room(), layer, e, false);
+    return e->info;
+  }
+};
+
+TEST_F(RoomUpkeepTest, LayersScrollAndBackgroundsAnimateByTheirSpeedType) {
+  CLayer* layer = AddLayer(Room(), 0, "a");
+  layer->hspeed = 2;
+  layer->vspeed = -0.5f;
+  LayerBackgroundInfo* perSecond = Background(layer, 0, 10, 0);
+  LayerBackgroundInfo* perStep = Background(layer, 1, 10, 23);
+  LayerBackgroundInfo* backwards = Background(layer, 1, -3, 1);
+  Room()->UpdateLayers();
+  EXPECT_EQ(layer->xOffset, 2);
+  EXPECT_EQ(layer->yOffset, -0.5f);
+  EXPECT_FLOAT_EQ(perSecond->imageIndex, 10.0f / 60.0f);  // frames per second at 60 steps a second
+  EXPECT_EQ(perStep->imageIndex, 23);                     // 33 wraps once, to 23: not to 3
+  EXPECT_EQ(backwards->imageIndex, 8);                    // -2 comes round to 8
+  Room()->UpdateLayers();
+  EXPECT_EQ(perStep->imageIndex, 23);
+}
+
+TEST_F(RoomUpkeepTest, SpritesAnimateAndADeactivatedInstanceEndsTheLayersWalk) {
+  const int thing = world.AddObject("thing");
+  world.Link();
+  CLayer* layer = AddLayer(Room(), 0, "a");
+  auto* sprite = static_cast<CLayerSpriteElement*>(LayerElementPool_Alloc(LAYER_ELEMENT_SPRITE));
+  sprite->spriteIndex = 1;
+  sprite->imageSpeed = 2;
+  AddLayerElement(Room(), layer, sprite, false);
+  Room()->UpdateLayers();
+  EXPECT_FLOAT_EQ(sprite->frame, 30.0f / 60.0f * 2);
+
+  // The element of a deactivated instance ahead of the sprite: the sprite waits.
+  CInstance* inst = Room()->CreateInstanceOnLayer(0, 0, layer, thing);
+  inst->Deactivate();
+  Room()->ApplyPendingActivations();
+  CLayerElementBase* element = layer->elements.last;
+  Layer_RemoveElement(&layer->elements, element);
+  ElementList_InsertFirst(&layer->elements, element);
+  Room()->UpdateLayers();
+  EXPECT_FLOAT_EQ(sprite->frame, 1.0f);
+}
+
+TEST_F(RoomUpkeepTest, IdListsKeepEffectLayersOnceAndRemoveByMovingTheLast) {
+  CRoom* room = Room();
+  room->AddEffectLayer(4);
+  room->AddEffectLayer(4);
+  room->AddEffectLayer(6);
+  room->AddEffectLayer(8);
+  EXPECT_EQ(room->m_effectLayers.count, 3);
+  room->RemoveEffectLayer(4);
+  EXPECT_EQ(std::vector<int32_t>(room->m_effectLayers.ids, room->m_effectLayers.ids + 2), (std::vector<int32_t>{8, 6}));
+  room->AddSequenceElement(3);
+  room->AddSequenceElement(3);  // no duplicate check
+  EXPECT_EQ(room->m_sequenceElements.count, 2);
+  room->ClearEffectLayers();
+  EXPECT_EQ(room->m_effectLayers.count, 0);
+}
+
+}  // namespace
+}  // namespace layertest
