@@ -170,7 +170,6 @@ void CRoom::Clear() {
   m_height = 480;
   m_colour = 0xC0C0C0;
   m_showColour = true;
-  for (RoomBackground& b : m_backgrounds) b = RoomBackground{};
   m_viewsEnabled = false;
   m_clearWithWindowColour = false;
   m_clearDisplayBuffer = false;
@@ -229,7 +228,6 @@ void CRoom::CopyFrom(const CRoom* source, bool clearFirst, bool createInstances)
   m_height = source->m_height;
   m_colour = source->m_colour;
   m_showColour = source->m_showColour;
-  for (int i = 0; i < ROOM_BACKGROUND_COUNT; ++i) m_backgrounds[i] = source->m_backgrounds[i];
   m_viewsEnabled = source->m_viewsEnabled;
   m_clearWithWindowColour = source->m_clearWithWindowColour;
   m_clearDisplayBuffer = source->m_clearDisplayBuffer;

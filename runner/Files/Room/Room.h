@@ -78,20 +78,6 @@ struct RoomInstanceRecord {
   int32_t preCreateCode = -1;
 };
 
-// A legacy background slot.
-struct RoomBackground {
-  bool visible = false;
-  bool foreground = false;
-  int32_t backgroundIndex = -1;
-  float x = 0, y = 0;
-  bool tileH = true, tileV = true;
-  float speedX = 0, speedY = 0;
-  float xscale = 1, yscale = 1;
-  uint32_t blend = 0xFFFFFF;
-  float alpha = 1;
-};
-constexpr int ROOM_BACKGROUND_COUNT = 8;
-
 // A legacy tile as the "ROOM" chunk describes it.
 struct RoomTileRecord {
   int32_t x = 0, y = 0;
@@ -222,7 +208,6 @@ class CRoom {
   bool m_viewsEnabled = false;
   bool m_clearWithWindowColour = false;
   bool m_clearDisplayBuffer = false;
-  RoomBackground m_backgrounds[ROOM_BACKGROUND_COUNT];
   CRoomView m_views[ROOM_VIEW_COUNT];
   CRoomBackground m_backgrounds[ROOM_BACKGROUND_COUNT];
   int32_t m_creationCode = -1;  // position in the code table, -1 for none

@@ -128,22 +128,22 @@ bool ReadBackgrounds(const GameFileReader& file, uint32_t offset, CRoom* room, u
     const uint32_t at = list.U32();
     if (at == 0) continue;
     GameFileCursor r(file, at, (uint64_t)at + BACKGROUND_RECORD_SIZE);
-    RoomBackground& b = room->m_backgrounds[i];
+    CRoomBackground& b = room->m_backgrounds[i];
     b.visible = r.U32() != 0;
     b.foreground = r.U32() != 0;
-    b.backgroundIndex = r.S32();
+    b.index = r.S32();
     b.x = (float)r.S32();
     b.y = (float)r.S32();
-    b.tileH = r.U32() != 0;
-    b.tileV = r.U32() != 0;
-    b.speedX = (float)r.S32();
-    b.speedY = (float)r.S32();
+    b.htiled = r.U32() != 0;
+    b.vtiled = r.U32() != 0;
+    b.hspeed = (float)r.S32();
+    b.vspeed = (float)r.S32();
     const bool stretch = r.U32() != 0;
     if (!r.Ok()) return GameFile_Damaged("background %u of room %u lies outside the file", i, index);
     b.blend = 0xFFFFFF;
     b.alpha = 1;
     int width = 0, height = 0;
-    if (stretch && Background_GetSize(b.backgroundIndex, &width, &height)) {
+    if (stretch && Background_GetSize(b.index, &width, &height)) {
       if (width > 0) b.xscale = (float)room->m_width / (float)width;
       if (height > 0) b.yscale = (float)room->m_height / (float)height;
     }

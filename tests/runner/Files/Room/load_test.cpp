@@ -98,9 +98,9 @@ TEST_F(RoomLoadTest, DuplicatesAndAssignmentsOwnTheirRecords) {
   EXPECT_EQ(Room_Data(0)->m_instanceRecordCount, 1);
 
   // A record added to a template is the template's own; its id comes from the counter.
-  g_LastInstanceId = 100050;
+  g_Room.lastInstanceId = 100050;
   EXPECT_EQ(b->AddInstanceRecord(10.7f, 20.2f, 3), 100051);
-  EXPECT_EQ(g_LastInstanceId, 100051);
+  EXPECT_EQ(g_Room.lastInstanceId, 100051);
   EXPECT_EQ(b->m_pInstanceRecords[1].x, 10);
   EXPECT_EQ(b->m_pInstanceRecords[1].y, 20);
   EXPECT_EQ(b->m_pInstanceRecords[1].colour, 0xFFFFFFFFu);
@@ -117,16 +117,16 @@ TEST_F(RoomLoadTest, BackgroundsTilesAndPhysicsOfAnEntryWithoutLayers) {
   EXPECT_EQ(a->m_gravityX, 0);
   EXPECT_EQ(a->m_gravityY, 9);
   EXPECT_FLOAT_EQ(a->m_pixelsToMetres, 0.05f);
-  const RoomBackground& b = a->m_backgrounds[0];
+  const CRoomBackground& b = a->m_backgrounds[0];
   EXPECT_TRUE(b.visible);
-  EXPECT_EQ(b.backgroundIndex, 4);
+  EXPECT_EQ(b.index, 4);
   EXPECT_EQ(b.y, -20);
-  EXPECT_FALSE(b.tileH);
-  EXPECT_TRUE(b.tileV);
-  EXPECT_EQ(b.speedY, 3);
-  EXPECT_EQ(b.blend, 0xFFFFFFu);
+  EXPECT_FALSE(b.htiled);
+  EXPECT_TRUE(b.vtiled);
+  EXPECT_EQ(b.vspeed, 3);
+  EXPECT_EQ(b.blend, 0xFFFFFF);
   EXPECT_FALSE(a->m_backgrounds[1].visible);
-  EXPECT_EQ(a->m_backgrounds[1].backgroundIndex, -1);
+  EXPECT_EQ(a->m_backgrounds[1].index, -1);
   ASSERT_EQ(a->m_tileRecordCount, 1);
   EXPECT_EQ(a->m_pTileRecords[0].sourceY, 32);
   EXPECT_EQ(a->m_pTileRecords[0].depth, 100);
@@ -324,9 +324,9 @@ TEST_F(RoomLoadTest, AStartedRoomBindsItsRecordsToTheirElementsInStoredOrder) {
                                          &g, &error))
       << error;
   ASSERT_TRUE(Load(g));
-  CRoom* previous = g_pCurrentRoom;
+  CRoom* previous = g_Room.current;
   auto* running = new CRoom();
-  g_pCurrentRoom = running;
+  g_Room.current = running;
   running->CopyFrom(Room_Data(0), false, true);
   CreateRoomSequenceInstances(running);
   CLayer* a = GetLayerFromID(running, 4);
@@ -351,7 +351,7 @@ TEST_F(RoomLoadTest, AStartedRoomBindsItsRecordsToTheirElementsInStoredOrder) {
   EXPECT_STREQ(b->elements.first->name, "one");
   EXPECT_STREQ(b->elements.last->name, "two");
   delete running;
-  g_pCurrentRoom = previous;
+  g_Room.current = previous;
 }
 
 }  // namespace

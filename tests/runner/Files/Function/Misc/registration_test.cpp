@@ -127,12 +127,13 @@ TEST_F(RegistrationTest, GroupsFollowTheirLabelsInTheFixedOrder) {
       "Shaders..\n",   "Vantreo..\n",  "Multiplayer..\n", "Fini\n"};
   EXPECT_EQ(Labels(), labels);
 
-  // The groups that exist today, in table order; each later group takes its slot.
+  // The groups that exist today, in table order; each later group takes its slot. The
+  // engine-maker group holds the 27 language built-ins, then the 35 layer built-ins.
   const Group groups[] = {{"(cameras)", "camera_create", 48},     {"Game..", "move_random", 101},
                           {"Math..", "is_bool", 177},              {"File..", "http_get", 6},
                           {"3D..", "matrix_get", 24},              {"Misc..", "event_inherited", 110},
                           {"Time..", "time_source_create", 21},   {"DS..", "ds_set_precision", 137},
-                          {"Buffers..", "buffer_create", 41},     {"Vantreo..", "@@NewKTSObject@@", 27}};
+                          {"Buffers..", "buffer_create", 41},     {"Vantreo..", "@@NewKTSObject@@", 27 + 35}};
   int at = 0;
   for (const Group& g : groups) {
     ASSERT_LT(at, g_Functions.count) << g.label;
@@ -140,6 +141,7 @@ TEST_F(RegistrationTest, GroupsFollowTheirLabelsInTheFixedOrder) {
     at += g.size;
   }
   EXPECT_EQ(g_Functions.count, at) << "no entry outside the known groups";
+  EXPECT_STREQ(g_Functions.entries[at - 35].name, "layer_get_id");
 }
 
 TEST_F(RegistrationTest, CamerasComeFirstAndTheMatricesTakeThe3DSlot) {
