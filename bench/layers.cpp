@@ -65,6 +65,17 @@ struct World {
   }
 };
 
+// One creation each, apart so that scripts/bench-kernels can count their instructions.
+[[gnu::noinline]] CInstance* Kernel_CreateWithoutLayers(int object, int i) {
+  return Instance_CreateDepth(object, (float)(i % 100), (float)(i / 100), 0, nullptr, nullptr);
+}
+[[gnu::noinline]] CInstance* Kernel_CreateAtDepth(int object, int i) {
+  return Instance_CreateDepth(object, (float)(i % 100), (float)(i / 100), 0, nullptr, nullptr);
+}
+[[gnu::noinline]] CInstance* Kernel_CreateOnNamedLayer(int object, int i) {
+  return Instance_CreateLayerByName(object, (float)(i % 100), (float)(i / 100), "Instances", nullptr, nullptr);
+}
+
 // kind 0: at a depth without layers; 1: at a depth with layers; 2: on a named layer.
 void BM_CreateInstances(benchmark::State& state) {
   const int kind = (int)state.range(0);
@@ -78,9 +89,11 @@ void BM_CreateInstances(benchmark::State& state) {
     state.ResumeTiming();
     for (int i = 0; i < kInstances; ++i) {
       if (kind == 2) {
-        Instance_CreateLayerByName(world.object, (float)(i % 100), (float)(i / 100), "Instances", nullptr, nullptr);
+        Kernel_CreateOnNamedLayer(world.object, i);
+      } else if (kind == 1) {
+        Kernel_CreateAtDepth(world.object, i);
       } else {
-        Instance_CreateDepth(world.object, (float)(i % 100), (float)(i / 100), 0, nullptr, nullptr);
+        Kernel_CreateWithoutLayers(world.object, i);
       }
     }
   }
