@@ -511,6 +511,13 @@ void CRoom::UpdateLayers() {
   }
 }
 
+void CRoom::ScrollBackgrounds() {
+  for (CRoomBackground& b : m_backgrounds) {
+    b.x += b.hspeed;
+    b.y += b.vspeed;
+  }
+}
+
 void CRoom::AddEffectLayer(int32_t layerId) {
   for (int i = 0; i < m_effectLayers.count; ++i) {
     if (m_effectLayers.ids[i] == layerId) return;

@@ -186,6 +186,8 @@ class CRoom {
   void ClearInstanceRecords();
   // Once per step: layer offsets scroll, background and sprite elements animate.
   void UpdateLayers();
+  // Once per frame, after the draw: each legacy background moves by its speed.
+  void ScrollBackgrounds();
   // The ids of the layers whose effect is active (no duplicates) and of the sequence
   // elements whose sequence instance runs.
   void AddEffectLayer(int32_t layerId);

@@ -69,6 +69,36 @@ TEST_F(RoomUpkeepTest, SpritesAnimateAndADeactivatedInstanceEndsTheLayersWalk) {
   EXPECT_FLOAT_EQ(sprite->frame, 1.0f);
 }
 
+TEST_F(RoomUpkeepTest, AFreshRoomAndItsBackgroundsScrollingByTheirSpeeds) {
+  CRoom room;
+  EXPECT_EQ(room.m_width, 640);
+  EXPECT_EQ(room.m_height, 480);
+  EXPECT_EQ(room.m_speed, 30);
+  EXPECT_EQ(room.m_colour, 0xC0C0C0u);
+  EXPECT_TRUE(room.m_showColour);
+  EXPECT_FALSE(room.m_persistent);
+  EXPECT_FALSE(room.m_viewsEnabled);
+  for (const CRoomBackground& b : room.m_backgrounds) {
+    EXPECT_FALSE(b.visible);
+    EXPECT_EQ(b.index, -1);
+  }
+  for (const CRoomView& v : room.m_views) {
+    EXPECT_FALSE(v.visible);
+    EXPECT_EQ(v.width, 640);
+    EXPECT_EQ(v.portHeight, 480);
+    EXPECT_EQ(v.borderX, 32);
+    EXPECT_EQ(v.speedY, -1);
+  }
+  EXPECT_EQ(room.m_layers.count, 0);
+  room.m_backgrounds[2].hspeed = 1.5f;
+  room.m_backgrounds[2].vspeed = -2;
+  room.ScrollBackgrounds();
+  room.ScrollBackgrounds();
+  EXPECT_EQ(room.m_backgrounds[2].x, 3);
+  EXPECT_EQ(room.m_backgrounds[2].y, -4);
+  EXPECT_EQ(room.m_backgrounds[1].x, 0);
+}
+
 TEST_F(RoomUpkeepTest, IdListsKeepEffectLayersOnceAndRemoveByMovingTheLast) {
   CRoom* room = Room();
   room->AddEffectLayer(4);
