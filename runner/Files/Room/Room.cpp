@@ -187,8 +187,9 @@ void CRoom::Clear() {
 
 void CRoom::FreeCreatedList() {
   MemFree(m_pCreatedIds);
-  MemFree(m_pCreatedRecords);
-  m_pCreatedIds = m_pCreatedRecords = nullptr;
+  MemFree(m_pCreatedCodes);
+  m_pCreatedIds = nullptr;
+  m_pCreatedCodes = nullptr;
   m_createdCount = 0;
 }
 
@@ -261,7 +262,7 @@ void CRoom::CreateRecordInstances() {
   if (m_instanceRecordCount > 0) {
     FreeCreatedList();
     m_pCreatedIds = (int32_t*)MemAlloc_CodeMain(sizeof(int32_t) * (size_t)m_instanceRecordCount);
-    m_pCreatedRecords = (int32_t*)MemAlloc_CodeMain(sizeof(int32_t) * (size_t)m_instanceRecordCount);
+    m_pCreatedCodes = (CreatedCodes*)MemAlloc_CodeMain(sizeof(CreatedCodes) * (size_t)m_instanceRecordCount);
   }
   for (int i = 0; i < m_instanceRecordCount; ++i) {
     const RoomInstanceRecord& r = m_pInstanceRecords[i];
@@ -284,7 +285,7 @@ void CRoom::CreateRecordInstances() {
     Layer_AddInstance(this, GetLayerFromID(this, Layer_GetInstanceLayerID(this, r.id)), inst);
     LinkNew(inst);
     m_pCreatedIds[m_createdCount] = r.id;
-    m_pCreatedRecords[m_createdCount++] = i;
+    m_pCreatedCodes[m_createdCount++] = CreatedCodes{r.creationCode, r.preCreateCode};
   }
   m_tileCount = 0;
   SetTileCapacity(m_tileRecordCount);

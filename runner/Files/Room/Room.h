@@ -226,9 +226,14 @@ class CRoom {
   int m_tileRecordCount = 0;
   bool m_ownsRecords = false;
   // Ids of the instances made from the records when the room started, in order, and
-  // the record each came from.
+  // the code positions of the record each came from: copies, since the creation codes
+  // that run meanwhile may change the template's records.
+  struct CreatedCodes {
+    int32_t creationCode;
+    int32_t preCreateCode;
+  };
   int32_t* m_pCreatedIds = nullptr;
-  int32_t* m_pCreatedRecords = nullptr;
+  CreatedCodes* m_pCreatedCodes = nullptr;
   int m_createdCount = 0;
   // The legacy tiles of a running room.
   RoomTile* m_pTiles = nullptr;

@@ -215,11 +215,11 @@ void PerformCreation(CRoom* room) {
       continue;
     }
     if (inst->m_instFlags & (INSTFLAG_DESTROYED | INSTFLAG_DESTROY_DEFERRED)) continue;
-    const RoomInstanceRecord& record = room->m_pInstanceRecords[room->m_pCreatedRecords[k]];
+    const CRoom::CreatedCodes codes = room->m_pCreatedCodes[k];
     Perform_Event_Object(inst, inst, inst->object_index, EVENT_PRE_CREATE, 0);
-    RunCode(inst, record.preCreateCode);
+    RunCode(inst, codes.preCreateCode);
     Perform_Event_Object(inst, inst, inst->object_index, EVENT_CREATE, 0);
-    RunCode(inst, record.creationCode);
+    RunCode(inst, codes.creationCode);
     inst->m_instFlags |= INSTFLAG_CREATED;
   }
   room->ClearCreatedList();

@@ -175,6 +175,24 @@ TEST_F(RoomLifeTest, ARestartLetsThePersistentInstancesOfTheEarlierGameGo) {
   EXPECT_EQ(Trace(), (Lines{"keeper:3.0@keeper"}));
 }
 
+// A creation code that adds records to the template of the room being started.
+void AddRecords(QXObjectBase* self, QXObjectBase*) {
+  Note("code " + std::to_string(static_cast<CInstance*>(self)->id));
+  for (int i = 0; i < 20; ++i) Room_Data(g_CurrentRoomIndex)->AddInstanceRecord(0, 0, 0);
+}
+
+TEST_F(RoomLifeTest, CreationCodesMayChangeTheTemplatesRecordsWhileTheRoomStarts) {
+  const int o = world.AddObject("o");
+  world.Link();
+  const int grow = AddCode("kts_Room_first_Grow", AddRecords);
+  const int pre = AddCode("kts_Room_first_PreCreate", PreCode);
+  AddRoom("first", {{o, 100001, grow}, {o, 100002, -1, pre}});
+  Order({0});
+  StartGame();
+  EXPECT_EQ(Trace(), (Lines{"code 100001", "precode 100002"}));
+  EXPECT_EQ(Room_Data(0)->m_instanceRecordCount, 22);
+}
+
 // Places an instance element for the id on a new named layer of the template.
 CLayer* LayerWith(int room, int32_t depth, const char* name, int32_t id) {
   CLayer* layer = AddLayer(Room_Data(room), depth, name);
