@@ -36,6 +36,7 @@
 #include "Files/Object/ObjectLists.h"
 #include "Files/Object/SpatialIndex.h"
 #include "Files/Path/Path.h"
+#include "Files/Room/Layer.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/Async.h"
 #include "Files/Run/ChunkDispatch.h"
@@ -115,6 +116,7 @@ const StateCheck kStates[] = {
     {"CameraState", [] { return g_Camera == CameraState(); }},
     {"MatrixBuiltinState", [] { return g_MatrixBuiltins == MatrixBuiltinState(); }},
     {"ViewTableState", [] { return g_ViewTable == ViewTableState{}; }},
+    {"LayerState", [] { return g_Layer == LayerState{}; }},
 };
 
 void Step(QXObjectBase* self, QXObjectBase* other) {
@@ -141,6 +143,12 @@ TEST_F(ResetTest, AfterFramesEveryStateIsFreshAgain) {
   world.Link();
   AddRoom("first", {{o, 100001}, {o, 100002}}, AddCode("kts_Room_first", Step));
   AddRoom("second", {});
+  // The first instance starts on a named layer and takes its name to the second room,
+  // which makes a layer of it; the second one goes on a layer made for its depth.
+  CLayer* heroes = AddLayer(Room_Data(0), 40, "Heroes");
+  auto* element = static_cast<CLayerInstanceElement*>(LayerElementPool_Alloc(LAYER_ELEMENT_INSTANCE));
+  element->instanceId = 100001;
+  AddLayerElement(Room_Data(0), heroes, element, false);
   const int32_t order[] = {0, 1};
   Room_SetOrder(order, 2);
   StartGame();
@@ -153,6 +161,9 @@ TEST_F(ResetTest, AfterFramesEveryStateIsFreshAgain) {
   }
   ASSERT_TRUE(g_FrameLoop.running);
   ASSERT_EQ(g_Room.currentIndex, 1);
+  const CLayer* carried = GetLayerFromName(g_Room.current, "Heroes");
+  ASSERT_NE(carried, nullptr);
+  ASSERT_EQ(carried->elements.count, 1);
 
   // What the frames do not reach. First a struct nothing holds: the collection gives
   // it to the pool of reusable objects (a headless command line, below, stops that).
@@ -194,6 +205,12 @@ TEST_F(ResetTest, AfterFramesEveryStateIsFreshAgain) {
   CreateDefaultCamera();
   g_MatrixBuiltins.lights.ambient = 0x404040;
   View_SetPort(0, 0, 0, 640, 480, 0, 0, 640, 480, 0, -1, 0);
+  Layer_SetMaxLoadedID(40);
+  g_Layer.targetRoom = 0;
+  g_Layer.forcedDepth = true;
+  g_Layer.forcedDepthValue = 12;
+  g_Layer.tilemapMask = 0xFF;
+  Layer_EnsureScriptInstance();
   {
     // Text conversion keeps its guard set's storage.
     RValueHolder array;

@@ -272,7 +272,7 @@ constexpr int LAYER_POOL_COUNT = 10;
 struct LayerState {
   int32_t largestLoadedId = 0;  // the largest layer id read from the game data
   int32_t lastLayerId = 0;      // the last layer id handed out
-  int32_t nextElementId = 0;    // never reset: element ids are not reused
+  int32_t nextElementId = 0;    // not reset between rooms: element ids are not reused
   int32_t targetRoom = -1;      // the room the layer built-ins act on; -1 the current room
   bool initialised = false;
   uint32_t tilemapMask = 0x7FFFFFFF;  // the runner-wide tilemap mask

@@ -1,7 +1,8 @@
 #pragma once
 // The layer tests' world: the mini world's objects and room under the current runtime
-// (rooms use layers), the layer system started afresh, the layer built-ins registered
-// and called by name as compiled code calls them, and the console's lines collected.
+// (rooms use layers), the layer built-ins registered and called by name as compiled
+// code calls them, and the console's lines collected. The runner's reset after each
+// test puts the layer system back, pools and counters included.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include "Files/Run/GameFile.h"
 #include "fixtures/MiniWorld.h"
 #include "fixtures/Raised.h"
+#include "fixtures/RunnerTest.h"
 
 namespace layertest {
 
@@ -32,7 +34,7 @@ inline RValue Real(double d) {
 // What a value is, for readable failures: "-1", "[ 3,4 ]", "\"name\"", "undefined".
 inline std::string Show(const RValue& v) {
   char text[64];
-  switch (v.kind & KIND_MASK) {
+  switch (RValue_Kind(v)) {
     case VALUE_REAL:
       std::snprintf(text, sizeof(text), "%.9g", v.val);
       return text;
@@ -46,29 +48,24 @@ inline std::string Show(const RValue& v) {
     case VALUE_UNDEFINED:
       return "undefined";
     default:
-      std::snprintf(text, sizeof(text), "kind %u", v.kind & KIND_MASK);
+      std::snprintf(text, sizeof(text), "kind %u", RValue_Kind(v));
       return text;
   }
 }
 
-class LayerTest : public ::testing::Test {
+class LayerTest : public kwtest::RunnerTest {
  protected:
   LayerTest() {
-    m_savedModern = g_GameFile.modernRuntime;
     g_GameFile.modernRuntime = true;
-    Layer_ResetState();
     RValue_InitUndefined(&m_result);
     Log().clear();
     Console_SetLogCallback([](const char* text) { Log().push_back(text); });
-    Function_FreeTable();
     Layer_RegisterFunctions();
   }
   ~LayerTest() override {
     RValue_DestroyNoThrow(&m_result);
     for (RValue& s : m_strings) RValue_DestroyNoThrow(&s);
     Console_SetLogCallback(nullptr);
-    Function_FreeTable();
-    g_GameFile.modernRuntime = m_savedModern;
   }
 
   CRoom* Room() { return &world.Room(); }
@@ -127,9 +124,6 @@ class LayerTest : public ::testing::Test {
   kwtest::MiniWorld world;
   RValue m_result;
   std::deque<RValue> m_strings;
-
- private:
-  bool m_savedModern = false;
 };
 
 }  // namespace layertest

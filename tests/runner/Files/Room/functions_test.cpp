@@ -34,9 +34,9 @@ TEST_F(LayerBuiltins, IdsAtADepthListOnlyTheLayersNotMadeForADepth) {
   EXPECT_EQ(Text("layer_get_id_at_depth", {Real(7)}), "[ " + a + "," + b + " ]");
   EXPECT_EQ(Text("layer_get_all", {}), "[ " + a + "," + b + " ]");
   EXPECT_EQ(ErrorOf("layer_get_id_at_depth", {}), "layer_get_id_at_depth() - takes a single argument");
-  g_fSuppressErrors = true;
+  g_Error.suppressErrors = true;
   EXPECT_EQ(Text("layer_get_id_at_depth", {}), "[ -1 ]");
-  g_fSuppressErrors = false;
+  g_Error.suppressErrors = false;
 }
 
 TEST_F(LayerBuiltins, AStringIsANameAndAnythingElseAnId) {
@@ -163,14 +163,14 @@ TEST_F(LayerBuiltins, ADepthChangeMovesTheLayerAndQueuesItsInstances) {
   CLayer* layer = AddLayer(Room(), 10, "a");
   AddLayer(Room(), 30, "b");
   CInstance* inst = Room()->CreateInstanceOnLayer(0, 0, layer, thing);
-  InstanceArray_Free(&g_PendingDepth);
+  InstanceArray_Free(&g_Instances.pendingDepth);
   Text("layer_depth", {Str("a"), Real(40)});
   EXPECT_EQ(Order(Room()), (std::vector<std::string>{"b", "a"}));
   EXPECT_EQ(inst->depth, 40);
-  EXPECT_EQ(g_PendingDepth.count, 1);
+  EXPECT_EQ(g_Instances.pendingDepth.count, 1);
   Text("layer_depth", {Str("a"), Real(41)});
-  EXPECT_EQ(g_PendingDepth.count, 1);
-  InstanceArray_Free(&g_PendingDepth);
+  EXPECT_EQ(g_Instances.pendingDepth.count, 1);
+  InstanceArray_Free(&g_Instances.pendingDepth);
 }
 
 TEST_F(LayerBuiltins, TheTargetRoomAndTheForcedDepth) {

@@ -12,7 +12,7 @@ class InstanceLayerTest : public LayerTest {
   int thing = world.AddObject("thing");
   void SetUp() override { world.Link(); }
   CInstance* AtDepth(float depth) {
-    CInstance* inst = new CInstance(0, 0, ++g_LastInstanceId, thing, true);
+    CInstance* inst = new CInstance(0, 0, ++g_Room.lastInstanceId, thing, true);
     inst->depth = depth;
     Room()->AddInstance(inst);
     return inst;
@@ -21,7 +21,7 @@ class InstanceLayerTest : public LayerTest {
   // Sets the depth as scripts do and lets the deferred changes move the instance.
   void SetDepth(CInstance* inst, float depth) {
     inst->depth = depth;
-    InstanceArray_Append(&g_PendingDepth, inst);
+    InstanceArray_Append(&g_Instances.pendingDepth, inst);
     Instance_ApplyDeferredChanges();
   }
 };
@@ -115,7 +115,7 @@ TEST_F(InstanceLayerTest, DeactivatedInstancesKeepTheirElementsAtTheEnd) {
   // Put on a layer while on the deactivated list: at the end.
   second->Deactivate();
   Room()->ApplyPendingActivations();
-  CInstance* third = new CInstance(0, 0, ++g_LastInstanceId, thing, true);
+  CInstance* third = new CInstance(0, 0, ++g_Room.lastInstanceId, thing, true);
   Room()->AddInstance(third);
   RemoveInstanceFromLayer(Room(), third);
   third->Deactivate();

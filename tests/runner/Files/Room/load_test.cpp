@@ -20,13 +20,10 @@ class RoomLoadTest : public GameFileFixture {
  protected:
   void SetUp() override {
     GameFileFixture::SetUp();
-    Layer_ResetState();
     Room_RegisterChunkReader();
   }
   void TearDown() override {
     Chunk_RegisterReader("ROOM", nullptr);
-    Room_DeleteAll();
-    Layer_ResetState();
     GameFileFixture::TearDown();
   }
   bool Load(const gamedata::GameData& g) {
@@ -223,7 +220,7 @@ TEST_F(RoomLoadTest, LayersAreReadWithTheirElementsInDepthOrder) {
   EXPECT_EQ(size.numbers[0], -2.5f);
   EXPECT_EQ(size.numbers[1], 4.0f);
   EXPECT_STREQ(params->entries[2].name, "texture");  // the .png one is left out entirely
-  EXPECT_EQ(params->entries[2].kind, LAYER_PARAM_TEXTURES);
+  EXPECT_EQ(params->entries[2].valueType, LAYER_PARAM_TEXTURES);
   EXPECT_STREQ(params->entries[2].texts[0], "noise");
 }
 

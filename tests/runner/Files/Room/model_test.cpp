@@ -110,12 +110,12 @@ CLayer* s_layer = nullptr;
 int s_thing = -1;
 void CreateOnSameLayer(QXObjectBase* self, QXObjectBase*) {
   kwtest::MiniWorld::Trace(self, nullptr);
-  g_pCurrentRoom->CreateInstanceOnLayer(0, 0, s_layer, s_thing);
+  g_Room.current->CreateInstanceOnLayer(0, 0, s_layer, s_thing);
 }
 int32_t s_deleteId = -1;
 void DeleteTheLayer(QXObjectBase* self, QXObjectBase*) {
   kwtest::MiniWorld::Trace(self, nullptr);
-  Layer_Delete(g_pCurrentRoom, s_deleteId);
+  Layer_Delete(g_Room.current, s_deleteId);
 }
 
 TEST_F(ModelTest, DeletingALayerWhoseDestroyEventsRefillItEnds) {

@@ -100,7 +100,6 @@ TEST_F(StorageTest, TheTargetRoomFallsBackToTheCurrentRoom) {
   const int index = Room_Add(other);
   g_Layer.targetRoom = index;
   EXPECT_EQ(Layer_GetTargetRoom(), other);
-  Room_DeleteAll();
 }
 
 TEST_F(StorageTest, LayerIdsFollowTheLargerCounter) {

@@ -178,7 +178,7 @@ TEST_F(RoomLifeTest, ARestartLetsThePersistentInstancesOfTheEarlierGameGo) {
 // A creation code that adds records to the template of the room being started.
 void AddRecords(QXObjectBase* self, QXObjectBase*) {
   Note("code " + std::to_string(static_cast<CInstance*>(self)->id));
-  for (int i = 0; i < 20; ++i) Room_Data(g_CurrentRoomIndex)->AddInstanceRecord(0, 0, 0);
+  for (int i = 0; i < 20; ++i) Room_Data(g_Room.currentIndex)->AddInstanceRecord(0, 0, 0);
 }
 
 TEST_F(RoomLifeTest, CreationCodesMayChangeTheTemplatesRecordsWhileTheRoomStarts) {
