@@ -30,6 +30,7 @@
 #include "Files/Function/Function_Date.h"
 #include "Files/Function/Function_Maths.h"
 #include "Files/Function/Function_Misc.h"
+#include "Files/Function/Function_Sound.h"
 #include "Files/Function/Function_TimeSource.h"
 #include "Files/Background/Background.h"
 #include "Files/Graphics/Camera.h"
@@ -225,6 +226,7 @@ bool InitSteps() {
   }
   Step("Run_Start");
   Run_Start();
+  Audio_PostSystemStatus();
   return true;
 }
 }  // namespace
@@ -306,6 +308,7 @@ void InitKTSFunctions() {
   Step("DS..");
   InitDataStructureFunctions();
   Step("Sound..");
+  Audio_RegisterFunctions();
   Step("Physics..");
   Step("Gamepad..");
   Step("Buffers..");

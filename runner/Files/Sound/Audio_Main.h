@@ -12,7 +12,7 @@
 #include "Files/Run/PointerArray.h"
 
 class CNoise;
-struct AudioBus;
+class AudioBus;
 struct CEmitter;
 class EndOfPlaybackManager;
 class COggAudio;
@@ -86,6 +86,10 @@ class CNoise {
   void Setup(int soundId, float priority, bool loop, float gain, float offset, float pitch, int listenerMask,
              CEmitter* emitter, int kind);
   void ConfigureSource(const struct AudioPlayParams& params);
+  // Loop points of a playing voice (active, not stopping, with a source), clamped to
+  // the sound and sent to its source or stream.
+  void SetLoopStart(double seconds);
+  void SetLoopEnd(double seconds);
 
   bool active = false;
   int32_t stopping = 0;  // 1..3 while a soft stop counts

@@ -38,6 +38,20 @@ class COggAudio {
   // Ends every streaming thread and closes every channel.
   void StopAll();
 
+  // Sync groups: tracks played in lock-step on one timeline. A group is a slot index;
+  // an empty or unknown slot is ignored (queries answer false, the position -1).
+  int CreateSyncGroup(bool looping);
+  void DestroySyncGroup(int group);
+  void StartSyncGroup(int group);
+  void StopSyncGroup(int group);
+  void PauseSyncGroup(int group);
+  void ResumeSyncGroup(int group);
+  double GetSyncGroupTrackPos(int group);
+  bool IsSyncGroupPlaying(int group);
+  bool IsSyncGroupPaused(int group);
+  // The group the debug overlay shows (-1: none).
+  void SetDebugSyncGroup(int group);
+
   int ThreadCount() const { return m_threadCount; }
   // Test access: whether a slot's channel is active (a play requested and not ended).
   bool ChannelActive(int slot);

@@ -568,6 +568,14 @@ void alSourceBus(int name, AudioBus* bus) {
   if (ALsource* s = QXOpenAL_FindSource(l.ctx, name)) s->bus = bus;
 }
 
+void QXOpenAL_ReplaceBus(AudioBus* from, AudioBus* to) {
+  ContextLock l;
+  if (!l.ctx || !from) return;
+  for (ALsource* s = l.ctx->firstSource; s; s = s->next) {
+    if (s->bus == from) s->bus = to;
+  }
+}
+
 // --- buffers -----------------------------------------------------------------------------------
 
 void alGenBuffers(int n, int* names) {

@@ -17,7 +17,7 @@
 
 struct ALCcontext;
 struct ALCdevice_struct;
-struct AudioBus;
+class AudioBus;
 
 // --- codes -------------------------------------------------------------------------------------
 
@@ -158,6 +158,8 @@ void alGetSourcef(int name, int parameter, float* out);
 void alGetSourcei(int name, int parameter, int* out);
 void alSourceListenerMask(int name, int mask);
 void alSourceBus(int name, AudioBus* bus);
+// Every source of the current context on bus `from` moves to `to` (a bus being freed).
+void QXOpenAL_ReplaceBus(AudioBus* from, AudioBus* to);
 // The mask the next alSourcePlay gives its source.
 void alSetPlayListenerMask(int mask);
 

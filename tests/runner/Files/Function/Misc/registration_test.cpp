@@ -133,7 +133,8 @@ TEST_F(RegistrationTest, GroupsFollowTheirLabelsInTheFixedOrder) {
                           {"Math..", "is_bool", 177},              {"File..", "http_get", 6},
                           {"3D..", "matrix_get", 24},              {"Misc..", "event_inherited", 110},
                           {"Time..", "time_source_create", 21},   {"DS..", "ds_set_precision", 137},
-                          {"Buffers..", "buffer_create", 41},     {"Vantreo..", "@@NewKTSObject@@", 27 + 35}};
+                          {"Sound..", "MCI_command", 116},        {"Buffers..", "buffer_create", 41},
+                          {"Vantreo..", "@@NewKTSObject@@", 27 + 35}};
   int at = 0;
   for (const Group& g : groups) {
     ASSERT_LT(at, g_Functions.count) << g.label;
