@@ -72,7 +72,8 @@ void AppendEmitter(AudioBus* bus, CEmitter* e) {
 // --- properties ---------------------------------------------------------------------------
 
 // The prototype lives as long as some bus marks it; with no bus left the collector may
-// have freed it, and the next bus makes a new one.
+// have freed it, and the next bus makes a new one. A new manager makes a new one too:
+// the variable names its members are keyed by may have been rebuilt since.
 QXObjectBase* s_prototype = nullptr;
 std::atomic<int> s_liveBuses{0};
 
@@ -132,10 +133,11 @@ void GetEffects(QXObjectBase* target, QXObjectBase*, RValue* result, int, RValue
   }
 }
 
-void SetEffects(QXObjectBase* target, QXObjectBase*, RValue*, int argc, RValue* args) {
+// Setters get the value in args[0] and the index in args[1].
+void SetEffects(QXObjectBase* target, QXObjectBase*, RValue*, int, RValue* args) {
   AudioBus* bus = Self(target);
   if (!bus) return;
-  const int32_t index = argc > 1 ? IndexArg(&args[1]) : ARRAY_INDEX_NO_INDEX;
+  const int32_t index = IndexArg(&args[1]);
   if (index == ARRAY_INDEX_NO_INDEX) {
     ReportRuntimeError("Cannot overwrite AudioBus.effects - access elements by index.");
     return;
@@ -275,6 +277,7 @@ void AudioBus::Process(int32_t channels, int32_t frames) {
 // --- the manager -----------------------------------------------------------------------------
 
 AudioBusManager* AudioBusManager::Create() {
+  s_prototype = nullptr;
   AudioBusManager* m = new AudioBusManager();
   {
     BusLockScope lock;
