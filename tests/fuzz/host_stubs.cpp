@@ -14,6 +14,7 @@
 #include "Files/Graphics_API/VertexBatch.h"
 #include "Files/IO/IO.h"
 #include "Files/Run/GameFile.h"
+#include "Files/Variable/GlobalVariables.h"
 #include "RunnerMain.h"
 #include "Window.h"
 #include "host/HostAudio.h"
@@ -57,6 +58,11 @@ bool Window_TakePauseRequest() { return false; }
 void ProcessMessages() {}
 void InitKTSFunctions() {}
 const char* Exe_GetPath() { return ""; }
+
+// The built-in variables are not compiled: the audio core's main bus is published into
+// a record of their state that nobody reads.
+GlobalVariableState::GlobalVariableState() {}
+GlobalVariableState g_GlobalVars;
 
 // No sound card: the runner's null device plays.
 bool Host_AudioOpenOutput(HostAudioOutputCallback, void*, HostAudioFormat*) { return false; }
