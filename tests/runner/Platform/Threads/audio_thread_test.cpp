@@ -10,7 +10,11 @@
 #include <thread>
 #include <vector>
 
+#include "Files/Code/GC.h"
+#include "Files/Code/GCInternal.h"
 #include "Files/Sound/Audio.h"
+#include "Files/Sound/Audio_Bus.h"
+#include "Files/Sound/Audio_Emitter.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/QXOpenAL/QXOpenAL_Internal.h"
 #include "fixtures/AudioWorld.h"
@@ -111,4 +115,39 @@ TEST(AudioThreadTest, AStreamDecodesOnItsThreadWhileTheGameThreadWatchesAndStops
     return !v->active;
   }));
 }
+
+TEST(AudioThreadTest, BusesChangeAndAreFreedByTheCollectorThreadWhileTheMixerMixes) {
+  g_GCFlags.threadedSweep = true;
+  GC_CreateGlobals();
+  GC_StartThread();
+  {
+    kwtest::AudioWorld world(true);
+    world.Init();
+    std::vector<std::vector<uint8_t>> keep;
+    const int sound = AddWav(keep, 48000);
+    const int e = Audio_CreateEmitter();
+    for (int round = 0; round < 20; ++round) {
+      AudioBus* bus = g_pAudioBusManager->CreateBus();
+      bus->gain.SetGain(0.5f);
+      Audio_SetEmitterBus(e, bus);
+      AudioPlayParams p;
+      p.InitOnEmitter(e, sound, 0, false);
+      ASSERT_GT(p.Play(), 0);
+      for (int i = 0; i < 3; ++i) {
+        world.Tick();
+        bus->bypass.store(i == 1);
+        g_pAudioBusManager->MainBus()->gain.SetGain(i == 2 ? 0.5f : 1.0f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      // Kept while its emitter is on it; freed on the collector's thread once it is not.
+      GC_CollectAll();
+      EXPECT_EQ(Audio_GetEmitterBus(e), bus);
+      Audio_BusClearEmitters(bus);
+      GC_CollectAll();
+      GC_ApplyDeferredReleases();
+    }
+    for (int32_t i = 0; i < g_pAudioBusManager->busCount; ++i) EXPECT_EQ(g_pAudioBusManager->buses[i], nullptr);
+  }
+}
+
 }  // namespace
