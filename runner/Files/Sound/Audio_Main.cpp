@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "Files/Buffer/Buffer_Table.h"
 #include "Files/Code/Console.h"
 #include "Files/Code/Property.h"
 #include "Files/Code/QXObjectBase.h"
@@ -92,6 +93,15 @@ cAudio_Sound::~cAudio_Sound() {
   MemFree(fileName);
   MemFree(streamPath);
   if (deviceBuffer > 0 && alIsBuffer(deviceBuffer)) alDeleteBuffers(1, &deviceBuffer);
+  if (sourceBufferObject) Buffer_ReleaseUser(sourceBufferObject);
+}
+
+void cAudio_Sound::ResolveStreamPath() {
+  if (!streamed || streamPath || !fileName) return;
+  char path[1024];
+  if (LoadSave_BundlePath(path, sizeof path, fileName) == 0 && path[0] && LoadSave_BundleFileExists(fileName)) {
+    streamPath = MemoryManager_StrDup(path);
+  }
 }
 
 void CEmitter::AddVoice(CNoise* voice) {
@@ -252,12 +262,7 @@ bool cAudio_Sound::Start(CNoise* voice) {
     alSourcePlay(Audio_SourceName(voice->sourceIndex));
     ok = true;
   } else if (IsOgg()) {
-    if (streamed && !streamPath) {
-      char path[1024];
-      if (LoadSave_BundlePath(path, sizeof path, fileName) == 0 && path[0] && LoadSave_BundleFileExists(fileName)) {
-        streamPath = MemoryManager_StrDup(path);
-      }
-    }
+    ResolveStreamPath();
     ok = g_Audio.ogg && g_Audio.ogg->PlaySound(this, voice, -1) != -1;
   } else if (deviceBuffer > 0) {
     alBufferName(deviceBuffer, fileName);
@@ -759,6 +764,7 @@ void Audio_Reset() {
   delete g_Audio.ogg;
   g_Audio.ogg = nullptr;
   g_OggPollOnGameThread = false;
+  Audio_FreeRecorders();
   AudioGroup::FreeAll();
   ClearVoices();
   g_Audio.emitters.Clear();

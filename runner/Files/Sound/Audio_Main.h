@@ -51,6 +51,9 @@ class cAudio_Sound {
   bool Start(CNoise* voice);
   // Played by the Ogg player (streamed or compressed).
   bool IsOgg() const { return streamed || compressed; }
+  // A streamed sound without a stream path maps its file name into the program folder
+  // and keeps that path when the file is there.
+  void ResolveStreamPath();
 
   char* fileName = nullptr;
   GainRamp gain;
@@ -59,6 +62,8 @@ class cAudio_Sound {
   double loopEnd = 0;
   const uint8_t* audioData = nullptr;  // an AUDO entry: u32 byte length, then the bytes
   int32_t sourceBuffer = -1;
+  // A buffer sound's script buffer, on which it holds a user reference while it lives.
+  class IBuffer* sourceBufferObject = nullptr;
   int32_t audioDataIndex = -1;
   int32_t deviceBuffer = 0;
   bool streamed = false;
