@@ -422,9 +422,16 @@ void QXOpenAL_SpatialiseSource(const ALsource* src, const ALCcontext* ctx, const
 void ALCdevice_Mix(ALCdevice_struct* device, void* out, int frames) {
   ALCcontext* ctx = g_QXOpenAL.current.load();
   AudioBusManager* buses = g_pAudioBusManager;
-  if (!ctx || !buses || !buses->MainBus() || frames <= 0) return;
+  if (!ctx || !buses || frames <= 0) return;
   AudioBus_Lock();
   Mutex_Lock(&ctx->lock);
+  // The collector may free the main bus before the manager goes (the runner's reset):
+  // asked again under the lock.
+  if (!buses->MainBus()) {
+    Mutex_Unlock(&ctx->lock);
+    AudioBus_Unlock();
+    return;
+  }
   const int outCh = device->outputChannels;
 
   static thread_local std::vector<ALsource*> playing;
