@@ -21,6 +21,7 @@
 #include "Files/Run/GameFile.h"
 #include "Files/Run/Options.h"
 #include "Files/Run/TimeSource.h"
+#include "Files/Sound/Audio_Emitter.h"
 #include "Files/Support/Support_Data_Structures.h"
 #include "Platform/MemoryManager.h"
 #include "host/HostProcess.h"
@@ -106,7 +107,8 @@ void ResourceCounts(QXObjectBase* out, bool quiet) {
   tables[4].count = DsPriority_CountInUse(&tables[4].highest, &tables[4].slots);
   tables[5].count = DsStack_CountInUse(&tables[5].highest, &tables[5].slots);
   MPGrid_Count(&tables[6].count, &tables[6].highest, &tables[6].slots);
-  // Buffers, audio emitters and particles join the counts with their tables.
+  Audio_CountEmitters(&tables[8].count, &tables[8].highest, &tables[8].slots);
+  // Buffers and particles join the counts with their tables.
   char name[64];
   for (const Table& t : tables) {
     std::snprintf(name, sizeof name, "%sCount", t.prefix);
