@@ -79,7 +79,9 @@ class BusTest : public kwtest::RunnerTest {
       made.push_back(effect);
       return effect;
     };
-    kwtest::Fakes().AudioEffectStruct_ForgetInstance = [this](QXObjectBase*, AudioEffect* e) { forgotten.push_back(e); };
+    kwtest::Fakes().AudioEffectStruct_ForgetInstance = [this](QXObjectBase*, AudioEffect* e) {
+      forgotten.push_back(e);
+    };
   }
   AudioBus* Main() { return g_pAudioBusManager->MainBus(); }
   // A property read as scripts read it (no index: the whole property).

@@ -154,8 +154,9 @@ TEST_F(SoundBuiltinTest, WithNoAudioAlmostEveryBuiltInLeavesItsResultUndefined) 
 TEST_F(SoundBuiltinTest, PlayBuiltInsNeedTheirArgumentsAndReadOptionalsFromTheLast) {
   const int s = world.AddSound(48000 * 4);
   EXPECT_EQ(ErrorOf("audio_play_sound", {Real(s), Real(0)}), "audio_play_sound requires at least 3 arguments");
-  EXPECT_EQ(ErrorOf("audio_play_sound_at", {Real(s), Real(0), Real(0), Real(0), Real(1), Real(2), Real(3), Bool(false)}),
-            "audio_play_sound_at requires at least 9 arguments");
+  EXPECT_EQ(
+      ErrorOf("audio_play_sound_at", {Real(s), Real(0), Real(0), Real(0), Real(1), Real(2), Real(3), Bool(false)}),
+      "audio_play_sound_at requires at least 9 arguments");
   EXPECT_EQ(ErrorOf("audio_play_sound_on", {Real(0), Real(s), Bool(false)}),
             "audio_play_sound_on requires at least 4 arguments");
   // With errors suppressed nothing plays and the result stays undefined.
