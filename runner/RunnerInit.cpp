@@ -49,6 +49,7 @@
 #include "Files/Object/SpatialIndex.h"
 #include "Files/Motion/MotionPlanning.h"
 #include "Files/Networking/Http.h"
+#include "Files/Networking/Network.h"
 #include "Files/Path/Path.h"
 #include "Files/Room/Layer.h"
 #include "Files/Room/Room.h"
@@ -314,6 +315,7 @@ void InitKTSFunctions() {
   Step("Buffers..");
   InitBufferFunctions();
   Step("Networking..");
+  InitNetworkFunctions();
   Step("Shaders..");
   Step("Vantreo..");
   JSLanguage_Register();
@@ -351,6 +353,8 @@ void Runner_Shutdown() {
     Code_FreeTable();
     Code_FreeLocalNames();
     Audio_Quit();
+    // Reliable-UDP records hold buffers of the table: they go first.
+    Network_Reset();
     Async_Clear();
     Buffer_AsyncReset();
     BufferTable_Reset();
@@ -447,6 +451,7 @@ void Runner_ResetAll() {
     MotionPlanning_ResetState();
     Path_FreeAll();
     Code_ResetState();
+    Network_Reset();
     Async_Clear();
     Buffer_AsyncReset();
     BufferTable_Reset();

@@ -9,3 +9,13 @@ void Debug_OnRoomChange();
 void Debug_NetworkTick();
 // The marking step: the values a debugger watches join the generation's roots.
 void Debug_AddGCRoots(int generation);
+
+// The hooks of debugger connections accepted by a debugger server.
+class qxSocket;
+class IBuffer;
+// One packet that starts with the debugger header {0xBE11C0DE, 44, length}.
+void Debug_ProcessPacket(qxSocket* connection, IBuffer* buffer, const unsigned char* packet, int length);
+void Debug_CloseSocket();
+void Debug_SetConnected(bool connected);
+void Debug_SetPaused(bool paused);
+void Debug_ResetSession();

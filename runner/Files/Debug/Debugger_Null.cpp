@@ -6,3 +6,8 @@
 [[gnu::weak]] void Debug_OnRoomChange() {}
 [[gnu::weak]] void Debug_NetworkTick() {}
 [[gnu::weak]] void Debug_AddGCRoots(int) {}
+[[gnu::weak]] void Debug_ProcessPacket(qxSocket*, IBuffer*, const unsigned char*, int) {}
+[[gnu::weak]] void Debug_CloseSocket() {}
+[[gnu::weak]] void Debug_SetConnected(bool) {}
+[[gnu::weak]] void Debug_SetPaused(bool) {}
+[[gnu::weak]] void Debug_ResetSession() {}
