@@ -5,8 +5,12 @@
 #include <vector>
 
 #include "Files/Code/CallFrame.h"
+#include "Files/Networking/Network.h"
+#include "Files/Networking/qxSocket.h"
+#include "Files/Run/Async.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/RoomChange.h"
+#include "host/HostSocket.h"
 #include "runner/Files/Run/Step/StepWorld.h"
 
 namespace {
@@ -59,15 +63,33 @@ TEST_F(StepOrderTest, EveryStageRunsInItsPlace) {
   g_IO.current.x[0] = -45;
   g_IO.current.y[0] = 15;
 
+  // A datagram waits on a UDP socket: the network stage queues its event, which shows
+  // in the list between Begin Step and the time lines.
+  g_Network.bindAddress = 0x7F000001;
+  const int h = SocketTable_Alloc();
+  qxSocket* udp = new qxSocket(eSocketType_udp);
+  udp->id = h;
+  udp->recvBuffer.Reserve(65536);
+  g_Network.table[h].socket = udp;
+  ASSERT_GE(udp->CreateHandle(), 0);
+  ASSERT_EQ(udp->Bind(0), 0);
+  const int sender = Host_SocketCreate(false);
+  ASSERT_EQ(Host_SocketSendTo(sender, "x", 1, HostSocketAddress{0x7F000001, Host_SocketLocalPort(udp->handle)}), 1);
+  Host_SocketClose(sender);
+
   kwtest::SubsystemFakes& fake = kwtest::Fakes();
   fake.Sequence_PerformEvent = [](int type, int subtype) {
+    if (type == EVENT_STEP && subtype == EVENT_STEP_BEGIN && Async_PendingCount() != 1) Note("network too early");
     Note("seq " + std::to_string(type) + "." + std::to_string(subtype));
   };
-  fake.Network_Process = [] { Note("network"); };
   fake.ParticleSystems_UpdateAll = [] { Note("particles"); };
   fake.TimeLine_MomentCount = [](int) { return 1; };
   fake.TimeLine_MomentTime = [](int, int) { return 0.0; };
-  fake.Perform_TimelineMoment = [](CInstance*, int, int moment) { Note("timeline " + std::to_string(moment)); };
+  fake.Perform_TimelineMoment = [](CInstance*, int, int moment) {
+    // The HTTP result posted below and the datagram's event.
+    if (Async_PendingCount() == 2) Note("network");
+    Note("timeline " + std::to_string(moment));
+  };
   fake.Joystick_GetPos = [](int joystick) { return joystick == 0; };
   fake.Joystick_GetPosEx = [](int, LegacyJoystickState* s) {
     *s = LegacyJoystickState{0, 32768, 0};
@@ -95,7 +117,7 @@ TEST_F(StepOrderTest, EveryStageRunsInItsPlace) {
   Run_Step();
   EXPECT_EQ(Trace(), (Lines{"o:8.65@o",   // Draw 65 on request
                             "o:7.7@o",    // animation end (one frame: every step)
-                            "seq 3.1",    "o:3.1@o",  // Begin Step
+                            "seq 3.1",    "o:3.1@o",  // Begin Step (nothing from the network yet)
                             "network",    "timeline 0", "timesource",
                             "o:2.0@o",    // alarm 0
                             "o:5.65@o",   // keyboard
@@ -105,6 +127,7 @@ TEST_F(StepOrderTest, EveryStageRunsInItsPlace) {
                             "o:7.8@o",    // end of path, in the motion stage
                             "o:7.0@o",    // outside the room
                             "seq 7.62",   "o:7.62@o",  // an asynchronous result
+                            "seq 7.68",   // the datagram's networking event (o has no handler)
                             "c:4.0@c",    // the collision stage
                             "seq 3.2",    "o:3.2@o",  // End Step
                             "particles"}));
