@@ -73,7 +73,7 @@ class NetWorld : public buftest::BufferWorld {
     return (int)Call(raw ? "network_create_server_raw" : "network_create_server", {Real(kind), Real(port), Real(max)})
         .val;
   }
-  int ServerPort(int server) { return Host_SocketLocalPortOf(server); }
+  int ServerPortOf(int server) { return Host_SocketLocalPortOf(server); }
   static int Host_SocketLocalPortOf(int handle);
   // A buffer holding the text.
   int BufferOf(const std::string& bytes) {
