@@ -29,6 +29,8 @@
 #include "Files/Function/Function_Misc.h"
 #include "Files/IO/IO.h"
 #include "Files/Motion/MotionPlanning.h"
+#include "Files/Networking/Network.h"
+#include "Files/Networking/qxSocket.h"
 #include "Files/Object/CollisionQueries.h"
 #include "Files/Object/Event.h"
 #include "Files/Object/Instance.h"
@@ -117,6 +119,7 @@ const StateCheck kStates[] = {
     {"MatrixBuiltinState", [] { return g_MatrixBuiltins == MatrixBuiltinState(); }},
     {"ViewTableState", [] { return g_ViewTable == ViewTableState{}; }},
     {"LayerState", [] { return g_Layer == LayerState{}; }},
+    {"NetworkState", [] { return g_Network == NetworkState{}; }},
 };
 
 void Step(QXObjectBase* self, QXObjectBase* other) {
@@ -195,6 +198,30 @@ TEST_F(ResetTest, AfterFramesEveryStateIsFreshAgain) {
   g_GlobalVars.score = 10;
   g_Date.utc = true;
   g_Debug.breakOnError = true;
+  // A socket, a server and a reliable-UDP record waiting for its acknowledgement.
+  InitNetworkFunctions();
+  g_Network.bindAddress = 0x7F000001;
+  g_Network.connectTimeout = 2000;
+  {
+    RValue args[3];
+    RValue_InitReal(&args[0], 1);
+    RValue_InitReal(&args[1], 0);
+    RValue_InitReal(&args[2], 2);
+    RValue* pointers[3] = {&args[0], &args[1], &args[2]};
+    RValue result;
+    RValue_InitUndefined(&result);
+    int index = -1;
+    ASSERT_TRUE(Function_ResolveName("network_create_server", &index));
+    Builtin_CallByIndex(nullptr, nullptr, &result, 3, index, pointers);
+    ASSERT_TRUE(Function_ResolveName("network_create_socket_ext", &index));
+    Builtin_CallByIndex(nullptr, nullptr, &result, 2, index, pointers);
+    const int socket = (int)result.val;
+    ASSERT_GE(socket, 0);
+    const int data = Buffer_Create(4, BUFFER_FIXED, 1);
+    g_Network.table[socket].socket->reliable = true;
+    ASSERT_EQ(Network_SendUDP(socket, "127.0.0.1", 9, data, 4, true), 4);
+    ASSERT_EQ(g_Network.relyPendingCount, 1);
+  }
   ExtensionRegistry_Add("pkg", "fn", Nothing);
   ASSERT_EQ(DLL_DefineRegistered("pkg", "lib", "fn", 0, nullptr, false), 0);
   g_Extensions.packages = (CExtensionPackage**)MemAlloc_CodeMain(sizeof(CExtensionPackage*));
