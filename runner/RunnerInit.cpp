@@ -50,6 +50,7 @@
 #include "Files/Motion/MotionPlanning.h"
 #include "Files/Networking/Http.h"
 #include "Files/Networking/Network.h"
+#include "wallpaper/wallpaper_network.h"
 #include "Files/Path/Path.h"
 #include "Files/Room/Layer.h"
 #include "Files/Room/Room.h"
@@ -209,7 +210,10 @@ bool InitSteps() {
   Step("Part Create Textures");
   Step("Debug Init Remote Interface");
   Step("VM Init");
-  if (g_Options.wallpaper) Step("Wallpaper Network");
+  if (g_Options.wallpaper) {
+    Step("Wallpaper Network");
+    WallpaperNetwork_Init();
+  }
   Step("Create Load Form");
   Step("Do The Work");
   std::srand((unsigned)std::time(nullptr));
