@@ -9,6 +9,7 @@
 #include "Files/Support/Support_Data_Structures.h"
 #include "NetWorld.h"
 #include "host/HostSocket.h"
+#include "wallpaper/wallpaper_network.h"
 
 namespace nettest {
 namespace {
@@ -270,5 +271,16 @@ TEST_F(SocketTest, UdpDatagramsWithAndWithoutTheHeader) {
   EXPECT_EQ(Text("network_send_udp", {Real(s), Str("no.such.host.invalid"), Real(1), Real(b), Real(5)}), "real -1");
 }
 
+}  // namespace
+}  // namespace nettest
+
+namespace nettest {
+namespace {
+TEST_F(SocketTest, WallpaperModeSaysOnceThatThereIsNoCompanionAndOpensNothing) {
+  WallpaperNetwork_Init();
+  EXPECT_TRUE(Logged("Live wallpaper is not supported on this platform"));
+  EXPECT_EQ(GetWallpaperNetworkManager(), nullptr);
+  for (int i = 0; i < SOCKET_TABLE_SIZE; ++i) EXPECT_FALSE(g_Network.table[i].inUse);
+}
 }  // namespace
 }  // namespace nettest

@@ -134,6 +134,7 @@ TEST_F(RegistrationTest, GroupsFollowTheirLabelsInTheFixedOrder) {
                           {"3D..", "matrix_get", 24},              {"Misc..", "event_inherited", 110},
                           {"Time..", "time_source_create", 21},   {"DS..", "ds_set_precision", 137},
                           {"Sound..", "MCI_command", 116},        {"Buffers..", "buffer_create", 41},
+                          {"Networking..", "network_create_socket", 17},
                           {"Vantreo..", "@@NewKTSObject@@", 27 + 35}};
   int at = 0;
   for (const Group& g : groups) {
