@@ -13,6 +13,7 @@
 #include "Files/Networking/qxSocket.h"
 #include "Files/Run/Async.h"
 #include "Files/Support/Support_Data_Structures.h"
+#include "Platform/MemoryManager.h"
 #include "host/HostSocket.h"
 
 namespace {
@@ -28,6 +29,7 @@ int CreateUdpSocket() {
 }
 
 void BM_FramedPackets(benchmark::State& state) {
+  MemoryManager_Init();
   Console_SetStandardOutput(false);
   g_Network.bindAddress = 0x7F000001;
   const int server = Network_CreateServer(0, 0, 4, false);
