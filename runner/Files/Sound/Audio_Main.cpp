@@ -14,6 +14,7 @@
 #include "Files/Sound/Audio_Bus.h"
 #include "Files/Sound/Audio_Ogg.h"
 #include "Files/Sound/Audio_Queue.h"
+#include "Files/Sound/Effects/AudioEffectStruct.h"
 #include "Files/Sound/QXOpenAL/QXOpenAL_Internal.h"
 #include "Platform/Timing.h"
 
@@ -755,6 +756,7 @@ void Audio_Quit() {
   alcDestroyContext(ctx);
   delete g_pAudioBusManager;
   g_pAudioBusManager = nullptr;
+  AudioEffectStruct_ResetState();
   g_Audio.available = false;
 }
 

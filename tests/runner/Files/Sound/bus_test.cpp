@@ -1,5 +1,5 @@
 // Buses on the null device and a collector of the test's own: the "effects", "gain" and
-// "bypass" properties, effect slots (with stand-in effect structs), the mixing order,
+// "bypass" properties, effect slots (with gain effect structs), the mixing order,
 // emitters on buses and what keeps a bus alive.
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 #include "Files/Sound/Audio_Bus.h"
 #include "Files/Sound/Audio_Emitter.h"
 #include "Files/Sound/Audio_Main.h"
+#include "Files/Sound/Effects/AudioEffectStruct.h"
 #include "Files/Sound/QXOpenAL/QXOpenAL_Internal.h"
 #include "Files/Variable/GlobalVariables.h"
 #include "fixtures/AudioWorld.h"
@@ -27,39 +28,12 @@
 namespace {
 std::string ErrorOf(const std::function<void()>& fn) { return kwtest::RaisedMessage(fn, "(no error)"); }
 
-// Scales every sample; counts its blocks.
-class ScaleEffect : public AudioEffect {
- public:
-  explicit ScaleEffect(float f) : factor(f) {}
-  void Process(float* samples, int channels, int frames) override {
-    ++blocks;
-    for (int i = 0; i < channels * frames; ++i) samples[i] *= factor;
-  }
-  void SetParameter(int, float) override {}
-  float factor;
-  int blocks = 0;
-};
-
-// An effect struct as the collector sees one: kind 27; its end empties the slots.
-class FakeEffectStruct : public QXObjectBase {
- public:
-  FakeEffectStruct() : QXObjectBase(DEFAULT_SLOT_COUNT, VALUE_UNSET) { RegisterWithCollector(OBJECT_KIND_AUDIOEFFECT); }
-  ~FakeEffectStruct() override {
-    ++s_destroyed;
-    if (g_pAudioBusManager) g_pAudioBusManager->RemoveEffectEverywhere(this);
-  }
-  void Free(bool keepSmallMap) override {
-    QXObjectBase::Free(keepSmallMap);
-    delete this;
-  }
-  void FreeFromGCThread(bool keepSmallMap, GCDeferredList* deferred) override {
-    QXObjectBase::FreeFromGCThread(keepSmallMap, deferred);
-    delete this;
-  }
-  float factor = 0.5f;
-  static int s_destroyed;
-};
-int FakeEffectStruct::s_destroyed = 0;
+// A gain effect struct scaling by `factor`.
+AudioEffectStruct* Scale(float factor) {
+  auto* fx = AudioEffectStruct_FromObject(AudioEffectStruct_Create(AUDIO_EFFECT_GAIN, nullptr));
+  fx->SetParameter(1, factor);
+  return fx;
+}
 
 RValue ObjectValue(QXObjectBase* obj) {
   RValue v;
@@ -73,15 +47,6 @@ class BusTest : public kwtest::RunnerTest {
     g_GCFlags.threadedSweep = false;
     GC_CreateGlobals();
     world.Init();
-    FakeEffectStruct::s_destroyed = 0;
-    kwtest::Fakes().AudioEffectStruct_MakeInstance = [this](QXObjectBase* s) {
-      auto effect = std::make_shared<ScaleEffect>(static_cast<FakeEffectStruct*>(s)->factor);
-      made.push_back(effect);
-      return effect;
-    };
-    kwtest::Fakes().AudioEffectStruct_ForgetInstance = [this](QXObjectBase*, AudioEffect* e) {
-      forgotten.push_back(e);
-    };
   }
   AudioBus* Main() { return g_pAudioBusManager->MainBus(); }
   // A property read as scripts read it (no index: the whole property).
@@ -107,8 +72,6 @@ class BusTest : public kwtest::RunnerTest {
   }
 
   kwtest::AudioWorld world;
-  std::vector<std::shared_ptr<ScaleEffect>> made;
-  std::vector<AudioEffect*> forgotten;
 };
 
 TEST_F(BusTest, TheMainBusIsPublishedAndTheEffectsPropertyIsAFreshArrayOfEight) {
@@ -139,7 +102,7 @@ TEST_F(BusTest, EffectsTakeStructsOrUndefinedByIndexOnly) {
   RValue_InitReal(&five, 5);
   EXPECT_EQ(ErrorOf([&] { Set(Main(), "effects", five, 0); }),
             "Elements in AudioBus.effects must be either an AudioEffect struct or undefined.");
-  auto* fx = new FakeEffectStruct();
+  auto* fx = Scale(0.5f);
   EXPECT_EQ(ErrorOf([&] { Set(Main(), "effects", ObjectValue(fx), 8); }), "Invalid index 8 for array of size 8.");
   Set(Main(), "effects", ObjectValue(fx), 3);
   RValue got = Get(Main(), "effects", 3);
@@ -147,32 +110,38 @@ TEST_F(BusTest, EffectsTakeStructsOrUndefinedByIndexOnly) {
   RValue whole = Get(Main(), "effects");
   EXPECT_EQ(whole.pArray->m_pElements[3].pObj, fx);
   RValue_Free(&whole);
-  ASSERT_EQ(made.size(), 1u);
+  ASSERT_EQ(fx->Instances().size(), 1u);
+  EXPECT_EQ(Main()->slots[3].effect, fx->Instances()[0]);
   RValue undefined;
   RValue_InitUndefined(&undefined);
   Set(Main(), "effects", undefined, 3);
   EXPECT_EQ(Main()->slots[3].effectStruct, nullptr);
-  ASSERT_EQ(forgotten.size(), 1u);
-  EXPECT_EQ(forgotten[0], made[0].get());
+  EXPECT_TRUE(fx->Instances().empty());  // the struct forgot the slot's instance
 }
 
 TEST_F(BusTest, OneStructInTwoSlotsRunsTwoInstancesUntilItIsDestroyed) {
-  auto* fx = new FakeEffectStruct();
+  auto* fx = Scale(0.5f);
   AudioBus* user = g_pAudioBusManager->CreateBus();
   Main()->SetSlot(0, fx);
   user->SetSlot(5, fx);
-  ASSERT_EQ(made.size(), 2u);
-  EXPECT_NE(made[0], made[1]);
-  EXPECT_EQ(Main()->slots[0].effect.get(), made[0].get());
-  EXPECT_EQ(user->slots[5].effect.get(), made[1].get());
+  ASSERT_EQ(fx->Instances().size(), 2u);
+  std::shared_ptr<AudioEffect> first = fx->Instances()[0], second = fx->Instances()[1];
+  EXPECT_NE(first, second);
+  EXPECT_EQ(Main()->slots[0].effect, first);
+  EXPECT_EQ(user->slots[5].effect, second);
+  // A parameter change reaches both instances.
+  fx->SetParameter(1, 0.25f);
+  EXPECT_EQ(static_cast<GainEffect*>(first.get())->Gain(), 0.25f);
+  EXPECT_EQ(static_cast<GainEffect*>(second.get())->Gain(), 0.25f);
   // Reassigning a slot lets go of its old instance.
   Main()->SetSlot(0, fx);
-  ASSERT_EQ(forgotten.size(), 1u);
-  EXPECT_EQ(forgotten[0], made[0].get());
+  ASSERT_EQ(fx->Instances().size(), 2u);
+  EXPECT_EQ(fx->Instances()[0], second);
+  EXPECT_EQ(first.use_count(), 1);
   delete fx;  // the struct's end empties every slot holding it
   EXPECT_EQ(Main()->slots[0].effectStruct, nullptr);
   EXPECT_EQ(user->slots[5].effect, nullptr);
-  EXPECT_EQ(made[1].use_count(), 1);
+  EXPECT_EQ(second.use_count(), 1);
 }
 
 TEST_F(BusTest, TheMainBusRunsItsEffectsAndGainUnlessBypassed) {
@@ -182,17 +151,15 @@ TEST_F(BusTest, TheMainBusRunsItsEffectsAndGainUnlessBypassed) {
   RValue_InitReal(&half, 0.5);
   Set(Main(), "gain", half);
   EXPECT_EQ(Get(Main(), "gain").val, 0.5);
-  auto* fx = new FakeEffectStruct();
+  auto* fx = Scale(0.5f);
   Main()->SetSlot(2, fx);
   EXPECT_NEAR(MixedSample(), plain * 0.25, 1.0);
-  EXPECT_EQ(made[0]->blocks, 1);
   RValue on;
   RValue_InitBool(&on, true);
   Set(Main(), "bypass", on);
   EXPECT_EQ(RValue_Kind(Get(Main(), "bypass")), VALUE_BOOL);
   EXPECT_EQ(Get(Main(), "bypass").val, 1.0);
   EXPECT_EQ(MixedSample(), plain);  // the summed buses go out unchanged
-  EXPECT_EQ(made[0]->blocks, 1);
   // A gain that is not a number, or below 0, is silence.
   RValue nan;
   RValue_InitReal(&nan, std::nan(""));
@@ -205,18 +172,14 @@ TEST_F(BusTest, AUserBusRunsOnlyWithEmittersAndSumsIntoTheMainBus) {
   AudioBus* user = g_pAudioBusManager->CreateBus();
   GC_AddRoot(user);
   user->gain.SetGain(0.5f);
-  auto* fx = new FakeEffectStruct();
-  fx->factor = 0.5f;
-  user->SetSlot(0, fx);
+  user->SetSlot(0, Scale(0.5f));
   Main()->gain.SetGain(2.0f);
   // No emitter on it: its effects and gain are skipped, its samples still flow on.
   EXPECT_NEAR(MixedSample(user), plain * 2, 1.0);
-  EXPECT_EQ(made[0]->blocks, 0);
   const int e = Audio_CreateEmitter();
   Audio_SetEmitterBus(e, user);
   EXPECT_EQ(Audio_GetEmitterBus(e), user);
   EXPECT_NEAR(MixedSample(user), plain * 0.5, 1.0);  // 0.5 x 0.5 x 2
-  EXPECT_EQ(made[0]->blocks, 1);
   // Voices played on the emitter go to its bus.
   AudioPlayParams p;
   p.InitOnEmitter(e, world.AddSound(4800), 0, false);
@@ -259,19 +222,20 @@ TEST_F(BusTest, ABusIsKeptAliveByItsEmittersAndFreedWhenTheyLeave) {
   AudioPlayParams p;
   p.InitOnEmitter(e, world.AddSound(48000), 0, false);
   const int id = p.Play();
-  auto* fx = new FakeEffectStruct();
+  auto* fx = Scale(0.5f);
   user->SetSlot(1, fx);
+  std::weak_ptr<AudioEffect> instance = fx->Instances()[0];
   GC_CollectAll();
   // Nothing of the script holds it, but its emitter can hand it out again.
   EXPECT_EQ(Audio_GetEmitterBus(e), user);
   EXPECT_EQ(g_pAudioBusManager->buses[0], user);
-  EXPECT_EQ(FakeEffectStruct::s_destroyed, 0);  // the slot's struct stays too
+  EXPECT_FALSE(instance.expired());  // the slot's struct stays too
   Audio_FreeEmitter(e);  // back to the main bus
   world.Tick();
   world.Tick();
   GC_CollectAll();
   EXPECT_EQ(g_pAudioBusManager->buses[0], nullptr);
-  EXPECT_EQ(FakeEffectStruct::s_destroyed, 1);
+  EXPECT_TRUE(instance.expired());
   EXPECT_EQ(Audio_GetEmitterBus(Audio_CreateEmitter()), Main());
   (void)id;
   // A new bus takes the empty slot.
