@@ -779,6 +779,8 @@ void Audio_Reset() {
   delete g_Audio.listener;
   delete g_pAudioBusManager;
   g_pAudioBusManager = nullptr;
+  // The struct prototypes were collector roots, freed with every other object.
+  AudioEffectStruct_ResetState();
   QXOpenAL_Reset();
   g_pEndOfPlaybackManager = nullptr;
   delete g_Audio.endOfPlayback;
