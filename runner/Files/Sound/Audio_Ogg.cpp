@@ -13,6 +13,7 @@
 #include "Files/Code/Console.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Sound/Audio_Main.h"
+#include "Files/Sound/Audio_OggInternal.h"
 #include "Files/Sound/QXOpenAL/QXOpenAL_Internal.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Thread.h"
@@ -22,56 +23,8 @@
 bool g_OggPollOnGameThread = false;
 
 namespace {
-constexpr int kHalf = 16384;
-constexpr int kErrorBytes = 2048;
-
-// A read position over an Ogg image in memory.
-struct MemoryImage {
-  const uint8_t* data;
-  int64_t size;
-  int64_t pos;
-};
-
-size_t MemRead(void* out, size_t size, size_t count, void* source) {
-  MemoryImage* m = (MemoryImage*)source;
-  const uint64_t want = (uint64_t)size * count;
-  const uint64_t left = (uint64_t)(m->size - m->pos);
-  const size_t n = (size_t)(want < left ? want : left);
-  if (n) std::memcpy(out, m->data + m->pos, n);
-  m->pos += (int64_t)n;
-  return n;
-}
-
-int MemSeek(void* source, ogg_int64_t offset, int whence) {
-  MemoryImage* m = (MemoryImage*)source;
-  int64_t to;
-  switch (whence) {
-    case SEEK_SET: to = offset; break;
-    case SEEK_CUR: to = m->pos + offset; break;
-    case SEEK_END: to = m->size + offset; break;
-    default: return -1;
-  }
-  if (to < 0) return -1;
-  if (to > m->size) {
-    m->pos = m->size;
-    return -1;
-  }
-  m->pos = to;
-  return 0;
-}
-
-int MemClose(void*) { return 0; }
-
-long MemTell(void* source) { return (long)((MemoryImage*)source)->pos; }
-
-const ov_callbacks kMemoryCallbacks = {MemRead, MemSeek, MemClose, MemTell};
-
-// stdio behind the same callbacks, for streams from files.
-size_t FileRead(void* out, size_t size, size_t count, void* source) { return std::fread(out, size, count, (FILE*)source); }
-int FileSeek(void* source, ogg_int64_t offset, int whence) { return std::fseek((FILE*)source, (long)offset, whence); }
-int FileClose(void* source) { return std::fclose((FILE*)source); }
-long FileTell(void* source) { return std::ftell((FILE*)source); }
-const ov_callbacks kFileCallbacks = {FileRead, FileSeek, FileClose, FileTell};
+constexpr int kHalf = OGG_HALF_BYTES;
+constexpr int kErrorBytes = OGG_ERROR_BYTES;
 
 int64_t Clamp64(int64_t v, int64_t lo, int64_t hi) { return v < lo ? lo : v > hi ? hi : v; }
 
@@ -90,6 +43,54 @@ void LoopEndFrames(int64_t start, int64_t* end, int64_t total, int r, double sec
   *end = Clamp64(f, start + 1, total > start + 1 ? total : start + 1);
 }
 }  // namespace
+
+namespace {
+size_t MemRead(void* out, size_t size, size_t count, void* source) {
+  OggMemoryImage* m = (OggMemoryImage*)source;
+  const uint64_t want = (uint64_t)size * count;
+  const uint64_t left = (uint64_t)(m->size - m->pos);
+  const size_t n = (size_t)(want < left ? want : left);
+  if (n) std::memcpy(out, m->data + m->pos, n);
+  m->pos += (int64_t)n;
+  return n;
+}
+
+int MemSeek(void* source, ogg_int64_t offset, int whence) {
+  OggMemoryImage* m = (OggMemoryImage*)source;
+  int64_t to;
+  switch (whence) {
+    case SEEK_SET: to = offset; break;
+    case SEEK_CUR: to = m->pos + offset; break;
+    case SEEK_END: to = m->size + offset; break;
+    default: return -1;
+  }
+  if (to < 0) return -1;
+  if (to > m->size) {
+    m->pos = m->size;
+    return -1;
+  }
+  m->pos = to;
+  return 0;
+}
+
+int MemClose(void*) { return 0; }
+
+long MemTell(void* source) { return (long)((OggMemoryImage*)source)->pos; }
+
+}  // namespace
+
+const ov_callbacks g_OggMemoryCallbacks = {MemRead, MemSeek, MemClose, MemTell};
+
+namespace {
+// stdio behind the same callbacks, for streams from files.
+size_t FileRead(void* out, size_t size, size_t count, void* source) { return std::fread(out, size, count, (FILE*)source); }
+int FileSeek(void* source, ogg_int64_t offset, int whence) { return std::fseek((FILE*)source, (long)offset, whence); }
+int FileClose(void* source) { return std::fclose((FILE*)source); }
+long FileTell(void* source) { return std::ftell((FILE*)source); }
+}  // namespace
+
+const ov_callbacks g_OggFileCallbacks = {FileRead, FileSeek, FileClose, FileTell};
+
 
 const char* OggErrorText(int code) {
   switch (code) {
@@ -113,34 +114,6 @@ const char* OggErrorText(int code) {
 }
 
 // --- channels and threads ----------------------------------------------------------------------
-
-struct SOggChannel {
-  OggVorbis_File vf;
-  vorbis_info* info = nullptr;  // null while closed
-  uint8_t* pcm = nullptr;       // two halves of kHalf bytes
-  int half = 0;
-  int buffers[2] = {0, 0};
-  int source = -1;
-  int slot = -1;
-  cAudio_Sound* sound = nullptr;
-  CNoise* voice = nullptr;
-  MemoryImage memory = {nullptr, 0, 0};
-  int state = 0;  // 0 closed, 1 opening, 2 opened, 3 once, 4 looped, 5 data finished
-  bool looping = false;
-  int startMs = 0;
-  int64_t decoderPos = 0, total = 0, loopStart = 0, loopEnd = 0;
-  // One entry per queued buffer: (frame within the buffer, stream frame) where it jumps.
-  std::deque<std::vector<std::pair<int64_t, int64_t>>> jumps;
-  bool active = false;
-  uint8_t command = 0;  // bit 0 start, bit 1 loop, bit 4 seek; 8 alone: stop
-  cAudio_Sound* pendingSound = nullptr;
-  CNoise* pendingVoice = nullptr;
-  int listenerMask = 1;
-  int buffersPlayed = 0;
-  float startSeconds = 0;
-  double pendingLoopStart = 0, pendingLoopEnd = 0;
-  double voiceLoopStart = 0, voiceLoopEnd = 0;
-};
 
 struct OggThread {
   int index = 0;
@@ -204,7 +177,7 @@ bool OpenStream(OggThread* t, SOggChannel* c) {
       t->Error("Could not open Ogg file %s\n", s->streamPath ? s->streamPath : "");
       return false;
     }
-    r = ov_open_callbacks(f, &c->vf, nullptr, 0, kFileCallbacks);
+    r = ov_open_callbacks(f, &c->vf, nullptr, 0, g_OggFileCallbacks);
     if (r < 0) {
       std::fclose(f);
       t->Error("ov_open returned %d -> %s\n", r, OggErrorText(r));
@@ -212,8 +185,8 @@ bool OpenStream(OggThread* t, SOggChannel* c) {
     }
   } else {
     if (!s->compressedData || s->compressedLength <= 0) return false;
-    c->memory = MemoryImage{s->compressedData, s->compressedLength, 0};
-    r = ov_open_callbacks(&c->memory, &c->vf, nullptr, 0, kMemoryCallbacks);
+    c->memory = OggMemoryImage{s->compressedData, s->compressedLength, 0};
+    r = ov_open_callbacks(&c->memory, &c->vf, nullptr, 0, g_OggMemoryCallbacks);
     if (r < 0) {
       t->Error("ov_open_callbacks returned %d -> %s\n", r, OggErrorText(r));
       return false;
@@ -537,14 +510,15 @@ OggThread* COggAudio::ThreadOf(int slot, int* channel) {
 }
 
 int COggAudio::PlaySound(cAudio_Sound* sound, CNoise* voice, int group) {
-  if (!sound || !voice) return -1;
+  if (!sound) return -1;
   if (sound->streamed && !sound->streamPath) {
     Console_DebugPrintf("COggAudio::PlaySound- could not find audio file for sound %s\n",
                         sound->fileName ? sound->fileName : "");
     return -1;
   }
-  // Sync groups play their tracks on their own source; none exist here.
-  if (group != -1) return -1;
+  // Sync groups play their tracks on their own source.
+  if (group != -1) return AddSyncTrack(sound, group);
+  if (!voice) return -1;
   int ch = 0;
   OggThread* t = ThreadOf(voice->sourceIndex, &ch);
   if (!t) return -1;
@@ -674,17 +648,17 @@ void COggAudio::ReadInfo(cAudio_Sound* sound) {
     }
   }
   OggVorbis_File vf;
-  MemoryImage memory{sound->compressedData, sound->compressedLength, 0};
+  OggMemoryImage memory{sound->compressedData, sound->compressedLength, 0};
   if (sound->streamed) {
     FILE* f = std::fopen(sound->streamPath, "rb");
     if (!f) return;
-    if (ov_open_callbacks(f, &vf, nullptr, 0, kFileCallbacks) < 0) {
+    if (ov_open_callbacks(f, &vf, nullptr, 0, g_OggFileCallbacks) < 0) {
       std::fclose(f);
       return;
     }
   } else {
     if (!sound->compressedData || sound->compressedLength <= 0) return;
-    if (ov_open_callbacks(&memory, &vf, nullptr, 0, kMemoryCallbacks) < 0) return;
+    if (ov_open_callbacks(&memory, &vf, nullptr, 0, g_OggMemoryCallbacks) < 0) return;
   }
   vorbis_info* info = ov_info(&vf, -1);
   const int64_t total = ov_pcm_total(&vf, -1);
@@ -698,6 +672,7 @@ void COggAudio::ReadInfo(cAudio_Sound* sound) {
 }
 
 void COggAudio::Tick() {
+  TickSyncGroups();
   for (int i = 0; i < m_threadCount; ++i) {
     OggThread* t = m_threads ? m_threads[i] : nullptr;
     if (!t || !t->started) continue;
@@ -741,6 +716,7 @@ void COggAudio::Tick() {
 }
 
 void COggAudio::StopAll() {
+  DestroyAllSyncGroups();
   for (int i = 0; i < m_threadCount && m_threads; ++i) {
     FreeThread(m_threads[i]);
     m_threads[i] = nullptr;
@@ -757,9 +733,9 @@ int DecompressOgg(cAudio_Sound* sound) {
     if (g_Audio.sounds.Get((int64_t)i) == sound) name = Audio_GetName((int)i);
   }
   Console_DebugPrintf("Decoding ogg %s ...\n", name);
-  MemoryImage memory{sound->compressedData, sound->compressedLength, 0};
+  OggMemoryImage memory{sound->compressedData, sound->compressedLength, 0};
   OggVorbis_File vf;
-  const int r = ov_open_callbacks(&memory, &vf, nullptr, 0, kMemoryCallbacks);
+  const int r = ov_open_callbacks(&memory, &vf, nullptr, 0, g_OggMemoryCallbacks);
   if (r < 0) {
     Console_DebugPrintf("Error %d opening ogg stream for %s\n", r, name);
     return 0;

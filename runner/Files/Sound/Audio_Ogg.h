@@ -7,6 +7,7 @@
 
 class cAudio_Sound;
 class CNoise;
+struct OggSyncGroup;
 struct OggThread;
 
 class COggAudio {
@@ -51,6 +52,11 @@ class COggAudio {
   bool IsSyncGroupPaused(int group);
   // The group the debug overlay shows (-1: none).
   void SetDebugSyncGroup(int group);
+  // The overlay's text lines for the chosen group (or the count alone), each with its
+  // colour (0xRRGGBB), given to `line` in order.
+  void DrawSyncGroupDebug(void (*line)(const char* text, uint32_t colour, void* context), void* context);
+  // The most tracks a group takes: the voice slots per streaming thread.
+  int SyncGroupCapacity() const;
 
   int ThreadCount() const { return m_threadCount; }
   // Test access: whether a slot's channel is active (a play requested and not ended).
@@ -58,7 +64,15 @@ class COggAudio {
 
  private:
   OggThread* ThreadOf(int slot, int* channel);
+  OggSyncGroup* GroupAt(int group) const;
+  int AddSyncTrack(cAudio_Sound* sound, int group);
+  // Prints the groups' errors, ends the failed ones and, without threads, polls them.
+  void TickSyncGroups();
+  void DestroyAllSyncGroups();
   OggThread** m_threads = nullptr;
+  OggSyncGroup** m_groups = nullptr;
+  int m_groupCount = 0;
+  int m_debugGroup = -1;
   int m_threadCount = 0;
   int m_sources = 0;
 };
