@@ -59,8 +59,10 @@ class COggAudio {
   int SyncGroupCapacity() const;
 
   int ThreadCount() const { return m_threadCount; }
-  // Test access: whether a slot's channel is active (a play requested and not ended).
+  // Test access: whether a slot's channel is active (a play requested and not ended),
+  // and where a sync group's track is on its own timeline (frames; -1 without one).
   bool ChannelActive(int slot);
+  int64_t SyncTrackPosition(int group, int track);
 
  private:
   OggThread* ThreadOf(int slot, int* channel);

@@ -555,6 +555,12 @@ void COggAudio::TickSyncGroups() {
   }
 }
 
+int64_t COggAudio::SyncTrackPosition(int group, int track) {
+  OggSyncGroup* g = GroupAt(group);
+  if (!g || g->released || track < 0 || track >= g->added) return -1;
+  return g->tracks[track].trackPos;
+}
+
 void COggAudio::SetDebugSyncGroup(int group) { m_debugGroup = group; }
 
 void COggAudio::DrawSyncGroupDebug(void (*line)(const char*, uint32_t, void*), void* context) {

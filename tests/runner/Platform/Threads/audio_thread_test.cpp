@@ -1,6 +1,7 @@
 // Audio across threads: the null device's mixer thread on the frame clock while the game
 // thread plays, stops and ticks (end-of-playback events arrive on time), and a stream
-// decoded on its streaming thread while the game thread reads its position and stops it.
+// decoded on its streaming thread while the game thread reads its position and stops it,
+// and a sync group played, paused and ended on its own thread.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,6 +17,7 @@
 #include "Files/Sound/Audio_Bus.h"
 #include "Files/Sound/Audio_Emitter.h"
 #include "Files/Sound/Audio_Main.h"
+#include "Files/Sound/Audio_Queue.h"
 #include "Files/Sound/QXOpenAL/QXOpenAL_Internal.h"
 #include "fixtures/AudioWorld.h"
 #include "tools/gamedata/GameDataWriter.h"
@@ -114,6 +116,33 @@ TEST(AudioThreadTest, AStreamDecodesOnItsThreadWhileTheGameThreadWatchesAndStops
     world.Tick();
     return !v->active;
   }));
+}
+
+TEST(AudioThreadTest, ASyncGroupPlaysOnItsThreadAndEndsWhenDestroyed) {
+  kwtest::AudioWorld world(true);
+  world.Init();
+  std::ifstream in(std::string(KW_OGG_FIXTURES) + "/stereo.ogg", std::ios::binary);
+  std::vector<uint8_t> ogg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  cAudio_Sound* s = new cAudio_Sound();
+  s->compressed = true;
+  s->compressedData = ogg.data();
+  s->compressedLength = (int32_t)ogg.size();
+  g_Audio.sounds.SetLength(1);
+  g_Audio.sounds.Set(0, s);
+  const int g = Audio_CreateSyncGroup(true);
+  ASSERT_EQ(Audio_PlayInSyncGroup(g, 0), 0);
+  ASSERT_EQ(Audio_PlayInSyncGroup(g, 0), 1);
+  Audio_StartSyncGroup(g);
+  ASSERT_TRUE(WaitFor([&] {
+    world.Tick();
+    return Audio_SyncGroupTrackPos(g) > 0.2;
+  }));
+  Audio_PauseSyncGroup(g);
+  EXPECT_TRUE(WaitFor([&] { return Audio_SyncGroupIsPaused(g); }));
+  Audio_ResumeSyncGroup(g);
+  EXPECT_TRUE(WaitFor([&] { return !Audio_SyncGroupIsPaused(g) && Audio_SyncGroupIsPlaying(g); }));
+  Audio_DestroySyncGroup(g);  // joins the thread
+  EXPECT_FALSE(Audio_SyncGroupIsPlaying(g));
 }
 
 TEST(AudioThreadTest, BusesChangeAndAreFreedByTheCollectorThreadWhileTheMixerMixes) {
