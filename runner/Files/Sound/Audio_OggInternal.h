@@ -52,8 +52,10 @@ struct SOggChannel {
   float startSeconds = 0;
   double pendingLoopStart = 0, pendingLoopEnd = 0;
   double voiceLoopStart = 0, voiceLoopEnd = 0;
-  // As a sync group's track: the gain its last piece ended at, and its own position and
-  // length in frames.
+  // As a sync group's track: the sound's gain as the game thread last handed it over
+  // (under the group's lock) and as the group's pass took it, the gain its last piece
+  // ended at, and its own position and length in frames.
+  float gainNow = 0, gainTaken = 0;
   float previousGain = 0;
   int64_t trackPos = 0, trackLength = 0;
 };

@@ -33,7 +33,8 @@ struct OggSyncGroup {
   bool released = false;
   SOggChannel* tracks = nullptr;
   int capacity = 0;
-  int added = 0;
+  int added = 0;       // the game thread's, under the lock
+  int trackCount = 0;  // the pass's copy of it
   int slot = 0;
   int64_t position = 0;
   int failures = 0;
@@ -116,7 +117,7 @@ void MixSamples(OggSyncGroup* g, SOggChannel* c, int bytes) {
   const int n = bytes / 2;
   const int16_t* in = (const int16_t*)c->pcm;
   int16_t* out = g->Mix(g->current);
-  const float g1 = c->sound ? c->sound->gain.current : 0.0f;
+  const float g1 = c->gainTaken;
   const float g0 = c->previousGain;
   for (int i = 0; i < n; ++i) {
     float v = (float)out[i] + (float)in[i] * (g0 + (g1 - g0) * (float)i / (float)n);
@@ -164,7 +165,7 @@ int DecodeAndMix(OggSyncGroup* g, SOggChannel* c) {
 // The group's position: the furthest track, but never past the longest track.
 void UpdatePosition(OggSyncGroup* g) {
   int64_t furthest = 0, longest = 0;
-  for (int i = 0; i < g->added; ++i) {
+  for (int i = 0; i < g->trackCount; ++i) {
     if (g->tracks[i].trackPos > furthest) furthest = g->tracks[i].trackPos;
     if (g->tracks[i].trackLength > longest) longest = g->tracks[i].trackLength;
   }
@@ -173,7 +174,7 @@ void UpdatePosition(OggSyncGroup* g) {
 }
 
 void MixTracks(OggSyncGroup* g) {
-  for (int i = 0; i < g->added; ++i) {
+  for (int i = 0; i < g->trackCount; ++i) {
     SOggChannel* c = &g->tracks[i];
     if (!c->info || c->state < 3) continue;
     ++c->buffersPlayed;
@@ -195,10 +196,10 @@ void Play(OggSyncGroup* g) {
   std::memset(g->mixBlock, 0, 2 * (size_t)kMixBytes);
   g->current = 0;
   SOggChannel* first = nullptr;
-  for (int i = 0; i < g->added; ++i) {
+  for (int i = 0; i < g->trackCount; ++i) {
     SOggChannel* c = &g->tracks[i];
     CloseTrack(c);
-    c->previousGain = c->sound ? c->sound->gain.current : 0.0f;
+    c->previousGain = c->gainTaken;
     if (!OpenTrack(c)) {
       g->Error("failed to open stream file!");
       MutexScope l(&g->lock);
@@ -222,8 +223,11 @@ void Play(OggSyncGroup* g) {
     }
   }
   if (!first) return;
-  g->format = first->info && first->info->channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
-  g->frequency = first->info ? (int)first->info->rate : g->frequency;
+  {
+    MutexScope l(&g->lock);  // the position query reads them
+    g->format = first->info && first->info->channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
+    g->frequency = first->info ? (int)first->info->rate : g->frequency;
+  }
   UpdatePosition(g);
   FillBuffer(g, g->buffers[0]);
   g->current = 1;
@@ -240,7 +244,7 @@ void Play(OggSyncGroup* g) {
 
 void Service(OggSyncGroup* g) {
   bool open = false;
-  for (int i = 0; i < g->added && !open; ++i) open = g->tracks[i].state >= 1 && g->tracks[i].state <= 4;
+  for (int i = 0; i < g->trackCount && !open; ++i) open = g->tracks[i].state >= 1 && g->tracks[i].state <= 4;
   int processed = 0;
   alGetSourcei(g->source, AL_BUFFERS_PROCESSED, &processed);
   if (!open) {
@@ -270,7 +274,10 @@ void Service(OggSyncGroup* g) {
   if (state != AL_PLAYING) {
     // Ran dry before the next buffer came: restart; repeats count as failures.
     alSourcePlay(g->source);
-    if (++g->restarts >= 2) ++g->failures;
+    if (++g->restarts >= 2) {
+      MutexScope l(&g->lock);
+      ++g->failures;
+    }
   }
 }
 
@@ -279,7 +286,7 @@ void Leave(OggSyncGroup* g) {
   alGetSourcei(g->source, AL_SOURCE_STATE, &state);
   if (state == AL_PLAYING || state == AL_PAUSED) alSourceStop(g->source);
   UnqueueAll(g->source);
-  for (int i = 0; i < g->added; ++i) CloseTrack(&g->tracks[i]);
+  for (int i = 0; i < g->trackCount; ++i) CloseTrack(&g->tracks[i]);
   MutexScope l(&g->lock);
   g->running = false;
 }
@@ -294,11 +301,13 @@ bool Pass(OggSyncGroup* g) {
     g->command = SYNC_NONE;
     quit = g->quit;
     failed = g->failed;
+    g->trackCount = g->added;
     for (int i = 0; i < g->added; ++i) {
       SOggChannel* c = &g->tracks[i];
       g->snapshot[i] = c->command;
       c->command = 0;
       c->sound = c->pendingSound;
+      c->gainTaken = c->gainNow;
       c->startMs = (int)(c->startSeconds * 1000.0f);
     }
   }
@@ -444,6 +453,7 @@ int COggAudio::AddSyncTrack(cAudio_Sound* sound, int group) {
   c->listenerMask = 1;
   c->startSeconds = 0;
   c->pendingSound = sound;
+  c->gainNow = sound->gain.current;
   return g->added++;
 }
 
@@ -543,6 +553,11 @@ void COggAudio::TickSyncGroups() {
         g->errorFlag = false;
       }
       failed = g->failed;
+      // The sounds' gains are the game thread's: the passes take them from here.
+      for (int t = 0; t < g->added; ++t) {
+        SOggChannel* c = &g->tracks[t];
+        if (c->pendingSound) c->gainNow = c->pendingSound->gain.current;
+      }
     }
     if (failed) {
       DestroySyncGroup(i);
@@ -574,31 +589,34 @@ void COggAudio::DrawSyncGroupDebug(void (*line)(const char*, uint32_t, void*), v
     line(text, 0xFFFFFF, context);
     return;
   }
-  int queued = 0, status;
+  // Only what the game thread owns or the group's lock guards: the sounds' own
+  // information and the tracks' flags.
+  int queued = 0, status, started, failures;
   int64_t position;
+  bool active[64] = {};
   {
     MutexScope l(&g->lock);
     status = g->status;
     position = g->position;
+    started = g->status != SYNC_STOPPED;
+    failures = g->failures;
+    for (int i = 0; i < g->added && i < 64; ++i) active[i] = g->tracks[i].active;
   }
   std::snprintf(text, sizeof text, "Audio Sync Count %d Debug %d, %d channels, %d fails", used, m_debugGroup, g->added,
-                g->failures);
+                failures);
   line(text, 0xFFFFFF, context);
   alGetSourcei(g->source, AL_BUFFERS_QUEUED, &queued);
   std::snprintf(text, sizeof text, "%d buffers queued", queued);
   line(text, 0xFFFFFF, context);
   for (int i = 0; i < g->added; ++i) {
-    SOggChannel* c = &g->tracks[i];
-    cAudio_Sound* s = c->sound ? c->sound : c->pendingSound;
-    const int channels = c->info ? c->info->channels : 0;
-    const int rate = c->info ? (int)c->info->rate : 0;
+    cAudio_Sound* s = g->tracks[i].pendingSound;
     std::snprintf(text, sizeof text, "Channel %d : %s : %lld bytes %d channels %d hz synclen %lld (%lld)", i,
-                  s && s->fileName ? s->fileName : "NULL", (long long)c->trackLength, channels, rate,
-                  (long long)c->trackLength, (long long)position);
-    // Yellow before it starts, green while heard, red while silent; grey when the
-    // group is paused or stopped.
-    uint32_t colour = c->state == 0 && c->active ? 0xFFFF00 : (s && s->gain.current > 0.01f ? 0x00FF00 : 0xFF0000);
-    if (status != SYNC_PLAYING) colour = 0x808080;
+                  s && s->fileName ? s->fileName : "NULL", (long long)(s ? s->lengthInSamples : 0), s ? s->channels : 0,
+                  s ? s->sampleRate : 0, (long long)(s ? s->lengthInSamples : 0), (long long)position);
+    // Yellow before the group starts, green while heard, red while silent or done;
+    // grey when the group is paused or stopped.
+    uint32_t colour = !started ? 0xFFFF00 : (s && active[i < 64 ? i : 63] && s->gain.current > 0.01f ? 0x00FF00 : 0xFF0000);
+    if (started && status != SYNC_PLAYING) colour = 0x808080;
     line(text, colour, context);
   }
 }

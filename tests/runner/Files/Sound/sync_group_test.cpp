@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "Files/Sound/Audio.h"
@@ -94,6 +95,16 @@ TEST_F(SyncGroupTest, TracksPlayInStepAndAPauseKeepsTheirPlace) {
   int peak = 0;
   for (int16_t v : out) peak = std::max(peak, std::abs((int)v));
   EXPECT_GT(peak, 0);
+  // The overlay names the group and its tracks.
+  std::vector<std::string> lines;
+  g_Audio.ogg->SetDebugSyncGroup(g);
+  g_Audio.ogg->DrawSyncGroupDebug(
+      [](const char* text, uint32_t, void* out) { static_cast<std::vector<std::string>*>(out)->push_back(text); },
+      &lines);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "Audio Sync Count 1 Debug 0, 2 channels, 0 fails");
+  EXPECT_EQ(lines[1], "2 buffers queued");
+  EXPECT_EQ(lines[2].rfind("Channel 0 : NULL : ", 0), 0u) << lines[2];
   const double before = Audio_SyncGroupTrackPos(g);
   EXPECT_GT(before, 0.2);
   EXPECT_LT(before, 0.5);
