@@ -3,6 +3,7 @@
 #include "RunnerMain.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -16,6 +17,7 @@
 #include "Files/Run/GameFile.h"
 #include "Files/Run/GameStart.h"
 #include "Files/Run/Options.h"
+#include "Platform/Timing.h"
 #include "Window.h"
 #include "host/HostFiles.h"
 #include "host/HostLog.h"
@@ -79,6 +81,11 @@ void Runner_SetCommandLine(const char* text) { s_commandLine = text ? text : "";
 int RunnerMain(int argc, char** argv) {
   g_ProcessExitCode = 0;
   Host_MarkMainThread();
+#ifdef KW_TEST_SWITCHES
+  // Test builds: a game process whose clock moves a fixed step per frame, so that its
+  // game time, time-outs and clock-seeded randomness do not depend on the machine.
+  if (const char* step = Host_GetEnv("KW_FRAME_CLOCK_US")) Timing_UseFrameClock(std::atoll(step));
+#endif
   // The host's own lines belong in the debug console with the runner's.
   Host_SetLogSink([](const char* line) { Console_DebugPrintf("%s", line); });
   s_commandLine = JoinArguments(argc, argv);

@@ -9,7 +9,8 @@
 // --- the process ------------------------------------------------------------------------------
 // The process entry: runs the game named by the command line (or data.win beside the
 // executable), then every game "-exit" names after it, in this process. Returns the
-// exit code.
+// exit code. In test builds KW_FRAME_CLOCK_US=<step> gives the process a frame clock
+// (Timing_UseFrameClock).
 int RunnerMain(int argc, char** argv);
 
 // Pumps every waiting window message; nothing on any other thread than the one that

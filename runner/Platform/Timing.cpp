@@ -43,6 +43,43 @@ void Timing_SetClock(const TimingClock* clock) {
 
 bool Timing_ClockIsInjected() { return s_clock.load(std::memory_order_acquire) != &kHostClock; }
 
+namespace {
+struct ProcessFrameClock {
+  std::atomic<int64_t> now{0};
+  int64_t step = 0;
+  int64_t frames = 0;
+  TimingClock clock;
+};
+ProcessFrameClock s_frameClock;
+
+int64_t FrameClockNow(void* user) { return static_cast<ProcessFrameClock*>(user)->now.load(std::memory_order_relaxed); }
+void FrameClockSleep(void* user, int64_t micros) {
+  static_cast<ProcessFrameClock*>(user)->now.fetch_add(micros, std::memory_order_relaxed);
+}
+void FrameClockFrame(void* user) {
+  ProcessFrameClock* c = static_cast<ProcessFrameClock*>(user);
+  const int64_t due = ++c->frames * c->step;
+  if (c->now.load(std::memory_order_relaxed) < due) c->now.store(due, std::memory_order_relaxed);
+}
+}  // namespace
+
+void Timing_UseFrameClock(int64_t stepMicros) {
+  if (stepMicros <= 0) {
+    if (s_clock.load(std::memory_order_acquire) == &s_frameClock.clock) Timing_SetClock(nullptr);
+    return;
+  }
+  s_frameClock.now.store(0, std::memory_order_relaxed);
+  s_frameClock.step = stepMicros;
+  s_frameClock.frames = 0;
+  s_frameClock.clock = TimingClock{FrameClockNow, FrameClockSleep, &s_frameClock, FrameClockFrame};
+  Timing_SetClock(&s_frameClock.clock);
+}
+
+void Timing_FrameStart() {
+  const TimingClock* c = s_clock.load(std::memory_order_acquire);
+  if (c->frame) c->frame(c->user);
+}
+
 void Timing_SetMessagePump(TimingMessagePump pump) { s_pump = pump; }
 
 void Timing_WaitMicroseconds(int64_t n, bool precise) {

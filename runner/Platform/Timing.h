@@ -11,6 +11,8 @@ struct TimingClock {
   int64_t (*now)(void* user);
   void (*sleep)(void* user, int64_t micros);
   void* user;
+  // Called by Timing_FrameStart at the start of every frame; null for none.
+  void (*frame)(void* user) = nullptr;
 };
 
 // Takes the start count from the current clock.
@@ -32,6 +34,14 @@ void Timing_SetSleepMargin(int millis);
 // clock. Either way the start count is taken from the new clock.
 void Timing_SetClock(const TimingClock* clock);
 bool Timing_ClockIsInjected();
+
+// The frame clock of a game process whose time must not depend on the machine
+// (KW_FRAME_CLOCK_US in test builds): time stands still while a frame works and is at
+// least n x step when frame n starts; waits move it on as far as they wait. A step of 0
+// or less puts the host clock back.
+void Timing_UseFrameClock(int64_t stepMicros);
+// The frame loop's call at the start of every frame.
+void Timing_FrameStart();
 
 // The window-message pump the precise wait runs while it spins; null for none.
 typedef void (*TimingMessagePump)();

@@ -174,6 +174,7 @@ void BufferMutex_Free() {
 int Run_Frame() {
   FrameLoopState& S = g_FrameLoop;
   StringPool_FreeAll();
+  Timing_FrameStart();
 
   const int64_t now = Timing_Time();
   TimeSource_AddRealTime(now - S.lastFrameTime);
