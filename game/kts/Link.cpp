@@ -14,6 +14,7 @@
 #include "Files/Code/Function.h"
 #include "Files/Code/Variable.h"
 #include "game/kts/Internal.h"
+#include "game/kts/UnitNames.h"
 
 namespace kts {
 namespace internal {
@@ -234,46 +235,8 @@ int Link_CodeIndex(const char* unitName) {
   return it == m.end() ? -1 : it->second;
 }
 
-namespace {
-// Event names of unit names, by event type number.
-const char* const kEventNames[] = {"Create", "Destroy", "Alarm",   "Step",       "Collision", "Keyboard",
-                                   "Mouse",  "Other",   "Draw",    "KeyPress",   "KeyRelease", nullptr,
-                                   "CleanUp", "Gesture", "PreCreate"};
-constexpr int kEventCount = (int)(sizeof(kEventNames) / sizeof(kEventNames[0]));
-
-int EventType(const std::string& name) {
-  for (int t = 0; t < kEventCount; ++t) {
-    if (kEventNames[t] && name == kEventNames[t]) return t;
-  }
-  return -1;
-}
-}  // namespace
-
 bool Link_ParseEventUnit(const std::string& unit, std::string* object, int* type, std::string* subtype) {
-  static const std::string kPrefix = "kts_Object_";
-  if (unit.compare(0, kPrefix.size(), kPrefix) != 0) return false;
-  const std::string rest = unit.substr(kPrefix.size());
-  // Subtypes are numbers, but a collision names the other object, which may hold '_'.
-  const size_t last = rest.rfind('_');
-  if (last != std::string::npos && last + 1 < rest.size() &&
-      rest.find_first_not_of("0123456789", last + 1) == std::string::npos) {
-    const size_t before = rest.rfind('_', last - 1);
-    if (before != std::string::npos && before > 0) {
-      const int t = EventType(rest.substr(before + 1, last - before - 1));
-      if (t >= 0) {
-        *object = rest.substr(0, before);
-        *type = t;
-        *subtype = rest.substr(last + 1);
-        return true;
-      }
-    }
-  }
-  const size_t collision = rest.rfind("_Collision_");
-  if (collision == std::string::npos || collision == 0) return false;
-  *object = rest.substr(0, collision);
-  *type = 4;
-  *subtype = rest.substr(collision + 11);
-  return !subtype->empty();
+  return unitnames::ParseEventUnit(unit, object, type, subtype);
 }
 
 // --- script references and method values ------------------------------------------------------------

@@ -1,6 +1,8 @@
 // Reading the gamedata description format.
 #include "tools/gamedata/TextFormat.h"
 
+#include "tools/gamedata/TextTokens.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -8,75 +10,6 @@
 
 namespace gamedata {
 namespace {
-
-struct Token {
-  std::string text;
-  bool quoted = false;
-};
-
-// Splits a line into tokens: blanks separate, "..." quotes (with \" \\ \n \t), and a
-// '#' at the start of a token comments out the rest of the line.
-std::vector<Token> Tokenize(const std::string& line) {
-  std::vector<Token> out;
-  size_t i = 0;
-  while (i < line.size()) {
-    char c = line[i];
-    if (c == ' ' || c == '\t' || c == '\r') {
-      ++i;
-      continue;
-    }
-    if (c == '#') break;
-    Token t;
-    if (c == '"') {
-      t.quoted = true;
-      ++i;
-      bool closed = false;
-      while (i < line.size()) {
-        char d = line[i++];
-        if (d == '"') {
-          closed = true;
-          break;
-        }
-        if (d == '\\' && i < line.size()) {
-          char e = line[i++];
-          d = e == 'n' ? '\n' : e == 't' ? '\t' : e;
-        }
-        t.text += d;
-      }
-      if (!closed) throw std::runtime_error("unterminated quoted text");
-    } else {
-      while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') t.text += line[i++];
-    }
-    out.push_back(t);
-  }
-  return out;
-}
-
-int64_t Int(const std::string& s) {
-  if (s.empty()) throw std::runtime_error("missing number");
-  const char* p = s.c_str();
-  bool neg = *p == '-';
-  if (neg || *p == '+') ++p;
-  int base = 10;
-  if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
-    base = 16;
-    p += 2;
-  }
-  if (!*p) throw std::runtime_error("bad number '" + s + "'");
-  char* end = nullptr;
-  unsigned long long v = std::strtoull(p, &end, base);
-  if (*end) throw std::runtime_error("bad number '" + s + "'");
-  return neg ? -(int64_t)v : (int64_t)v;
-}
-
-uint32_t U32(const std::string& s) { return (uint32_t)Int(s); }
-
-float Float(const std::string& s) {
-  char* end = nullptr;
-  float f = std::strtof(s.c_str(), &end);
-  if (s.empty() || *end) throw std::runtime_error("bad number '" + s + "'");
-  return f;
-}
 
 void AppendHex(const std::string& s, std::vector<uint8_t>* out) {
   if (s.size() % 2) throw std::runtime_error("hex bytes '" + s + "' have an odd number of digits");

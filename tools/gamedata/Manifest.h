@@ -1,0 +1,144 @@
+#pragma once
+// The game's asset manifest (assets/manifest/): every object, sprite, sound, font,
+// shader, texture group, audio group, room with its layers and placed instances,
+// run-time file and extension of the game, one line each, in a format like the
+// description format of README.md. Indices are written out and committed: the game's
+// code relies on them, so an index is never changed once given.
+//
+// Manifest_Read takes a folder (every *.txt in it, in name order); each entry keeps the
+// file and line it came from, and every fault is reported as "<file>:<line>: ...".
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace gamedata {
+
+struct ManifestLine {
+  std::string file;
+  int line = 0;
+  std::string Where() const { return file + ":" + std::to_string(line); }
+};
+
+struct ManifestGame {
+  std::string name = "game";
+  std::string display;
+  int windowWidth = 640, windowHeight = 480;
+  float speed = 60;
+  ManifestLine at;
+};
+
+// Objects, sprites, sounds, fonts, shaders, texture groups and audio groups share
+// these fields; a name is a C++ name, as the asset header gives it to the game's code.
+struct ManifestAsset {
+  int index = 0;
+  std::string name;
+  ManifestLine at;
+};
+
+struct ManifestObject : ManifestAsset {
+  std::string parent, sprite, mask;  // names; empty for none
+  int depth = 0;
+  bool persistent = false, solid = false, visible = true;
+};
+
+struct ManifestSprite : ManifestAsset {
+  int width = 0, height = 0, frames = 0;
+  int originX = 0, originY = 0;
+  std::string group;  // texture group name
+};
+
+struct ManifestSound : ManifestAsset {
+  int kind = 101;  // 100 streamed, 101 WAV, 102 Ogg kept compressed, 103 Ogg decoded on load
+  std::string group;  // audio group name; empty for group 0
+  float volume = 1;
+  std::string file;
+};
+
+struct ManifestFont : ManifestAsset {
+  std::string face;
+  int size = 0;
+  bool bold = false, italic = false;
+};
+
+struct ManifestLayer {
+  std::string name;
+  int depth = 0;
+  ManifestLine at;
+};
+
+struct ManifestInstance {
+  std::string object;
+  int x = 0, y = 0;
+  std::string layer;  // empty: the room's first layer
+  int code = -1;      // creation code number: the unit kts_RoomCC_<room>_<code>_Create
+  ManifestLine at;
+};
+
+struct ManifestRoom : ManifestAsset {
+  int width = 1920, height = 1080;
+  int speed = 60;
+  uint32_t colour = 0;
+  bool persistent = false;
+  std::vector<ManifestLayer> layers;
+  std::vector<ManifestInstance> instances;
+};
+
+// A file the game reads at run time, placed beside the data file: copied from a source
+// in the repository, or an empty placeholder until its generator or sheet exists. Strips
+// of images carry their frame count and frame size for the asset generator.
+struct ManifestFile {
+  std::string path;
+  std::string source;  // relative to the repository root; empty: placeholder
+  int frames = 0, width = 0, height = 0;
+  ManifestLine at;
+};
+
+struct ManifestExtensionFunction {
+  std::string name;
+  int resultType = 2;  // 1 string, 2 real
+  std::vector<int> argTypes;
+  ManifestLine at;
+};
+
+struct ManifestExtension {
+  std::string name;
+  std::string version = "1.0.0";
+  std::vector<ManifestExtensionFunction> functions;
+  ManifestLine at;
+};
+
+struct Manifest {
+  ManifestGame game;
+  std::vector<ManifestObject> objects;
+  std::vector<ManifestSprite> sprites;
+  std::vector<ManifestSound> sounds;
+  std::vector<ManifestFont> fonts;
+  std::vector<ManifestAsset> shaders;
+  std::vector<ManifestAsset> textureGroups;
+  std::vector<ManifestAsset> audioGroups;
+  std::vector<ManifestRoom> rooms;
+  std::vector<ManifestFile> files;
+  std::vector<ManifestExtension> extensions;
+};
+
+// Adds the lines of one manifest file (its name is used in messages). False with
+// "<file>:<line>: why" for a line it cannot read.
+bool Manifest_Parse(const std::string& text, const std::string& fileName, Manifest* manifest, std::string* error);
+// Every *.txt of the folder, in name order, then Manifest_Check. `files` receives the
+// paths read (the build's inputs) when not null.
+bool Manifest_Read(const std::string& folder, Manifest* manifest, std::string* error,
+                   std::vector<std::string>* files = nullptr);
+// What the lines cannot show one by one: an index or a name given twice, a name that
+// names nothing (a parent, a sprite, a texture or audio group, an instance's object or
+// layer), a parent chain that loops, a creation code placed twice in a room.
+bool Manifest_Check(const Manifest& manifest, std::string* error);
+
+// The asset header: every index as a constexpr int of namespace kts, under the asset's
+// name (texture groups as tg_<name>).
+std::string Manifest_Header(const Manifest& manifest);
+
+// The lowest index of a kind ("object", "sprite", "sound", "font", "shader", "room",
+// "texturegroup", "audiogroup") that no entry has; -1 for an unknown kind.
+int Manifest_FreeIndex(const Manifest& manifest, const std::string& kind);
+
+}  // namespace gamedata
