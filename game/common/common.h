@@ -1,5 +1,7 @@
 #pragma once
-// What every folder of the game shares: the layer and the common variables.
+// What every folder of the game shares: the layer, the asset indices (written from
+// assets/manifest) and the common variables.
+#include "game/assets.h"
 #include "game/kts/kts.h"
 
 namespace kts {
