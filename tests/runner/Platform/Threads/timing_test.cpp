@@ -114,6 +114,33 @@ TEST(FrameClockTest, FramesAndWaitsMoveTheFrameClockOnly) {
   EXPECT_FALSE(Timing_ClockIsInjected());
 }
 
+// A game process's own frame clock: frame n starts at n steps at the least, however
+// long its frames really take; a wait moves it on and the next frame never goes back.
+TEST(FrameClockTest, ProcessFrameClockStandsStillWithinAFrame) {
+  Timing_UseFrameClock(16667);
+  EXPECT_TRUE(Timing_ClockIsInjected());
+  EXPECT_EQ(Timing_Time(), 0);
+  Timing_FrameStart();
+  EXPECT_EQ(Timing_Time(), 16667);
+  const int64_t before = Host_MonotonicMicroseconds();
+  Timing_WaitMicroseconds(5000, true);
+  EXPECT_EQ(Timing_Time(), 16667 + 5000) << "a wait moves it on by as much as it waits";
+  EXPECT_LT(Host_MonotonicMicroseconds() - before, 1000000) << "and does not really sleep";
+  Timing_FrameStart();
+  EXPECT_EQ(Timing_Time(), 2 * 16667);
+  Timing_WaitMicroseconds(40000, true);  // a frame that waited past the next one's start
+  Timing_FrameStart();
+  EXPECT_EQ(Timing_Time(), 2 * 16667 + 40000);
+  Timing_FrameStart();
+  EXPECT_EQ(Timing_Time(), 2 * 16667 + 40000) << "frame 4 is already due";
+  Timing_FrameStart();
+  EXPECT_EQ(Timing_Time(), 5 * 16667);
+
+  Timing_UseFrameClock(0);
+  EXPECT_FALSE(Timing_ClockIsInjected());
+  Timing_FrameStart();  // the host clock has no frame hook
+}
+
 TEST(HostTimingTest, RealPreciseWaitLastsAtLeastItsTime) {
   Timing_SetClock(nullptr);
   int64_t start = Timing_Time();
