@@ -102,6 +102,10 @@ void Objects(const Manifest& m, const Units& u, GameData* g) {
     const ManifestObject* o = Find(m.objects, e.object);
     if (!o) throw std::runtime_error(At(*e.unit) + "the unit " + e.unit->name + " names " + e.object + ", which is not an object");
     uint32_t subtype = 0;
+    if (un::AllDigits(e.subtype) && e.subtype.size() > 9) {
+      throw std::runtime_error(At(*e.unit) + "the unit " + e.unit->name + " names the subtype " + e.subtype +
+                               ", which is too large");
+    }
     if (un::AllDigits(e.subtype)) {
       subtype = (uint32_t)std::stoul(e.subtype);
     } else {
