@@ -1,6 +1,7 @@
 #include "host/HostFiles.h"
 
 #include <dirent.h>
+#include <stdio.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
@@ -192,6 +193,31 @@ bool Host_RemoveFolder(const char* path) { return path && *path && rmdir(path) =
 int Host_Rename(const char* from, const char* to) {
   if (!from || !to) return EINVAL;
   return rename(from, to) == 0 ? 0 : errno;
+}
+
+int Host_RenameNoReplace(const char* from, const char* to) {
+  if (!from || !to || !*from || !*to) return EINVAL;
+  if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // No RENAME_NOREPLACE here: a hard link takes the new name only while it is free.
+  struct stat st;
+  if (lstat(from, &st) != 0) return errno;
+  if (!S_ISREG(st.st_mode)) return EINVAL;
+  if (link(from, to) != 0) return errno;
+  return unlink(from) == 0 ? 0 : errno;
+}
+
+int Host_FileAttributes(const char* path) {
+  struct stat st;
+  if (!path || !*path || lstat(path, &st) != 0) return 0;
+  int bits = 0;
+  if (!(st.st_mode & S_IWUSR)) bits |= HOST_ATTR_READONLY;
+  const char* slash = std::strrchr(path, '/');
+  const char* name = slash ? slash + 1 : path;
+  if (name[0] == '.' && name[1] != 0 && !(name[1] == '.' && name[2] == 0)) bits |= HOST_ATTR_HIDDEN;
+  if (S_ISDIR(st.st_mode)) bits |= HOST_ATTR_DIRECTORY;
+  if (S_ISREG(st.st_mode)) bits |= HOST_ATTR_ARCHIVE;
+  return bits;
 }
 
 bool Host_MakeWritable(const char* path) {

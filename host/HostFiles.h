@@ -44,6 +44,22 @@ bool Host_MakeFolder(const char* path);
 bool Host_RemoveFolder(const char* path);
 // Renames; 0 or the errno of the failure.
 int Host_Rename(const char* from, const char* to);
+// Renames only when nothing exists under the new name (checked and done in one step:
+// renameat2 with RENAME_NOREPLACE, or a hard link and unlink where the file system
+// lacks it); 0 or the errno of the failure (EEXIST when the name is taken).
+int Host_RenameNoReplace(const char* from, const char* to);
+
+// The attributes scripts ask about, as bits: read-only 1 (the owner may not write),
+// hidden 2 (a name starting with '.'), directory 16, archive 32 (every regular file).
+// Links are not followed. 0 when nothing exists under the name.
+enum HostFileAttribute : int {
+  HOST_ATTR_READONLY = 1,
+  HOST_ATTR_HIDDEN = 2,
+  HOST_ATTR_SYSTEM = 4,
+  HOST_ATTR_DIRECTORY = 16,
+  HOST_ATTR_ARCHIVE = 32,
+};
+int Host_FileAttributes(const char* path);
 // Gives the owner write permission on a file; true on success.
 bool Host_MakeWritable(const char* path);
 

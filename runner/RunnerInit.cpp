@@ -26,7 +26,11 @@
 #include "Files/Code/Variable.h"
 #include "Files/Code/VariableAccess.h"
 #include "Files/Extension/Extension.h"
+#include "Files/Base/IniFile.h"
+#include "Files/Function/Function_File.h"
 #include "Files/Function/Function_Game.h"
+#include "Files/Function/Function_Zip.h"
+#include "Files/Function/Vantreo_Functions.h"
 #include "Files/Function/Function_Date.h"
 #include "Files/Function/Function_Maths.h"
 #include "Files/Function/Function_Misc.h"
@@ -63,6 +67,7 @@
 #include "Files/Run/GameStart.h"
 #include "Files/Run/Options.h"
 #include "Files/Run/Prepare.h"
+#include "Files/Run/Run_Score.h"
 #include "Files/Run/RoomChange.h"
 #include "Files/Sound/Audio.h"
 #include "Files/Run/Step.h"
@@ -272,6 +277,7 @@ bool Runner_InitServices() {
     FrameLoop_Start();
     BufferMutex_Create();
     GetTempDirectory();
+    HighScore_Clear();
     Room_RegisterChunkReader();
     // The camera and view built-ins are the first entries of the function table.
     Camera_RegisterFunctions();
@@ -293,6 +299,7 @@ bool Runner_Init() {
 void InitKTSFunctions() {
   // Table positions follow the registration order, so the order is fixed.
   Step("HighScore..");
+  HighScore_Load();
   Step("Game..");
   InitGameFunctions();
   Step("Math..");
@@ -300,7 +307,7 @@ void InitKTSFunctions() {
   Step("Graphic..");
   Step("Action..");
   Step("File..");
-  Http_RegisterFunctions();
+  InitFileFunctions();
   Step("Resource..");
   Step("Interaction..");
   Step("3D..");
@@ -322,6 +329,7 @@ void InitKTSFunctions() {
   InitNetworkFunctions();
   Step("Shaders..");
   Step("Vantreo..");
+  OS_RegisterFunctions();
   JSLanguage_Register();
   Layer_RegisterFunctions();
   Step("Multiplayer..");
@@ -338,6 +346,8 @@ void Runner_InputShutdown() {
 
 void Runner_Shutdown() {
   try {
+    // The high scores are written first: nothing that follows may lose them.
+    HighScore_Save();
     // Instances go before the objects they point at, the objects before the collector;
     // containers let go of their collector proxies while the collector still runs.
     RunRoom_FreeAll();
@@ -359,6 +369,9 @@ void Runner_Shutdown() {
     Audio_Quit();
     // Reliable-UDP records hold buffers of the table: they go first.
     Network_Reset();
+    File_CloseAll();
+    Ini_Reset();
+    Zip_Reset();
     Async_Clear();
     Buffer_AsyncReset();
     BufferTable_Reset();
@@ -456,6 +469,10 @@ void Runner_ResetAll() {
     Path_FreeAll();
     Code_ResetState();
     Network_Reset();
+    File_Reset();
+    Ini_Reset();
+    Zip_Reset();
+    HighScore_Reset();
     Async_Clear();
     Buffer_AsyncReset();
     BufferTable_Reset();

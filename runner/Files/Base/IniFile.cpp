@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Files/Code/RefString.h"
+#include "Files/IO/LoadSave.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -131,18 +132,28 @@ IniFile::IniFile(const char* fileName, const char* text, int length) {
   }
 }
 
+namespace {
+void FreeKey(IniKey* k) {
+  MemFree(k->key);
+  MemFree(k->value);
+  MemFree(k);
+}
+
+void FreeSection(IniSection* s) {
+  for (IniKey* k = s->keys; k;) {
+    IniKey* next = k->next;
+    FreeKey(k);
+    k = next;
+  }
+  MemFree(s->name);
+  MemFree(s);
+}
+}  // namespace
+
 IniFile::~IniFile() {
   for (IniSection* s = m_sections; s;) {
-    for (IniKey* k = s->keys; k;) {
-      IniKey* next = k->next;
-      MemFree(k->key);
-      MemFree(k->value);
-      MemFree(k);
-      k = next;
-    }
     IniSection* next = s->next;
-    MemFree(s->name);
-    MemFree(s);
+    FreeSection(s);
     s = next;
   }
   MemFree(m_fileName);
@@ -168,4 +179,96 @@ IniKey* IniFile::find(const char* section, const char* key) const {
 const char* IniFile::value(const char* section, const char* key) const {
   IniKey* k = find(section, key);
   return k ? k->value : nullptr;
+}
+
+void IniFile::SetValue(const char* section, const char* key, const char* value) {
+  m_changed = true;
+  if (!section || !key) return;
+  if (!value) value = "";
+  if (std::strcmp(section, "SYSTEM_COMMAND") == 0) {
+    if (std::strcmp(key, "INI_FILE_FLUSH") == 0 && std::strcmp(value, "NOW") == 0) {
+      int length = 0;
+      MemFree(ToText(&length));
+    }
+    return;
+  }
+  if (IniKey* k = find(section, key)) {
+    char* copy = QXStrDup(value);
+    MemFree(k->value);
+    k->value = copy;
+    return;
+  }
+  IniSection* s = findSection(section);
+  if (!s) {
+    s = (IniSection*)MemAllocZero_CodeMain(sizeof(IniSection));
+    s->name = QXStrDup(section);
+    s->next = m_sections;
+    m_sections = s;
+  }
+  IniKey* k = (IniKey*)MemAllocZero_CodeMain(sizeof(IniKey));
+  k->key = QXStrDup(key);
+  k->value = QXStrDup(value);
+  k->next = s->keys;
+  s->keys = k;
+}
+
+void IniFile::DeleteKey(const char* section, const char* key) {
+  IniSection* s = findSection(section);
+  if (!s || !key) return;
+  for (IniKey** link = &s->keys; *link; link = &(*link)->next) {
+    if (std::strcmp((*link)->key, key) == 0) {
+      IniKey* k = *link;
+      *link = k->next;
+      FreeKey(k);
+      m_changed = true;
+      return;
+    }
+  }
+}
+
+void IniFile::DeleteSection(const char* section) {
+  if (!section) return;
+  for (IniSection** link = &m_sections; *link; link = &(*link)->next) {
+    if (std::strcmp((*link)->name, section) == 0) {
+      IniSection* s = *link;
+      *link = s->next;
+      FreeSection(s);
+      m_changed = true;
+      return;
+    }
+  }
+}
+
+char* IniFile::ToText(int* length) {
+  size_t n = 0;
+  for (IniSection* s = m_sections; s; s = s->next) {
+    n += std::strlen(s->name) + 4;
+    for (IniKey* k = s->keys; k; k = k->next) n += std::strlen(k->key) + std::strlen(k->value) + 5;
+  }
+  char* text = (char*)MemAlloc_CodeMain(n + 1);
+  char* p = text;
+  auto put = [&p](const char* t) {
+    const size_t len = std::strlen(t);
+    std::memcpy(p, t, len);
+    p += len;
+  };
+  for (IniSection* s = m_sections; s; s = s->next) {
+    put("[");
+    put(s->name);
+    put("]\r\n");
+    for (IniKey* k = s->keys; k; k = k->next) {
+      put(k->key);
+      put("=\"");
+      put(k->value);
+      put("\"\r\n");
+    }
+  }
+  *p = 0;
+  if (length) *length = (int)(p - text);
+  if (m_changed && m_fileName) {
+    // A failed write is not reported: the document stays as it is in memory.
+    LoadSave_WriteSaveFile(m_fileName, text, (int)(p - text));
+    m_changed = false;
+  }
+  return text;
 }

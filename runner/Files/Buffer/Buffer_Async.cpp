@@ -188,6 +188,10 @@ AsyncSaveLoadEntry* NewEntry(int index, const char* fileName, int offset, int si
 }
 }  // namespace
 
+int Buffer_AsyncRequestStatus(const HTTP_REQ_CONTEXT* context) {
+  return context ? static_cast<const ASYNC_SAVE_LOAD_REQ_CONTEXT*>(context)->m_status : 0;
+}
+
 int Buffer_QueueSave(int index, const char* fileName, int offset, int size, HttpProcessCallback process,
                      void* userData, bool groupMode, const char* groupName) {
   if (groupMode && s_group.pendingLoads) {

@@ -16,6 +16,9 @@ int Buffer_QueueSave(int index, const char* fileName, int offset, int size, Http
                      void* userData, bool groupMode, const char* groupName);
 int Buffer_QueueLoad(int index, const char* fileName, int offset, int size, HttpProcessCallback process,
                      void* userData, bool groupMode, const char* groupName);
+// The outcome of a save or load request, for a process callback of its own: 1 when
+// every file of it was written or read, 0 otherwise.
+int Buffer_AsyncRequestStatus(const HTTP_REQ_CONTEXT* context);
 // True while a group is open.
 bool Buffer_AsyncGroupOpen();
 // Closes the group, drops pending entries (releasing their buffers) and the options.

@@ -75,6 +75,8 @@ class ValueTextObjectScope {
   ~ValueTextObjectScope();
   ValueTextObjectScope(const ValueTextObjectScope&) = delete;
   ValueTextObjectScope& operator=(const ValueTextObjectScope&) = delete;
+  // False when the object was already being printed further up (a cycle).
+  bool Entered() const { return m_entered; }
 
  private:
   const void* m_obj;

@@ -163,3 +163,9 @@ RValue* DS_PadArgs(RValue* padded, int argc, const RValue* args, int n);
   if (argc < (n)) args = DS_PadArgs(ds_padded_, argc, args, (n))
 // Makes the result a string of a container text and frees the text.
 void DS_SetResultText(RValue* result, char* text);
+
+// --- machine-bound map files (ds_map_secure_*) --------------------------------------------------
+// The machine key: 80 lower-case hexadecimal digits in a new memory-manager text.
+char* DsMap_SecureKey();
+// Whether 80 stored characters equal the key built now.
+bool DsMap_SecureKeyMatches(const char* stored);

@@ -502,9 +502,9 @@ char* Http_BuildHeaderString(int headerMap, int* bodySize, bool* noCookies) {
 }
 
 void Http_RegisterFunctions() {
+  Function_Register("http_post_string", F_HttpPostString, 2, true);
   Function_Register("http_get", F_HttpGet, 1, true);
   Function_Register("http_get_file", F_HttpGetFile, 2, true);
-  Function_Register("http_post_string", F_HttpPostString, 2, true);
   Function_Register("http_request", F_HttpRequest, 4, true);
   Function_Register("http_get_request_crossorigin", F_HttpGetRequestCrossOrigin, 0, true);
   Function_Register("http_set_request_crossorigin", F_DoNothing, 1, true);
