@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/Base/IniFile.h"
 #include "Files/Buffer/Buffer_Async.h"
 #include "Files/Buffer/Buffer_Table.h"
 #include "Files/Code/Array.h"
@@ -25,6 +26,8 @@
 #include "Files/Graphics/Camera.h"
 #include "Files/Graphics/MatrixBuiltins.h"
 #include "Files/IO/WindowToRoom.h"
+#include "Files/Function/Function_File.h"
+#include "Files/Function/Function_Zip.h"
 #include "Files/Function/Function_Game.h"
 #include "Files/Function/Function_Misc.h"
 #include "Files/IO/IO.h"
@@ -48,6 +51,7 @@
 #include "Files/Run/GameFile.h"
 #include "Files/Run/GameStart.h"
 #include "Files/Run/Options.h"
+#include "Files/Run/Run_Score.h"
 #include "Files/Run/Step.h"
 #include "Files/Run/TimeSource.h"
 #include "Files/Script/Script.h"
@@ -120,6 +124,10 @@ const StateCheck kStates[] = {
     {"ViewTableState", [] { return g_ViewTable == ViewTableState{}; }},
     {"LayerState", [] { return g_Layer == LayerState{}; }},
     {"NetworkState", [] { return g_Network == NetworkState{}; }},
+    {"FileState", [] { return g_File == FileState{}; }},
+    {"IniState", [] { return g_Ini == IniState{}; }},
+    {"HighScoreState", [] { return g_HighScores == HighScoreState{}; }},
+    {"ZipOperations", [] { return Zip_PendingOperations() == 0; }},
 };
 
 void Step(QXObjectBase* self, QXObjectBase* other) {
@@ -221,6 +229,37 @@ TEST_F(ResetTest, AfterFramesEveryStateIsFreshAgain) {
     g_Network.table[socket].socket->reliable = true;
     ASSERT_EQ(Network_SendUDP(socket, "127.0.0.1", 9, data, 4, true), 4);
     ASSERT_EQ(g_Network.relyPendingCount, 1);
+  }
+  InitFileFunctions();
+  Ini_OpenFromString("[s]\nk=v");
+  HighScore_Clear();
+  HighScore_Add("name", 5);
+  {
+    RValue args[1];
+    RValue_InitString(&args[0], "held open");
+    RValue result;
+    RValue_InitUndefined(&result);
+    int index = -1;
+    ASSERT_TRUE(Function_ResolveName("file_text_open_from_string", &index));
+    RValue* pointers[1] = {&args[0]};
+    Builtin_CallByIndex(nullptr, nullptr, &result, 1, index, pointers);
+    ASSERT_EQ(result.val, 1);
+    RValue_Destroy(&args[0]);
+    ASSERT_TRUE(Function_ResolveName("file_find_first", &index));
+    RValue findArgs[2];
+    RValue_InitString(&findArgs[0], "*.nothing");
+    RValue_InitReal(&findArgs[1], 0);
+    RValue* findPointers[2] = {&findArgs[0], &findArgs[1]};
+    Builtin_CallByIndex(nullptr, nullptr, &result, 2, index, findPointers);
+    RValue_Destroy(&findArgs[0]);
+    // An unzip waiting for its archive to load.
+    ASSERT_TRUE(Function_ResolveName("zip_unzip_async", &index));
+    RValue_InitString(&findArgs[0], "none.zip");
+    RValue_InitString(&findArgs[1], "out");
+    Builtin_CallByIndex(nullptr, nullptr, &result, 2, index, findPointers);
+    RValue_Destroy(&findArgs[0]);
+    RValue_Destroy(&findArgs[1]);
+    RValue_Destroy(&result);
   }
   ExtensionRegistry_Add("pkg", "fn", Nothing);
   ASSERT_EQ(DLL_DefineRegistered("pkg", "lib", "fn", 0, nullptr, false), 0);

@@ -26,11 +26,11 @@ TEST_F(IniTest, ReadingAndWritingBackReversesSectionsAndKeys) {
   EXPECT_EQ(Text("ini_read_string", {Str("audio"), Str("missing"), Real(7)}), "string 7");
   EXPECT_EQ(Text("ini_section_exists", {Str("Audio")}), "real 0");  // names are case-sensitive
   Call("ini_write_real", {Str("audio"), Str("gain"), Real(1)});
-  Call("ini_write_string", {Str("new"), Str("k"), Real(2.5)});
-  EXPECT_EQ(Text("ini_close", {}), "string [new]\r\nk=\"2.5\"\r\n[audio]\r\ngain=\"1.000000\"\r\n"
+  Call("ini_write_string", {Str("new"), Str("k"), Real(2.5)});  // a number as the runtime prints it
+  EXPECT_EQ(Text("ini_close", {}), "string [new]\r\nk=\"2.50\"\r\n[audio]\r\ngain=\"1.000000\"\r\n"
                                    "name=\"#1 fan\"\r\n[video]\r\nheight=\"480\"\r\nwidth=\"640\"\r\n");
   EXPECT_EQ(area.Read(Save("settings.ini")),
-            "[new]\r\nk=\"2.5\"\r\n[audio]\r\ngain=\"1.000000\"\r\nname=\"#1 fan\"\r\n[video]\r\nheight=\"480\"\r\n"
+            "[new]\r\nk=\"2.50\"\r\n[audio]\r\ngain=\"1.000000\"\r\nname=\"#1 fan\"\r\n[video]\r\nheight=\"480\"\r\n"
             "width=\"640\"\r\n");
 }
 
@@ -83,7 +83,7 @@ TEST_F(IniTest, WithoutADocument) {
   };
   for (const Case& c : cases) {
     std::vector<RValue> args;
-    for (int i = 0; i < c.argc; ++i) args.push_back(Str("x"));
+    for (int i = 0; i < c.argc; ++i) args.push_back(i == 2 ? Real(0) : Str("x"));
     EXPECT_EQ(Error(c.fn, args), c.message) << c.fn;
   }
 }
