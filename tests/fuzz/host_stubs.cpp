@@ -83,3 +83,9 @@ const char* GetGameDirectory() {
   return folder.c_str();
 }
 const char* GetSavePrePend() { return ""; }
+
+// The machine-bound map files read the machine key; nothing is ever opened.
+#include "host/HostShell.h"
+const char* Host_MachineKey() { return "0123456789abcdef0123456789abcdef"; }
+int Host_OpenURL(const char*, bool) { return 1; }
+bool Host_HasWindow() { return false; }

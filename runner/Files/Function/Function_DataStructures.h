@@ -169,3 +169,5 @@ void DS_SetResultText(RValue* result, char* text);
 char* DsMap_SecureKey();
 // Whether 80 stored characters equal the key built now.
 bool DsMap_SecureKeyMatches(const char* stored);
+// A new map from stored bytes (key, then Base64 of JSON), or -1.
+int DsMap_SecureRestore(const char* bytes, unsigned long size);

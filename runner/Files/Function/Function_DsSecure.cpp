@@ -65,8 +65,10 @@ std::string Stored(int map) {
   return Key() + encoded;
 }
 
-// A new map from stored bytes, or -1.
-int Restore(const char* bytes, size_t size) {
+int Restore(const char* bytes, size_t size) { return DsMap_SecureRestore(bytes, size); }
+}  // namespace
+
+int DsMap_SecureRestore(const char* bytes, unsigned long size) {
   if (!bytes || size < (size_t)KEY_LENGTH) return -1;
   if (!DsMap_SecureKeyMatches(bytes)) return -1;
   const std::string text(bytes + KEY_LENGTH, size - KEY_LENGTH);
@@ -76,7 +78,6 @@ int Restore(const char* bytes, size_t size) {
   base64_decode(text.c_str(), length + 1, decoded.data(), true);
   return Json_DecodeToMap(decoded.c_str(), -1);
 }
-}  // namespace
 
 char* DsMap_SecureKey() { return QXStrDup(Key().c_str()); }
 

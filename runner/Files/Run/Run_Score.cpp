@@ -59,12 +59,17 @@ void HighScore_Clear() {
 void HighScore_Load() {
   int32_t size = 0;
   char* block = LoadSave_ReadSaveFile(FILE_NAME, &size);
+  HighScore_LoadFromBytes(block, block ? (size_t)size : 0);
+  MemFree(block);
+}
+
+void HighScore_LoadFromBytes(const void* bytes, size_t size) {
   g_HighScores.changed = false;
-  if (!block) return;
-  Reader r{(const uint8_t*)block, (size_t)size};
+  if (!bytes) return;
+  Reader r{(const uint8_t*)bytes, size};
   const uint8_t* magic = nullptr;
   int32_t total = 0;
-  if (r.Bytes(4, &magic) && std::memcmp(magic, MAGIC, 4) == 0 && r.Int(&total) && total <= size) {
+  if (r.Bytes(4, &magic) && std::memcmp(magic, MAGIC, 4) == 0 && r.Int(&total) && (int64_t)total <= (int64_t)size) {
     for (int place = 1; place <= HIGHSCORE_PLACES; ++place) {
       // A record that does not hold together ends the reading: this place and the
       // ones after it keep what they had.
@@ -85,7 +90,6 @@ void HighScore_Load() {
       r = at;
     }
   }
-  MemFree(block);
 }
 
 void HighScore_Save() {

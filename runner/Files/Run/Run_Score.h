@@ -7,6 +7,7 @@
 // "hiscore.dat" (little-endian): "HISC", an i32 total size, then ten records of an i32
 // name length L (0: no name; at most 256), the name's bytes, 0xF0 bytes up to the next
 // multiple of 4, and an i32 score.
+#include <cstddef>
 #include <cstdint>
 
 #include "Files/Code/RValue.h"
@@ -29,6 +30,8 @@ void HighScore_Clear();
 // Reads the file into the table; a missing, foreign or damaged file changes nothing
 // (a damaged record ends the reading there). Clears the changed flag.
 void HighScore_Load();
+// The same from the file's bytes.
+void HighScore_LoadFromBytes(const void* bytes, size_t size);
 // Writes the file (whole, replacing it in one step) when the table changed; clears the
 // flag in every case.
 void HighScore_Save();
