@@ -65,7 +65,7 @@ void DestroySlot(int kind, const RValue* args) {
       delete static_cast<CDS_Priority*>(c);
       break;
   }
-  g_DsTables[kind].slots[h] = nullptr;
+  DsTable_Release(kind, h);
 }
 
 void SetBool(RValue& result, bool b) { RValue_SetBool(&result, b); }

@@ -143,9 +143,18 @@ void FillMap(CDS_Map* map, json_object* obj) {
   }
 }
 
+// Buckets of a map made for an object: enough for its members, never more than a map
+// scripts make. A document holds many small objects, and the buckets of each are
+// allocated and cleared.
+int BucketsFor(int members) {
+  int buckets = 16;
+  while (buckets < 2 * members && buckets < 256) buckets *= 2;
+  return buckets;
+}
+
 // Under the DsMutex. A new map (map < 0) or the existing one filled; the index.
 int MapFromObject(json_object* obj, int map) {
-  if (map < 0) map = DsMap_Create();
+  if (map < 0) map = DsTable_Insert(DS_KIND_MAP, new CDS_Map(BucketsFor(json_object_object_length(obj))));
   if (CDS_Map* m = DsMap_Get(map)) FillMap(m, obj);
   return map;
 }

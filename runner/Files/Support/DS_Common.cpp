@@ -38,8 +38,13 @@ void DsMutex_Unlock() { Mutex_Unlock(DsMutex()); }
 namespace {
 // The lowest free slot of a table, the table grown by 16 slots when none is free.
 int FreeSlot(DsTable& t) {
-  for (int i = 0; i < t.count; ++i) {
-    if (!t.slots[i]) return i;
+  // The slots below the mark are all taken: a document that makes thousands of
+  // containers in a row must not look through all of them for each one.
+  for (int i = t.lowestFree; i < t.count; ++i) {
+    if (!t.slots[i]) {
+      t.lowestFree = i + 1;
+      return i;
+    }
   }
   if (t.count >= t.capacity) {
     const int capacity = t.count + 16;
@@ -47,6 +52,7 @@ int FreeSlot(DsTable& t) {
     std::memset(t.slots + t.count, 0, sizeof(void*) * (size_t)(capacity - t.count));
     t.capacity = capacity;
   }
+  t.lowestFree = t.count + 1;
   return t.count++;
 }
 }  // namespace
@@ -58,6 +64,13 @@ int DsTable_Insert(int kind, void* container) {
   g_DsTables[kind].slots[handle] = container;
   if (locked) DsMutex_Unlock();
   return handle;
+}
+
+void DsTable_Release(int kind, int handle) {
+  DsTable& t = g_DsTables[kind];
+  if (handle < 0 || handle >= t.count) return;
+  t.slots[handle] = nullptr;
+  if (handle < t.lowestFree) t.lowestFree = handle;
 }
 
 void* DsTable_Find(int kind, int handle) {
@@ -89,11 +102,20 @@ int DsTable_CountInUse(int kind, int* highest, int* slots) {
   return n;
 }
 
+namespace {
+// The slot is the caller's to fill, or it goes out again: it still counts as free.
+int PeekFreeSlot(DsTable& t) {
+  const int i = FreeSlot(t);
+  if (i < t.lowestFree) t.lowestFree = i;
+  return i;
+}
+}  // namespace
+
 int DsMap_FindFreeIndex() {
   DsMutexScope lock;
-  return FreeSlot(g_DsTables[DS_KIND_MAP]);
+  return PeekFreeSlot(g_DsTables[DS_KIND_MAP]);
 }
-int DsList_FindFreeIndex() { return FreeSlot(g_DsTables[DS_KIND_LIST]); }
+int DsList_FindFreeIndex() { return PeekFreeSlot(g_DsTables[DS_KIND_LIST]); }
 
 static void** TableOf(int kind, int* count) {
   if (count) *count = g_DsTables[kind].count;

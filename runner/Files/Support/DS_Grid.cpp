@@ -151,7 +151,7 @@ void DsGrid_Destroy(int handle) {
   CDS_Grid* grid = DsGrid_Find(handle);
   if (!grid) return;
   delete grid;
-  g_DsTables[DS_KIND_GRID].slots[handle] = nullptr;
+  DsTable_Release(DS_KIND_GRID, handle);
 }
 
 bool DsGrid_Size(int handle, int* width, int* height) {

@@ -219,7 +219,7 @@ void DsList_Destroy(int handle) {
   list->m_stamp = 1;
   list->Clear();
   delete list;
-  g_DsTables[DS_KIND_LIST].slots[handle] = nullptr;
+  DsTable_Release(DS_KIND_LIST, handle);
 }
 
 void DsList_AddValue(int handle, const RValue* value) {

@@ -365,7 +365,7 @@ void DsMap_Destroy(int handle) {
   map->m_stamp = 1;
   map->Clear();
   delete map;
-  g_DsTables[DS_KIND_MAP].slots[handle] = nullptr;
+  DsTable_Release(DS_KIND_MAP, handle);
 }
 
 int CreateDsMap(int count, ...) {

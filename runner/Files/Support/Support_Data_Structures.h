@@ -287,8 +287,9 @@ class CDS_Priority {
 
 struct DsTable {
   void** slots;
-  int32_t count;     // slots handed out so far; it only grows
-  int32_t capacity;  // allocated length
+  int32_t count;       // slots handed out so far; it only grows
+  int32_t capacity;    // allocated length
+  int32_t lowestFree;  // every slot below it is taken (where the search for a free one starts)
 };
 // Indexed by DSKind (entry 0 unused).
 extern DsTable g_DsTables[7];
@@ -296,6 +297,9 @@ extern DsTable g_DsTables[7];
 // Reserves the lowest free slot of a kind's table and stores the container in it
 // (under the "DsMutex" for maps and lists).
 int DsTable_Insert(int kind, void* container);
+// Empties a slot whose container was destroyed (the caller holds the "DsMutex" for maps
+// and lists).
+void DsTable_Release(int kind, int handle);
 // The container in a slot, null for a handle outside the table or an empty slot.
 void* DsTable_Find(int kind, int handle);
 // Existing containers of a kind, the highest existing handle (-1 for none) and the
