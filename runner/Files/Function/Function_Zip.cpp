@@ -204,7 +204,7 @@ enum OperationKind { OP_UNZIP, OP_ZIP };
 
 struct Operation {
   int key = 0;
-  OperationKind kind = OP_UNZIP;
+  OperationKind type = OP_UNZIP;
   int id = -1;  // the id the starting built-in returned
   int status = 0;
   int pendingWrites = 0;
@@ -228,7 +228,7 @@ ZipState s_zip;
 Operation* NewOperation(OperationKind kind) {
   Operation* op = new Operation();
   op->key = s_zip.nextKey++;
-  op->kind = kind;
+  op->type = kind;
   s_zip.operations.push_back(op);
   return op;
 }
