@@ -498,7 +498,9 @@ BUILTIN(F_DirectoryDestroy) {
   if (path.empty()) return;
   std::string withSlash = path;
   if (withSlash.back() != '/') withSlash += '/';
-  if (withSlash == SaveAreaRoot()) return;
+  // Only folders below the save area, also when the game turned its sandbox off.
+  const std::string root = SaveAreaRoot();
+  if (root.empty() || withSlash == root || withSlash.compare(0, root.size(), root) != 0) return;
   // Links are removed as links: nothing they point at is touched.
   Directory_DeleteRecursive(path.c_str());
 }

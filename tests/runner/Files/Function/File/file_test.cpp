@@ -12,6 +12,7 @@
 
 #include "Files/Code/Function.h"
 #include "Files/Run/CommandLine.h"
+#include "Files/Run/Options.h"
 #include "Platform/MemoryManager.h"
 #include "FileWorld.h"
 
@@ -191,6 +192,11 @@ TEST_F(FileTest, FoldersAndTheirDestructionNeverLeaveTheSaveArea) {
   EXPECT_EQ(area.Read(area.Outside() + "precious.txt"), "precious");
   // Through the link that leads outside, nothing is reached.
   Call("directory_destroy", {Str("escape")});
+  EXPECT_EQ(area.Read(area.Outside() + "precious.txt"), "precious");
+  // Nor with the game's sandbox off.
+  g_GameOptions.sandboxOff = true;
+  Call("directory_destroy", {Str(area.Outside().c_str())});
+  g_GameOptions.sandboxOff = false;
   EXPECT_EQ(area.Read(area.Outside() + "precious.txt"), "precious");
 }
 
