@@ -86,7 +86,8 @@ int OpenTarget(RValue& result, int argc, RValue* args) {
           "file.");
       return 0;
     }
-    const int r = OpenURL(("file:/" + path).c_str());
+    // Paths here start with '/': "file://" and the path make the empty-host form.
+    const int r = OpenURL(("file://" + path).c_str());
     RValue_SetReal(&result, r);
     return r;
   }
