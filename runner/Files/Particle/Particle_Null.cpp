@@ -4,3 +4,4 @@
 
 [[gnu::weak]] void ParticleSystems_UpdateAll() {}
 [[gnu::weak]] void ParticleSystem_CreateForElement(CLayerParticleElement*) {}
+[[gnu::weak]] void ParticleSystem_Destroy(int) {}
