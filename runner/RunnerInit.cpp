@@ -58,6 +58,10 @@
 #include "Files/Path/Path.h"
 #include "Files/Room/Layer.h"
 #include "Files/Room/Room.h"
+#include "Files/TimeLine/AnimCurve.h"
+#include "Files/TimeLine/Sequence_Class.h"
+#include "Files/TimeLine/Sequence_Load.h"
+#include "Files/TimeLine/TimeLine.h"
 #include "Files/Run/Async.h"
 #include "Files/Run/ChunkDispatch.h"
 #include "Files/Run/CommandLine.h"
@@ -279,6 +283,8 @@ bool Runner_InitServices() {
     GetTempDirectory();
     HighScore_Clear();
     Room_RegisterChunkReader();
+    Sequence_RegisterChunkReaders();
+    TimeLine_RegisterChunkReader();
     // The camera and view built-ins are the first entries of the function table.
     Camera_RegisterFunctions();
     ProcessMessages();
@@ -309,6 +315,7 @@ void InitKTSFunctions() {
   Step("File..");
   InitFileFunctions();
   Step("Resource..");
+  AnimCurve_RegisterFunctions();
   Step("Interaction..");
   Step("3D..");
   Matrix_RegisterFunctions();
@@ -364,6 +371,10 @@ void Runner_Shutdown() {
     Function_FreeTable();
     Extension_Free();
     Path_FreeAll();
+    // The sequence, instance and curve tables let go of their objects while the
+    // collector still runs.
+    Sequence_FreeAll();
+    TimeLine_Free_end();
     Code_FreeTable();
     Code_FreeLocalNames();
     Audio_Quit();
@@ -467,6 +478,8 @@ void Runner_ResetAll() {
     Extension_Free();
     MotionPlanning_ResetState();
     Path_FreeAll();
+    Sequence_ResetState();
+    TimeLine_Free();
     Code_ResetState();
     Network_Reset();
     File_Reset();

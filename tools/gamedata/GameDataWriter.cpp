@@ -139,6 +139,12 @@ class Builder {
   void BuildAudioGroups();
   void BuildStrings();
   void BuildRaw();
+  void BuildTimeLines();
+  void BuildCurves();
+  void CurveChannels(Piece& p, const std::vector<CurveChannel>& channels);
+  void BuildSequences();
+  void EventKeyframes(Piece& p, const std::vector<SequenceEventKeyframe>& list, bool moments);
+  void Track(Piece& p, const SequenceTrack& t);
 };
 
 void Builder::BuildHeader() {
@@ -437,6 +443,191 @@ void Builder::BuildObjects() {
       });
       return true;
     });
+    return true;
+  });
+}
+
+// Time lines {name, moment count, moments {step, event record}}; an event record is an
+// action list of one action whose word 8 is the code index.
+void Builder::BuildTimeLines() {
+  Piece& p = pieces_["TMLN"];
+  p.tag = "TMLN";
+  p.PointerList(g_.timeLines.size(), [&](size_t i) {
+    const TimeLine& t = g_.timeLines[i];
+    if (!t.present) return false;
+    Str(p, t.name, true);
+    p.U32((uint32_t)t.moments.size());
+    const uint32_t table = p.Size();
+    for (const TimeLineMoment& m : t.moments) {
+      p.S32(m.step);
+      p.U32(0);
+    }
+    for (size_t j = 0; j < t.moments.size(); ++j) {
+      if (t.moments[j].code < 0) continue;
+      p.PointHere(table + 8 * (uint32_t)j + 4);
+      p.PointerList(1, [&](size_t) {
+        for (int w = 0; w < 16; ++w) p.S32(w == 8 ? t.moments[j].code : 0);
+        return true;
+      });
+    }
+    return true;
+  });
+}
+
+void Builder::CurveChannels(Piece& p, const std::vector<CurveChannel>& channels) {
+  p.U32((uint32_t)channels.size());
+  for (const CurveChannel& c : channels) {
+    Str(p, c.name, true);
+    p.S32(c.type);
+    p.U32(c.iterations);
+    p.U32((uint32_t)c.points.size());
+    for (const CurvePoint& pt : c.points) {
+      p.F32(pt.x);
+      p.F32(pt.value);
+      p.F32(pt.inX);
+      p.F32(pt.inY);
+      p.F32(pt.outX);
+      p.F32(pt.outY);
+    }
+  }
+}
+
+// Curves {name, unused word, channel count, channels {name, type, iterations, point
+// count, points of six floats}}.
+void Builder::BuildCurves() {
+  Piece& p = pieces_["ACRV"];
+  p.tag = "ACRV";
+  p.U32(0);
+  p.PointerList(g_.curves.size(), [&](size_t i) {
+    const AnimCurve& c = g_.curves[i];
+    if (!c.present) return false;
+    Str(p, c.name, true);
+    p.U32(0);
+    CurveChannels(p, c.channels);
+    return true;
+  });
+}
+
+void Builder::EventKeyframes(Piece& p, const std::vector<SequenceEventKeyframe>& list, bool moments) {
+  p.U32((uint32_t)list.size());
+  for (const SequenceEventKeyframe& k : list) {
+    p.F32(k.time);
+    p.F32(k.length);
+    p.U32(k.stretch ? 1 : 0);
+    p.U32(k.disabled ? 1 : 0);
+    p.S32((int32_t)k.channels.size());
+    for (const SequenceEventChannel& c : k.channels) {
+      p.S32(c.channel);
+      const int32_t count = c.count ? *c.count : (int32_t)c.names.size();
+      p.S32(count);
+      if (moments) {
+        if (count > 0) Str(p, c.names.empty() ? std::string() : c.names[0], true);
+      } else {
+        for (const std::string& n : c.names) Str(p, n, true);
+      }
+    }
+  }
+}
+
+void Builder::Track(Piece& p, const SequenceTrack& t) {
+  if (t.type.empty()) {
+    p.U32(0);
+  } else {
+    Str(p, "GM" + t.type, false);
+  }
+  Str(p, t.name, true);
+  p.S32(t.subType);
+  p.S32(t.traits);
+  p.U32(t.applyOnce ? 1 : 0);
+  p.S32((int32_t)t.tags.size());
+  p.S32((int32_t)t.curves.size());
+  p.S32((int32_t)t.tracks.size());
+  for (const auto& [kind, link] : t.tags) {
+    p.S32(kind);
+    if (kind == 0) p.S32(link);
+  }
+  for (const OwnedCurve& c : t.curves) {
+    Str(p, c.typeName, true);
+    if (c.typeName == "KWAnimCurve") {
+      p.U32(0);
+      CurveChannels(p, c.curve.channels);
+    }
+  }
+  for (const SequenceTrack& sub : t.tracks) Track(p, sub);
+  static const char* const kNoKeyframes[] = {"GroupTrack", "ClipMaskTrack", "ClipMask_Mask", "ClipMask_Subject"};
+  for (const char* n : kNoKeyframes) {
+    if (t.type == n) return;
+  }
+  p.Align4();
+  const bool parameter = t.type == "RealTrack" || t.type == "ColourTrack";
+  if (parameter) p.S32(t.interpolation);
+  p.U32((uint32_t)t.keyframes.size());
+  for (const SequenceKeyframe& k : t.keyframes) {
+    p.F32(k.time);
+    p.F32(k.length);
+    p.U32(k.stretch ? 1 : 0);
+    p.U32(k.disabled ? 1 : 0);
+    p.S32((int32_t)k.keys.size());
+    for (const SequenceKey& key : k.keys) {
+      p.S32(key.channel);
+      if (parameter) {
+        if (t.type == "RealTrack") {
+          p.F32(key.real);
+        } else {
+          p.S32(key.index);
+        }
+        p.S32(key.curve ? 1 : 0);
+        p.S32(key.curveIndex);
+        if (key.curve) {
+          p.U32(0);
+          CurveChannels(p, key.curve->channels);
+        }
+      } else if (t.type == "BoolTrack") {
+        p.U32(key.boolean);
+      } else if (t.type == "StringTrack") {
+        Str(p, key.text, true);
+      } else if (t.type == "AudioTrack") {
+        p.S32(key.index);
+        p.S32(key.emitter);
+        p.S32(key.mode);
+      } else if (t.type == "TextTrack") {
+        Str(p, key.text, true);
+        p.S32(key.wrap);
+        p.S32(key.alignment);
+        p.S32(key.index);
+      } else {
+        p.S32(key.index);
+      }
+    }
+  }
+}
+
+// Sequences {name, loop mode, speed, speed type, length, x and y origin, volume, message
+// keyframes, tracks, event handlers, moment keyframes}.
+void Builder::BuildSequences() {
+  Piece& p = pieces_["SEQN"];
+  p.tag = "SEQN";
+  p.U32(0);
+  p.PointerList(g_.sequences.size(), [&](size_t i) {
+    const Sequence& s = g_.sequences[i];
+    if (!s.present) return false;
+    Str(p, s.name, true);
+    p.S32(s.loopmode);
+    p.F32(s.speed);
+    p.S32(s.speedType);
+    p.F32(s.length);
+    p.S32(s.xorigin);
+    p.S32(s.yorigin);
+    p.F32(s.volume);
+    EventKeyframes(p, s.messages, false);
+    p.U32((uint32_t)s.tracks.size());
+    for (const SequenceTrack& t : s.tracks) Track(p, t);
+    p.U32((uint32_t)s.handlers.size());
+    for (const auto& [slot, name] : s.handlers) {
+      p.S32(slot);
+      Str(p, name, true);
+    }
+    EventKeyframes(p, s.moments, true);
     return true;
   });
 }
@@ -809,6 +1000,9 @@ std::vector<uint8_t> Builder::Build() {
   BuildSounds();
   BuildAudio();
   BuildAudioGroups();
+  BuildTimeLines();
+  BuildCurves();
+  BuildSequences();
   BuildRaw();
   BuildStrings();  // last: every text is interned by now
 
@@ -829,6 +1023,9 @@ std::vector<uint8_t> Builder::Build() {
     if (!g_.rooms.empty()) order.push_back("ROOM");
     if (!g_.sounds.empty()) order.push_back("SOND");
     if (!g_.audioGroups.empty()) order.push_back("AGRP");
+    if (!g_.timeLines.empty()) order.push_back("TMLN");
+    if (!g_.curves.empty()) order.push_back("ACRV");
+    if (!g_.sequences.empty()) order.push_back("SEQN");
     for (const Piece& r : raws_) order.push_back(r.tag);
     if (!g_.audio.empty()) order.push_back("AUDO");
     order.push_back("STRG");
@@ -853,6 +1050,16 @@ std::vector<uint8_t> Builder::Build() {
       p = &it->second;
     }
     p->used = true;
+    // Keyframe sections are aligned to the file: the sequences' payload starts at a
+    // multiple of 4, the chunk before it padded as needed.
+    if (p->tag == "SEQN" && !layout.empty()) {
+      size_t at = 8;
+      for (Piece* q : layout) at += 8 + q->Size();
+      while ((at + 8) % 4) {
+        layout.back()->U8(0);
+        ++at;
+      }
+    }
     layout.push_back(p);
   }
   std::vector<uint8_t> file = {'F', 'O', 'R', 'M', 0, 0, 0, 0};

@@ -363,6 +363,98 @@ std::vector<uint8_t> WriteAudioGroupFile(const std::vector<AudioEntry>& entries)
 // Standard Base64 of a text, as option values are stored.
 std::string Base64(const std::string& text);
 
+// Animation curves ("ACRV", and the curve records inside sequences): channels of
+// points; a channel's type is 0 linear, 1 catmull-rom, 2 bezier.
+struct CurvePoint {
+  float x = 0, value = 0;
+  float inX = 0, inY = 0, outX = 0, outY = 0;
+};
+struct CurveChannel {
+  std::string name;  // empty: offset 0
+  int32_t type = 0;
+  uint32_t iterations = 16;
+  std::vector<CurvePoint> points;
+};
+struct AnimCurve {
+  std::string name;  // empty: offset 0 (curves inside sequences have none)
+  bool present = true;  // false: offset 0 in the chunk's list
+  std::vector<CurveChannel> channels;
+};
+
+// Sequences ("SEQN"). A key record's fields depend on its track's type: index is the
+// sprite, object, particle system, sequence, image index, sound, colour or font; text
+// is the string or text; a real or colour key with a curve stores it embedded.
+struct SequenceKey {
+  int32_t channel = 0;
+  int32_t index = -1;
+  uint32_t boolean = 0;
+  float real = 0;
+  std::string text;  // empty: offset 0
+  int32_t emitter = -1, mode = 0;
+  int32_t wrap = 0, alignment = 0;
+  int32_t curveIndex = -1;
+  std::optional<AnimCurve> curve;
+};
+struct SequenceKeyframe {
+  float time = 0, length = 0;
+  bool stretch = false, disabled = false;
+  std::vector<SequenceKey> keys;
+};
+// An owned-curve entry: the type name ("KWAnimCurve" is followed by the curve record).
+struct OwnedCurve {
+  std::string typeName = "KWAnimCurve";  // empty: offset 0
+  AnimCurve curve;
+};
+struct SequenceTrack {
+  std::string type;  // "RealTrack", ...: written after a two-character prefix; empty: offset 0
+  std::string name;
+  int32_t subType = 0, traits = 0;
+  bool applyOnce = false;
+  std::vector<std::pair<int32_t, int32_t>> tags;  // {kind, linked track id (kind 0 only)}
+  std::vector<OwnedCurve> curves;
+  std::vector<SequenceTrack> tracks;
+  int32_t interpolation = 0;  // real and colour tracks
+  std::vector<SequenceKeyframe> keyframes;
+};
+// A message or moment channel: a message key stores every name, a moment key the
+// first (or offset 0) when its count is above 0. `count` replaces the stored count.
+struct SequenceEventChannel {
+  int32_t channel = 0;
+  std::vector<std::string> names;  // an empty name: offset 0
+  std::optional<int32_t> count;
+};
+struct SequenceEventKeyframe {
+  float time = 0, length = 0;
+  bool stretch = false, disabled = false;
+  std::vector<SequenceEventChannel> channels;
+};
+struct Sequence {
+  std::string name;  // empty: offset 0
+  bool present = true;  // false: offset 0 in the chunk's list
+  int32_t loopmode = 0;
+  float speed = 30;
+  int32_t speedType = 0;
+  float length = 0;
+  int32_t xorigin = 0, yorigin = 0;
+  float volume = 1;
+  std::vector<SequenceEventKeyframe> messages;
+  std::vector<SequenceTrack> tracks;
+  std::vector<std::pair<int32_t, std::string>> handlers;  // {event slot, function name}
+  std::vector<SequenceEventKeyframe> moments;
+};
+
+// Time lines ("TMLN"): moments in the order given, each with the code index of its one
+// action (-1: no event record).
+struct TimeLineMoment {
+  int32_t step = 0;
+  int32_t code = -1;
+};
+struct TimeLine {
+  std::string name;  // empty: offset 0
+  bool present = true;
+  std::vector<TimeLineMoment> moments;
+};
+
 // A chunk of raw bytes; each {position, text} writes the file offset of an interned
 // string at that position of the payload.
 struct RawChunk {
@@ -407,13 +499,17 @@ struct GameData {
   std::vector<Sound> sounds;
   std::vector<AudioEntry> audio;
   std::vector<std::string> audioGroups;  // AGRP: one record per group, group 0 first
+  std::vector<AnimCurve> curves;
+  std::vector<Sequence> sequences;
+  std::vector<TimeLine> timeLines;
   std::vector<std::string> strings;  // further texts for the string table
   std::vector<RawChunk> raw;
   // Chunk tags in file order. Empty: GEN8, then CODE, VARI, SCPT, FUNC, GLOB, TPAG,
-  // TXTR, OPTN, OBJT, PATH, EXTN, ROOM, SOND and AGRP when they have content, the raw
-  // chunks in order, AUDO when it has content, and STRG last. Naming a tag
-  // writes that chunk even when it is empty; a raw chunk's tag names the next raw
-  // chunk of that tag.
+  // TXTR, OPTN, OBJT, PATH, EXTN, ROOM, SOND, AGRP, TMLN, ACRV and SEQN when they have
+  // content, the raw chunks in order, AUDO when it has content, and STRG last. Naming
+  // a tag writes that chunk even when it is empty; a raw chunk's tag names the next
+  // raw chunk of that tag. A SEQN payload always starts at a multiple of 4 in the file
+  // (the chunk before it is padded when needed).
   std::vector<std::string> order;
   Damage damage;
 };

@@ -9,6 +9,7 @@
 #include "Files/Code/Array.h"
 #include "Files/Code/Console.h"
 #include "Files/Code/Error.h"
+#include "Files/Code/Function.h"
 #include "Files/Code/GC.h"
 #include "Files/Run/GameFile.h"
 #include "Files/Run/GameFileReader.h"
@@ -615,4 +616,170 @@ bool AnimCurve_LoadChunk(const GameFileChunk& chunk) {
     if (!r.Ok()) return GameFile_Damaged("animation curve %u lies outside the file", i);
   }
   return true;
+}
+
+// --- built-ins ---------------------------------------------------------------------------------
+
+namespace {
+bool CountIs(int argc, int wanted, const char* message) {
+  if (argc == wanted) return true;
+  ReportRuntimeError("%s", message);
+  return false;
+}
+
+bool IsStruct(const RValue& v) { return RValue_Kind(v) == VALUE_OBJECT; }
+
+// A curve argument: a curve struct, or the index of a curve of the table. A struct is
+// taken as it is (it may be a curve outside the table); null for anything else.
+CAnimCurve* CurveArg(const RValue* args, int i) {
+  if (IsStruct(args[i])) return As<CAnimCurve>(args[i].pObj, OBJECT_KIND_ANIMCURVE);
+  return CAnimCurveManager::GetCurve(QXGetArgInt32(args, i));
+}
+
+// The first channel with exactly this name, -1 for none.
+int32_t ChannelByName(const CAnimCurve* curve, const char* name) {
+  for (int32_t i = 0; name && i < curve->m_channelCount; ++i) {
+    const CAnimCurveChannel* ch = curve->m_channels[i];
+    if (ch && ch->m_name && std::strcmp(ch->m_name, name) == 0) return i;
+  }
+  return -1;
+}
+
+void F_AnimCurveCreate(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue*) {
+  RValue_SetReal(&result, -1);
+  CAnimCurve* curve = CAnimCurveManager::CreateNew();
+  if (!curve) {
+    ReportRuntimeError("animcurve_create() - could not create new curve");
+    return;
+  }
+  RValue_SetObject(&result, curve);
+}
+
+void F_AnimCurveDestroy(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue* args) {
+  RValue_SetReal(&result, -1);
+  if (!CountIs(argc, 1, "animcurve_destroy() - requires a curve ID or object")) return;
+  CAnimCurve* curve = CurveArg(args, 0);
+  if (!curve) {
+    ReportRuntimeError("animcurve_destroy() - specified curve not valid");
+    return;
+  }
+  if (curve->m_fromGameData) {
+    ReportRuntimeError("animcurve_destroy() - can't delete a curve created in the IDE");
+    return;
+  }
+  CAnimCurveManager::Destroy(curve);
+}
+
+void F_AnimCurveExists(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue* args) {
+  RValue_SetReal(&result, -1);
+  if (!CountIs(argc, 1, "animcurve_exists() - requires an animcurve ID or struct")) return;
+  bool exists;
+  if (IsStruct(args[0])) {
+    CAnimCurve* curve = As<CAnimCurve>(args[0].pObj, OBJECT_KIND_ANIMCURVE);
+    exists = curve && CAnimCurveManager::Exists(curve);
+  } else {
+    exists = AnimCurve_Exists(QXGetArgInt32(args, 0));
+  }
+  RValue_SetReal(&result, exists ? 1 : 0);
+}
+
+void F_AnimCurveGet(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue* args) {
+  RValue_SetReal(&result, -1);
+  if (!CountIs(argc, 1, "animcurve_get() - requires a curve ID")) return;
+  CAnimCurve* curve = CurveArg(args, 0);
+  if (!curve) {
+    ReportRuntimeError("animcurve_get() - specified curve not valid");
+    return;
+  }
+  RValue_SetObject(&result, curve);
+}
+
+void F_AnimCurveGetChannel(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue* args) {
+  RValue_SetReal(&result, -1);
+  if (!CountIs(argc, 2, "animcurve_get_channel() - wrong number of arguments")) return;
+  CAnimCurve* curve;
+  if (IsStruct(args[0])) {
+    curve = As<CAnimCurve>(args[0].pObj, OBJECT_KIND_ANIMCURVE);
+    if (!curve) {
+      ReportRuntimeError(
+          "animcurve_get_channel() - invalid object specified as curve object (either null or wrong type)");
+      return;
+    }
+  } else {
+    curve = CAnimCurveManager::GetCurve(QXGetArgInt32(args, 0));
+    if (!curve) return;
+  }
+  if (RValue_Kind(args[1]) == VALUE_STRING) {
+    const int32_t i = ChannelByName(curve, QXGetArgString(args, 1));
+    if (i >= 0) RValue_SetObject(&result, curve->m_channels[i]);
+    return;
+  }
+  const int32_t i = QXGetArgInt32(args, 1);
+  if (i < 0 || i >= curve->m_channelCount) {
+    ReportRuntimeError("animcurve_get_channel() - specified channel index out of range");
+    return;
+  }
+  if (!curve->m_channels[i]) {
+    ReportRuntimeError("animcurve_get_channel() - specified channel is invalid");
+    return;
+  }
+  RValue_SetObject(&result, curve->m_channels[i]);
+}
+
+void F_AnimCurveGetChannelIndex(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue* args) {
+  RValue_SetReal(&result, -1);
+  if (!CountIs(argc, 2, "animcurve_get_channel_index() - wrong number of arguments")) return;
+  CAnimCurve* curve = CurveArg(args, 0);
+  if (!curve) {
+    ReportRuntimeError("animcurve_get() - specified curve not valid");
+    return;
+  }
+  if (RValue_Kind(args[1]) != VALUE_STRING) {
+    ReportRuntimeError("animcurve_get_channel() - second parameter must be channel name");
+    return;
+  }
+  RValue_SetReal(&result, ChannelByName(curve, QXGetArgString(args, 1)));
+}
+
+void F_AnimCurveChannelNew(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue*) {
+  RValue_SetObject(&result, new CAnimCurveChannel());
+}
+
+void F_AnimCurvePointNew(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue*) {
+  RValue_SetObject(&result, new CCurvePoint());
+}
+
+void F_AnimCurveChannelEvaluate(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue* args) {
+  RValue_SetReal(&result, 0);
+  if (!CountIs(argc, 2, "animcurvechannel_evaluate() - wrong number of arguments")) return;
+  CAnimCurveChannel* ch =
+      IsStruct(args[0]) ? As<CAnimCurveChannel>(args[0].pObj, OBJECT_KIND_ANIMCURVECHANNEL) : nullptr;
+  if (!ch) {
+    ReportRuntimeError("animcurvechannel_evaluate() - first parameter is not valid animation curve channel");
+    return;
+  }
+  RValue_SetReal(&result, ch->Evaluate(QXGetArgFloat(args, 1)));
+}
+}  // namespace
+
+void AnimCurve_RegisterFunctions() {
+  // Only the newer runtime knows these names.
+  if (!g_GameFile.modernRuntime) return;
+  struct Entry {
+    const char* name;
+    TRoutine fn;
+    int argc;
+  };
+  static const Entry kEntries[] = {
+      {"animcurve_get", F_AnimCurveGet, 1},
+      {"animcurve_get_channel", F_AnimCurveGetChannel, 2},
+      {"animcurve_get_channel_index", F_AnimCurveGetChannelIndex, 2},
+      {"animcurve_channel_evaluate", F_AnimCurveChannelEvaluate, 2},
+      {"animcurve_create", F_AnimCurveCreate, 0},
+      {"animcurve_destroy", F_AnimCurveDestroy, 1},
+      {"animcurve_exists", F_AnimCurveExists, 1},
+      {"animcurve_channel_new", F_AnimCurveChannelNew, 0},
+      {"animcurve_point_new", F_AnimCurvePointNew, 0},
+  };
+  for (const Entry& e : kEntries) Function_Register(e.name, e.fn, e.argc, true);
 }

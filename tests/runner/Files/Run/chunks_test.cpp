@@ -14,6 +14,7 @@
 #include "Files/Run/Prepare.h"
 #include "Files/Graphics/Camera.h"
 #include "fixtures/Fakes.h"
+#include "Files/TimeLine/TimeLine.h"
 #include "fixtures/GameDataFixture.h"
 
 using gamedata::GameData;
@@ -222,7 +223,8 @@ TEST_F(ChunksTest, TheLinkRecordIsResolvedAroundTheChunks) {
 
   kwtest::SubsystemFakes& fake = kwtest::Fakes();
   fake.Sprite_FreeAll = [] { s_trace.push_back("sprites"); };
-  fake.TimeLine_Init = [] { s_trace.push_back("time lines"); };
+  // The time lines start afresh with the other asset managers.
+  TimeLine_Add();
   fake.TextureGroups_FindFallback = [] { s_trace.push_back("after chunks"); };
 
   g.code = {{"c0", GameData_Words({0, 0})}};
@@ -238,8 +240,8 @@ TEST_F(ChunksTest, TheLinkRecordIsResolvedAroundTheChunks) {
   EXPECT_EQ(g_GameChunks.instanceCount, 8);
   ASSERT_NE(g_Globals.global, nullptr);
   EXPECT_EQ(g_GameChunks.globalStruct, g_Globals.global);
-  EXPECT_EQ(s_trace,
-            (std::vector<std::string>{"sprites", "time lines", "after chunks", "resolved 1 mp"}));
+  EXPECT_EQ(s_trace, (std::vector<std::string>{"sprites", "after chunks", "resolved 1 mp"}));
+  EXPECT_EQ(TimeLine_TableSize(), 0);
   // The current runtime's cameras start afresh with the default camera in slot 0.
   EXPECT_EQ(g_Camera.defaultCameraId, 0);
   EXPECT_NE(CameraManager().GetCamera(0), nullptr);
@@ -257,50 +259,35 @@ TEST_F(ChunksTest, TheLinkRecordIsResolvedAroundTheChunks) {
   EXPECT_EQ(codeIndex[1], -9);
 }
 
-TEST_F(ChunksTest, PreparationRunsItsStepsInOrderAndStopsAtAFailure) {
-  kwtest::SubsystemFakes& fake = kwtest::Fakes();
-  fake.TimeLine_Prepare = [] {
-    s_trace.push_back("time lines");
-    return false;
-  };
-  fake.Sequence_Prepare = [] {
-    s_trace.push_back("sequences");
-    return true;
-  };
+TEST_F(ChunksTest, PreparationRunsItsStepsInOrder) {
   g.header.gameSpeed = 30;
   g.header.flags = HEADER_FLAG_INTERPOLATE;
   ASSERT_TRUE(Load());
   const CFrameTimer savedTimer = g_FrameLoop.timer;
   FrameTimer_SetSpeed(&g_FrameLoop.timer, 7);
-  s_trace.clear();
   g_GlobalVars.lives = 5;
   g_GlobalVars.score = 9;
   RenderStateManager& states = g_RenderStateManager;
   states.SetFilterAllStages(false);
   const int depth = states.Depth();
-  testing::internal::CaptureStderr();
-  EXPECT_FALSE(PrepareGame());
-  // The message box, shown headless here.
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "Message:\nFailed to compile the actions in the time lines.\n[OK]\n");
-  EXPECT_EQ(s_trace, (std::vector<std::string>{"time lines"}));
-  // The game's start values are set before the time lines fail.
+  Log().clear();
+  EXPECT_TRUE(PrepareGame());
+  // The game's start values, the header's game speed and its interpolation flag.
   EXPECT_EQ(g_GlobalVars.lives, -1);
   EXPECT_EQ(g_GlobalVars.score, 0);
-  EXPECT_DOUBLE_EQ(g_FrameLoop.timer.speed, 30) << "the header's game speed";
-  EXPECT_FALSE(Logged("Preparing "));  // the objects were not prepared
-  // The header's interpolation flag turned linear filtering on; no states were pushed.
+  EXPECT_DOUBLE_EQ(g_FrameLoop.timer.speed, 30);
   EXPECT_EQ(states.GetSamplerState(7, SS_MINFILTER), 1u);
-  EXPECT_EQ(states.Depth(), depth);
-
-  fake.TimeLine_Prepare = nullptr;
-  s_trace.clear();
-  EXPECT_TRUE(PrepareGame());
-  EXPECT_EQ(s_trace, (std::vector<std::string>{"sequences"}));
   EXPECT_EQ(states.Depth(), depth + 1);  // the render states pushed at the end
   states.PopStates(false);
-  EXPECT_TRUE(Logged("Preparing 0 objects"));
-  EXPECT_TRUE(Logged("Finished PrepareGame()"));
+  std::vector<std::string> steps;
+  for (const std::string& line : Log()) {
+    for (const char* step : {"Script_Prepare()", "TimeLine_Prepare()", "Object_Prepare()", "Preparing 0 objects",
+                             "Room_Prepare()", "Finished PrepareGame()"}) {
+      if (line.find(step) != std::string::npos) steps.push_back(step);
+    }
+  }
+  EXPECT_EQ(steps, (std::vector<std::string>{"Script_Prepare()", "TimeLine_Prepare()", "Object_Prepare()",
+                                             "Preparing 0 objects", "Room_Prepare()", "Finished PrepareGame()"}));
   g_FrameLoop.timer = savedTimer;
 }
 

@@ -132,7 +132,8 @@ TEST_F(RegistrationTest, GroupsFollowTheirLabelsInTheFixedOrder) {
   // operating-system group, the 27 language built-ins, then the 35 layer built-ins.
   const Group groups[] = {{"(cameras)", "camera_create", 48},     {"Game..", "move_random", 101},
                           {"Math..", "is_bool", 177},              {"File..", "file_bin_open", 68},
-                          {"3D..", "matrix_get", 24},              {"Misc..", "event_inherited", 110},
+                          {"Resource..", "animcurve_get", 9},      {"3D..", "matrix_get", 24},
+                          {"Misc..", "event_inherited", 110},
                           {"Time..", "time_source_create", 21},   {"DS..", "ds_set_precision", 137},
                           {"Sound..", "MCI_command", 116},        {"Buffers..", "buffer_create", 41},
                           {"Networking..", "network_create_socket", 17},
@@ -154,7 +155,7 @@ TEST_F(RegistrationTest, CamerasComeFirstAndTheMatricesTakeThe3DSlot) {
   // Ahead of every maths built-in.
   EXPECT_LT(Function_FindBuiltin("camera_create"), Function_FindBuiltin("is_bool"));
   const int at = Function_FindBuiltin("matrix_get");
-  EXPECT_EQ(at, 48 + 101 + 177 + 68);
+  EXPECT_EQ(at, 48 + 101 + 177 + 68 + 9);
   EXPECT_EQ(Names(at, 24), k3D);
   // The stored counts are what method values made from the built-ins report.
   const std::pair<const char*, int> counts[] = {{"camera_create_view", 4}, {"camera_set_view_pos", 3},
@@ -166,7 +167,7 @@ TEST_F(RegistrationTest, CamerasComeFirstAndTheMatricesTakeThe3DSlot) {
 TEST_F(RegistrationTest, TheMiscellaneousGroupInItsOrder) {
   Register(false, true);
   const int misc = Function_FindBuiltin("event_inherited");
-  ASSERT_EQ(misc, 48 + 101 + 177 + 68 + 24);
+  ASSERT_EQ(misc, 48 + 101 + 177 + 68 + 9 + 24);
   EXPECT_EQ(Names(misc, 110), kMisc);
   EXPECT_EQ(Names(misc + 110, 21), kTime);
   // One implementation behind the variable_instance_, variable_struct_ and struct_ names.

@@ -10,6 +10,9 @@
 #include "Files/Run/Async.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/RoomChange.h"
+#include "Files/Code/Error.h"
+#include "Files/Script/Script.h"
+#include "Files/TimeLine/TimeLine.h"
 #include "host/HostSocket.h"
 #include "runner/Files/Run/Step/StepWorld.h"
 
@@ -23,6 +26,14 @@ typedef std::vector<std::string> Lines;
 
 RValue* TimeSourceFired(QXObjectBase*, QXObjectBase*, RValue* result, int, RValue**) {
   Note("timesource");
+  return result;
+}
+
+// The script of the one moment of the time line.
+RValue* Moment(QXObjectBase*, QXObjectBase*, RValue* result, int, RValue**) {
+  // The HTTP result posted below and the datagram's event.
+  if (Async_PendingCount() == 2) Note("network");
+  Note("timeline " + std::to_string(TimeLine_Data(g_Error.eventObjectIndex)->FindMoment(g_Error.eventSubtype)));
   return result;
 }
 
@@ -83,13 +94,9 @@ TEST_F(StepOrderTest, EveryStageRunsInItsPlace) {
     Note("seq " + std::to_string(type) + "." + std::to_string(subtype));
   };
   fake.ParticleSystems_UpdateAll = [] { Note("particles"); };
-  fake.TimeLine_MomentCount = [](int) { return 1; };
-  fake.TimeLine_MomentTime = [](int, int) { return 0.0; };
-  fake.Perform_TimelineMoment = [](CInstance*, int, int moment) {
-    // The HTTP result posted below and the datagram's event.
-    if (Async_PendingCount() == 2) Note("network");
-    Note("timeline " + std::to_string(moment));
-  };
+  ASSERT_TRUE(world.Code().LoadScripts({{"moment", world.Code().Add("kts_Script_moment", Moment)}}));
+  ASSERT_TRUE(Script_Prepare());
+  TimeLine_Data(TimeLine_Add())->AddMomentScript(0, SCRIPT_ID_BASE);
   fake.Joystick_GetPos = [](int joystick) { return joystick == 0; };
   fake.Joystick_GetPosEx = [](int, LegacyJoystickState* s) {
     *s = LegacyJoystickState{0, 32768, 0};

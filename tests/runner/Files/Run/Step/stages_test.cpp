@@ -6,6 +6,9 @@
 #include "Files/Code/CallFrame.h"
 #include "Files/Run/FrameLoop.h"
 #include "Files/Run/RoomChange.h"
+#include "Files/Code/Error.h"
+#include "Files/Script/Script.h"
+#include "Files/TimeLine/TimeLine.h"
 #include "fixtures/FrameClock.h"
 #include "runner/Files/Run/Step/StepWorld.h"
 
@@ -159,15 +162,25 @@ TEST_F(StageTest, TimeSourcesFireFromTheirStageUnderTheFrameClock) {
   EXPECT_EQ(around, (std::vector<std::string>{"o:3.1@o", "o:2.0@o"}));
 }
 
-// A time line of moments at 0, 5 and 10 steps.
-std::vector<double> s_moments;
-void UseMoments(std::vector<double> moments) {
-  s_moments = std::move(moments);
-  kwtest::Fakes().TimeLine_MomentCount = [](int timeLine) { return timeLine == 0 ? (int)s_moments.size() : -1; };
-  kwtest::Fakes().TimeLine_MomentTime = [](int, int moment) { return s_moments[(size_t)moment]; };
-  kwtest::Fakes().Perform_TimelineMoment = [](CInstance* inst, int timeLine, int moment) {
-    Note(std::to_string(inst->id) + ":" + std::to_string(timeLine) + "." + std::to_string(moment));
-  };
+// Time line 0, whose moments all call one script. The script reads the time line and
+// the moment from the event context and notes them, or hands them to s_onMoment.
+void (*s_onMoment)(CInstance* inst, int moment) = nullptr;
+RValue* MomentScript(QXObjectBase* self, QXObjectBase* other, RValue* result, int, RValue**) {
+  const int line = g_Error.eventObjectIndex;
+  const int moment = TimeLine_Data(line)->FindMoment(g_Error.eventSubtype);
+  if (g_Error.eventType != EVENT_CONTEXT_TIMELINE || self != other) Note("wrong context");
+  CInstance* inst = static_cast<CInstance*>(self);
+  if (s_onMoment) {
+    s_onMoment(inst, moment);
+  } else {
+    Note(std::to_string(inst->id) + ":" + std::to_string(line) + "." + std::to_string(moment));
+  }
+  return result;
+}
+void UseMoments(std::vector<int> steps) {
+  TimeLine_Free();
+  CTimeLine* line = TimeLine_Data(TimeLine_Add());
+  for (int step : steps) line->AddMomentScript(step, SCRIPT_ID_BASE);
 }
 
 class TimeLineTest : public StepWorld {
@@ -183,6 +196,9 @@ class TimeLineTest : public StepWorld {
     inst->m_instFlags |= INSTFLAG_TIMELINE_RUNNING;
     inst->PathState()->timeline_index = 0;
     prefix = std::to_string(inst->id) + ":0.";
+    s_onMoment = nullptr;
+    ASSERT_TRUE(world.Code().LoadScripts({{"moment", world.Code().Add("kts_Script_moment", MomentScript)}}));
+    ASSERT_TRUE(Script_Prepare());
     UseMoments({0, 5, 10});
   }
   // Runs the stage `steps` times; the moments performed, by index.
@@ -233,14 +249,14 @@ TEST_F(TimeLineTest, ANegativeSpeedRunsBackwardsAndLoopsToTheEnd) {
   EXPECT_EQ(ps->timeline_position, 10);
 }
 
-void MoveTimeLine(CInstance* inst, int, int moment) {
+void MoveTimeLine(CInstance* inst, int moment) {
   Note(std::to_string(moment));
   if (moment == 0) inst->m_pPathState->timeline_position = 42;
 }
 
 TEST_F(TimeLineTest, AScriptThatMovesThePositionKeepsItAndMissingTimeLinesDoNothing) {
   UseMoments({0, 1, 2});
-  kwtest::Fakes().Perform_TimelineMoment = MoveTimeLine;
+  s_onMoment = MoveTimeLine;
   inst->m_pPathState->timeline_speed = 3;
   Trace().clear();
   Step_TimeLines();
@@ -260,7 +276,7 @@ TEST_F(TimeLineTest, AScriptThatMovesThePositionKeepsItAndMissingTimeLinesDoNoth
   inst->m_instFlags |= INSTFLAG_TIMELINE_RUNNING;
   UseMoments({0, 1});
   inst->m_pPathState->timeline_speed = 2;
-  kwtest::Fakes().Perform_TimelineMoment = [](CInstance*, int, int moment) {
+  s_onMoment = [](CInstance*, int moment) {
     Note(std::to_string(moment));
     g_Room.changeRequest = 1;
   };
