@@ -41,6 +41,9 @@
 #include "Files/Object/ObjectLists.h"
 #include "Files/Object/SpatialIndex.h"
 #include "Files/Path/Path.h"
+#include "Files/TimeLine/AnimCurve.h"
+#include "Files/TimeLine/Sequence_Class.h"
+#include "Files/TimeLine/TimeLine.h"
 #include "Files/Room/Layer.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/Async.h"
@@ -128,6 +131,9 @@ const StateCheck kStates[] = {
     {"IniState", [] { return g_Ini == IniState{}; }},
     {"HighScoreState", [] { return g_HighScores == HighScoreState{}; }},
     {"ZipOperations", [] { return Zip_PendingOperations() == 0; }},
+    {"SequenceState", [] { return g_Sequences == SequenceState{}; }},
+    {"AnimCurveState", [] { return g_AnimCurves == AnimCurveState{}; }},
+    {"TimeLineState", [] { return g_TimeLines == TimeLineState{}; }},
 };
 
 void Step(QXObjectBase* self, QXObjectBase* other) {
@@ -176,6 +182,21 @@ TEST_F(ResetTest, AfterFramesEveryStateIsFreshAgain) {
   ASSERT_NE(carried, nullptr);
   ASSERT_EQ(carried->elements.count, 1);
 
+  // A sequence with a track, a curve the catmull-rom scratch list has sampled, and a
+  // time line.
+  {
+    CSequence* seq = CSequenceManager::CreateSequence();
+    seq->AppendTrack(SequenceTrack_Create(SEQTRACK_GRAPHIC));
+    CSequenceManager::CreateInstance();
+    CAnimCurveChannel* ch = new CAnimCurveChannel();
+    CCurvePoint* points[2] = {new CCurvePoint(), new CCurvePoint()};
+    points[1]->m_posx = 1;
+    ch->SetPoints(points, 2);
+    ch->m_type = 1;
+    CAnimCurveManager::CreateNew()->SetChannels(&ch, 1);
+    ch->Evaluate(0.5f);
+    TimeLine_Add();
+  }
   // What the frames do not reach. First a struct nothing holds: the collection gives
   // it to the pool of reusable objects (a headless command line, below, stops that).
   QXObjectBase_AllocPooled(DEFAULT_SLOT_COUNT, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
