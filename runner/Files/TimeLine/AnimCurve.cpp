@@ -316,8 +316,14 @@ void CAnimCurveChannel::Refresh() {
 }
 
 namespace {
-int32_t SplineIterations(int32_t iterations) {
-  return iterations > ANIMCURVE_MAX_ITERATIONS ? ANIMCURVE_MAX_ITERATIONS : iterations;
+// The samples per segment a spline is built with (perSegment samples for each of the
+// channel's segments), within both limits; 0 or below stays as it is (no samples).
+int32_t SplineIterations(int32_t iterations, int32_t segments, int32_t perIteration) {
+  if (iterations <= 0) return iterations;
+  if (iterations > ANIMCURVE_MAX_ITERATIONS) iterations = ANIMCURVE_MAX_ITERATIONS;
+  const int64_t budget = ANIMCURVE_MAX_SAMPLES / ((int64_t)(segments > 0 ? segments : 1) * perIteration);
+  if (iterations > budget) iterations = budget > 0 ? (int32_t)budget : 1;
+  return iterations;
 }
 }  // namespace
 
@@ -326,7 +332,7 @@ void CAnimCurveChannel::BuildBezier() {
     Console_ReleasePrintf("Cannot evaluate bezier animation curve, a minimum of 2 points is required\n");
     return;
   }
-  const int32_t m = 2 * SplineIterations(m_iterations);
+  const int32_t m = 2 * SplineIterations(m_iterations, m_pointCount - 1, 2);
   const float step = m > 0 ? 1.0f / (float)m : 0.0f;
   for (int32_t k = 0; k + 1 < m_pointCount; ++k) {
     const CCurvePoint* a = m_points[k];
@@ -377,7 +383,7 @@ void CAnimCurveChannel::BuildCatmullRom() {
   for (int32_t i = 0; i < n; ++i) b[i + 1] = CurveSample{m_points[i]->m_posx, (m_points[i]->m_value - lo) * scale};
   b[0] = b[1];
   b[n + 1] = b[n];
-  const int32_t it = SplineIterations(m_iterations);
+  const int32_t it = SplineIterations(m_iterations, n - 1, 1);
   auto spacing = [](const CurveSample& p, const CurveSample& q) {
     float d2 = (q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y);
     if (d2 == 0.0f) d2 = 0.0001f;

@@ -78,10 +78,11 @@ class CAnimCurve : public CSequenceBaseClass {
   bool m_fromGameData = false;
 };
 
-// The iteration count a spline channel samples with is held to this: a script or a data
-// file asking for more would make one rebuild allocate without bound.
+// The iteration count a spline channel samples with is held to this, and a rebuild to
+// ANIMCURVE_MAX_SAMPLES samples (fewer per segment on a channel of very many points): a
+// script or a data file asking for more would make one rebuild allocate without bound.
 constexpr int32_t ANIMCURVE_MAX_ITERATIONS = 4096;
-// Points read for one channel of the game data are held to what the chunk can hold.
+constexpr int32_t ANIMCURVE_MAX_SAMPLES = 1 << 20;
 
 struct CAnimCurveManager {
   static CAnimCurve* CreateNew();

@@ -297,14 +297,9 @@ bool CKeyFrameStore::FindKeyframeRange(float a, float b, int32_t* first, int32_t
   const float start = m_keyframes[0]->m_frame;
   if (upperInclusive ? start > hi : start >= hi) return false;
   int32_t f = LastAtOrBelow(m_keyframes, m_count, lo, true);
-  if (m_keyframes[f]->m_frame > lo) {
-    f = 0;
-  } else {
-    const float end = m_keyframes[f]->m_frame + m_keyframes[f]->m_length;
-    if (end < lo || (end == lo && !lowerInclusive)) ++f;
-  }
-  int32_t l = LastAtOrBelow(m_keyframes, m_count, hi, upperInclusive);
-  if (upperInclusive ? m_keyframes[l]->m_frame > hi : m_keyframes[l]->m_frame >= hi) l = -1;
+  const float end = m_keyframes[f]->m_frame + m_keyframes[f]->m_length;
+  if (end < lo || (end == lo && !lowerInclusive)) ++f;
+  const int32_t l = LastAtOrBelow(m_keyframes, m_count, hi, upperInclusive);
   if (l < f) return false;
   if (a > b) {
     *first = l;
@@ -588,7 +583,7 @@ void CSequenceParameterTrack::EnsureRows(int32_t rows) {
 }
 
 ParameterSample* CSequenceParameterTrack::AddSample(int32_t row) {
-  if (row < 0) return nullptr;
+  if (row < 0 || row >= SEQUENCE_MAX_PARAMETER_ROWS) return nullptr;
   EnsureRows(row + 1);
   if (m_sampleCounts[row] < 0) m_sampleCounts[row] = 0;
   if (m_sampleCounts[row] == m_sampleCapacities[row]) {
@@ -625,7 +620,9 @@ void CSequenceParameterTrack::RebuildRow(int32_t row, float extra) {
 }
 
 bool CSequenceParameterTrack::GetCachedValue(int32_t row, float time, float extra, float* out) {
-  if (!out || row < 0) return false;
+  // A row is a key channel; one far beyond any a track uses would only make the cache
+  // allocate rows by the million.
+  if (!out || row < 0 || row >= SEQUENCE_MAX_PARAMETER_ROWS) return false;
   bool rebuild = row >= m_rowCount || m_sampleCounts[row] == 0;
   if (!rebuild && m_refreshStamp < g_Sequences.changeCounter) {
     rebuild = HasKeyframeChangesSince(m_changeStamp);

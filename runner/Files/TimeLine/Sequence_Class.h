@@ -306,6 +306,9 @@ class CSequenceBaseTrack : public CSequenceBaseClass {
   CSequenceBaseTrack* m_pSubjectTrack = nullptr;
 };
 
+// The rows a parameter track's cache holds at most (a row is a key channel).
+constexpr int32_t SEQUENCE_MAX_PARAMETER_ROWS = 1024;
+
 // One sample of a parameter row: the value at a time in frames.
 struct ParameterSample {
   float time;
