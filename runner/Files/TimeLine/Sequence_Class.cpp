@@ -95,19 +95,13 @@ CTrackKeyBase::CTrackKeyBase(SequenceKeyType type) : m_keyType(type) {
             nullptr, 0);
 }
 
-CTrackKeyBase::~CTrackKeyBase() {
-  switch (m_keyType) {
-    case SEQKEY_STRING: MemFree(static_cast<CStringTrackKey*>(this)->m_value); break;
-    case SEQKEY_TEXT: MemFree(static_cast<CTextTrackKey*>(this)->m_text); break;
-    case SEQKEY_MOMENT: MemFree(static_cast<CMomentEventKey*>(this)->m_eventName); break;
-    case SEQKEY_MESSAGE: {
-      CMessageEventKey* k = static_cast<CMessageEventKey*>(this);
-      for (int32_t i = 0; i < k->m_eventCount; ++i) MemFree(k->m_events[i]);
-      MemFree(k->m_events);
-      break;
-    }
-    default: break;
-  }
+CTrackKeyBase::~CTrackKeyBase() {}
+CStringTrackKey::~CStringTrackKey() { MemFree(m_value); }
+CTextTrackKey::~CTextTrackKey() { MemFree(m_text); }
+CMomentEventKey::~CMomentEventKey() { MemFree(m_eventName); }
+CMessageEventKey::~CMessageEventKey() {
+  for (int32_t i = 0; i < m_eventCount; ++i) MemFree(m_events[i]);
+  MemFree(m_events);
 }
 
 bool CTrackKeyBase::Mark(uint32_t* bitset, int bitsetSize) {

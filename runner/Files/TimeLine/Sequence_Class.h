@@ -99,6 +99,7 @@ class CBoolTrackKey : public CTrackKeyBase {
 class CStringTrackKey : public CTrackKeyBase {
  public:
   CStringTrackKey() : CTrackKeyBase(SEQKEY_STRING) {}
+  ~CStringTrackKey() override;
   char* m_value = nullptr;  // owned
 };
 
@@ -138,6 +139,7 @@ class CColorTrackKey : public CCurveTrackKey {
 class CTextTrackKey : public CTrackKeyBase {
  public:
   CTextTrackKey() : CTrackKeyBase(SEQKEY_TEXT) {}
+  ~CTextTrackKey() override;
   char* m_text = nullptr;  // owned
   bool m_wrap = false;
   int32_t m_alignment = 0;  // horizontal in bits 0-7, vertical above
@@ -147,6 +149,7 @@ class CTextTrackKey : public CTrackKeyBase {
 class CMessageEventKey : public CTrackKeyBase {
  public:
   CMessageEventKey() : CTrackKeyBase(SEQKEY_MESSAGE) {}
+  ~CMessageEventKey() override;
   int32_t m_eventCount = 0;
   char** m_events = nullptr;  // owned, entries may be null
 };
@@ -156,6 +159,7 @@ class CMessageEventKey : public CTrackKeyBase {
 class CMomentEventKey : public CTrackKeyBase {
  public:
   CMomentEventKey();
+  ~CMomentEventKey() override;
   char* m_eventName = nullptr;  // owned
 };
 
