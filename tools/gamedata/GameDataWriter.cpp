@@ -1020,12 +1020,14 @@ std::vector<uint8_t> Builder::Build() {
     if (!g_.objects.empty()) order.push_back("OBJT");
     if (!g_.paths.empty()) order.push_back("PATH");
     if (!g_.extensions.empty()) order.push_back("EXTN");
-    if (!g_.rooms.empty()) order.push_back("ROOM");
-    if (!g_.sounds.empty()) order.push_back("SOND");
-    if (!g_.audioGroups.empty()) order.push_back("AGRP");
+    // Asset curves before the sequences (whose track curves take later curve slots),
+    // the sequences before the rooms that list them.
     if (!g_.timeLines.empty()) order.push_back("TMLN");
     if (!g_.curves.empty()) order.push_back("ACRV");
     if (!g_.sequences.empty()) order.push_back("SEQN");
+    if (!g_.rooms.empty()) order.push_back("ROOM");
+    if (!g_.sounds.empty()) order.push_back("SOND");
+    if (!g_.audioGroups.empty()) order.push_back("AGRP");
     for (const Piece& r : raws_) order.push_back(r.tag);
     if (!g_.audio.empty()) order.push_back("AUDO");
     order.push_back("STRG");

@@ -505,7 +505,7 @@ struct GameData {
   std::vector<std::string> strings;  // further texts for the string table
   std::vector<RawChunk> raw;
   // Chunk tags in file order. Empty: GEN8, then CODE, VARI, SCPT, FUNC, GLOB, TPAG,
-  // TXTR, OPTN, OBJT, PATH, EXTN, ROOM, SOND, AGRP, TMLN, ACRV and SEQN when they have
+  // TXTR, OPTN, OBJT, PATH, EXTN, TMLN, ACRV, SEQN, ROOM, SOND and AGRP when they have
   // content, the raw chunks in order, AUDO when it has content, and STRG last. Naming
   // a tag writes that chunk even when it is empty; a raw chunk's tag names the next
   // raw chunk of that tag. A SEQN payload always starts at a multiple of 4 in the file

@@ -205,8 +205,9 @@ bool TimeLine_Load(const GameFileChunk& chunk) {
   for (uint32_t i = 0; i < n; ++i) {
     const uint32_t record = c.U32();
     if (record == 0) continue;
-    const char* name = nullptr;
-    if (!file.Text(record, &name)) return GameFile_Damaged("the name of time line %u lies outside the file", i);
+    GameFileCursor r(file, record, file.Size());
+    const char* name = r.Text();
+    if (!r.Ok()) return GameFile_Damaged("the name of time line %u lies outside the file", i);
     CTimeLine* line = new CTimeLine();
     g_TimeLines.lines[i] = line;
     g_TimeLines.names[i] = name;
