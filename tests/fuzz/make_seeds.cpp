@@ -346,13 +346,80 @@ void AudioSeeds(const std::string& dir) {
   Save(dir, "group.dat", WriteAudioGroupFile({{true, WavImage(1, 16, 22050, pcm)}, {false, {}}, {true, {1, 2, 3}}}));
 }
 
+// Curves, sequences with a track of every type and time lines, and damaged ones.
+void SequenceSeeds(const std::string& dir) {
+  AnimCurve line;
+  line.name = "line";
+  line.channels = {{"x", 0, 16, {{0, 0}, {1, 10}}}, {"y", 1, 8, {{0, 1}, {0.5f, 3}, {1, 2}}}};
+  AnimCurve bezier;
+  bezier.channels = {{"", 2, 4, {{0, 0, 0, 0, 0.2f, 1}, {1, 1, -0.2f, 0, 0, 0}}}};
+  Sequence seq;
+  seq.name = "seq";
+  seq.length = 60;
+  seq.loopmode = 1;
+  SequenceEventChannel message;
+  message.names = {"hello", ""};
+  SequenceEventChannel moment;
+  moment.names = {"on_moment"};
+  moment.count = 2;
+  seq.messages = {{59.9999f, 0, false, false, {message}}};
+  seq.moments = {{10, 0, false, false, {moment}}};
+  seq.handlers = {{3, "abs"}, {0, "nothing"}};
+  SequenceTrack group;
+  group.type = "GroupTrack";
+  for (const char* type : {"GraphicTrack", "AudioTrack", "RealTrack", "ColourTrack", "BoolTrack", "StringTrack",
+                           "SequenceTrack", "SpriteFramesTrack", "InstanceTrack", "TextTrack", "ParticleTrack",
+                           "ClipMaskTrack", "ClipMask_Mask", "ClipMask_Subject"}) {
+    SequenceTrack t;
+    t.type = type;
+    t.name = type;
+    t.interpolation = 1;
+    SequenceKey a, b;
+    a.index = 0;
+    a.text = "text";
+    b.channel = 1;
+    b.index = 5;
+    b.real = 2;
+    b.curve = bezier;
+    b.curve->name.clear();
+    t.keyframes = {{0, 5, false, false, {a, b}}, {20, 0, true, true, {a}}};
+    group.tracks.push_back(t);
+  }
+  group.tags = {{0, 3}, {1, 0}, {2, 0}};
+  group.curves = {{"KWAnimCurve", bezier}, {"Other", {}}};
+  group.curves[0].curve.name.clear();
+  seq.tracks = {group};
+  GameData g;
+  g.curves = {line, bezier};
+  g.sequences = {seq, Sequence()};
+  TimeLine tl;
+  tl.name = "tl";
+  tl.moments = {{0, 0}, {5, -1}, {9, 0}};
+  g.timeLines = {tl};
+  g.code = {{"c", Words({0})}};
+  Save(dir, "sequences", Write(g));
+  GameData curves;
+  curves.curves = {line, bezier};
+  Save(dir, "curves", Write(curves));
+  GameData lines;
+  lines.timeLines = {tl, TimeLine()};
+  lines.code = {{"c", Words({0})}};
+  Save(dir, "timelines", Write(lines));
+  GameData counts = g;
+  counts.damage.patches = {{"SEQN", 4, 9}, {"ACRV", 4, 7}};
+  Save(dir, "counts", Write(counts));
+}
+
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 4) {
-    std::fprintf(stderr, "usage: make_seeds <game data corpus folder> [<saved state corpus folder> [<audio corpus folder>]]\n");
+  if (argc < 2 || argc > 5) {
+    std::fprintf(stderr,
+                 "usage: make_seeds <game data corpus folder> [<saved state corpus folder> [<audio corpus folder> "
+                 "[<sequence corpus folder>]]]\n");
     return 2;
   }
   if (argc >= 3) SaveStateSeeds(argv[2]);
-  if (argc == 4) AudioSeeds(argv[3]);
+  if (argc >= 4) AudioSeeds(argv[3]);
+  if (argc == 5) SequenceSeeds(argv[4]);
   std::string dir = argv[1];
   for (int v : {6, 9, 10, 11, 12, 13, 14, 15, 17}) {
     Save(dir, "full_v" + std::to_string(v), Write(Full(v)));

@@ -36,6 +36,13 @@ uint32_t CountOf(GameFileCursor& c, int32_t n, uint32_t size) {
 }
 uint32_t ReadCount(GameFileCursor& c, uint32_t size) { return CountOf(c, c.S32(), size); }
 
+// A channel map for n keys: the map's capacity must be a power of two.
+KeyChannelMap* NewChannelMap(uint32_t n) {
+  int capacity = 1;
+  while ((uint32_t)capacity < n && capacity < (1 << 24)) capacity <<= 1;
+  return new KeyChannelMap(capacity);
+}
+
 // A keyframe's time snapped to the end when it lies within 0.0002 below it.
 float SnapToEnd(float time, float length) {
   return (time < length && time > length - 0.0002f) ? length : time;
@@ -50,7 +57,7 @@ void ReadEventKeyframes(GameFileCursor& c, CSequence* seq, bool moments) {
     const bool stretch = c.U32() != 0;
     const bool disabled = c.U32() != 0;
     const uint32_t channels = ReadCount(c, 8);
-    KeyChannelMap* map = new KeyChannelMap(channels > 1 ? (int)channels : 1);
+    KeyChannelMap* map = NewChannelMap(channels);
     for (uint32_t j = 0; j < channels && c.Ok(); ++j) {
       const int32_t channel = c.S32();
       const int32_t names = c.S32();
@@ -157,7 +164,7 @@ void ReadKeyframes(GameFileCursor& c, CSequenceBaseTrack* track) {
     const bool stretch = c.U32() != 0;
     const bool disabled = c.U32() != 0;
     const uint32_t channels = ReadCount(c, keySize);
-    KeyChannelMap* map = new KeyChannelMap(channels > 1 ? (int)channels : 1);
+    KeyChannelMap* map = NewChannelMap(channels);
     for (uint32_t j = 0; j < channels && c.Ok(); ++j) {
       CTrackKeyBase* key = ReadKey(c, track->m_type, own->m_keyType);
       map->Insert(key->m_channel, key);
