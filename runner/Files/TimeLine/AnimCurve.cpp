@@ -317,9 +317,9 @@ void CAnimCurveChannel::Refresh() {
 
 namespace {
 // The samples per segment a spline is built with (perSegment samples for each of the
-// channel's segments), within both limits; 0 or below stays as it is (no samples).
+// channel's segments), within both limits; 0 or below gives 0 (no samples).
 int32_t SplineIterations(int32_t iterations, int32_t segments, int32_t perIteration) {
-  if (iterations <= 0) return iterations;
+  if (iterations <= 0) return 0;
   if (iterations > ANIMCURVE_MAX_ITERATIONS) iterations = ANIMCURVE_MAX_ITERATIONS;
   const int64_t budget = ANIMCURVE_MAX_SAMPLES / ((int64_t)(segments > 0 ? segments : 1) * perIteration);
   if (iterations > budget) iterations = budget > 0 ? (int32_t)budget : 1;

@@ -86,10 +86,12 @@ TEST_F(CurveTest, BezierSamplesFollowTheCubicWeights) {
   bent->m_points[0]->m_outX = 0.25f;
   bent->m_points[0]->m_outY = 4;
   EXPECT_GT(bent->Evaluate(0.25f), 0.5f);
-  // Iterations of 0: only the last point.
-  CAnimCurveChannel* none = Channel(2, {{0, 0}, {1, 10}}, 0);
-  EXPECT_FLOAT_EQ(none->Evaluate(0.3f), 10);
-  EXPECT_EQ(none->m_sampleCount, 1);
+  // Iterations of 0 or below: only the last point.
+  for (int iterations : {0, -5, INT32_MIN + 4}) {
+    CAnimCurveChannel* none = Channel(2, {{0, 0}, {1, 10}}, iterations);
+    EXPECT_FLOAT_EQ(none->Evaluate(0.3f), 10);
+    EXPECT_EQ(none->m_sampleCount, 1);
+  }
 }
 
 TEST_F(CurveTest, CatmullRomStaysInsideEachSegmentAndKeepsNegativeValues) {
