@@ -14,6 +14,8 @@
 #include "Files/Code/Compare.h"
 #include "Files/Code/Conversion.h"
 #include "Files/Code/Code.h"
+#include "Files/Code/VM.h"
+#include "Files/Debug/Breakpoints.h"
 #include "Files/Code/Console.h"
 #include "Files/Code/Error.h"
 #include "Files/Code/ErrorReport.h"
@@ -481,6 +483,8 @@ void Runner_ResetAll() {
     Sequence_ResetState();
     TimeLine_Free();
     Code_ResetState();
+    VM_ResetState();
+    Breakpoints_Reset();
     Network_Reset();
     File_Reset();
     Ini_Reset();

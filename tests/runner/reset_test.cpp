@@ -11,6 +11,8 @@
 #include "Files/Code/Array.h"
 #include "Files/Code/CallFrame.h"
 #include "Files/Code/Code.h"
+#include "Files/Code/VM.h"
+#include "Files/Debug/Breakpoints.h"
 #include "Files/Code/Conversion.h"
 #include "Files/Code/Error.h"
 #include "Files/Code/Exception.h"
@@ -134,6 +136,7 @@ const StateCheck kStates[] = {
     {"SequenceState", [] { return g_Sequences == SequenceState{}; }},
     {"AnimCurveState", [] { return g_AnimCurves == AnimCurveState{}; }},
     {"TimeLineState", [] { return g_TimeLines == TimeLineState{}; }},
+    {"VMSwitches", [] { return g_VMSwitches == VMSwitches{} && Breakpoints_Count() == 0; }},
 };
 
 void Step(QXObjectBase* self, QXObjectBase* other) {
@@ -227,6 +230,9 @@ TEST_F(ResetTest, AfterFramesEveryStateIsFreshAgain) {
   g_GlobalVars.score = 10;
   g_Date.utc = true;
   g_Debug.breakOnError = true;
+  g_VMSwitches.badRefsIgnored = true;
+  static uint8_t code[4] = {0, 0, 0, 0x9D};
+  Breakpoints_Set(code, 0, nullptr);
   // A socket, a server and a reliable-UDP record waiting for its acknowledgement.
   InitNetworkFunctions();
   g_Network.bindAddress = 0x7F000001;

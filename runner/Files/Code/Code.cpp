@@ -7,6 +7,8 @@
 #include "Files/Code/Console.h"
 #include "Files/Code/CallFrame.h"
 #include "Files/Code/Error.h"
+#include "Files/Code/VM.h"
+#include "Files/Debug/Profiler.h"
 #include "Platform/MemoryManager.h"
 
 CodeState g_Code;
@@ -112,6 +114,7 @@ GameLinkRecord* CodeLink_Record() {
 // --- byte code ---------------------------------------------------------------------------
 
 VMBuffer::~VMBuffer() {
+  FreePrepared();
   if (m_ownsBuffer) MemFree(m_pBuffer);
   m_pBuffer = nullptr;
 }
@@ -121,11 +124,14 @@ VMBuffer::~VMBuffer() {
 CCode::CCode(int codeIndex, int kind) {
   m_codeIndex = codeIndex & 0x7FFFFFFF;
   m_pText = "";
-  // Native code only: the byte-code form of a unit is never read by this runner.
+  // The native function when the compiled code has one, else the unit's byte code.
   m_pFunction = CodeLink_Get(m_codeIndex);
+  if (m_pFunction && !m_pFunction->function) m_pFunction = nullptr;
   if (m_pFunction) {
     m_pName = m_pFunction->name;
     m_shape = IsScriptShaped(m_pName) ? CODE_SHAPE_SCRIPT : CODE_SHAPE_EVENT;
+  } else if (codeIndex >= 0 || codeIndex < -1) {
+    Code_LoadByteCode(this, codeIndex);
   }
   m_kind = kind + 1;
   if (codeIndex >= 0) {
@@ -163,7 +169,7 @@ int Code_LiveCount() { return g_Code.liveCount; }
 int Code_Add(int codeIndex, int kind) {
   // The index comes from the game data file: one the compiled code lacks is refused
   // here rather than run later.
-  if (codeIndex != -1 && !CodeLink_Get(codeIndex & 0x7FFFFFFF)) {
+  if (codeIndex != -1 && !CodeLink_Get(codeIndex & 0x7FFFFFFF) && !Code_HasByteCode(codeIndex)) {
     Console_ReleasePrintf("Code_Add: code index %d is outside the compiled code table (%d entries)\n", codeIndex,
                           CodeLink_Count());
     return -1;
@@ -214,8 +220,17 @@ bool Code_Run(QXObjectBase* self, QXObjectBase* other, CCode* code, RValue* resu
     } else {
       reinterpret_cast<PFUNC_KTS_EVENT>(code->m_pFunction->function)(self, other);
     }
+  } else if (code->m_pVM && code->m_pVM->m_size > 0) {
+    const bool profiled = g_Profiling;
+    if (profiled) Profiler_PushSection(1, (uint32_t)code->m_codeIndex);
+    struct Section {
+      bool on;
+      ~Section() {
+        if (on && g_Profiling) Profiler_PopSection();
+      }
+    } section{profiled};
+    VM_ExecCode(code, self, other, result, nullptr, g_Call.argumentCount, g_Call.arguments);
   }
-  // Byte code would go to the interpreter here; native runs never carry any.
   return true;
 }
 

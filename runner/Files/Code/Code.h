@@ -82,8 +82,8 @@ void CodeLink_SetResolvedHook(void (*hook)(const GameLinkRecord* record));
 
 // --- byte code --------------------------------------------------------------------------
 
-// The byte code of a unit in the older form of the game. This runner always runs
-// native code, so no code object holds one; the interpreter would own m_pPrepared.
+// The byte code of a unit that has no native function, run by the interpreter (VM.h),
+// which owns m_pPrepared.
 class VMBuffer {
  public:
   VMBuffer() {}
@@ -96,6 +96,13 @@ class VMBuffer {
   uint8_t* m_pBuffer = nullptr;
   void* m_pPrepared = nullptr;
   bool m_ownsBuffer = false;  // false when the code lies inside the loaded game data file
+
+  // Builds the handler table and the index map unless they exist (or shares those of
+  // another buffer over the same code), checking the code on the way: false, with
+  // VM_PrepareError() saying why, for an instruction that runs past the end or a
+  // jump that lands outside the unit or inside an instruction.
+  bool Prepare();
+  void FreePrepared();
 };
 
 // --- code objects ----------------------------------------------------------------------
@@ -152,6 +159,12 @@ int Code_LiveCount();
 // installs its maker; until then no static struct is made.
 
 // --- the code table (room and instance creation codes) --------------------------------
+
+// Byte code of the game data file for a unit without a native function: whether the
+// "CODE" chunk has an entry for the index, and the load of it into a code object
+// (false, logged, for an entry outside the file or byte code that fails its checks).
+bool Code_HasByteCode(int codeIndex);
+bool Code_LoadByteCode(CCode* code, int codeIndex);
 
 // Appends a code object for the code index (null for -1) and returns its position;
 // -1, and nothing added, for any other index outside the link registry.

@@ -100,10 +100,13 @@ void Exception_Dispatch() {
   VMExecFrame* saved = g_Call.vmFrame;
   for (VMExecFrame* f = g_Call.vmFrame; f; f = f->caller) {
     bool hasRecords = FrameHasTryStack(f) && f->tryStack->top;
+    // Calls nested in the frame are left one by one until one of them has records
+    // (each call keeps its own).
     while (f->nestedCalls > 0 && !hasRecords) {
       int before = f->nestedCalls;
       VM_UnwindNested(f);
       if (f->nestedCalls >= before) f->nestedCalls = before - 1;
+      hasRecords = FrameHasTryStack(f) && f->tryStack->top;
     }
     g_Exception.resumeStack = f->stackTop;
     g_Exception.unwinding = true;
@@ -115,7 +118,8 @@ void Exception_Dispatch() {
     if (!rec) continue;
     const int32_t target = rec->catchTarget != -1 ? rec->catchTarget : rec->finallyTarget;
     f->pc = target;
-    f->instruction = f->code ? f->code[target] : 0;
+    // The target is a byte offset; the interpreter checks it before it resumes there.
+    f->instruction = 0;
     g_Exception.handlerFrame = f;
     g_Exception.resumeStack = f->stackBase + rec->stackPos;
     g_Exception.savedWord = rec->savedWord;

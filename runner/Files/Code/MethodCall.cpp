@@ -1,6 +1,10 @@
 // Calling method values and function numbers.
 #include "Files/Code/MethodCall.h"
 
+#include "Files/Code/Code.h"
+#include "Files/Code/VM.h"
+#include "Files/Script/Script.h"
+
 #include <cstring>
 
 #include "Files/Code/Code.h"
@@ -62,9 +66,11 @@ int CScriptRef::Call(QXObjectBase* self, QXObjectBase* other, RValue* result, CS
   if (!method) return 0;
   if (RValue_Kind(&method->m_boundSelf) == VALUE_OBJECT && method->m_boundSelf.pObj) self = method->m_boundSelf.pObj;
   if (method->m_pByteCodeFunction) {
-    // Byte-code functions belong to the interpreter, which this runner does not have.
-    ReportRuntimeError("unable to call byte-code function %s: this runner has no byte-code interpreter",
-                       method->m_pByteCodeFunction->m_pName ? method->m_pByteCodeFunction->m_pName : "<unknown>");
+    CCode* code = method->m_pByteCodeFunction->m_pCode;
+    if (code && code->m_pVM) {
+      GCRootScope root(self);
+      VM_ExecCode(code, self, other, result, nullptr, argc, args);
+    }
   } else if (method->m_pNativeBuiltin) {
     GCRootScope root(self);
     method->m_pNativeBuiltin(*result, self, other, argc, args);

@@ -1,5 +1,9 @@
 #pragma once
 // The remote debugger link. Game thread only.
+#include <cstdint>
+
+class CCode;
+class VMBuffer;
 
 // Queues a message for a connected debugger (kind 2: a game message).
 void Debug_AddMessage(const char* text, int kind);
@@ -19,3 +23,16 @@ void Debug_CloseSocket();
 void Debug_SetConnected(bool connected);
 void Debug_SetPaused(bool paused);
 void Debug_ResetSession();
+
+// The interpreter's side of the link.
+struct BreakpointEntry;
+bool Debug_IsConnected();
+// Runs while the game is held; true when a step was requested.
+bool Debug_PausedLoop();
+// The interpreter serves the link now and then during long runs.
+void Debug_ServeFromInterpreter();
+// Whether a step or break request stops the interpreter before the instruction at
+// offset of the code (its source text and line table given).
+bool Debug_ShouldStop(CCode* code, const char* text, VMBuffer* lineTable, int32_t offset);
+// Evaluates a breakpoint's condition: true when the game is to pause.
+bool Debug_EvaluateCondition(const BreakpointEntry* bp);

@@ -2,6 +2,8 @@
 // Weak, so that a test program may link stand-ins of its own.
 #include "Files/Debug/Debugger.h"
 
+#include <cstdint>
+
 [[gnu::weak]] void Debug_AddMessage(const char*, int) {}
 [[gnu::weak]] void Debug_OnRoomChange() {}
 [[gnu::weak]] void Debug_NetworkTick() {}
@@ -11,3 +13,8 @@
 [[gnu::weak]] void Debug_SetConnected(bool) {}
 [[gnu::weak]] void Debug_SetPaused(bool) {}
 [[gnu::weak]] void Debug_ResetSession() {}
+[[gnu::weak]] bool Debug_IsConnected() { return false; }
+[[gnu::weak]] bool Debug_PausedLoop() { return false; }
+[[gnu::weak]] void Debug_ServeFromInterpreter() {}
+[[gnu::weak]] bool Debug_ShouldStop(CCode*, const char*, VMBuffer*, int32_t) { return false; }
+[[gnu::weak]] bool Debug_EvaluateCondition(const BreakpointEntry*) { return true; }

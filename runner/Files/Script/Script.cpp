@@ -1,6 +1,8 @@
 // The script table, its lookups, calls by index and the preparation step.
 #include "Files/Script/Script.h"
 
+#include "Files/Code/VM.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -138,22 +140,33 @@ bool Script_Prepare() {
   for (int i = 0; i < g_Scripts.count; ++i) {
     CScript* s = g_Scripts.items[i];
     if (!s) continue;
-    // Only native code is run here: a record binds to its compiled function.
+    // A record binds to its compiled function, or else to its unit's byte code.
     CodeLinkEntry* entry = CodeLink_Get(s->m_index & 0x7FFFFFFF);
-    if (!entry) {
+    if (entry && entry->function) {
+      s->m_pFunction = entry;
+      continue;
+    }
+    if (Code_HasByteCode(s->m_index)) {
+      delete s->m_pCode;
+      s->m_pCode = new CCode(s->m_index, 0);
+      if (s->m_pCode->m_pVM) continue;
       char text[kNameBufferSize];
-      std::snprintf(text, sizeof(text),
-                    "COMPILATION ERROR in Script: %s\ncode index %d is outside the compiled code table (%d entries)",
-                    s->m_pName, s->m_index & 0x7FFFFFFF, CodeLink_Count());
+      std::snprintf(text, sizeof(text), "COMPILATION ERROR in Script: %s\nits byte code is damaged: %s", s->m_pName,
+                    VM_PrepareError());
       ReportRuntimeErrorText(text);
       return false;
     }
-    s->m_pFunction = entry;
+    char text[kNameBufferSize];
+    std::snprintf(text, sizeof(text),
+                  "COMPILATION ERROR in Script: %s\ncode index %d is outside the compiled code table (%d entries)",
+                  s->m_pName, s->m_index & 0x7FFFFFFF, CodeLink_Count());
+    ReportRuntimeErrorText(text);
+    return false;
   }
 
   // Every index is checked before any code runs, so a bad list runs nothing.
   for (int i = 0; i < g_Scripts.globalInitCount; ++i) {
-    if (!CodeLink_Get(g_Scripts.globalInitIndices[i] & 0x7FFFFFFF)) {
+    if (!CodeLink_Get(g_Scripts.globalInitIndices[i] & 0x7FFFFFFF) && !Code_HasByteCode(g_Scripts.globalInitIndices[i])) {
       ReportRuntimeError("Global initialisation code %d is outside the compiled code table (%d entries)",
                          g_Scripts.globalInitIndices[i], CodeLink_Count());
       return false;
@@ -248,8 +261,28 @@ bool Script_CallByIndex(int id, QXObjectBase* self, QXObjectBase* other, int arg
                         ScriptArgBlock* args) {
   CScript* s = Script_GetByIndex(IndexOfId(id));
   if (!s) return false;
-  // Byte-code records are the interpreter's; native runs never make them.
-  if (s->m_pCode) return true;
+  if (s->m_pCode) {
+    // Byte code: the interpreter runs it with the block's arguments, which it releases.
+    if (!s->m_pCode->m_pVM || s->m_pCode->m_pVM->m_size <= 0) return true;
+    int available = args ? args->count : 0;
+    if (argc > available) argc = available;
+    if (argc < 0) argc = 0;
+    RValue* savedArgs = g_Call.arguments;
+    int savedCount = g_Call.argumentCount;
+    g_Call.arguments = args ? args->values : nullptr;
+    g_Call.argumentCount = argc;
+    struct Restore {
+      RValue* a;
+      int n;
+      ~Restore() {
+        g_Call.arguments = a;
+        g_Call.argumentCount = n;
+      }
+    } restore{savedArgs, savedCount};
+    Code_Run(self, other, s->m_pCode, result);
+    for (int i = 0; i < argc; ++i) RValue_Clear(&args->values[i]);
+    return true;
+  }
   // A record that preparation did not bind has nothing to call.
   if (!s->m_pFunction || !s->m_pFunction->function) return false;
 

@@ -1,0 +1,252 @@
+#pragma once
+// The interpreter's own structures, shared by its source files only.
+//
+// The value stack is a byte stack growing downward inside a block; slots are packed
+// back to back (4, 8 or 16 bytes), so a slot may lie on any 4-byte boundary. Values
+// are therefore moved in and out with memcpy, and a tag byte per 4-byte cell records
+// what the interpreter itself wrote there: a value or a string slot is read back as
+// one only where it was written as one, so byte code can never make the interpreter
+// follow a pointer it did not store.
+#include <cstdint>
+#include <cstring>
+
+#include "Files/Code/Code.h"
+#include "Files/Code/Exception.h"
+#include "Files/Code/RValue.h"
+#include "Files/Code/VM.h"
+
+struct RefString;
+class CScript;
+
+namespace vm {
+
+enum CellTag : uint8_t { CELL_DATA = 0, CELL_VALUE = 1, CELL_STRING = 2, CELL_WITH = 3, CELL_MORE = 4 };
+
+struct VMExec;
+typedef uint8_t* (*Handler)(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* e);
+
+// The prepared form of a buffer: a handler per instruction and the instruction number
+// of every 4-byte word (-1 for operand words).
+struct Prepared {
+  Handler* handlers;
+  int32_t* indexMap;
+  int32_t count;
+  int32_t mapWords;
+  int32_t refs;  // buffers over the same code share it; the last one frees it
+  const uint8_t* code;
+};
+
+// A call frame on the value stack, directly below the callee's argument area.
+struct VMFrame {
+  uint32_t guard;
+  int32_t callerPc;
+  int32_t callerSavedWord;
+  int32_t callerArgc;
+  int32_t callerFramePos;  // from the end of the block, -1 none
+  int32_t callerLocalsNotOwned;
+  int32_t callerArgsPos;   // from the end of the block
+  int32_t pad;             // bytes the argument area was moved down to align it
+  int32_t argsEndPos;      // from the end of the block: where the argument area ends
+  int32_t withBase;        // the caller's with-frame count
+  QXObjectBase* callerSelf;
+  QXObjectBase* callerOther;
+  CCode* callerCode;
+  VMBuffer* callerBuffer;
+  VMBuffer* callerLineTable;
+  const char* callerText;
+  const char* callerName;
+  VMTryStack tryStack;
+  QXObjectBase* callerLocals;
+  QXObjectBase* savedPrototype;
+  CCode* calleeCode;
+  void* spare;  // keeps the frame a whole number of 16-byte units
+};
+static_assert(sizeof(VMFrame) % 16 == 0, "frames keep the stack aligned");
+constexpr uint32_t FRAME_GUARD = 0xAABBCCDD;
+
+// An open with block: where its frame lies (from the end of the block).
+struct WithMark {
+  int32_t pos;
+};
+
+struct VMExec {
+  VMExec* inner = nullptr;
+  VMExec* outer = nullptr;
+  uint8_t* block = nullptr;
+  int32_t blockSize = 0;
+  uint8_t* tags = nullptr;  // one per 4-byte cell of the block
+  int32_t localsNotOwned = 1;
+  QXObjectBase* locals = nullptr;
+  QXObjectBase* self = nullptr;
+  QXObjectBase* other = nullptr;
+  CCode* code = nullptr;
+  RValue* args = nullptr;
+  int32_t argc = 0;
+  const uint8_t* codePtr = nullptr;
+  int32_t codeLen = 0;
+  VMFrame* fp = nullptr;
+  VMBuffer* buffer = nullptr;
+  int32_t savedWord = 0;
+  const char* name = nullptr;
+  VMBuffer* lineTable = nullptr;
+  const char* text = nullptr;
+  int32_t pc = 0;
+  int32_t curPc = 0;
+  int32_t callDepth = 0;
+  Prepared* prepared = nullptr;
+  uint8_t* sp = nullptr;  // at the start of the current instruction
+  // Open with blocks of every frame of this run, innermost last.
+  WithMark* withs = nullptr;
+  int32_t withCount = 0;
+  int32_t withCapacity = 0;
+  VMExecFrame xf{};  // the exception machinery's view of this run
+  bool pooled = true;
+};
+
+// The internal exits of an instruction: the run stops (an error was raised and
+// returned) or a script throw is pending.
+struct Stop {};
+struct Pending {};
+
+// --- cells ------------------------------------------------------------------------------
+inline int32_t Cell(const VMExec* e, const uint8_t* p) { return (int32_t)((p - e->block) >> 2); }
+inline void Tag(VMExec* e, uint8_t* p, int bytes, uint8_t first) {
+  uint8_t* t = e->tags + Cell(e, p);
+  int n = bytes >> 2;
+  if (n <= 0) return;
+  t[0] = first;
+  for (int i = 1; i < n; ++i) t[i] = first == CELL_DATA ? CELL_DATA : CELL_MORE;
+}
+[[noreturn]] void StackFault(VMExec* e, const char* what);
+// The lowest address the running function may pop up to (its frame).
+inline uint8_t* Floor(const VMExec* e) { return (uint8_t*)e->fp; }
+inline void Need(VMExec* e, const uint8_t* sp, int bytes) {
+  if (sp + bytes > Floor(e)) StackFault(e, "stack underflow");
+}
+inline void Room(VMExec* e, const uint8_t* sp, int bytes) {
+  if (sp - bytes < e->block + 64) StackFault(e, "stack overflow");
+}
+inline bool IsTagged(const VMExec* e, const uint8_t* p, int bytes, uint8_t first) {
+  const uint8_t* t = e->tags + Cell(e, p);
+  if (t[0] != first) return false;
+  for (int i = 1; i < (bytes >> 2); ++i)
+    if (t[i] != CELL_MORE) return false;
+  return true;
+}
+
+inline int32_t LoadI32(const uint8_t* p) { int32_t v; std::memcpy(&v, p, 4); return v; }
+inline int64_t LoadI64(const uint8_t* p) { int64_t v; std::memcpy(&v, p, 8); return v; }
+inline double LoadF64(const uint8_t* p) { double v; std::memcpy(&v, p, 8); return v; }
+inline float LoadF32(const uint8_t* p) { float v; std::memcpy(&v, p, 4); return v; }
+inline void StoreI32(uint8_t* p, int32_t v) { std::memcpy(p, &v, 4); }
+inline void StoreI64(uint8_t* p, int64_t v) { std::memcpy(p, &v, 8); }
+inline void StoreF64(uint8_t* p, double v) { std::memcpy(p, &v, 8); }
+inline void StoreF32(uint8_t* p, float v) { std::memcpy(p, &v, 4); }
+
+// Plain data slots.
+inline uint8_t* PushI32(VMExec* e, uint8_t* sp, int32_t v) {
+  Room(e, sp, 4);
+  sp -= 4;
+  StoreI32(sp, v);
+  e->tags[Cell(e, sp)] = CELL_DATA;
+  return sp;
+}
+inline uint8_t* PushData(VMExec* e, uint8_t* sp, const void* bytes, int n) {
+  Room(e, sp, n);
+  sp -= n;
+  std::memcpy(sp, bytes, (size_t)n);
+  Tag(e, sp, n, CELL_DATA);
+  return sp;
+}
+// A value slot: the value's count moves into the slot.
+inline uint8_t* PushValue(VMExec* e, uint8_t* sp, const RValue* v) {
+  Room(e, sp, 16);
+  sp -= 16;
+  std::memcpy(sp, v, 16);
+  Tag(e, sp, 16, CELL_VALUE);
+  return sp;
+}
+inline void PutValue(VMExec* e, uint8_t* at, const RValue* v) {
+  std::memcpy(at, v, 16);
+  Tag(e, at, 16, CELL_VALUE);
+}
+// Reads the value slot at p (its count moves out; the cells become plain data).
+void TakeValue(VMExec* e, uint8_t* p, RValue* out);
+// Reads it without taking it.
+void PeekValue(VMExec* e, const uint8_t* p, RValue* out);
+inline uint8_t* PushString(VMExec* e, uint8_t* sp, RefString* s) {
+  Room(e, sp, 8);
+  sp -= 8;
+  std::memcpy(sp, &s, sizeof(s));
+  Tag(e, sp, 8, CELL_STRING);
+  return sp;
+}
+RefString* TakeString(VMExec* e, uint8_t* p);
+
+// The stack width of a type code (0 for types that occupy nothing).
+inline int SlotWidth(uint32_t t) {
+  switch (t) {
+    case VMT_DOUBLE: case VMT_LONG: case VMT_STRING: return 8;
+    case VMT_FLOAT: case VMT_INT: case VMT_BOOL: return 4;
+    case VMT_VAR: return 16;
+    default: return 0;
+  }
+}
+// Pops a slot of type t as a full value (count moved into out).
+uint8_t* PopAsValue(VMExec* e, uint8_t* sp, uint32_t t, RValue* out);
+
+inline uint32_t Type1(uint32_t w) { return (w >> 16) & 0xF; }
+inline uint32_t Type2(uint32_t w) { return (w >> 20) & 0xF; }
+inline int32_t Imm16(uint32_t w) { return (int16_t)(w & 0xFFFF); }
+
+// --- shared operations -----------------------------------------------------------------
+[[noreturn]] void Fail(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// A runtime error inside an instruction: raised; when it returns, the code stops.
+[[noreturn]] void Runtime(const char* format, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void ReferenceError(const char* message);
+void ThrowIfPending();
+
+RefString* NewString(const char* text, int length);
+// The text of the game's string table at index; null when there is none.
+const char* StringConstant(int32_t index);
+
+uint8_t* Handler_General(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* e);
+// Arithmetic, bitwise, conversions and comparisons (VMOps.cpp).
+uint8_t* DoAdd(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+uint8_t* DoSub(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+uint8_t* DoMul(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+uint8_t* DoDiv(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+uint8_t* DoRem(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+uint8_t* DoMod(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+uint8_t* DoAnd(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+uint8_t* DoOr(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+uint8_t* DoXor(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+uint8_t* DoShl(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+uint8_t* DoShr(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+uint8_t* DoNeg(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+uint8_t* DoNot(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+uint8_t* DoConv(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+uint8_t* DoConvIntToVar(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+uint8_t* DoSet(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+uint8_t* DoDup(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+// Variables (VMVars.cpp).
+uint8_t* Push(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+uint8_t* PushLocal(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+uint8_t* PushGlobal(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+uint8_t* DoPushBuiltin(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+uint8_t* PushImmediate(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+uint8_t* Pop(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+uint8_t* PopLocalDirect(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+uint8_t* DoPopNull(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+uint8_t* BreakArray(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+// Calls, with blocks, returns, branches (VM.cpp).
+uint8_t* DoCall(uint32_t, uint8_t*, const uint8_t*, VMExec*);
+
+extern VMExec* g_current;
+// Array reference owner of nested element writes.
+extern QXObjectBase* g_arefOwner;
+extern QXObjectBase* g_arefSaved;
+
+}  // namespace vm
+
+uint8_t* VM_CallScript(CScript* script, int n, uint8_t* sp, vm::VMExec* e, QXObjectBase* locals);
