@@ -184,7 +184,13 @@ int Code_Add(int codeIndex, int kind) {
     g_Code.table = grown;
     g_Code.tableCapacity = capacity;
   }
-  g_Code.table[g_Code.tableCount] = codeIndex != -1 ? new CCode(codeIndex, kind) : nullptr;
+  CCode* code = codeIndex != -1 ? new CCode(codeIndex, kind) : nullptr;
+  if (code && !code->m_pFunction && !code->m_pVM) {
+    // Byte code that failed its checks (the load logged why) is not run.
+    delete code;
+    return -1;
+  }
+  g_Code.table[g_Code.tableCount] = code;
   return g_Code.tableCount++;
 }
 
