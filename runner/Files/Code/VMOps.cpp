@@ -24,7 +24,7 @@ const char* const kNames[] = {"DoAdd", "DoSub", "DoMul", "DoDiv", "DoRem", "DoMo
 // A refined operand: its number or string and the value it came from.
 enum RKind { R_DOUBLE = 0, R_INT = 2, R_LONG = 3, R_BOOL = 4, R_STRING = 6 };
 struct Num {
-  int kind;
+  int nk;  // RKind
   double d = 0;
   int64_t l = 0;  // int32 and int64 and bool
   RefString* s = nullptr;
@@ -79,7 +79,7 @@ void StringToNumber(Op op, Num* n, int side) {
   }
   if (n->s) n->s->DecRef();
   n->s = nullptr;
-  n->kind = R_DOUBLE;
+  n->nk = R_DOUBLE;
   n->d = d;
 }
 
@@ -89,19 +89,19 @@ uint8_t* PopOperand(VMExec* e, uint8_t* sp, uint32_t t, Op op, int side, Num* n)
   if (w == 0 || t == VMT_FLOAT) Fail("%s :: Execution Error", kNames[op]);
   Need(e, sp, w);
   switch (t) {
-    case VMT_DOUBLE: n->kind = R_DOUBLE; n->d = LoadF64(sp); break;
-    case VMT_INT: n->kind = R_INT; n->l = LoadI32(sp); break;
-    case VMT_LONG: n->kind = R_LONG; n->l = LoadI64(sp); break;
-    case VMT_BOOL: n->kind = R_BOOL; n->l = LoadI32(sp) != 0; break;
-    case VMT_STRING: n->kind = R_STRING; n->s = TakeString(e, sp); break;
+    case VMT_DOUBLE: n->nk = R_DOUBLE; n->d = LoadF64(sp); break;
+    case VMT_INT: n->nk = R_INT; n->l = LoadI32(sp); break;
+    case VMT_LONG: n->nk = R_LONG; n->l = LoadI64(sp); break;
+    case VMT_BOOL: n->nk = R_BOOL; n->l = LoadI32(sp) != 0; break;
+    case VMT_STRING: n->nk = R_STRING; n->s = TakeString(e, sp); break;
     case VMT_VAR: {
       RValue v;
       TakeValue(e, sp, &v);
       switch (RValue_Kind(&v)) {
-        case VALUE_REAL: case VALUE_BOOL: n->kind = R_DOUBLE; n->d = v.val; break;
-        case VALUE_STRING: n->kind = R_STRING; n->s = v.pRefString; break;
-        case VALUE_INT32: n->kind = R_INT; n->l = v.v32; break;
-        case VALUE_INT64: n->kind = R_LONG; n->l = v.v64; break;
+        case VALUE_REAL: case VALUE_BOOL: n->nk = R_DOUBLE; n->d = v.val; break;
+        case VALUE_STRING: n->nk = R_STRING; n->s = v.pRefString; break;
+        case VALUE_INT32: n->nk = R_INT; n->l = v.v32; break;
+        case VALUE_INT64: n->nk = R_LONG; n->l = v.v64; break;
         case VALUE_ARRAY: RValue_FreeIfCounted(&v); RefineFail(op, side, "illegal array use"); break;
         case VALUE_PTR: RefineFail(op, side, "illegal pointer use"); break;
         case VALUE_UNDEFINED: RefineFail(op, side, "undefined value"); break;
@@ -110,12 +110,12 @@ uint8_t* PopOperand(VMExec* e, uint8_t* sp, uint32_t t, Op op, int side, Num* n)
       break;
     }
   }
-  if (n->kind == R_STRING && op != ADD && op != MUL) StringToNumber(op, n, side);
+  if (n->nk == R_STRING && op != ADD && op != MUL) StringToNumber(op, n, side);
   return sp + w;
 }
 
 void ReleaseNum(Num* n) {
-  if (n->kind == R_STRING && n->s) n->s->DecRef();
+  if (n->nk == R_STRING && n->s) n->s->DecRef();
   n->s = nullptr;
 }
 
@@ -126,7 +126,7 @@ bool IsIntPair(int l, int r) { return l == R_INT && r == R_INT; }
 bool IsLongPair(int l, int r) {
   return (l == R_INT || l == R_LONG) && (r == R_INT || r == R_LONG) && (l == R_LONG || r == R_LONG);
 }
-double AsDouble(const Num& n) { return n.kind == R_DOUBLE ? n.d : (double)n.l; }
+double AsDouble(const Num& n) { return n.nk == R_DOUBLE ? n.d : (double)n.l; }
 
 // Result slot width by the declared pair.
 int ResultWidth(Op op, uint32_t lt, uint32_t rt) {
@@ -163,8 +163,8 @@ int32_t TruncToInt(double d) { return (int32_t)(uint32_t)(uint64_t)TruncToLong(d
 
 Num Compute(Op op, uint32_t word, Num& l, Num& r) {
   Num out;
-  out.kind = -1;
-  const int lk = l.kind, rk = r.kind;
+  out.nk = -1;
+  const int lk = l.nk, rk = r.nk;
   auto error = [&]() {
     ReleaseNum(&l);
     ReleaseNum(&r);
@@ -180,7 +180,7 @@ Num Compute(Op op, uint32_t word, Num& l, Num& r) {
       joined.append(b, (size_t)lb);
       ReleaseNum(&l);
       ReleaseNum(&r);
-      out.kind = R_STRING;
+      out.nk = R_STRING;
       out.s = NewString(joined.data(), (int)joined.size());
       return out;
     }
@@ -190,11 +190,11 @@ Num Compute(Op op, uint32_t word, Num& l, Num& r) {
       if (lk == R_DOUBLE) {
         double d;
         if (!RefString::ParseNumber(text.c_str(), &d)) StringFail(op, text.c_str(), 1);
-        out.kind = R_DOUBLE;
+        out.nk = R_DOUBLE;
         out.d = l.d + (double)TruncToInt(d);
       } else {
         int64_t v = StringToInteger(text.c_str());
-        out.kind = lk;
+        out.nk = lk;
         out.l = lk == R_INT ? (int64_t)(int32_t)((uint32_t)l.l + (uint32_t)v) : (int64_t)((uint64_t)l.l + (uint64_t)v);
       }
       return out;
@@ -208,7 +208,7 @@ Num Compute(Op op, uint32_t word, Num& l, Num& r) {
     if (n > 0 && (uint64_t)n * text.size() < (1u << 30)) {
       for (int64_t i = 0; i < n; ++i) rep += text;
     }
-    out.kind = R_STRING;
+    out.nk = R_STRING;
     out.s = NewString(rep.data(), (int)rep.size());
     return out;
   }
@@ -217,14 +217,14 @@ Num Compute(Op op, uint32_t word, Num& l, Num& r) {
   if (lk == R_BOOL || rk == R_BOOL) {
     if (bits && lk == R_BOOL && rk == R_BOOL) {
       bool a = l.l != 0, b = r.l != 0;
-      out.kind = R_BOOL;
+      out.nk = R_BOOL;
       out.l = op == AND ? (a && b) : op == OR ? (a || b) : (a != b);
       return out;
     }
     if ((op == AND || op == OR) && ((lk == R_BOOL && rk == R_DOUBLE) || (lk == R_DOUBLE && rk == R_BOOL))) {
       int64_t a = lk == R_BOOL ? l.l : TruncToLong(l.d);
       int64_t b = rk == R_BOOL ? r.l : TruncToLong(r.d);
-      out.kind = R_DOUBLE;
+      out.nk = R_DOUBLE;
       out.d = (double)(op == AND ? (a & b) : (a | b));
       return out;
     }
@@ -235,7 +235,7 @@ Num Compute(Op op, uint32_t word, Num& l, Num& r) {
   const bool clearSign = (word & 0x8000) != 0;
   if (dbl) {
     double a = AsDouble(l), b = AsDouble(r);
-    out.kind = R_DOUBLE;
+    out.nk = R_DOUBLE;
     switch (op) {
       case ADD: out.d = a + b; break;
       case SUB: out.d = a - b; break;
@@ -245,7 +245,7 @@ Num Compute(Op op, uint32_t word, Num& l, Num& r) {
         int64_t x = TruncToLong(a), y = TruncToLong(b);
         if (y == 0) Fail("DoRem :: Divide by zero");
         if (lk == R_DOUBLE && rk == R_LONG) {
-          out.kind = R_LONG;
+          out.nk = R_LONG;
           out.l = SafeDiv64(x, y);
         } else {
           out.d = (double)SafeDiv64(x, y);
@@ -282,7 +282,7 @@ Num Compute(Op op, uint32_t word, Num& l, Num& r) {
   }
   if (i32) {
     int32_t a = (int32_t)l.l, b = (int32_t)r.l;
-    out.kind = R_INT;
+    out.nk = R_INT;
     switch (op) {
       case ADD: out.l = (int32_t)((uint32_t)a + (uint32_t)b); break;
       case SUB: out.l = (int32_t)((uint32_t)a - (uint32_t)b); break;
@@ -304,7 +304,7 @@ Num Compute(Op op, uint32_t word, Num& l, Num& r) {
     return out;
   }
   int64_t a = l.l, b = r.l;
-  out.kind = R_LONG;
+  out.nk = R_LONG;
   switch (op) {
     case ADD: out.l = (int64_t)((uint64_t)a + (uint64_t)b); break;
     case SUB: out.l = (int64_t)((uint64_t)a - (uint64_t)b); break;
@@ -332,7 +332,7 @@ uint8_t* StoreResult(VMExec* e, uint8_t* sp, int w, const Num& n) {
   sp -= w;
   if (w == 16) {
     RValue v;
-    switch (n.kind) {
+    switch (n.nk) {
       case R_DOUBLE: RValue_InitReal(&v, n.d); break;
       case R_INT: RValue_InitInt32(&v, (int32_t)n.l); break;
       case R_LONG: RValue_InitInt64(&v, n.l); break;
@@ -341,18 +341,18 @@ uint8_t* StoreResult(VMExec* e, uint8_t* sp, int w, const Num& n) {
     }
     PutValue(e, sp, &v);
   } else if (w == 8) {
-    if (n.kind == R_STRING) {
+    if (n.nk == R_STRING) {
       sp += 8;
       return PushString(e, sp, n.s);
     }
-    if (n.kind == R_DOUBLE) {
+    if (n.nk == R_DOUBLE) {
       StoreF64(sp, n.d);
     } else {
       StoreI64(sp, n.l);
     }
     Tag(e, sp, 8, CELL_DATA);
   } else {
-    StoreI32(sp, n.kind == R_DOUBLE ? TruncToInt(n.d) : (int32_t)n.l);
+    StoreI32(sp, n.nk == R_DOUBLE ? TruncToInt(n.d) : (int32_t)n.l);
     Tag(e, sp, 4, CELL_DATA);
   }
   return sp;
@@ -494,7 +494,7 @@ uint8_t* Binary(Op op, uint32_t word, uint8_t* sp, VMExec* e) {
   }
   Need(e, sp, SlotWidth(rt) + SlotWidth(lt));
   Num r{}, l{};
-  r.kind = l.kind = -1;
+  r.nk = l.nk = -1;
   sp = PopOperand(e, sp, rt, op, 1, &r);
   struct Guard {
     Num* n;
@@ -506,7 +506,7 @@ uint8_t* Binary(Op op, uint32_t word, uint8_t* sp, VMExec* e) {
     ~Guard2() { ReleaseNum(n); }
   } guardL{&l};
   Num out = Compute(op, word, l, r);
-  if (out.kind == R_STRING && w != 16 && !(w == 8 && op == ADD)) {
+  if (out.nk == R_STRING && w != 16 && !(w == 8 && op == ADD)) {
     out.s->DecRef();
     Fail("%s :: Execution Error", kNames[op]);
   }

@@ -265,3 +265,37 @@ TEST_F(VMTest, ListingNamesEachInstruction) {
   VM_ListInstruction(line, sizeof(line), c->m_pVM->m_pBuffer, 0, c->m_pVM->m_size);
   EXPECT_STREQ(line, "[00000000] 840f0004 : 04000f84                 push.i.e  4");
 }
+
+TEST_F(VMTest, ArithmeticLoopOverLocals) {
+  RValue v = Value(R"(
+    pushi 0
+    conv.i.v
+    pop.v.v -7 100001
+    pushi 0
+    conv.i.v
+    pop.v.v -7 100002
+  loop:
+    pushl 100002
+    push.i 5000
+    conv.i.v
+    set.v.v 1
+    bf done
+    pushl 100001
+    pushl 100002
+    pushi 2
+    conv.i.v
+    mul.v.v
+    add.v.v
+    pop.v.v -7 100001
+    pushl 100002
+    pushi 1
+    conv.i.v
+    add.v.v
+    pop.v.v -7 100002
+    b loop
+  done:
+    pushl 100001
+    ret.v
+  )");
+  EXPECT_EQ(RValue_ToReal(&v), 24995000.0);  // past the message pump's 4096 branches
+}
