@@ -118,8 +118,10 @@ void Exception_Dispatch() {
     if (!rec) continue;
     const int32_t target = rec->catchTarget != -1 ? rec->catchTarget : rec->finallyTarget;
     f->pc = target;
-    // The target is a byte offset; the interpreter checks it before it resumes there.
+    // The target is a byte offset, and comes from a script value: the word is read
+    // only inside the code (the interpreter checks the target again before resuming).
     f->instruction = 0;
+    if (f->code && target >= 0 && (int64_t)target + 4 <= f->codeBytes) f->instruction = f->code[target / 4];
     g_Exception.handlerFrame = f;
     g_Exception.resumeStack = f->stackBase + rec->stackPos;
     g_Exception.savedWord = rec->savedWord;

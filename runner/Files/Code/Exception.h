@@ -43,6 +43,7 @@ struct VMExecFrame {
   const uint32_t* code;
   int32_t nestedCalls;
   int32_t savedWord;
+  int32_t codeBytes;  // length of the code, for reading the word at a handler target
 };
 
 

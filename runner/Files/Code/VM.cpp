@@ -353,6 +353,7 @@ void SyncOut(VMExec* e, uint8_t* sp) {
   e->xf.other = e->other;
   e->xf.pc = e->pc;
   e->xf.code = (const uint32_t*)e->codePtr;
+  e->xf.codeBytes = e->codeLen;
   e->xf.nestedCalls = e->callDepth;
   e->xf.savedWord = e->savedWord;
 }

@@ -132,6 +132,7 @@ class InterpreterFrames : public ExceptionTest {
     frame.stackTop = stack + 64;
     frame.tryStack = &tries;
     frame.code = code;
+    frame.codeBytes = (int32_t)sizeof(code);
     g_Call.vmFrame = &frame;
   }
   void TearDown() override {
@@ -158,7 +159,7 @@ TEST_F(InterpreterFrames, ThrowFindsCatchThenFinallyThenOuterTry) {
   Hook(10, 20);  // inner try with catch and finally
   Throw(Real(5));
   EXPECT_EQ(frame.pc, 10);
-  EXPECT_EQ(frame.instruction, code[10]);
+  EXPECT_EQ(frame.instruction, code[10 / 4]);  // the word at byte offset 10
   EXPECT_EQ(g_Exception.handlerFrame, &frame);
   EXPECT_TRUE(g_Exception.thrownFlag);
 

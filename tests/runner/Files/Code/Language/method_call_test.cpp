@@ -135,12 +135,11 @@ TEST_F(MethodCallTest, CallMethodValueGuards) {
   EXPECT_EQ(result.v.val, 9.0);
 }
 
-TEST_F(MethodCallScripts, ByteCodeFunctionsNeedTheInterpreter) {
+TEST_F(MethodCallScripts, ByteCodeFunctionWithoutByteCodeRunsNothing) {
   Held method, result;
   RValue_NewScriptRef(&method.v);
   static_cast<CScriptRef*>(method.v.pObj)->m_pByteCodeFunction = Script_GetByIndex(0);
-  EXPECT_EQ(Raised([&] { CallMethodValue(nullptr, nullptr, &result.v, &method.v, 0, nullptr); }),
-            "unable to call byte-code function kts_Script_record: this runner has no byte-code interpreter");
+  EXPECT_EQ(Raised([&] { CallMethodValue(nullptr, nullptr, &result.v, &method.v, 0, nullptr); }), "");
   EXPECT_EQ(g_seen.calls, 0);
 }
 
