@@ -257,7 +257,7 @@ void Splash_Draw(int frame) {
   if (sp.file.empty()) return;
   if (!sp.textureTried) {
     sp.textureTried = true;
-    sp.texture = GR_Texture_CreateFromImage(sp.file.data(), int(sp.file.size()), 0, false);
+    sp.texture = GR_Texture_CreateFromImage(sp.file.data(), int(sp.file.size()), false);
   }
   if (sp.texture < 0) return;
   if (frame > 0) Timing_Sleep(500000, true);

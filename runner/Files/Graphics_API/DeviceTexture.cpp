@@ -95,32 +95,38 @@ void UploadMipLevels(uint32_t texture, const uint8_t* level0, int width, int hei
   MemFree(buffers[1]);
 }
 
-// Texels of a stored image, by its first bytes. owned: the caller frees them.
+// Texels of a stored image, by its first bytes. owned: the caller frees them; a PNG's
+// belong to the decoder's shared context until ReadPNG_FreeContext.
 const uint8_t* DecodeImage(const DeviceTexture* t, int* width, int* height, bool* owned) {
   *owned = false;
   const uint8_t* b = t->image;
   const int n = t->imageLength;
   const bool scalable = !(t->flags & TEXTURE_FLAG_NO_SCALE);
-  if (n >= 4 && std::memcmp(b, "RAW ", 4) == 0) {
-    if (n < 16) return nullptr;
-    int32_t w, h;
-    std::memcpy(&w, b + 4, 4);
-    std::memcpy(&h, b + 8, 4);
-    // The blob's own words must not promise more texels than it holds.
-    if (w < 1 || h < 1 || int64_t(w) * int64_t(h) * 4 > int64_t(n) - 16) return nullptr;
-    *width = w;
-    *height = h;
-    return b + 16;
-  }
-  static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-  if (n >= 8 && std::memcmp(b, kPng, 8) == 0) return ReadPNG_Buffered(b, n, width, height, scalable);
   uint8_t* texels = nullptr;
-  if (n >= 4 && (std::memcmp(b, "qoif", 4) == 0 || std::memcmp(b, "qoz2", 4) == 0)) {
-    texels = TextureImage::DecodeQOI(b, n, width, height);
-  } else if (n >= 4 && std::memcmp(b, "GIF8", 4) == 0) {
-    texels = ReadGIF(b, n, width, height, true);
-  } else if (n >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) {
-    texels = ReadJPEG(b, n, width, height);
+  switch (TextureImage_Kind(b, n)) {
+    case IMAGE_RAW: {
+      if (n < 16) return nullptr;
+      int32_t w, h;
+      std::memcpy(&w, b + 4, 4);
+      std::memcpy(&h, b + 8, 4);
+      // The blob's own words must not promise more texels than it holds.
+      if (w < 1 || h < 1 || int64_t(w) * int64_t(h) * Texture_BytesPerTexel(t->format) > int64_t(n) - 16)
+        return nullptr;
+      *width = w;
+      *height = h;
+      return b + 16;
+    }
+    case IMAGE_PNG:
+      return ReadPNG_Buffered(b, n, width, height, scalable);
+    case IMAGE_QOI:
+      texels = TextureImage::DecodeQOI(b, n, width, height);
+      break;
+    case IMAGE_GIF:
+      texels = ReadGIF(b, n, width, height, true);
+      break;
+    case IMAGE_JPEG:
+      texels = ReadJPEG(b, n, width, height);
+      break;
   }
   *owned = texels != nullptr;
   return texels;
@@ -292,8 +298,10 @@ void SetupD3DTexture(DeviceTexture* t, int mipMode, const uint8_t* pixels, int w
       h = dh;
     }
   }
+  const bool shared = t->image && !pixels && TextureImage_Kind(t->image, t->imageLength) == IMAGE_PNG;
   auto freeTexels = [&] {
     if (owned) MemFree(const_cast<uint8_t*>(texels));
+    if (shared) ReadPNG_FreeContext();
   };
   if (w > kMaxDimension || h > kMaxDimension) {
     char text[256];

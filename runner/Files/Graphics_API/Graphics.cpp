@@ -7,6 +7,7 @@
 #include "Files/Graphics/Matrix.h"
 #include "Files/Graphics/Surface.h"
 #include "Files/Graphics/Texture.h"
+#include "Files/Graphics/TextureGroups.h"
 #include "Files/Graphics/VertexFormat.h"
 #include "Files/Graphics_API/DeviceShader.h"
 #include "Files/Graphics_API/DeviceTexture.h"
@@ -92,6 +93,7 @@ void Graphics_Shutdown() {
   g.WhitePixelTexture = -1;
   g.whitePixelRecord = nullptr;
   GR_Surface_FreeAll();
+  GR_Texture_FreeAll();
   VertexBuffer_FreeDeviceBuffers();
   GR_D3D_Shutdown();
 }
@@ -291,6 +293,12 @@ void Graphics_ResetAll() {
   g_RenderStateManager = RenderStateManager();
   GraphicsWindow_ResetState();
   VertexBatch_ResetState();
+  // The texture table and what names its textures go before the device textures.
+  Surface_ResetState();
+  TextureGroups_ResetState();
+  Texture_ResetState();
+  TextureDraw_ResetState();
+  TextureImage_ResetState();
   DeviceTexture_ResetState();
   DeviceShader_ResetState();
   Shader_ResetState();
