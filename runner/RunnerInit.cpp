@@ -41,6 +41,8 @@
 #include "Files/Background/Background.h"
 #include "Files/Graphics/Camera.h"
 #include "Files/Graphics/MatrixBuiltins.h"
+#include "Files/Graphics/Surface.h"
+#include "Files/Graphics/TextureGroups.h"
 #include "Files/Graphics_API/Graphics.h"
 #include "Files/IO/WindowToRoom.h"
 #include "Files/Graphics_API/RenderStateManager.h"
@@ -177,6 +179,8 @@ bool InitSteps() {
   g_pJobManager = new JobManager();
   g_pJobManager->CreateWorkers();
   g_pJobManager->StartThreads();
+  // Texture streaming hands its reads and decodes to the workers.
+  TextureLoadManager_Create();
   GC_StartThread();
 
   Console_DebugPrintf("\n");
@@ -313,6 +317,7 @@ void InitKTSFunctions() {
   Step("Math..");
   InitMathFunctions();
   Step("Graphic..");
+  Surface_RegisterFunctions();
   Step("Action..");
   Step("File..");
   InitFileFunctions();
@@ -337,6 +342,7 @@ void InitKTSFunctions() {
   Step("Networking..");
   InitNetworkFunctions();
   Step("Shaders..");
+  Surface_RegisterShaderFunctions();
   Step("Vantreo..");
   OS_RegisterFunctions();
   JSLanguage_Register();
@@ -391,6 +397,8 @@ void Runner_Shutdown() {
     DS_FreeAll();
     TimeSource_Free();
     RTree_Free();
+    // Pending texture requests name pages of this game: they end with it.
+    TextureGroups_ResetState();
     Graphics_Shutdown();
     Window_Destroy();
     Host_VideoQuit();

@@ -12,3 +12,7 @@ void Background_InitTextures();
 bool Background_GetTileAnimation(int tileset, int64_t* frameMicros, int* frameCount);
 // The size of a background (tile set) in pixels; false when there is no such background.
 bool Background_GetSize(int index, int* width, int* height);
+// The texture-page entry of a background (tile set); none when there is no such
+// background.
+struct TPE;
+TPE* Background_GetTPE(int index);

@@ -6,3 +6,4 @@
 [[gnu::weak]] void Background_InitTextures() {}
 [[gnu::weak]] bool Background_GetTileAnimation(int, int64_t*, int*) { return false; }
 [[gnu::weak]] bool Background_GetSize(int, int*, int*) { return false; }
+[[gnu::weak]] TPE* Background_GetTPE(int) { return nullptr; }

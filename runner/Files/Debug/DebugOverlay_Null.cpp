@@ -5,3 +5,9 @@
 [[gnu::weak]] void DebugOverlay_Init() {}
 [[gnu::weak]] void DebugOverlay_NewFrame() {}
 [[gnu::weak]] void DebugOverlay_Render() {}
+[[gnu::weak]] void Debug_DrawOutlinedText(float, float, uint32_t, uint32_t, const char*) {}
+[[gnu::weak]] int Debug_TextWidth(const char* text, int most) {
+  int n = 0;
+  while (text && text[n] && (most < 0 || n < most)) ++n;
+  return n * 8;
+}

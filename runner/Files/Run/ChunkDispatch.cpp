@@ -14,6 +14,7 @@
 #include "Files/Font/Font.h"
 #include "Files/Graphics/Camera.h"
 #include "Files/Graphics/Texture.h"
+#include "Files/Graphics/TextureGroups.h"
 #include "Files/Object/Object.h"
 #include "Files/Path/Path.h"
 #include "Files/Room/Layer.h"
@@ -169,11 +170,13 @@ void InitTagTable() {
   AddTag("SOND", TAG_READER, Audio_Load);
   AddTag("AUDO", TAG_READER, Audio_LoadWAVs);
   AddTag("AGRP", TAG_READER, AudioGroup_LoadChunk);
+  AddTag("EMBI", TAG_READER, EMBI_Load);
+  AddTag("TGIN", TAG_READER, TGIN_Load);
   // Read by the pre-pass, or nothing to do in this pass.
   static const char* const recognised[] = {"STRG", "VARI", "DAFL", "EXTN", "HELP", "RASP", "PSPS", "STAT"};
   for (const char* t : recognised) AddTag(t, TAG_RECOGNISED, nullptr);
   // Readers of later subsystems, registered as they arrive.
-  static const char* const pending[] = {"BGND", "LANG", "EMBI", "PSEM", "ROOM", "TGIN", "TMLN", "SEQN",
+  static const char* const pending[] = {"BGND", "LANG", "PSEM", "ROOM", "TMLN", "SEQN",
                                         "SHDR", "FEDS", "TAGS", "PSYS", "FONT", "SPRT", "ACRV"};
   for (const char* t : pending) AddTag(t, TAG_PENDING, nullptr);
 }
@@ -273,10 +276,11 @@ bool TXTR_Load(const GameFileChunk& chunk) {
     t.blobSize = e.U32();
     t.width = (uint16_t)e.U32();
     t.height = (uint16_t)e.U32();
-    t.groupIndex = e.U32();
+    t.fileIndex = e.U32();
     uint32_t blob = e.U32();
-    t.blob = file.Bytes(blob, t.blobSize);
-    if (!e.Ok() || !t.blob) {
+    // Offset 0: the page lives in a texture file.
+    t.blob = blob ? file.Bytes(blob, t.blobSize) : nullptr;
+    if (!e.Ok() || (blob && !t.blob)) {
       MemFree(entries);
       return GameFile_Damaged("texture %u lies outside the file", i);
     }

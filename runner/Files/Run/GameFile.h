@@ -44,8 +44,8 @@ struct TextureChunkEntry {
   uint32_t blobSize;
   uint16_t width;
   uint16_t height;
-  uint32_t groupIndex;
-  const uint8_t* blob;
+  uint32_t fileIndex;  // the page's number among its group's texture files
+  const uint8_t* blob;  // none when the page lives in a texture file
 };
 
 // What the runner keeps of the loaded file.

@@ -40,3 +40,9 @@ bool Sprite_MaskRectangle(const SpriteMaskPlacement& mask, float x1, float y1, f
 bool Sprite_MaskLine(const SpriteMaskPlacement& mask, float x1, float y1, float x2, float y2);
 bool Sprite_MaskEllipse(const SpriteMaskPlacement& mask, float x1, float y1, float x2, float y2);
 bool Sprite_MaskMask(const SpriteMaskPlacement& a, const SpriteMaskPlacement& b, bool integerMode);
+// The texture id of a sprite's first frame (the texture of its first texture-page
+// entry, else its first frame texture); -1 when it has none.
+int Sprite_GetFirstFrameTexture(int spriteIndex);
+// Builds the sprite of a finished run-time image request; false when it cannot.
+struct TextureLoadRequest;
+bool Sprite_BuildFromRequest(TextureLoadRequest* request);

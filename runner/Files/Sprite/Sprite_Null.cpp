@@ -19,3 +19,5 @@
 [[gnu::weak]] bool Sprite_MaskEllipse(const SpriteMaskPlacement&, float, float, float, float) { return true; }
 [[gnu::weak]] bool Sprite_MaskMask(const SpriteMaskPlacement&, const SpriteMaskPlacement&, bool) { return true; }
 [[gnu::weak]] void Sprite_InitTextures() {}
+[[gnu::weak]] int Sprite_GetFirstFrameTexture(int) { return -1; }
+[[gnu::weak]] bool Sprite_BuildFromRequest(TextureLoadRequest*) { return false; }
