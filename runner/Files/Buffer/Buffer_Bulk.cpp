@@ -11,6 +11,8 @@
 #include "Files/Code/Console.h"
 #include "Files/Function/CRC32.h"
 #include "Files/Graphics/Surface.h"
+#include "Files/Graphics/Texture.h"
+#include "Files/Graphics_API/DeviceTexture.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Support/Digest.h"
 #include "Platform/MemoryManager.h"
@@ -203,13 +205,13 @@ void IBuffer::Fill(int offset, int count, int type, const RValue* value, int str
 
 void IBuffer::GetSurface(int surface) {
   if (!GR_Surface_Exists(surface)) return;
-  void* texture = GR_Surface_Get_Texture(surface);
+  DeviceTexture* texture = GR_Texture_Get_Device(GR_Surface_Get_Texture(surface));
   if (!texture) return;
   const int width = GR_Surface_Get_Width(surface);
   const int height = GR_Surface_Get_Height(surface);
   const int bpp = GR_Surface_Format_Bytes_Per_Pixel(GR_Surface_Get_Format(surface));
   if (width <= 0 || height <= 0 || (int64_t)width * bpp > 0x7FFFFFFF) return;
-  uint8_t* pixels = (uint8_t*)GR_Texture_Read_Rect(texture, 0, 0, width, height);
+  uint8_t* pixels = GR_Texture_Read_Rect(texture, 0, 0, width, height);
   if (!pixels) return;
   const int row = width * bpp;
   for (int y = 0; y < height; ++y) {
@@ -220,7 +222,7 @@ void IBuffer::GetSurface(int surface) {
 
 void IBuffer::SetSurface(int surface, int offset) {
   if (!GR_Surface_Exists(surface)) return;
-  void* texture = GR_Surface_Get_Texture(surface);
+  DeviceTexture* texture = GR_Texture_Get_Device(GR_Surface_Get_Texture(surface));
   if (!texture) return;
   const int64_t width = GR_Surface_Get_Width(surface);
   const int64_t height = GR_Surface_Get_Height(surface);
