@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "Files/Graphics/Texture.h"
 #include "Files/Graphics_API/DisplayM.h"
 #include "Files/Graphics_API/Matrices.h"
 #include "Files/IO/IO.h"
+#include "Platform/MemoryManager.h"
 #include "Window.h"
 #include "fixtures/Fakes.h"
 #include "fixtures/FrameClock.h"
@@ -506,21 +508,24 @@ TEST_F(GameWindowTest, SplashNeedsSplashPngInTheProgramFolder) {
 }
 
 namespace {
-// A file that begins like a PNG image of the given size (the texture made from it is a
-// stand-in).
+// A PNG image of the given size, opaque white.
 void WriteSplash(const std::string& path, uint32_t width, uint32_t height) {
-  uint8_t bytes[24] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
-  for (int i = 0; i < 4; ++i) {
-    bytes[16 + i] = uint8_t(width >> (24 - 8 * i));
-    bytes[20 + i] = uint8_t(height >> (24 - 8 * i));
-  }
+  std::vector<uint8_t> texels(size_t(width) * height * 4, 0xFF);
+  int size = 0;
+  uint8_t* png = TextureImage_EncodePNG(texels.data(), int(width), int(height), &size);
+  ASSERT_NE(png, nullptr);
   FILE* f = std::fopen(path.c_str(), "wb");
   ASSERT_NE(f, nullptr);
-  std::fwrite(bytes, 1, sizeof bytes, f);
+  std::fwrite(png, 1, size_t(size), f);
   std::fclose(f);
+  MemFree(png);
 }
 
-std::vector<int> s_freed;
+int TexturesInUse() {
+  int n = 0;
+  for (int id = 0; id < GR_Texture_Count(); ++id) n += GR_Texture_Find(id) != nullptr;
+  return n;
+}
 }  // namespace
 
 TEST(Splash, TheImageIsFittedToTheWindowKeepingItsAspect) {
@@ -529,15 +534,9 @@ TEST(Splash, TheImageIsFittedToTheWindowKeepingItsAspect) {
   FrameClock clock;
   clock.Install();
   kwtest::RecordingDisplay display(400, 100);
-  s_freed.clear();
-  kwtest::SubsystemFakes& fake = kwtest::Fakes();
-  fake.GR_Texture_CreateFromImage = [](const uint8_t* blob, int size, int, bool) {
-    EXPECT_EQ(size, 24);
-    EXPECT_EQ(blob[1], 'P');
-    return 3;
-  };
-  fake.GR_Texture_Free = [](int id) { s_freed.push_back(id); };
+  const int before = TexturesInUse();
   Splash_Draw(0);
+  EXPECT_EQ(TexturesInUse(), before + 1);
   auto draws = display.gpu.Draws();
   ASSERT_EQ(draws.size(), 1u);
   const kwtest::GpuCall& d = *draws[0];
@@ -578,7 +577,7 @@ TEST(Splash, TheImageIsFittedToTheWindowKeepingItsAspect) {
   Splash_Draw(2);
   EXPECT_EQ(display.gpu.Draws().size(), 2u);
   Splash_Draw(-1);
-  EXPECT_EQ(s_freed, std::vector<int>{3});
+  EXPECT_EQ(TexturesInUse(), before);  // the splash's texture is freed
   std::remove(path.c_str());
 
   // Without the file, or with one that is no PNG image, nothing is drawn.

@@ -13,6 +13,7 @@
 #include "Files/Variable/GlobalVariables.h"
 #include "Files/Run/Prepare.h"
 #include "Files/Graphics/Camera.h"
+#include "Files/Graphics/Texture.h"
 #include "fixtures/Fakes.h"
 #include "Files/TimeLine/TimeLine.h"
 #include "fixtures/GameDataFixture.h"
@@ -58,12 +59,12 @@ TEST_F(ChunksTest, UnknownTagFailsTheLoadButEveryKnownChunkStillLoads) {
 TEST_F(ChunksTest, TheTagTableSaysWhichReadersExist) {
   // Read by this module (the header tags all go to the header reader).
   for (const char* t : {"GEN8", "GEN7", "GENL", "GLOB", "SCPT", "FUNC", "CODE", "NINE", "TPAG", "KWEN", "TXTR", "FEAT",
-                        "OPTN", "OBJT", "PATH", "SOND", "AUDO", "AGRP"}) {
+                        "OPTN", "OBJT", "PATH", "SOND", "AUDO", "AGRP", "EMBI", "TGIN"}) {
     EXPECT_TRUE(Chunk_HasReader(GameFile_TagFromText(t))) << t;
   }
   // Recognised with nothing to do here, and the readers later subsystems register.
-  for (const char* t : {"STRG", "VARI", "DAFL", "EXTN", "HELP", "RASP", "PSPS", "STAT", "BGND", "LANG", "EMBI",
-                        "PSEM", "ROOM", "TGIN", "TMLN", "SEQN", "SHDR", "FEDS", "TAGS", "PSYS", "FONT", "SPRT",
+  for (const char* t : {"STRG", "VARI", "DAFL", "EXTN", "HELP", "RASP", "PSPS", "STAT", "BGND", "LANG",
+                        "PSEM", "ROOM", "TMLN", "SEQN", "SHDR", "FEDS", "TAGS", "PSYS", "FONT", "SPRT",
                         "ACRV"}) {
     uint32_t tag = GameFile_TagFromText(t);
     EXPECT_TRUE(Chunk_IsKnown(tag)) << t;
@@ -120,39 +121,31 @@ TEST_F(ChunksTest, OldByteCodeIsRewrittenToTheCurrentOpcodes) {
 }
 
 TEST_F(ChunksTest, TexturePagesReplacePageNumbersByTextureIds) {
-  static std::vector<TextureChunkEntry> s_made;
-  static std::vector<int> s_groups;
-  s_made.clear();
-  g.textures = {{1, 0, 64, 32, 5, {1, 2, 3, 4}}, {0, 2, 16, 16, 6, {9, 9}}};
+  // Page 0 holds an image of no known kind, page 1 lives in a texture file (no blob).
+  g.textures = {{1, 0, 64, 32, 5, {1, 2, 3, 4}}, {0, 2, 16, 8, 6, {}}};
   gamedata::PageItem p0, p1, p2;
   p0.fields[10] = 1;
   p1.fields[10] = 0;
   p2.fields[10] = 7;  // no such page
   p0.fields[0] = 33;
   g.pages = {p0, p1, p2};
-
-  // Without textures the chunk is skipped and the items keep their page numbers.
   ASSERT_TRUE(Load());
-  EXPECT_TRUE(Logged("TXTR: textures are not supported yet"));
-
-  GameFile_Free();
-  kwtest::Fakes().Texture_CreatePages = [](const TextureChunkEntry* entries, int count, int* ids) {
-    for (int page = 0; page < count; ++page) {
-      s_made.push_back(entries[page]);
-      ids[page] = 0x12340 + page;
-    }
-    return true;
-  };
-  kwtest::Fakes().TextureGroups_AssignTextures = [](const int* ids, int n) { s_groups.assign(ids, ids + n); };
-  ASSERT_TRUE(Load());
-  ASSERT_EQ(s_made.size(), 2u);
-  EXPECT_EQ(s_made[0].flags, 1u);
-  EXPECT_EQ(s_made[0].width, 64);
-  EXPECT_EQ(s_made[0].groupIndex, 5u);
-  ASSERT_EQ(s_made[0].blobSize, 4u);
-  EXPECT_EQ(s_made[0].blob[3], 4);
-  EXPECT_EQ(s_made[1].mipCount, 2u);
-  EXPECT_EQ(s_groups, (std::vector<int>{0x12340, 0x12341}));
+  ASSERT_EQ(g_GameChunks.textureCount, 2);
+  const int first = g_GameChunks.textureIds[0], second = g_GameChunks.textureIds[1];
+  const TextureEntry* e0 = GR_Texture_Find(first);
+  const TextureEntry* e1 = GR_Texture_Find(second);
+  ASSERT_NE(e0, nullptr);
+  ASSERT_NE(e1, nullptr);
+  EXPECT_EQ(e0->pageIndex, 0);
+  EXPECT_EQ(e0->fileIndex, 5);
+  EXPECT_EQ(e1->pageIndex, 1);
+  EXPECT_EQ(e1->fileIndex, 6);
+  EXPECT_EQ(e1->mipLevels, 2);
+  // Neither has a device texture: both take the chunk's size.
+  EXPECT_EQ(e0->texture, nullptr);
+  EXPECT_EQ(e0->width, 64);
+  EXPECT_EQ(e1->height, 8);
+  EXPECT_FLOAT_EQ(e1->vScale, 1.0f / 8);
 
   uint32_t tpag = gamedata::FindChunk(file, "TPAG");
   auto page = [&](int i) {
@@ -160,8 +153,8 @@ TEST_F(ChunksTest, TexturePagesReplacePageNumbersByTextureIds) {
     std::memcpy(&v, &file[gamedata::GetU32(file, tpag + 4 + 4 * (uint32_t)i) + 20], 2);
     return v;
   };
-  EXPECT_EQ(page(0), 0x2341);
-  EXPECT_EQ(page(1), 0x2340);
+  EXPECT_EQ(page(0), second);
+  EXPECT_EQ(page(1), first);
   EXPECT_EQ(page(2), 7);
   EXPECT_TRUE(Logged("what!!!!"));
 }
@@ -225,7 +218,7 @@ TEST_F(ChunksTest, TheLinkRecordIsResolvedAroundTheChunks) {
   fake.Sprite_FreeAll = [] { s_trace.push_back("sprites"); };
   // The time lines start afresh with the other asset managers.
   TimeLine_Add();
-  fake.TextureGroups_FindFallback = [] { s_trace.push_back("after chunks"); };
+  fake.Font_FindSDFShader = [] { s_trace.push_back("after chunks"); };
 
   g.code = {{"c0", GameData_Words({0, 0})}};
   g.variGlobals = 1;
