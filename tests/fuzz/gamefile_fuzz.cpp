@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the game data file reader: as the game file (container walk,
-// header pre-pass, main pass with the chunk readers that exist), as the options file
+// header pre-pass, main pass with the chunk readers that exist, texture pages, groups and
+// embedded images among them), as the options file
 // and as the debug-information file beside it.
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include "Files/Path/Path.h"
 #include "Files/Room/Room.h"
 #include "Files/Graphics/Texture.h"
+#include "Files/Graphics/TextureGroups.h"
 #include "Files/Run/ChunkDispatch.h"
 #include "Files/Run/GameFile.h"
 #include "Platform/MemoryManager.h"
@@ -46,12 +48,6 @@ bool WriteInput(const uint8_t* data, size_t size) {
   return std::fclose(f) == 0 && ok;
 }
 }  // namespace
-
-// Textures are made, so that the texture-page items are patched with their ids.
-bool Texture_CreatePages(const TextureChunkEntry* entries, int count, int* ids) {
-  for (int page = 0; page < count; ++page) ids[page] = (int)(entries[page].width + page);
-  return true;
-}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The load's errors would fill the log with every damaged input.
@@ -93,6 +89,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Room_DeleteAll();
   Code_FreeTable();
   Path_FreeAll();
+  // The pages' textures, the texture groups and the embedded images name the file.
+  GR_Texture_FreeAll();
+  TextureGroups_ResetState();
+  Texture_ResetState();
   GameChunks_Free();
   GameFile_Free();
   Variable_FreeNames();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tools/gamedata/GameDataWriter.h"
+#include "tools/gamedata/ImageWriter.h"
 
 using namespace gamedata;
 
@@ -90,10 +91,23 @@ GameData Full(int version) {
   g.locals = {{"c0", {"i"}}};
   g.scripts = {{"init", 0, true}, {"", 0, false}};
   g.globals = {0, 1};
-  g.textures = {{1, 0, 2, 2, 0, {1, 2, 3, 4}}};
+  // Pages of every kind: bytes of no known kind, a PNG, a qoif, a qoz2 and one in a
+  // texture file; two groups (one in texture files) and two embedded images.
+  const std::vector<uint8_t> texels = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 9, 9, 9, 255};
+  g.textures = {{1, 0, 2, 2, 0, {1, 2, 3, 4}},
+                {0, 0, 2, 2, 1, EncodePNG(2, 2, texels)},
+                {0, 1, 2, 2, 2, EncodeQOIF(2, 2, texels)},
+                {0, 0, 2, 2, 3, EncodeQOZ2(2, 2, texels)},
+                {0, 0, 16, 8, 4, {}, true}};
+  g.textureGroups = {{"Default", "", "", 0, {0, 1, 2, 3}, {0}, {}, {}},
+                     {"level1", "tex", ".png", 1, {4, 9}, {}, {0}, {1}}};
   PageItem p;
   p.fields[10] = 0;
   g.pages = {p, p};
+  PageItem shape;
+  shape.fields[2] = shape.fields[3] = 2;
+  shape.fields[10] = 1;
+  g.embedded = {{"pt_shape_disk", shape}, {"fallbacktexture", p}};
   Object a;
   a.name = "a";
   a.points = {{0, 0}, {4, 0}, {4, 4}};
@@ -410,16 +424,44 @@ void SequenceSeeds(const std::string& dir) {
   Save(dir, "counts", Write(counts));
 }
 
+// The image fuzzer's: each kind of image, the first byte of each file picking the
+// global texture scale the fuzzer halves by.
+void ImageSeeds(const std::string& dir) {
+  const int w = 7, h = 5;
+  std::vector<uint8_t> texels(size_t(w) * h * 4);
+  for (size_t i = 0; i < texels.size(); ++i) texels[i] = uint8_t(i * 37 + (i >> 3));
+  std::vector<uint8_t> indices(size_t(w) * h);
+  for (size_t i = 0; i < indices.size(); ++i) indices[i] = uint8_t(i % 7);
+  const std::vector<uint8_t> palette = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 9, 9, 9, 90, 90, 90, 200, 1, 2};
+  auto save = [&](const std::string& name, uint8_t scale, std::vector<uint8_t> bytes) {
+    bytes.insert(bytes.begin(), scale);
+    Save(dir, name, bytes);
+  };
+  save("rgba.png", 2, EncodePNG(w, h, texels));
+  save("grey2.png", 1, EncodePNG(w, h, texels, 0, 2));
+  save("rgb16.png", 0, EncodePNG(w, h, texels, 2, 16));
+  save("palette.png", 2, EncodePNG(w, h, std::vector<uint8_t>(texels.size(), 7), 3, 1));
+  save("greyalpha.png", 3, EncodePNG(w, h, texels, 4, 8));
+  save("image.qoif", 1, EncodeQOIF(w, h, texels));
+  save("image.qoz2", 2, EncodeQOZ2(w, h, texels));
+  save("image.gif", 0, EncodeGIF(w, h, indices, palette, 5));
+  save("grey.jpg", 0, EncodeJPEG(w, h, texels, 1));
+  save("rgb.jpg", 1, EncodeJPEG(w, h, texels, 3));
+  std::vector<uint8_t> raw = {'R', 'A', 'W', ' ', 2, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8};
+  save("raw", 0, raw);
+}
+
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 5) {
+  if (argc < 2 || argc > 6) {
     std::fprintf(stderr,
                  "usage: make_seeds <game data corpus folder> [<saved state corpus folder> [<audio corpus folder> "
-                 "[<sequence corpus folder>]]]\n");
+                 "[<sequence corpus folder> [<image corpus folder>]]]]\n");
     return 2;
   }
   if (argc >= 3) SaveStateSeeds(argv[2]);
   if (argc >= 4) AudioSeeds(argv[3]);
-  if (argc == 5) SequenceSeeds(argv[4]);
+  if (argc >= 5) SequenceSeeds(argv[4]);
+  if (argc == 6) ImageSeeds(argv[5]);
   std::string dir = argv[1];
   for (int v : {6, 9, 10, 11, 12, 13, 14, 15, 17}) {
     Save(dir, "full_v" + std::to_string(v), Write(Full(v)));

@@ -127,6 +127,8 @@ class Builder {
   void BuildGlobals();
   void BuildPages();
   void BuildTextures();
+  void BuildTextureGroups();
+  void BuildEmbedded();
   void BuildOptions();
   void BuildObjects();
   void BuildPaths();
@@ -343,9 +345,50 @@ void Builder::BuildTextures() {
     return true;
   });
   for (size_t i = 0; i < n; ++i) {
+    if (g_.textures[i].external) continue;
     p.Align4();
     p.PointHere(blobField[i]);
     p.Raw(g_.textures[i].blob.data(), g_.textures[i].blob.size());
+  }
+}
+
+void Builder::BuildTextureGroups() {
+  if (g_.textureGroups.empty()) return;
+  Piece& p = pieces_["TGIN"];
+  p.tag = "TGIN";
+  p.U32(g_.textureGroupVersion);
+  p.PointerList(g_.textureGroups.size(), [&](size_t i) {
+    const TextureGroup& t = g_.textureGroups[i];
+    Str(p, t.name, false);
+    Str(p, t.directory, false);
+    Str(p, t.extension, false);
+    p.U32(t.loadType);
+    const std::vector<uint32_t>* lists[4] = {&t.textures, &t.sprites, &t.fonts, &t.tilesets};
+    const uint32_t at = p.Size();
+    for (int l = 0; l < 4; ++l) p.U32(0);
+    for (int l = 0; l < 4; ++l) {
+      p.PointHere(at + 4 * (uint32_t)l);
+      p.U32((uint32_t)lists[l]->size());
+      for (uint32_t v : *lists[l]) p.U32(v);
+    }
+    return true;
+  });
+}
+
+void Builder::BuildEmbedded() {
+  if (g_.embedded.empty()) return;
+  Piece& p = pieces_["EMBI"];
+  p.tag = "EMBI";
+  p.U32(g_.embeddedVersion);
+  p.U32((uint32_t)g_.embedded.size());
+  const uint32_t table = p.Size();
+  for (size_t i = 0; i < g_.embedded.size(); ++i) {
+    Str(p, g_.embedded[i].name, true);
+    p.U32(0);
+  }
+  for (size_t i = 0; i < g_.embedded.size(); ++i) {
+    p.PointHere(table + 8 * (uint32_t)i + 4);
+    for (int16_t f : g_.embedded[i].tpe.fields) p.U16((uint16_t)f);
   }
 }
 
@@ -992,6 +1035,8 @@ std::vector<uint8_t> Builder::Build() {
   BuildGlobals();
   BuildPages();
   BuildTextures();
+  BuildTextureGroups();
+  BuildEmbedded();
   BuildOptions();
   BuildObjects();
   BuildPaths();
@@ -1016,6 +1061,8 @@ std::vector<uint8_t> Builder::Build() {
     if (!g_.globals.empty()) order.push_back("GLOB");
     if (!g_.pages.empty()) order.push_back("TPAG");
     if (!g_.textures.empty()) order.push_back("TXTR");
+    if (!g_.textureGroups.empty()) order.push_back("TGIN");
+    if (!g_.embedded.empty()) order.push_back("EMBI");
     if (g_.options) order.push_back("OPTN");
     if (!g_.objects.empty()) order.push_back("OBJT");
     if (!g_.paths.empty()) order.push_back("PATH");

@@ -78,13 +78,33 @@ struct Texture {
   uint32_t mips = 0;
   uint32_t width = 0;
   uint32_t height = 0;
-  uint32_t group = 0;
+  uint32_t group = 0;  // the page's file number within its texture group
   std::vector<uint8_t> blob;
+  bool external = false;  // the page lives in a texture file: blob offset 0
 };
+
+// A texture group (TGIN): its texture files are "<directory>/<name>_<file><extension>"
+// (or "<name>_<file><extension>" without a directory); load type 0 keeps the pages in
+// the data file, 1 in texture files.
+struct TextureGroup {
+  std::string name;
+  std::string directory;
+  std::string extension;
+  uint32_t loadType = 0;
+  std::vector<uint32_t> textures;  // page numbers
+  std::vector<uint32_t> sprites, fonts, tilesets;
+};
+
 
 // Eleven signed 16-bit fields; field 10 is the texture page number.
 struct PageItem {
   int16_t fields[11] = {};
+};
+
+// A named texture-page entry of the embedded images (EMBI).
+struct EmbeddedImage {
+  std::string name;
+  PageItem tpe;
 };
 
 // The options chunk "OPTN". The current layout: a marker word with the high bit set,
@@ -491,6 +511,10 @@ struct GameData {
   std::vector<int32_t> globals;
   std::vector<Texture> textures;
   std::vector<PageItem> pages;
+  std::vector<TextureGroup> textureGroups;
+  uint32_t textureGroupVersion = 1;
+  std::vector<EmbeddedImage> embedded;
+  uint32_t embeddedVersion = 1;
   std::optional<Options> options;
   std::vector<Object> objects;
   std::vector<Path> paths;
@@ -505,7 +529,7 @@ struct GameData {
   std::vector<std::string> strings;  // further texts for the string table
   std::vector<RawChunk> raw;
   // Chunk tags in file order. Empty: GEN8, then CODE, VARI, SCPT, FUNC, GLOB, TPAG,
-  // TXTR, OPTN, OBJT, PATH, EXTN, TMLN, ACRV, SEQN, ROOM, SOND and AGRP when they have
+  // TXTR, TGIN, EMBI, OPTN, OBJT, PATH, EXTN, TMLN, ACRV, SEQN, ROOM, SOND and AGRP when they have
   // content, the raw chunks in order, AUDO when it has content, and STRG last. Naming
   // a tag writes that chunk even when it is empty; a raw chunk's tag names the next
   // raw chunk of that tag. A SEQN payload always starts at a multiple of 4 in the file

@@ -1,6 +1,7 @@
 // Reading the gamedata description format.
 #include "tools/gamedata/TextFormat.h"
 
+#include "tools/gamedata/ImageWriter.h"
 #include "tools/gamedata/TextTokens.h"
 
 #include <cstdlib>
@@ -86,6 +87,8 @@ class Reader {
   void Global(const Tokens& t);
   void TextureEntry(const Tokens& t);
   void Page(const Tokens& t);
+  void TextureGroupEntry(const Tokens& t);
+  void Embedded(const Tokens& t);
   void ObjectEntry(const Tokens& t);
   void Event(const Tokens& t);
   void PathEntry(const Tokens& t);
@@ -526,8 +529,59 @@ void Reader::TextureEntry(const Tokens& t) {
   x.width = U32(Arg(t, 3));
   x.height = U32(Arg(t, 4));
   x.group = U32(Arg(t, 5));
-  for (size_t i = 6; i < t.size(); ++i) AppendHex(t[i].text, &x.blob);
+  // "external": the page lives in a texture file; "png", "qoif", "qoz2": the hex bytes
+  // are width x height RGBA texels, stored encoded.
+  const std::string kind = t.size() > 6 && !t[6].quoted ? t[6].text : std::string();
+  if (kind == "external") {
+    x.external = true;
+  } else if (kind == "png" || kind == "qoif" || kind == "qoz2") {
+    std::vector<uint8_t> texels;
+    for (size_t i = 7; i < t.size(); ++i) AppendHex(t[i].text, &texels);
+    const int w = (int)x.width, h = (int)x.height;
+    x.blob = kind == "png" ? EncodePNG(w, h, texels) : kind == "qoif" ? EncodeQOIF(w, h, texels) : EncodeQOZ2(w, h, texels);
+  } else {
+    for (size_t i = 6; i < t.size(); ++i) AppendHex(t[i].text, &x.blob);
+  }
   g_.textures.push_back(x);
+}
+
+// texgroup <name> <directory> <extension> <load type> [textures=a,b] [sprites=..]
+// [fonts=..] [tilesets=..]
+void Reader::TextureGroupEntry(const Tokens& t) {
+  TextureGroup g;
+  g.name = Arg(t, 1);
+  g.directory = NameArg(t.at(2));
+  g.extension = NameArg(t.at(3));
+  g.loadType = U32(Arg(t, 4));
+  for (size_t i = 5; i < t.size(); ++i) {
+    const std::string& w = t[i].text;
+    const size_t eq = w.find('=');
+    if (eq == std::string::npos) throw std::runtime_error("texgroup: expected list=values, got '" + w + "'");
+    const std::string key = w.substr(0, eq);
+    std::vector<uint32_t>* list = key == "textures" ? &g.textures
+                                  : key == "sprites" ? &g.sprites
+                                  : key == "fonts"   ? &g.fonts
+                                  : key == "tilesets" ? &g.tilesets
+                                                      : nullptr;
+    if (!list) throw std::runtime_error("texgroup: unknown list '" + key + "'");
+    std::string rest = w.substr(eq + 1);
+    size_t at = 0;
+    while (at < rest.size()) {
+      size_t comma = rest.find(',', at);
+      if (comma == std::string::npos) comma = rest.size();
+      list->push_back(U32(rest.substr(at, comma - at)));
+      at = comma + 1;
+    }
+  }
+  g_.textureGroups.push_back(g);
+}
+
+// embedded <name> <11 numbers of the texture-page entry>
+void Reader::Embedded(const Tokens& t) {
+  EmbeddedImage e;
+  e.name = Arg(t, 1);
+  for (int i = 0; i < 11; ++i) e.tpe.fields[i] = (int16_t)Int(Arg(t, 2 + (size_t)i));
+  g_.embedded.push_back(e);
 }
 
 void Reader::Page(const Tokens& t) {
@@ -830,6 +884,8 @@ const Reader::Command Reader::kCommands[] = {
     {"global", &Reader::Global},
     {"texture", &Reader::TextureEntry},
     {"page", &Reader::Page},
+    {"texgroup", &Reader::TextureGroupEntry},
+    {"embedded", &Reader::Embedded},
     {"object", &Reader::ObjectEntry},
     {"event", &Reader::Event},
     {"path", &Reader::PathEntry},

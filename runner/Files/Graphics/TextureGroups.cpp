@@ -13,6 +13,7 @@
 #include "Files/Graphics_API/VertexBatch.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Run/Async.h"
+#include "Files/Run/ChunkDispatch.h"
 #include "Files/Run/GameFile.h"
 #include "Files/Sprite/Sprite.h"
 #include "Files/Support/Support_Data_Structures.h"
@@ -153,6 +154,8 @@ bool TGIN_Load(const GameFileChunk& chunk) {
   MemFree(s_groups.groups);
   s_groups.groups = groups;
   s_groups.count = int(n);
+  // The pages may have been made before this chunk: they join their groups now.
+  if (g_GameChunks.textureIds) TextureGroups_AssignTextures(g_GameChunks.textureIds, g_GameChunks.textureCount);
   return true;
 }
 

@@ -1,0 +1,69 @@
+// The fuzz build has no graphics device and no surfaces. The texture table still makes
+// a record for every page it reads, so device texture records are plain memory here,
+// and the surface table is empty.
+#include <cstdlib>
+
+#include "Files/Graphics/Surface.h"
+#include "Files/Graphics/Texture.h"
+#include "Files/Graphics_API/DeviceTexture.h"
+#include "Files/Graphics_API/VertexBatch.h"
+#include "Files/IO/EmbeddedImages.h"
+#include "Files/Run/Options.h"
+#include "Platform/MemoryManager.h"
+
+int Texture_BytesPerTexel(int format) {
+  switch (format) {
+    case 6:
+    case 10:
+      return 4;
+    case 9:
+    case 11:
+    case 13:
+      return 2;
+    case 14:
+      return 8;
+    case 15:
+      return 16;
+  }
+  return 1;
+}
+
+DeviceTexture* GR_Texture_CreateDevice(int width, int height, int mipLimit, uint32_t, int format) {
+  if (width <= 0 || height <= 0) return nullptr;
+  DeviceTexture* t = static_cast<DeviceTexture*>(MemAllocZero_CodeMain(sizeof(DeviceTexture)));
+  t->width = width;
+  t->height = height;
+  t->mipLimit = mipLimit;
+  t->format = format;
+  t->textureId = -1;
+  return t;
+}
+DeviceTexture* GR_Texture_CreateFromPixels(const uint8_t*, size_t, int width, int height, TextureImageDesc*,
+                                           int format) {
+  return GR_Texture_CreateDevice(width, height, 0, 0, format);
+}
+void GR_Texture_Destroy(DeviceTexture* t) {
+  if (!t) return;
+  MemFree(t->pixels);
+  if (t->image && !IsInWADMemory(t->image) && !IsInEmbeddedImageTable(t->image))
+    MemFree(const_cast<uint8_t*>(t->image));
+  MemFree(t);
+}
+namespace Graphics {
+bool CopySurface(DeviceTexture*, int, int, const uint8_t*, size_t, int) { return false; }
+}  // namespace Graphics
+void GR_Texture_Upload(DeviceTexture*, const uint8_t*, int, int) {}
+void GR_Texture_Prefetch(DeviceTexture*) {}
+bool GR_IsFormatSupported(int) { return false; }
+uint8_t* GR_Texture_Read_Rect(DeviceTexture*, int, int, int, int) { return nullptr; }
+void GR_Texture_Write_Rect(const uint8_t*, DeviceTexture*, int, int, int, int) {}
+void GR_Vertex_Flush() {}
+
+bool GR_Surface_Exists(int) { return false; }
+int GR_Surface_Get_Width(int) { return -1; }
+int GR_Surface_Get_Height(int) { return -1; }
+int GR_Surface_Get_Texture(int) { return -1; }
+int GR_Surface_Get_Format(int) { return 0; }
+int GR_Surface_Format_Bytes_Per_Pixel(int) { return 4; }
+void GR_Surface_ForgetAll() {}
+void SurfaceStack_ForgetCamera(int) {}
