@@ -21,7 +21,7 @@ TextureDrawState s_draw;
 
 // The most tiles one tiled texture draw puts into the batch: a tiny tile over a large
 // region would otherwise make millions of quads.
-constexpr int64_t kMostTiles = 1 << 20;
+constexpr int64_t kMostTiles = 1 << 18;
 
 struct Corner {
   float x, y, u, v;
