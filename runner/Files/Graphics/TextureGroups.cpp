@@ -702,13 +702,14 @@ bool TextureLoadManager::StepPage(TexturePageRequest* r, bool queue) {
       UpdateEntryGroup(r);
       r->state = 10;
       return true;
+    case 12:
     case 13:
     case 14:
-      // A page that could not be decoded failed to load as much as a missing file.
+      // A missing or empty file (also one whose read completed on a worker) and a page
+      // that could not be decoded all fail the page.
       if (e) e->loadFailed = -1;
       [[fallthrough]];
     case 11:
-    case 12:
       UpdateEntryGroup(r);
       r->state = 10;
       return false;
