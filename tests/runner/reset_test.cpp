@@ -27,6 +27,9 @@
 #include "Files/Function/Function_Date.h"
 #include "Files/Graphics/Camera.h"
 #include "Files/Graphics/MatrixBuiltins.h"
+#include "Files/Graphics/Surface.h"
+#include "Files/Graphics/Texture.h"
+#include "Files/Graphics/TextureGroups.h"
 #include "Files/IO/WindowToRoom.h"
 #include "Files/Function/Function_File.h"
 #include "Files/Function/Function_Zip.h"
@@ -137,6 +140,11 @@ const StateCheck kStates[] = {
     {"AnimCurveState", [] { return g_AnimCurves == AnimCurveState{}; }},
     {"TimeLineState", [] { return g_TimeLines == TimeLineState{}; }},
     {"VMSwitches", [] { return g_VMSwitches == VMSwitches{} && Breakpoints_Count() == 0; }},
+    {"TextureState", [] { return Texture_StateIsFresh(); }},
+    {"TextureDrawState", [] { return TextureDraw_StateIsFresh(); }},
+    {"TextureImageState", [] { return TextureImage_StateIsFresh(); }},
+    {"TextureGroupState", [] { return TextureGroups_StateIsFresh(); }},
+    {"SurfaceState", [] { return Surface_StateIsFresh(); }},
 };
 
 void Step(QXObjectBase* self, QXObjectBase* other) {
@@ -304,6 +312,12 @@ TEST_F(ResetTest, AfterFramesEveryStateIsFreshAgain) {
   g_Layer.forcedDepthValue = 12;
   g_Layer.tilemapMask = 0xFF;
   Layer_EnsureScriptInstance();
+  const uint8_t texel[4] = {1, 2, 3, 4};
+  ASSERT_GE(GR_Texture_Create_From_Data(1, 1, texel, 4, 6), 0);
+  GR_SetCornerIds(true);
+  TextureImage_SetGlobalScale(2);
+  TextureLoadManager_Create();
+  GR_Surface_SetGUIPass(true);
   {
     // Text conversion keeps its guard set's storage.
     RValueHolder array;

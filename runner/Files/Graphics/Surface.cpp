@@ -451,3 +451,5 @@ void Surface_ResetState() {
   GR_Surface_ForgetAll();
   s_surf = SurfaceState{};
 }
+
+bool Surface_StateIsFresh() { return s_surf == SurfaceState{}; }

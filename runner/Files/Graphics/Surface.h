@@ -92,3 +92,4 @@ void Surface_RegisterFunctions();
 void Surface_RegisterShaderFunctions();
 // Back to the state of a process start (the textures go with the texture table).
 void Surface_ResetState();
+bool Surface_StateIsFresh();

@@ -395,3 +395,5 @@ void Texture_ResetState() {
   MemFree(s_tex.embedded);
   s_tex = TextureState{};
 }
+
+bool Texture_StateIsFresh() { return s_tex == TextureState{}; }

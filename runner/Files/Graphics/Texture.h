@@ -190,7 +190,10 @@ bool TextureImage_QueueDecodeJPEG(const uint8_t* blob, int size, TextureDecodeCa
 // Decode jobs still running (the reset waits for them).
 int TextureImage_JobsInFlight();
 
-// Back to the state of a process start.
+// Back to the state of a process start, and whether each module is there.
 void Texture_ResetState();
+bool Texture_StateIsFresh();
+bool TextureDraw_StateIsFresh();
+bool TextureImage_StateIsFresh();
 void TextureDraw_ResetState();
 void TextureImage_ResetState();

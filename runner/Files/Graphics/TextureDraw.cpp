@@ -410,3 +410,5 @@ bool GR_TPE_DrawTiled(TPE* tpe, float xorig, float yorig, float x, float y, floa
 }
 
 void TextureDraw_ResetState() { s_draw = TextureDrawState{}; }
+
+bool TextureDraw_StateIsFresh() { return s_draw == TextureDrawState{}; }

@@ -886,3 +886,5 @@ void TextureGroups_ResetState() {
   MemFree(s_groups.groups);
   s_groups = TextureGroupState{};
 }
+
+bool TextureGroups_StateIsFresh() { return s_groups == TextureGroupState{} && !g_pTextureLoadManager; }

@@ -159,3 +159,4 @@ void TexturePageRequest_OnDecoded(uint8_t* texels, int width, int height, void* 
 
 // Back to the state of a process start (waits for decode jobs still running).
 void TextureGroups_ResetState();
+bool TextureGroups_StateIsFresh();

@@ -540,3 +540,5 @@ void TextureImage_ResetState() {
   ReadPNG_FreeContext();
   s_image = TextureImageState{};
 }
+
+bool TextureImage_StateIsFresh() { return s_image == TextureImageState{}; }
