@@ -131,12 +131,14 @@ TEST_F(RegistrationTest, GroupsFollowTheirLabelsInTheFixedOrder) {
   // engine-maker group holds the 15 address, digest and Base64 built-ins of the
   // operating-system group, the 27 language built-ins, then the 35 layer built-ins.
   const Group groups[] = {{"(cameras)", "camera_create", 48},     {"Game..", "move_random", 101},
-                          {"Math..", "is_bool", 177},              {"File..", "file_bin_open", 68},
+                          {"Math..", "is_bool", 177},              {"Graphic..", "surface_create", 31},
+                          {"File..", "file_bin_open", 68},
                           {"Resource..", "animcurve_get", 9},      {"3D..", "matrix_get", 24},
                           {"Misc..", "event_inherited", 110},
                           {"Time..", "time_source_create", 21},   {"DS..", "ds_set_precision", 137},
                           {"Sound..", "MCI_command", 116},        {"Buffers..", "buffer_create", 41},
                           {"Networking..", "network_create_socket", 17},
+                          {"Shaders..", "texture_set_stage", 3},
                           {"Vantreo..", "Vantreo_OpenURL", 15},
                           {"(language)", "@@NewKTSObject@@", 27 + 35}};
   int at = 0;
@@ -155,7 +157,7 @@ TEST_F(RegistrationTest, CamerasComeFirstAndTheMatricesTakeThe3DSlot) {
   // Ahead of every maths built-in.
   EXPECT_LT(Function_FindBuiltin("camera_create"), Function_FindBuiltin("is_bool"));
   const int at = Function_FindBuiltin("matrix_get");
-  EXPECT_EQ(at, 48 + 101 + 177 + 68 + 9);
+  EXPECT_EQ(at, 48 + 101 + 177 + 31 + 68 + 9);
   EXPECT_EQ(Names(at, 24), k3D);
   // The stored counts are what method values made from the built-ins report.
   const std::pair<const char*, int> counts[] = {{"camera_create_view", 4}, {"camera_set_view_pos", 3},
@@ -167,7 +169,7 @@ TEST_F(RegistrationTest, CamerasComeFirstAndTheMatricesTakeThe3DSlot) {
 TEST_F(RegistrationTest, TheMiscellaneousGroupInItsOrder) {
   Register(false, true);
   const int misc = Function_FindBuiltin("event_inherited");
-  ASSERT_EQ(misc, 48 + 101 + 177 + 68 + 9 + 24);
+  ASSERT_EQ(misc, 48 + 101 + 177 + 31 + 68 + 9 + 24);
   EXPECT_EQ(Names(misc, 110), kMisc);
   EXPECT_EQ(Names(misc + 110, 21), kTime);
   // One implementation behind the variable_instance_, variable_struct_ and struct_ names.
