@@ -152,15 +152,7 @@ constexpr size_t ZIP_MAX_PATH = 1023;
 // folder's, else the save-area name (which then fails to load).
 std::string ArchivePath(const char* name) {
   char path[2048];
-  if (LoadSave_SaveFileExists(name)) {
-    LoadSave_SaveAreaPath(path, sizeof path, name);
-    return path;
-  }
-  if (LoadSave_BundleFileExists(name)) {
-    LoadSave_BundlePath(path, sizeof path, name);
-    return path;
-  }
-  LoadSave_SaveAreaPath(path, sizeof path, name);
+  if (!LoadSave_ExistingPath(path, sizeof path, name)) LoadSave_SaveAreaPath(path, sizeof path, name);
   return path;
 }
 

@@ -32,15 +32,7 @@ bool StartsWithIgnoringCase(const char* text, const char* prefix, size_t n) {
 // The file of a name: the save area's when it is there, else the program folder's.
 std::string ExistingFile(const char* name) {
   char path[2048];
-  if (LoadSave_SaveFileExists(name)) {
-    LoadSave_SaveAreaPath(path, sizeof path, name);
-    return path;
-  }
-  if (LoadSave_BundleFileExists(name)) {
-    LoadSave_BundlePath(path, sizeof path, name);
-    return path;
-  }
-  return std::string();
+  return LoadSave_ExistingPath(path, sizeof path, name) ? std::string(path) : std::string();
 }
 
 // The address as the browser gets it: '\' as '/', and doubled slashes collapsed except

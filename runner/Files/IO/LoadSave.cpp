@@ -169,6 +169,14 @@ int LoadSave_SaveAreaPath(char* dest, size_t capacity, const char* name) {
   return 0;
 }
 
+bool LoadSave_ExistingPath(char* dest, size_t capacity, const char* name) {
+  if (!dest || capacity == 0) return false;
+  dest[0] = 0;
+  if (LoadSave_SaveFileExists(name)) return LoadSave_SaveAreaPath(dest, capacity, name) == 0 && dest[0];
+  if (LoadSave_BundleFileExists(name)) return LoadSave_BundlePath(dest, capacity, name) == 0 && dest[0];
+  return false;
+}
+
 int LoadSave_BundlePath(char* dest, size_t capacity, const char* name) {
   if (!dest || capacity == 0) return -1;
   dest[0] = 0;

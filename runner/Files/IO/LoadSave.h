@@ -18,6 +18,9 @@
 // and one whose mapping does not fit, gives "" and 0; the save area logs the refusal.
 int LoadSave_SaveAreaPath(char* dest, size_t capacity, const char* name);
 int LoadSave_BundlePath(char* dest, size_t capacity, const char* name);
+// The path of the file a name stands for where it exists: the save area's first, else
+// the program folder's. False (dest "") when it is in neither.
+bool LoadSave_ExistingPath(char* dest, size_t capacity, const char* name);
 
 // --- whole files -------------------------------------------------------------------------------
 // A new memory-manager block of size + 1 bytes holding the file and a zero (MemFree),
