@@ -2,6 +2,9 @@
 #include "tools/gamedata/GameBuild.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -216,9 +219,30 @@ void Sounds(const Manifest& m, GameData* g) {
     s.fileName = a.file;
     s.volume = a.volume;
     s.group = std::max(0, IndexOf(m.audioGroups, a.group));
-    // No audio yet: the sound generator fills these in.
-    s.audioData = -1;
+    s.audioData = -1;  // Game_AddAudio gives it its entry
   }
+}
+
+// The runner's start values of every setting, with audio on (without the chunk the
+// runner keeps audio off).
+Options GameOptions() {
+  Options o;
+  for (int bit : {2, 4, 9, 10, 11, 12, 13, 14, 16, 18, 29}) o.flags |= uint64_t(1) << bit;
+  return o;
+}
+
+// The whole file; false when it cannot be read.
+bool ReadBytes(const std::string& path, std::vector<uint8_t>* bytes) {
+  if (!std::filesystem::is_regular_file(path)) return false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in.is_open()) return false;
+  bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+bool StartsWith(const std::vector<uint8_t>& bytes, size_t at, const char* text) {
+  const size_t n = std::char_traits<char>::length(text);
+  return bytes.size() >= at + n && std::equal(text, text + n, bytes.begin() + (ptrdiff_t)at);
 }
 
 void Extensions(const Manifest& m, GameData* g) {
@@ -298,12 +322,51 @@ bool Game_Build(const Manifest& m, const LinkDump& dump, GameData* out, std::str
     Objects(m, units, &g);
     Rooms(m, units, &g);
     Sounds(m, &g);
+    g.options = GameOptions();
     Extensions(m, &g);
     *out = std::move(g);
   } catch (const std::exception& e) {
     if (error) *error = e.what();
     return false;
   }
+  return true;
+}
+
+bool Game_AddAudio(const Manifest& m, const std::string& folder, GameData* g, GameAudio* out, std::string* error) {
+  namespace fs = std::filesystem;
+  GameAudio audio;
+  audio.groupFiles.resize(g->audioGroups.empty() ? 1 : g->audioGroups.size());
+  std::vector<const ManifestSound*> order;
+  for (const ManifestSound& a : m.sounds) order.push_back(&a);
+  std::sort(order.begin(), order.end(), [](const ManifestSound* x, const ManifestSound* y) { return x->index < y->index; });
+  for (const ManifestSound* a : order) {
+    const std::string path = (fs::path(folder) / Manifest_SoundFile(*a)).string();
+    Sound& s = g->sounds[(size_t)a->index];
+    if (a->kind == 100) {
+      if (!fs::is_regular_file(path)) {
+        if (error) *error = a->at.Where() + ": " + a->name + " has no generated audio (" + path + ")";
+        return false;
+      }
+      audio.streamed.push_back(GameAudio::Copy{path, a->file});
+      continue;
+    }
+    std::vector<uint8_t> bytes;
+    if (!ReadBytes(path, &bytes)) {
+      if (error) *error = a->at.Where() + ": " + a->name + " has no generated audio (" + path + ")";
+      return false;
+    }
+    const bool wav = a->kind == 101;
+    if (wav ? !(StartsWith(bytes, 0, "RIFF") && StartsWith(bytes, 8, "WAVE")) : !StartsWith(bytes, 0, "OggS")) {
+      if (error) *error = a->at.Where() + ": " + path + " is not " + (wav ? "a WAV" : "an Ogg") + " file";
+      return false;
+    }
+    std::vector<AudioEntry>& entries = s.group == 0 ? g->audio : audio.groupFiles[(size_t)s.group];
+    s.audioData = (int32_t)entries.size();
+    AudioEntry e;
+    e.bytes = std::move(bytes);
+    entries.push_back(std::move(e));
+  }
+  *out = std::move(audio);
   return true;
 }
 

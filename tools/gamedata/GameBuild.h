@@ -32,6 +32,26 @@ struct LinkDump {
 bool LinkDump_Parse(const std::string& text, LinkDump* dump, std::string* error);
 
 // The data file the game runs. False with the message of the first inconsistency.
+// Its sounds have no audio until Game_AddAudio gives them theirs.
 bool Game_Build(const Manifest& manifest, const LinkDump& dump, GameData* out, std::string* error);
+
+// What of the sounds' audio lies outside the data file: the entries of each audio group's
+// file ("audiogroup<n>.dat", n from 1; entry 0 stays empty), and each streamed sound's
+// generated file with the path beside the data file it is copied to.
+struct GameAudio {
+  struct Copy {
+    std::string from, to;
+  };
+  std::vector<std::vector<AudioEntry>> groupFiles;
+  std::vector<Copy> streamed;
+};
+
+// Gives every sound of the build its audio from the sound generator's folder (one file a
+// sound, Manifest_SoundFile): a sound of group 0 an entry of the data file's AUDO, one of
+// group n an entry of that group's file, a streamed sound the file it is copied to.
+// False, naming the sound's manifest line, for a generated file that is missing or is
+// not the WAV or Ogg file its kind plays.
+bool Game_AddAudio(const Manifest& manifest, const std::string& folder, GameData* data, GameAudio* out,
+                   std::string* error);
 
 }  // namespace gamedata

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -37,6 +39,22 @@ void IntPair(const std::string& s, int* x, int* y) {
   if (comma == std::string::npos) throw std::runtime_error("'" + s + "' is not <x>,<y>");
   *x = (int)Int(s.substr(0, comma));
   *y = (int)Int(s.substr(comma + 1));
+}
+
+// A finite real number.
+double Real(const std::string& s) {
+  char* end = nullptr;
+  const double v = std::strtod(s.c_str(), &end);
+  if (s.empty() || *end || !std::isfinite(v)) throw std::runtime_error("bad number '" + s + "'");
+  return v;
+}
+
+// A path relative to the program folder that stays inside it.
+std::string ProgramPath(const std::string& path) {
+  if (path.empty() || path[0] == '/' || path.find("..") != std::string::npos || path.find('\\') != std::string::npos) {
+    throw std::runtime_error("'" + path + "' is not a path inside the program folder");
+  }
+  return path;
 }
 
 int Type(const std::string& s) {
@@ -174,6 +192,22 @@ class Reader {
     a.group = o.Text("group");
     if (o.Has("volume")) a.volume = Float(o.Text("volume"));
     a.file = o.Text("file");
+    if (a.kind == 100) a.file = ProgramPath(a.file.empty() ? a.name + ".ogg" : a.file);
+    a.silent = o.Flag("silent");
+    if (o.Has("tempo") != o.Has("loop")) throw std::runtime_error("music needs both tempo= and loop=");
+    if (o.Has("tempo")) {
+      a.tempo = Real(o.Text("tempo"));
+      if (!(a.tempo > 0 && a.tempo <= 1000)) throw std::runtime_error("a tempo is above 0 and at most 1000 beats a minute");
+      const std::string loop = o.Text("loop");
+      const size_t comma = loop.find(',');
+      if (comma == std::string::npos) throw std::runtime_error("'" + loop + "' is not <start>,<end>");
+      a.loopStart = Real(loop.substr(0, comma));
+      a.loopEnd = Real(loop.substr(comma + 1));
+      // The generator holds a whole recording in memory: this bounds what a line can ask.
+      if (!(a.loopStart >= 0 && a.loopStart < a.loopEnd && a.loopEnd <= 900)) {
+        throw std::runtime_error("a loop runs forward within 0 to 900 seconds");
+      }
+    }
     o.Done();
     m_.sounds.push_back(a);
   }
@@ -245,10 +279,7 @@ class Reader {
 
   void File(const Tokens& t) {
     ManifestFile f;
-    f.path = Arg(t, 1);
-    if (f.path.empty() || f.path[0] == '/' || f.path.find("..") != std::string::npos || f.path.find('\\') != std::string::npos) {
-      throw std::runtime_error("'" + f.path + "' is not a path inside the program folder");
-    }
+    f.path = ProgramPath(Arg(t, 1));
     Options o(t, 2);
     f.source = o.Text("source");
     if (o.Has("frames")) f.frames = (int)Int(o.Text("frames"));
@@ -371,7 +402,13 @@ void CheckOrThrow(const Manifest& m) {
       }
     }
   }
+  // Every file beside the data file has one source.
   std::map<std::string, const ManifestLine*> paths;
+  for (const ManifestSound& s : m.sounds) {
+    if (s.kind != 100) continue;
+    auto [it, fresh] = paths.emplace(s.file, &s.at);
+    if (!fresh) throw std::runtime_error(s.at.Where() + ": the file " + s.file + " is already listed (" + it->second->Where() + ")");
+  }
   for (const ManifestFile& f : m.files) {
     auto [it, fresh] = paths.emplace(f.path, &f.at);
     if (!fresh) throw std::runtime_error(f.at.Where() + ": the file " + f.path + " is already listed (" + it->second->Where() + ")");
@@ -482,6 +519,8 @@ std::string Manifest_Header(const Manifest& m) {
   out << "\n}  // namespace kts\n";
   return out.str();
 }
+
+std::string Manifest_SoundFile(const ManifestSound& sound) { return sound.name + (sound.kind == 101 ? ".wav" : ".ogg"); }
 
 int Manifest_FreeIndex(const Manifest& m, const std::string& kind) {
   if (kind == "object") return FreeIndex(m.objects);

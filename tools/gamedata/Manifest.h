@@ -47,11 +47,19 @@ struct ManifestSprite : ManifestAsset {
   std::string group;  // texture group name
 };
 
+// A sound's audio comes from the sound generator (tools/soundgen): a short effect, or,
+// with a tempo and a loop segment, a music recording at that tempo that runs past the
+// loop's end. A streamed sound (kind 100) is a file beside the data file, at `file`
+// ("<name>.ogg" unless given); the others are kept in the data file or their group's.
 struct ManifestSound : ManifestAsset {
   int kind = 101;  // 100 streamed, 101 WAV, 102 Ogg kept compressed, 103 Ogg decoded on load
   std::string group;  // audio group name; empty for group 0
   float volume = 1;
   std::string file;
+  bool silent = false;  // a placeholder that plays silence
+  double tempo = 0;     // beats per minute; 0: a sound effect
+  double loopStart = 0, loopEnd = 0;  // seconds into the recording (music only)
+  bool IsMusic() const { return tempo > 0; }
 };
 
 struct ManifestFont : ManifestAsset {
@@ -136,6 +144,10 @@ bool Manifest_Check(const Manifest& manifest, std::string* error);
 // The asset header: every index as a constexpr int of namespace kts, under the asset's
 // name (texture groups as tg_<name>).
 std::string Manifest_Header(const Manifest& manifest);
+
+// The name of the sound generator's file of a sound: "<name>.wav" for a WAV sound,
+// "<name>.ogg" for the others.
+std::string Manifest_SoundFile(const ManifestSound& sound);
 
 // The lowest index of a kind ("object", "sprite", "sound", "font", "shader", "room",
 // "texturegroup", "audiogroup") that no entry has; -1 for an unknown kind.

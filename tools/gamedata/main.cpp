@@ -1,7 +1,7 @@
 // gamedata: builds game data files.
 //   gamedata <description.txt> <output file>
 //   gamedata --header <manifest folder> <header file>
-//   gamedata --game <manifest folder> <link dump> <data file>
+//   gamedata --game <manifest folder> <link dump> <data file> [<sound folder>]
 //   gamedata --next-index <kind> <manifest folder>
 #include <cstdio>
 #include <cstring>
@@ -81,10 +81,10 @@ int Header(const char* folder, const char* output) {
   return 0;
 }
 
-// The data file, the files of its audio groups beside it (empty until the sounds are
-// generated) and the run-time files: copied from their sources under assets/, or empty
-// placeholders.
-int Game(const char* folder, const char* linkDump, const char* output) {
+// The data file, the files of its audio groups and its streamed sounds beside it (with
+// the sound generator's folder; without it the sounds have no audio) and the run-time
+// files: copied from their sources under assets/, or empty placeholders.
+int Game(const char* folder, const char* linkDump, const char* output, const char* sounds) {
   gamedata::Manifest m;
   std::string error;
   if (!ReadManifest(folder, &m, &error)) return Fail(error);
@@ -96,6 +96,8 @@ int Game(const char* folder, const char* linkDump, const char* output) {
   if (!gamedata::Game_Build(m, dump, &data, &error)) {
     return Fail(error.rfind("link dump", 0) == 0 ? std::string(linkDump) + ": " + error : error);
   }
+  gamedata::GameAudio audio;
+  if (sounds && !gamedata::Game_AddAudio(m, sounds, &data, &audio, &error)) return Fail(error);
   std::vector<uint8_t> file;
   try {
     file = gamedata::Write(data);
@@ -104,9 +106,18 @@ int Game(const char* folder, const char* linkDump, const char* output) {
   }
   const fs::path beside = fs::path(output).parent_path();
   for (size_t group = 1; group < data.audioGroups.size(); ++group) {
-    const std::vector<uint8_t> bytes = gamedata::WriteAudioGroupFile({});
+    const std::vector<uint8_t> bytes =
+        gamedata::WriteAudioGroupFile(group < audio.groupFiles.size() ? audio.groupFiles[group] : std::vector<gamedata::AudioEntry>{});
     const fs::path path = beside / ("audiogroup" + std::to_string(group) + ".dat");
     if (!WriteIfChanged(path.string(), std::string(bytes.begin(), bytes.end()))) return Fail("cannot write " + path.string());
+  }
+  for (const gamedata::GameAudio::Copy& c : audio.streamed) {
+    std::string bytes;
+    if (!ReadText(c.from, &bytes)) return Fail("cannot read " + c.from);
+    const fs::path path = beside / c.to;
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    if (!WriteIfChanged(path.string(), bytes)) return Fail("cannot write " + path.string());
   }
   const fs::path assets = fs::path(folder).parent_path();
   for (const gamedata::ManifestFile& f : m.files) {
@@ -137,7 +148,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: gamedata <description.txt> <output file>\n"
                "       gamedata --header <manifest folder> <header file>\n"
-               "       gamedata --game <manifest folder> <link dump> <data file>\n"
+               "       gamedata --game <manifest folder> <link dump> <data file> [<sound folder>]\n"
                "       gamedata --next-index <kind> <manifest folder>\n");
   return 2;
 }
@@ -147,7 +158,9 @@ int Usage() {
 int main(int argc, char** argv) {
   if (argc == 3 && argv[1][0] != '-') return Description(argv[1], argv[2]);
   if (argc == 4 && std::strcmp(argv[1], "--header") == 0) return Header(argv[2], argv[3]);
-  if (argc == 5 && std::strcmp(argv[1], "--game") == 0) return Game(argv[2], argv[3], argv[4]);
+  if ((argc == 5 || argc == 6) && std::strcmp(argv[1], "--game") == 0) {
+    return Game(argv[2], argv[3], argv[4], argc == 6 ? argv[5] : nullptr);
+  }
   if (argc == 4 && std::strcmp(argv[1], "--next-index") == 0) return NextIndex(argv[2], argv[3]);
   return Usage();
 }
