@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "Files/Code/Code.h"
 #include "Files/Code/Console.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/FrameLoop.h"
@@ -36,6 +37,9 @@ void GameBoot::SetUp() {
   std::filesystem::create_directories(saveRoot_);
   ::setenv("KW_SAVE_ROOT", saveRoot_.c_str(), 1);
 
+  // A boot before this one in the process left its units in the registry, linked to
+  // records Link_Init replaces.
+  CodeLink_Clear();
   kts::Link_Init();
   Timing_UseFrameClock(kFrameMicros);
   GameFile_SetName(KW_GAME_DATA);
