@@ -216,6 +216,69 @@ TEST_F(GameDataCommandTest, HeaderAndGameFromTheManifestFolder) {
   EXPECT_EQ(Run("--next-index object " + manifest.string()), 0);
   EXPECT_EQ(Run("--next-index objects " + manifest.string()), 1);
 }
+
+// The sound generator's files go where each sound's kind and group say: a WAV sound of
+// group 0 into the data file, an Ogg sound of group 1 into that group's file, a streamed
+// sound beside the data file. The game's options turn audio on.
+TEST_F(GameDataCommandTest, TheGeneratedAudioGoesWhereEachSoundsKindAndGroupSay) {
+  const std::string text = std::string(kManifest) +
+                           "audiogroup 1 music\n"
+                           "sound 0 snd_a\n"
+                           "sound 2 snd_b kind=103 group=music\n"
+                           "sound 3 mus_c kind=100 file=music/c.ogg tempo=100 loop=1,2\n";
+  const fs::path sounds = dir / "sounds";
+  const std::vector<uint8_t> wavBytes = gamedata::WavImage(1, 16, 22050, std::vector<uint8_t>(8, 1));
+  const std::string wav(wavBytes.begin(), wavBytes.end());
+  Write(sounds / "snd_a.wav", wav);
+  Write(sounds / "snd_b.ogg", "OggS b");
+  Write(sounds / "mus_c.ogg", "OggS c");
+
+  gamedata::GameData g;
+  ASSERT_EQ(BuildFault(text, kDump, &g), "");
+  ASSERT_TRUE(g.options.has_value());
+  EXPECT_TRUE(g.options->flags & (1u << 2)) << "audio on";
+  EXPECT_EQ(g.sounds[0].audioData, -1) << "no audio before it is added";
+  gamedata::GameAudio audio;
+  std::string error;
+  ASSERT_TRUE(gamedata::Game_AddAudio(ManifestOf(text), sounds.string(), &g, &audio, &error)) << error;
+  ASSERT_EQ(g.audio.size(), 1u);
+  EXPECT_EQ(std::string(g.audio[0].bytes.begin(), g.audio[0].bytes.end()), wav);
+  EXPECT_EQ(g.sounds[0].audioData, 0);
+  EXPECT_FALSE(g.sounds[1].present);
+  EXPECT_EQ(g.sounds[2].group, 1);
+  EXPECT_EQ(g.sounds[2].audioData, 0) << "numbered within its group's file";
+  ASSERT_EQ(audio.groupFiles.size(), 2u);
+  ASSERT_EQ(audio.groupFiles[1].size(), 1u);
+  EXPECT_EQ(std::string(audio.groupFiles[1][0].bytes.begin(), audio.groupFiles[1][0].bytes.end()), "OggS b");
+  EXPECT_EQ(g.sounds[3].audioData, -1) << "streamed";
+  ASSERT_EQ(audio.streamed.size(), 1u);
+  EXPECT_EQ(audio.streamed[0].from, (sounds / "mus_c.ogg").string());
+  EXPECT_EQ(audio.streamed[0].to, "music/c.ogg");
+
+  Write(manifest / "a.txt", text);
+  Write(dir / "dump.txt", kDump);
+  const fs::path data = dir / "game" / "data.win";
+  const std::string game = "--game " + manifest.string() + " " + (dir / "dump.txt").string() + " " + data.string();
+  fs::create_directories(data.parent_path());
+  ASSERT_EQ(Run(game + " " + sounds.string()), 0);
+  const std::string written = Read(data);
+  const std::vector<uint8_t> file(written.begin(), written.end());
+  EXPECT_NE(gamedata::FindChunk(file, "AUDO"), 0u);
+  EXPECT_NE(gamedata::FindChunk(file, "OPTN"), 0u);
+  EXPECT_NE(written.find(wav), std::string::npos);
+  EXPECT_NE(Read(data.parent_path() / "audiogroup1.dat").find("OggS b"), std::string::npos);
+  EXPECT_EQ(Read(data.parent_path() / "music" / "c.ogg"), "OggS c");
+
+  std::string err;
+  Write(sounds / "snd_a.wav", "OggS");
+  EXPECT_EQ(Run(game + " " + sounds.string(), &err), 1);
+  EXPECT_NE(err.find("a.txt:14: " + (sounds / "snd_a.wav").string() + " is not a WAV file"), std::string::npos) << err;
+  Write(sounds / "snd_a.wav", wav);
+  fs::remove(sounds / "mus_c.ogg");
+  EXPECT_EQ(Run(game + " " + sounds.string(), &err), 1);
+  EXPECT_NE(err.find("a.txt:16: mus_c has no generated audio"), std::string::npos) << err;
+  EXPECT_EQ(Read(data), written) << "the last good data file stays";
+}
 #endif
 
 }  // namespace

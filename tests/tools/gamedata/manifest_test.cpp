@@ -26,6 +26,8 @@ sprite 105 spr_placeholder size=64x32 frames=2 origin=32,16 group=Battle
 object 0 obj_base depth=10 invisible
 object 4 obj_leaf parent=obj_base sprite=spr_placeholder persistent  # a comment
 sound 116 snd_click kind=102 group=music volume=0.5 file=click.ogg
+sound 11 mus_calm kind=100 tempo=130 loop=14.76,147.69
+sound 23 snd_silence silent
 font 3 fnt_plain face="DejaVu Sans" size=12 bold
 room 2 AdventureRoom size=1280x720 colour=0x102030
 layer Front -100
@@ -55,9 +57,18 @@ TEST(ManifestTest, ReadsEveryKindOfLine) {
   ASSERT_EQ(m.sprites.size(), 1u);
   EXPECT_EQ(m.sprites[0].frames, 2);
   EXPECT_EQ(m.sprites[0].originY, 16);
-  ASSERT_EQ(m.sounds.size(), 1u);
+  ASSERT_EQ(m.sounds.size(), 3u);
   EXPECT_EQ(m.sounds[0].kind, 102);
   EXPECT_EQ(m.sounds[0].group, "music");
+  EXPECT_FALSE(m.sounds[0].IsMusic());
+  EXPECT_EQ(m.sounds[1].tempo, 130);
+  EXPECT_EQ(m.sounds[1].loopStart, 14.76);
+  EXPECT_EQ(m.sounds[1].loopEnd, 147.69);
+  EXPECT_EQ(m.sounds[1].file, "mus_calm.ogg") << "a streamed sound's file beside the data file";
+  EXPECT_FALSE(m.sounds[1].silent);
+  EXPECT_TRUE(m.sounds[2].silent);
+  EXPECT_EQ(gamedata::Manifest_SoundFile(m.sounds[1]), "mus_calm.ogg");
+  EXPECT_EQ(gamedata::Manifest_SoundFile(m.sounds[2]), "snd_silence.wav");
   EXPECT_EQ(m.fonts[0].face, "DejaVu Sans");
   EXPECT_TRUE(m.fonts[0].bold);
   ASSERT_EQ(m.rooms.size(), 1u);
@@ -92,6 +103,15 @@ TEST(ManifestTest, ALineItCannotReadNamesItsFileAndLine) {
       {"sprite 0 spr_a size=64 frames=1 origin=0,0 group=g\n", "'64' is not <width>x<height>"},
       {"sprite 0 spr_a size=64x64 frames=0 origin=0,0 group=g\n", "at least one frame"},
       {"sound 0 snd_a kind=104\n", "sound kind 104 is not 100 to 103"},
+      {"sound 0 snd_a tempo=120\n", "music needs both tempo= and loop="},
+      {"sound 0 snd_a loop=0,1\n", "music needs both tempo= and loop="},
+      {"sound 0 snd_a tempo=0 loop=0,1\n", "a tempo is above 0 and at most 1000"},
+      {"sound 0 snd_a tempo=nan loop=0,1\n", "bad number 'nan'"},
+      {"sound 0 snd_a tempo=120 loop=1\n", "'1' is not <start>,<end>"},
+      {"sound 0 snd_a tempo=120 loop=2,1\n", "a loop runs forward within 0 to 900 seconds"},
+      {"sound 0 snd_a tempo=120 loop=-1,1\n", "a loop runs forward"},
+      {"sound 0 snd_a tempo=120 loop=0,1e9\n", "a loop runs forward"},
+      {"sound 0 snd_a kind=100 file=../a.ogg\n", "is not a path inside the program folder"},
       {"layer Instances 0\n", "'layer' belongs to a room"},
       {"instance obj_a 0 0\n", "'instance' belongs to a room"},
       {"room 0 rm_a\ninstance obj_a 0 0 code=-2\n", "a creation code number is 0 or more"},
@@ -134,6 +154,8 @@ TEST(ManifestTest, TheChecksAcrossLines) {
       {base + "room 0 rm_a\nlayer L 0\ninstance obj_a 0 0 code=1\ninstance obj_a 0 0 code=1\n",
        "m.txt:7: creation code 1 of rm_a is already placed (m.txt:6)"},
       {base + "file a.txt\nfile a.txt\n", "the file a.txt is already listed"},
+      {base + "sound 0 snd_a kind=100 file=a.ogg\nfile a.ogg\n", "m.txt:5: the file a.ogg is already listed (m.txt:4)"},
+      {base + "sound 0 snd_a kind=100\nsound 1 snd_b kind=100 file=snd_a.ogg\n", "the file snd_a.ogg is already listed"},
       {base + "extension e\nextfunc f real\nextension g\nextfunc f real\n", "the extension function f is already declared"},
   };
   EXPECT_EQ(Fault(base), "");
