@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Files/Code/CallFrame.h"
@@ -57,41 +59,59 @@ TEST_F(SoundsTest, EverySoundPlaysAndMusicRunsPastItsLoop) {
   ASSERT_EQ(RunUntil([] { return true; }, 1), 1);
   ASSERT_TRUE(Audio_Available()) << "the game's options turn audio on";
 
-  // Effects in batches (the shortest ends after five frames), then every music
-  // recording at once, long enough for their streams to be decoded.
+  // Effects in batches, checked after one frame (the shortest ends after five); then
+  // every music recording at once, until each stream's decoder thread has moved its
+  // position (the threads run in real time beside the frame clock).
   std::vector<const gamedata::ManifestSound*> effects, music;
   for (const gamedata::ManifestSound& s : manifest.sounds) (s.IsMusic() ? music : effects).push_back(&s);
-  auto play = [&](const std::vector<const gamedata::ManifestSound*>& sounds, int frames) {
+  auto play = [&](const std::vector<const gamedata::ManifestSound*>& sounds) {
     std::vector<double> voices;
     for (const gamedata::ManifestSound* s : sounds) {
       voices.push_back(Call("audio_play_sound", {(double)s->index, 0, 0}));
       EXPECT_GE(voices.back(), AUDIO_FIRST_VOICE_ID) << s->at.Where() << " " << s->name;
     }
-    RunUntil([] { return false; }, frames);
-    for (size_t i = 0; i < sounds.size(); ++i) {
-      const gamedata::ManifestSound& s = *sounds[i];
-      SCOPED_TRACE(s.at.Where() + " " + s.name);
-      EXPECT_EQ(Call("audio_is_playing", {voices[i]}), 1.0);
-      const double length = Call("audio_sound_length", {(double)s.index});
-      if (s.IsMusic()) {
-        EXPECT_EQ(s.kind, 100) << "music is streamed";
-        EXPECT_GE(length, s.loopEnd);
-        EXPECT_GT(Call("audio_sound_get_track_position", {voices[i]}), 0.0) << "the stream is decoded";
-      } else {
-        EXPECT_GT(length, 0.05);
-        EXPECT_LT(length, 1.0) << "effects are short";
-      }
-    }
+    return voices;
+  };
+  auto stop = [&](const std::vector<double>& voices) {
     for (double v : voices) Call("audio_stop_sound", {v});
     RunUntil([] { return false; }, 1);
   };
-  for (size_t i = 0; i < effects.size(); i += 32) {
-    play(std::vector<const gamedata::ManifestSound*>(effects.begin() + (ptrdiff_t)i,
-                                                     effects.begin() + (ptrdiff_t)std::min(effects.size(), i + 32)),
-         1);
+  for (size_t from = 0; from < effects.size(); from += 32) {
+    const std::vector<const gamedata::ManifestSound*> batch(
+        effects.begin() + (ptrdiff_t)from, effects.begin() + (ptrdiff_t)std::min(effects.size(), from + 32));
+    const std::vector<double> voices = play(batch);
+    RunUntil([] { return true; }, 1);
+    for (size_t i = 0; i < batch.size(); ++i) {
+      SCOPED_TRACE(batch[i]->at.Where() + " " + batch[i]->name);
+      EXPECT_EQ(Call("audio_is_playing", {voices[i]}), 1.0);
+      const double length = Call("audio_sound_length", {(double)batch[i]->index});
+      EXPECT_GT(length, 0.05);
+      EXPECT_LT(length, 1.0) << "effects are short";
+    }
+    stop(voices);
   }
-  EXPECT_EQ(music.size(), 23u) << "the calm and action recordings of the 17 music rows";
-  play(music, 6);
+
+  ASSERT_EQ(music.size(), 23u) << "the calm and action recordings of the 17 music rows";
+  const std::vector<double> voices = play(music);
+  // At most 25 s of game time (the shortest recording lasts 49 s), at least 3 s of real time.
+  RunUntil(
+      [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        for (double v : voices) {
+          if (!(Call("audio_sound_get_track_position", {v}) > 0)) return false;
+        }
+        return true;
+      },
+      1500);
+  for (size_t i = 0; i < music.size(); ++i) {
+    const gamedata::ManifestSound& s = *music[i];
+    SCOPED_TRACE(s.at.Where() + " " + s.name);
+    EXPECT_EQ(s.kind, 100) << "music is streamed";
+    EXPECT_EQ(Call("audio_is_playing", {voices[i]}), 1.0);
+    EXPECT_GT(Call("audio_sound_get_track_position", {voices[i]}), 0.0) << "the stream is decoded";
+    EXPECT_GE(Call("audio_sound_length", {(double)s.index}), s.loopEnd);
+  }
+  stop(voices);
 }
 
 TEST_F(SoundsTest, TheEmptySlotsSoundPlaysSilence) {

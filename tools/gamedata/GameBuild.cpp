@@ -341,6 +341,10 @@ bool Game_AddAudio(const Manifest& m, const std::string& folder, GameData* g, Ga
   std::sort(order.begin(), order.end(), [](const ManifestSound* x, const ManifestSound* y) { return x->index < y->index; });
   for (const ManifestSound* a : order) {
     const std::string path = (fs::path(folder) / Manifest_SoundFile(*a)).string();
+    if ((size_t)a->index >= g->sounds.size()) {
+      if (error) *error = a->at.Where() + ": " + a->name + " is not a sound of the data file";
+      return false;
+    }
     Sound& s = g->sounds[(size_t)a->index];
     if (a->kind == 100) {
       if (!fs::is_regular_file(path)) {

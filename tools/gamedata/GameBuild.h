@@ -46,7 +46,7 @@ struct GameAudio {
   std::vector<Copy> streamed;
 };
 
-// Gives every sound of the build its audio from the sound generator's folder (one file a
+// Gives every sound of the build (made by Game_Build of the same manifest) its audio from the sound generator's folder (one file a
 // sound, Manifest_SoundFile): a sound of group 0 an entry of the data file's AUDO, one of
 // group n an entry of that group's file, a streamed sound the file it is copied to.
 // False, naming the sound's manifest line, for a generated file that is missing or is
