@@ -108,6 +108,9 @@ void CInstance::Unlink() {
     m_pObject->RemoveInstance(this);
     m_pObject = nullptr;
   }
+  // A list of a former ancestor (its child deleted or given another parent) may still
+  // hold the instance: no list may keep a pointer to it once it goes.
+  ObjectInstanceNodes_RemoveAll(this);
   m_unlinked = true;
 }
 

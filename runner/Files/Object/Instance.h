@@ -10,6 +10,7 @@
 
 class CInstance;
 class CObject;
+struct CObjectInstanceNode;
 class CRoom;
 class IBuffer;
 class IQueryList;
@@ -212,6 +213,8 @@ class CInstance : public QXObjectBase {
   // 2-3 what changed since the test before. A new instance starts outside.
   uint32_t m_mouseOver = 2;
   bool m_unlinked = false;  // Unlink has run: the collector must not touch the lists again
+  // The nodes of the object lists the instance is on, oldest first (Object.h).
+  CObjectInstanceNode* m_pObjectNodes = nullptr;
 
   // --- bounding box and collision tests (BBox.cpp, CollisionTests.cpp) ------------------------
   // The mask sprite: mask_index when set, else sprite_index.

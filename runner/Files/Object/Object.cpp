@@ -51,7 +51,7 @@ const char* ObjectNameForErrors(int index) { return Object_GetName(index); }
 // --- instance lists -------------------------------------------------------------------------
 
 void CObjectInstanceList::Append(CInstance* inst) {
-  CObjectInstanceNode* node = new CObjectInstanceNode{nullptr, last, inst};
+  CObjectInstanceNode* node = new CObjectInstanceNode{nullptr, last, inst, this, nullptr};
   if (last) {
     last->next = node;
   } else {
@@ -59,15 +59,36 @@ void CObjectInstanceList::Append(CInstance* inst) {
   }
   last = node;
   ++count;
+  // At the end of the chain: of two nodes of one list, the chain finds the older first,
+  // as a walk of the list would.
+  CObjectInstanceNode** at = &inst->m_pObjectNodes;
+  while (*at) at = &(*at)->instanceNext;
+  *at = node;
 }
 
+namespace {
+void Unchain(CObjectInstanceNode* node) {
+  for (CObjectInstanceNode** at = &node->inst->m_pObjectNodes; *at; at = &(*at)->instanceNext) {
+    if (*at != node) continue;
+    *at = node->instanceNext;
+    return;
+  }
+}
+
+void UnlinkFromList(CObjectInstanceList* list, CObjectInstanceNode* node) {
+  (node->prev ? node->prev->next : list->first) = node->next;
+  (node->next ? node->next->prev : list->last) = node->prev;
+  --list->count;
+}
+}  // namespace
+
 bool CObjectInstanceList::Remove(CInstance* inst) {
-  for (CObjectInstanceNode* node = first; node; node = node->next) {
-    if (node->inst != inst) continue;
-    (node->prev ? node->prev->next : first) = node->next;
-    (node->next ? node->next->prev : last) = node->prev;
+  for (CObjectInstanceNode** at = &inst->m_pObjectNodes; *at; at = &(*at)->instanceNext) {
+    CObjectInstanceNode* node = *at;
+    if (node->list != this) continue;
+    *at = node->instanceNext;
+    UnlinkFromList(this, node);
     delete node;
-    --count;
     return true;
   }
   return false;
@@ -76,11 +97,20 @@ bool CObjectInstanceList::Remove(CInstance* inst) {
 void CObjectInstanceList::Clear() {
   for (CObjectInstanceNode* node = first; node;) {
     CObjectInstanceNode* next = node->next;
+    Unchain(node);
     delete node;
     node = next;
   }
   first = last = nullptr;
   count = 0;
+}
+
+void ObjectInstanceNodes_RemoveAll(CInstance* inst) {
+  while (CObjectInstanceNode* node = inst->m_pObjectNodes) {
+    inst->m_pObjectNodes = node->instanceNext;
+    UnlinkFromList(node->list, node);
+    delete node;
+  }
 }
 
 // --- the record -------------------------------------------------------------------------------

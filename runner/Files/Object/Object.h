@@ -36,11 +36,16 @@ enum eObjectFlags : uint32_t {
   OBJECTFLAG_MANAGED = 0x80,
 };
 
-// An object's list of instances, oldest first.
+// An object's list of instances, oldest first. Every node is also on its instance's
+// own chain (CInstance::m_pObjectNodes, oldest first), so that taking an instance off
+// a list costs the few lists the instance is on, not the length of the list.
+struct CObjectInstanceList;
 struct CObjectInstanceNode {
   CObjectInstanceNode* next;
   CObjectInstanceNode* prev;
   CInstance* inst;
+  CObjectInstanceList* list;         // the list the node is on
+  CObjectInstanceNode* instanceNext;  // the instance's next node
 };
 struct CObjectInstanceList {
   CObjectInstanceNode* first = nullptr;
@@ -50,8 +55,11 @@ struct CObjectInstanceList {
   void Append(CInstance* inst);
   // Removes the first node holding the instance; false when none does.
   bool Remove(CInstance* inst);
+  // Every instance on the list must still be alive: its chain loses the node.
   void Clear();
 };
+// Takes the instance off every object list it is still on.
+void ObjectInstanceNodes_RemoveAll(CInstance* inst);
 
 struct CObjectPhysics {
   bool enabled = false;
