@@ -237,8 +237,7 @@ void Instance_Destroy(QXObjectBase* self, QXObjectBase* other, int target, bool 
       inst->Destroy();
     } else {
       Perform_Event(inst, inst, EVENT_CLEANUP, 0);
-      inst->m_instFlags |= INSTFLAG_DESTROYED;
-      ++g_Instances.destroyedCount;
+      Instance_MarkDestroyed(inst);
     }
   }
 }

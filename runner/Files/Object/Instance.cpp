@@ -341,7 +341,23 @@ void InstanceArray_Free(InstanceArray* a) {
   *a = InstanceArray{};
 }
 
+void Instance_ListForRemoval(CInstance* inst) {
+  if (inst->m_removalListed) return;
+  inst->m_removalListed = true;
+  InstanceArray_Append(&g_Instances.pendingRemoval, inst);
+}
+
+void Instance_MarkDestroyed(CInstance* inst) {
+  inst->m_instFlags |= INSTFLAG_DESTROYED;
+  ++g_Instances.destroyedCount;
+  Instance_ListForRemoval(inst);
+}
+
 void Instance_RemoveFromPendingQueues(CInstance* inst) {
+  if (inst->m_removalListed) {
+    inst->m_removalListed = false;
+    InstanceArray_Remove(&g_Instances.pendingRemoval, inst);
+  }
   InstanceArray_Remove(&g_Instances.pendingActivation, inst);
   InstanceArray_Remove(&g_Instances.pendingDepth, inst);
   InstanceArray_Remove(&g_Instances.pendingObjectChange, inst);
@@ -392,6 +408,7 @@ void Instance_ResetGlobals() {
   InstanceArray_Free(&S.pendingActivation);
   InstanceArray_Free(&S.pendingDepth);
   InstanceArray_Free(&S.pendingObjectChange);
+  InstanceArray_Free(&S.pendingRemoval);
   delete S.idTable;
   S = InstanceState{};
 }

@@ -215,6 +215,9 @@ class CInstance : public QXObjectBase {
   bool m_unlinked = false;  // Unlink has run: the collector must not touch the lists again
   // The nodes of the object lists the instance is on, oldest first (Object.h).
   CObjectInstanceNode* m_pObjectNodes = nullptr;
+  // The room list the instance is on (CRoom::m_active or m_deactivated), or null.
+  const void* m_pRoomList = nullptr;
+  bool m_removalListed = false;  // on g_Instances.pendingRemoval
 
   // --- bounding box and collision tests (BBox.cpp, CollisionTests.cpp) ------------------------
   // The mask sprite: mask_index when set, else sprite_index.
@@ -318,8 +321,10 @@ struct InstanceState {
   // The cached snapshots of the room's active and deactivated instances are out of date.
   bool activeListDirty = false;
   bool deactivatedListDirty = false;
-  // Destroyed instances awaiting the room's removal pass.
+  // Destroyed instances awaiting the room's removal pass, in the order they were
+  // destroyed.
   int destroyedCount = 0;
+  InstanceArray pendingRemoval;
   // Set once a query has asked for all instances: every instance stays in the index.
   bool collisionAllInstancesMode = false;
   // Instances by id, and how many ids it holds.
@@ -336,6 +341,10 @@ struct InstanceState {
 extern InstanceState g_Instances;
 
 void Instance_RemoveFromPendingQueues(CInstance* inst);
+// Sets the destroyed flag and lists the instance for the room's removal pass; also for
+// an instance whose flags were copied with the destroyed flag set.
+void Instance_MarkDestroyed(CInstance* inst);
+void Instance_ListForRemoval(CInstance* inst);
 // Re-links every instance that changed its object during the stage and clears the flag.
 void Instance_ApplyPendingObjectChanges();
 

@@ -175,8 +175,7 @@ void CInstance::Destroy() {
   m_instFlags |= INSTFLAG_DESTROY_BEGUN;
   Perform_Event(this, this, EVENT_DESTROY, 0);
   Perform_Event(this, this, EVENT_CLEANUP, 0);
-  m_instFlags |= INSTFLAG_DESTROYED;
-  ++g_Instances.destroyedCount;
+  Instance_MarkDestroyed(this);
   if (m_instFlags & INSTFLAG_DEACTIVATED) {
     g_Instances.deactivatedListDirty = true;
   } else {

@@ -120,6 +120,7 @@ bool CInstance::ReadFromBuffer(IBuffer* b, bool addToObjectLists) {
   if (!r.Ok()) return CutShort();
   id = newId;
   m_instFlags = (flags & ~kMembershipFlags) | (m_instFlags & kMembershipFlags);
+  if (m_instFlags & INSTFLAG_DESTROYED) Instance_ListForRemoval(this);
   SetObjectIndex(objectIndex, addToObjectLists && !(flags & INSTFLAG_DEACTIVATED));
   m_cachedFrameCount = -1;
 
@@ -251,6 +252,7 @@ void CInstance::CopyFrom(CInstance* source, bool addToObjectLists) {
   }
 
   m_instFlags = (source->m_instFlags & ~kMembershipFlags) | (m_instFlags & kMembershipFlags);
+  if (m_instFlags & INSTFLAG_DESTROYED) Instance_ListForRemoval(this);
   if (const CInstancePathState* sp = source->m_pPathState) {
     CInstancePathState* p = PathState();
     p->path_index = sp->path_index;

@@ -45,6 +45,7 @@ void ListAppend(CRoomInstanceList& list, CInstance* inst) {
   }
   list.tail = inst;
   ++list.count;
+  inst->m_pRoomList = &list;
 }
 
 void ListRemove(CRoomInstanceList& list, CInstance* inst) {
@@ -61,6 +62,7 @@ void ListRemove(CRoomInstanceList& list, CInstance* inst) {
     list.tail = inst->m_pRoomPrev;
   }
   inst->m_pRoomNext = inst->m_pRoomPrev = nullptr;
+  inst->m_pRoomList = nullptr;
   --list.count;
 }
 
@@ -396,6 +398,8 @@ void CRoom::LinkNew(CInstance* inst) {
 void CRoom::Link(CInstance* inst) {
   inst->m_instFlags &= ~INSTFLAG_ON_DEACTIVATED_LIST;
   ListAppend(m_active, inst);
+  // One that arrives destroyed leaves at this room's next removal pass.
+  if (inst->m_instFlags & INSTFLAG_DESTROYED) Instance_ListForRemoval(inst);
 }
 
 void CRoom::AppendActive(CInstance* inst) { Link(inst); }
@@ -431,12 +435,27 @@ void CRoom::DetachInstance(CInstance* inst) {
 }
 
 void CRoom::RemoveDeadInstances() {
-  for (CRoomInstanceList* list : {&m_active, &m_deactivated}) {
-    for (CInstance* inst = list->head; inst;) {
-      CInstance* next = inst->m_pRoomNext;
-      if (inst->m_instFlags & INSTFLAG_DESTROYED) RemoveInstance(inst);
-      inst = next;
+  // The destroyed instances were listed as they were destroyed, so the pass costs the
+  // dead, not the room. An instance on another room's lists waits for that room's pass.
+  InstanceArray dead = g_Instances.pendingRemoval;
+  g_Instances.pendingRemoval = InstanceArray{};
+  for (int i = 0; i < dead.count; ++i) {
+    CInstance* inst = dead.items[i];
+    inst->m_removalListed = false;
+    if (!(inst->m_instFlags & INSTFLAG_DESTROYED)) continue;
+    if (inst->m_pRoomList == &m_active || inst->m_pRoomList == &m_deactivated) {
+      RemoveInstance(inst);
+    } else {
+      Instance_ListForRemoval(inst);
     }
+  }
+  // The storage is kept for the next frame's dead.
+  if (g_Instances.pendingRemoval.count == 0) {
+    InstanceArray_Free(&g_Instances.pendingRemoval);
+    dead.count = 0;
+    g_Instances.pendingRemoval = dead;
+  } else {
+    InstanceArray_Free(&dead);
   }
 }
 
