@@ -169,43 +169,45 @@ class CInstance : public QXObjectBase {
   void Unlink();
 
   // --- fields -----------------------------------------------------------------------------
+  // What every step walk reads comes first, in the first cache line or two of the
+  // instance's own fields: the walks touch as few lines of each instance as they can.
   int64_t m_creationStep;  // stage counter at creation: walks begun earlier skip it
-  CObject* m_pObject = nullptr;
-  void* m_pPhysicsBody = nullptr;
-  void* m_pSkeleton = nullptr;
-  QXObjectBase* m_pSequenceInstance = nullptr;
   uint32_t m_instFlags = INSTFLAG_DRAWN_BY_SEQUENCE;
-  int32_t id = 0;
   int32_t object_index = 0;
+  float x = 0, y = 0;
+  float xprevious = 0, yprevious = 0;
+  float hspeed = 0, vspeed = 0;
+  float speed = 0;
+  float direction = 0;
+  float friction = 0;
+  float gravity = 0;
+  float image_index = 0;
+  float image_speed = 1;
+  CInstance* m_pRoomNext = nullptr;  // the room's active or deactivated list
+  CInstancePathState* m_pPathState = nullptr;
+  void* m_pSkeleton = nullptr;
+  CObject* m_pObject = nullptr;
   int32_t sprite_index = -1;
+  float gravity_direction = 270;
+  CInstance* m_pRoomPrev = nullptr;
+  void* m_pPhysicsBody = nullptr;
+  QXObjectBase* m_pSequenceInstance = nullptr;
+  int32_t id = 0;
   float m_sequenceHead = 0;
   float m_sequenceHeadPrevious = 0;
   float m_animSpeedScale = 1;
-  float image_index = 0;
-  float image_speed = 1;
   float image_xscale = 1;
   float image_yscale = 1;
   float image_angle = 0;
   float image_alpha = 1;
   uint32_t image_blend = 0xFFFFFF;
-  float x = 0, y = 0;
   float xstart = 0, ystart = 0;
-  float xprevious = 0, yprevious = 0;
-  float direction = 0;
-  float speed = 0;
-  float friction = 0;
-  float gravity_direction = 270;
-  float gravity = 0;
-  float hspeed = 0, vspeed = 0;
   float bbox_left = 0, bbox_top = 0, bbox_right = 0, bbox_bottom = 0;
   int32_t alarm[INSTANCE_ALARM_COUNT];
   int32_t m_deferredDestroyFrame = -1;
-  CInstancePathState* m_pPathState = nullptr;
   CObject* m_pPreviousObject = nullptr;  // whose lists still hold the instance during a change
   int32_t m_layerId = -1;
   int32_t mask_index = -1;
-  CInstance* m_pRoomNext = nullptr;  // the room's active or deactivated list
-  CInstance* m_pRoomPrev = nullptr;
   float depth = 0;
   float m_cachedFrameCount = -1;
   int32_t m_collisionStamp = -1;
@@ -213,11 +215,11 @@ class CInstance : public QXObjectBase {
   // 2-3 what changed since the test before. A new instance starts outside.
   uint32_t m_mouseOver = 2;
   bool m_unlinked = false;  // Unlink has run: the collector must not touch the lists again
+  bool m_removalListed = false;  // on g_Instances.pendingRemoval
   // The nodes of the object lists the instance is on, oldest first (Object.h).
   CObjectInstanceNode* m_pObjectNodes = nullptr;
   // The room list the instance is on (CRoom::m_active or m_deactivated), or null.
   const void* m_pRoomList = nullptr;
-  bool m_removalListed = false;  // on g_Instances.pendingRemoval
 
   // --- bounding box and collision tests (BBox.cpp, CollisionTests.cpp) ------------------------
   // The mask sprite: mask_index when set, else sprite_index.

@@ -76,6 +76,14 @@ void PerformForHandlers(int type, int subtype) {
   WalkHandling(type, subtype, TakeThreshold(), [&](CInstance* inst) { Perform_Event(inst, inst, type, subtype); });
 }
 
+// Nothing of the motion stage would change the instance: no velocity, friction,
+// gravity, path or skeleton, and a position that moving by zero leaves as it is (not
+// NaN, which marks the box out of date on every move).
+inline bool Resting(const CInstance* inst) {
+  return inst->hspeed == 0 && inst->vspeed == 0 && inst->friction == 0 && inst->gravity == 0 && !inst->m_pPathState &&
+         !inst->m_pSkeleton && inst->x == inst->x && inst->y == inst->y;
+}
+
 // After a stage: the queued changes, and whether the step must end (a room change).
 inline bool EndAfterStage() {
   Instance_ApplyDeferredChanges();
@@ -519,7 +527,7 @@ void Step_Motion() {
   // The successor is read after the instance moved, so instances made during the
   // stage move too; only their end-of-path event waits for the next step.
   for (CInstance* inst = room->m_active.head; inst; inst = inst->m_pRoomNext) {
-    if (!inst->IsActive()) continue;
+    if (!inst->IsActive() || Resting(inst)) continue;
     inst->ApplyFrictionGravity();
     if (inst->FollowPath() && inst->m_creationStep <= step) Perform_Event(inst, inst, EVENT_OTHER, OTHER_END_OF_PATH);
     inst->SetPosition(inst->x + inst->hspeed, inst->y + inst->vspeed);
