@@ -29,6 +29,7 @@
 #include "BenchWorld.h"
 #include "Files/Code/Code.h"
 #include "Files/Code/GC.h"
+#include "Files/Code/GCInternal.h"
 #include "Files/Code/QXObjectBase.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/ObjectLists.h"
@@ -279,6 +280,8 @@ void BM_Bullets(benchmark::State& state) {
   }
   Report(state, frames, (double)s_destroyed / (double)frames.size());
   state.counters["instances"] = world.room->m_active.count;
+  // What the collector still holds at the end, against the live instances.
+  state.counters["registered"] = g_GC.table.liveCount;
   state.SetLabel(kObjects[variant]);
 }
 BENCHMARK(BM_Bullets)

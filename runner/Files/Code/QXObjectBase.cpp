@@ -12,6 +12,7 @@
 #include "Files/Code/Property.h"
 #include "Files/Code/SlotMap.h"
 #include "Files/Code/Variable.h"
+#include "Files/Object/Instance.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Timing.h"
 
@@ -49,12 +50,15 @@ RValue* NewSlot(int32_t kind) {
 
 // The object's slot-map entry for the id, made (with the default kind) when missing.
 inline RValue* MapSlotForWrite(QXObjectBase* obj, int id) {
+  if (RValue* slot = obj->FindSlot(id)) return slot;
   if (!obj->m_pSlotMap) obj->m_pSlotMap = new CSlotMap(8);
-  RValue** found = obj->m_pSlotMap->Find(id);
-  if (found) return *found;
   RValue* slot = NewSlot(obj->m_defaultSlotKind);
   obj->m_pSlotMap->Insert(id, slot);
   return slot;
+}
+
+InstanceSlotCache* SlotCacheOf(QXObjectBase* obj) {
+  return obj->m_kind == OBJECT_KIND_INSTANCE ? &static_cast<CInstance*>(obj)->m_slotCache : nullptr;
 }
 
 // Reads a native property (object kind 4) with the given self.
@@ -96,6 +100,14 @@ QXObjectBase::~QXObjectBase() {
 
 RValue* QXObjectBase::FindSlot(int id) {
   if (!m_pSlotMap) return nullptr;
+  if (m_kind == OBJECT_KIND_INSTANCE) {
+    InstanceSlotCache& cache = static_cast<CInstance*>(this)->m_slotCache;
+    if (RValue* slot = cache.Find(id)) return slot;
+    RValue** found = m_pSlotMap->Find(id);
+    if (!found) return nullptr;
+    cache.Put(id, *found);
+    return *found;
+  }
   RValue** found = m_pSlotMap->Find(id);
   return found ? *found : nullptr;
 }
@@ -103,6 +115,7 @@ RValue* QXObjectBase::FindSlot(int id) {
 bool QXObjectBase::RemoveSlot(int id) {
   RValue* slot = FindSlot(id);
   if (!slot) return false;
+  if (InstanceSlotCache* cache = SlotCacheOf(this)) cache->Forget(id);
   m_pSlotMap->Delete(id);
   RValue_FreeIfCounted(slot);
   ObjectSlotPool_Free(slot);
@@ -115,9 +128,9 @@ RValue* QXObjectBase::GetOrCreateSlot(int id) {
 }
 
 RValue* QXObjectBase::GetVarRef(int id) {
+  RValue* slot = FindSlot(id);
   if (!m_pSlotMap) m_pSlotMap = new CSlotMap(8);
-  RValue* slot = nullptr;
-  for (QXObjectBase* o = this; o && !slot; o = o->m_pPrototype) slot = o->FindSlot(id);
+  for (QXObjectBase* o = m_pPrototype; o && !slot; o = o->m_pPrototype) slot = o->FindSlot(id);
   if (!slot) {
     slot = NewSlot(m_defaultSlotKind);
     m_pSlotMap->Insert(id, slot);

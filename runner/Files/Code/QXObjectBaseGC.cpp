@@ -7,6 +7,7 @@
 #include "Files/Code/ScriptRef.h"
 #include "Files/Code/SlotMap.h"
 #include "Files/Code/WeakRef.h"
+#include "Files/Object/Instance.h"
 #include "Platform/MemoryManager.h"
 
 void QXObjectBase::RegisterWithCollector(int32_t kind) {
@@ -107,6 +108,7 @@ void QXObjectBase::FreeSlots(bool keepSmallMap, GCDeferredList* deferred) {
     m_slotCount = 0;
     m_denseCapacity = 0;
   }
+  if (m_kind == OBJECT_KIND_INSTANCE) static_cast<CInstance*>(this)->m_slotCache.Clear();
   if (m_pSlotMap) {
     m_pSlotMap->ForEach([deferred](int32_t, RValue* slot) {
       if (deferred && IsDeferredKind(slot)) {

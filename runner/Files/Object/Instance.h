@@ -49,6 +49,22 @@ enum eInstanceFlags : uint32_t {
 constexpr uint32_t INSTFLAG_INACTIVE_MASK = INSTFLAG_DESTROYED | INSTFLAG_DEACTIVATED | INSTFLAG_DESTROY_DEFERRED;
 
 constexpr int INSTANCE_ALARM_COUNT = 12;
+
+// A direct-mapped cache of slot-map entries: entry id & 3; id 0 marks an empty entry
+// (script variable ids are far above it).
+struct InstanceSlotCache {
+  int32_t ids[4] = {0, 0, 0, 0};
+  RValue* slots[4] = {nullptr, nullptr, nullptr, nullptr};
+  RValue* Find(int32_t id) const { return ids[id & 3] == id ? slots[id & 3] : nullptr; }
+  void Put(int32_t id, RValue* slot) {
+    ids[id & 3] = id;
+    slots[id & 3] = slot;
+  }
+  void Forget(int32_t id) {
+    if (ids[id & 3] == id) ids[id & 3] = 0;
+  }
+  void Clear() { *this = InstanceSlotCache{}; }
+};
 constexpr int INSTANCE_ID_BASE = 100000;
 
 // Path and time-line state, made on the first write of any of its fields.
@@ -177,18 +193,21 @@ class CInstance : public QXObjectBase {
   float x = 0, y = 0;
   float xprevious = 0, yprevious = 0;
   float hspeed = 0, vspeed = 0;
-  float speed = 0;
-  float direction = 0;
   float friction = 0;
   float gravity = 0;
   float image_index = 0;
   float image_speed = 1;
+  int32_t sprite_index = -1;
   CInstance* m_pRoomNext = nullptr;  // the room's active or deactivated list
   CInstancePathState* m_pPathState = nullptr;
   void* m_pSkeleton = nullptr;
   CObject* m_pObject = nullptr;
-  int32_t sprite_index = -1;
+  float speed = 0;
+  float direction = 0;
   float gravity_direction = 270;
+  // The slots of the variables the instance's code read last, by id (slot addresses
+  // never change while the slot exists): a hit spares the walk through the slot map.
+  InstanceSlotCache m_slotCache;
   CInstance* m_pRoomPrev = nullptr;
   void* m_pPhysicsBody = nullptr;
   QXObjectBase* m_pSequenceInstance = nullptr;

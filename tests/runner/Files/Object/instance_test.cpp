@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
+#include "Files/Code/Array.h"
 #include "Files/Code/GC.h"
+#include "Files/Code/Variable.h"
+#include "Files/Code/VariableAccess.h"
 #include "Files/Object/SpatialIndex.h"
 #include "fixtures/Fakes.h"
 #include "fixtures/MiniWorld.h"
@@ -193,5 +197,42 @@ TEST_F(InstanceTest, DeactivationMovesTheInstanceBetweenTheRoomsLists) {
   b->SetDeactivated(true);
   EXPECT_TRUE(g_Instances.activeListDirty);
   EXPECT_EQ(g_Instances.pendingActivation.count, 0);
+}
+}  // namespace
+
+namespace {
+bool ReadVariable(CInstance* inst, int id, double* out) {
+  RValue v;
+  RValue_InitUndefined(&v);
+  const bool found = Variable_GetOnInstance(inst, id, ARRAY_INDEX_NO_INDEX, &v, false, false) && RValue_Kind(&v) == VALUE_REAL;
+  if (found) *out = v.val;
+  RValue_FreeIfCounted(&v);
+  return found;
+}
+
+TEST_F(InstanceTest, AVariableReadAfterItsRemovalIsGoneAndItsNewSlotIsFound) {
+  CInstance* inst = Make();
+  // Ids 4 apart share an entry of the instance's small cache of slots.
+  const int hp = Variable_GetOrAddId("hp");
+  int twin = hp;
+  for (int n = 0; twin == hp || (twin & 3) != (hp & 3); ++n) twin = Variable_GetOrAddId(("twin" + std::to_string(n)).c_str());
+  RValue_SetReal(inst->GetVarRefForWrite(hp), 7);
+  RValue_SetReal(inst->GetVarRefForWrite(twin), 8);
+  double v = 0;
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(ReadVariable(inst, hp, &v));
+    EXPECT_EQ(v, 7);
+    ASSERT_TRUE(ReadVariable(inst, twin, &v));
+    EXPECT_EQ(v, 8);
+  }
+  EXPECT_TRUE(inst->RemoveSlot(hp));
+  EXPECT_FALSE(ReadVariable(inst, hp, &v));
+  EXPECT_EQ(inst->FindSlot(hp), nullptr);
+  RValue_SetReal(inst->GetVarRefForWrite(hp), 9);
+  ASSERT_TRUE(ReadVariable(inst, hp, &v));
+  EXPECT_EQ(v, 9);
+  EXPECT_EQ(inst->GetVarRef(hp), inst->FindSlot(hp));
+  ASSERT_TRUE(ReadVariable(inst, twin, &v));
+  EXPECT_EQ(v, 8);
 }
 }  // namespace

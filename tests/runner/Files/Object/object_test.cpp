@@ -142,6 +142,74 @@ TEST_F(ObjectTest, SetParentRefusesLoopsAndUnknownParents) {
   EXPECT_EQ(world.Object(s_c)->m_allInstances.count, 1);
 }
 
+// The instances of an object list, in list order.
+std::vector<CInstance*> Listed(const CObjectInstanceList& list) {
+  std::vector<CInstance*> out;
+  for (CObjectInstanceNode* n = list.first; n; n = n->next) out.push_back(n->inst);
+  return out;
+}
+
+TEST_F(ObjectTest, LeavingTheListsKeepsTheOrderOfTheOthers) {
+  int a = world.AddObject("A");
+  int b = world.AddObject("B", a);
+  world.Link();
+  std::vector<CInstance*> made;
+  for (int i = 0; i < 6; ++i) made.push_back(world.Create(i % 2 ? b : a));
+  // First, middle and last of A's own list, and one of B's, leave.
+  for (int i : {0, 3, 4}) made[(size_t)i]->Destroy();
+  world.Room().RemoveDeadInstances();
+  EXPECT_EQ(Listed(world.Object(a)->m_instances), (std::vector<CInstance*>{made[2]}));
+  EXPECT_EQ(Listed(world.Object(b)->m_instances), (std::vector<CInstance*>{made[1], made[5]}));
+  EXPECT_EQ(Listed(world.Object(a)->m_allInstances), (std::vector<CInstance*>{made[1], made[2], made[5]}));
+  EXPECT_EQ(world.Object(a)->m_allInstances.count, 3);
+  // A change of object moves the instance to the end of the new object's list.
+  made[1]->ChangeObjectDeferred(a);
+  Instance_ApplyPendingObjectChanges();
+  EXPECT_EQ(Listed(world.Object(a)->m_instances), (std::vector<CInstance*>{made[2], made[1]}));
+  EXPECT_EQ(Listed(world.Object(a)->m_allInstances), (std::vector<CInstance*>{made[2], made[5], made[1]}));
+  EXPECT_EQ(Listed(world.Object(b)->m_allInstances), (std::vector<CInstance*>{made[5]}));
+}
+
+TEST_F(ObjectTest, AnInstanceOfADeletedObjectsChildLeavesTheGrandparentsList) {
+  int a = world.AddObject("A");
+  int b = world.AddObject("B", a);
+  int c = world.AddObject("C", b);
+  world.Link();
+  CInstance* keep = world.Create(a);
+  CInstance* ic = world.Create(c);
+  // C loses its parent with B, but A's list still holds its instance until it goes.
+  Object_Delete(b);
+  ic->Destroy();
+  world.Room().RemoveDeadInstances();
+  EXPECT_EQ(Listed(world.Object(a)->m_allInstances), (std::vector<CInstance*>{keep}));
+}
+
+TEST_F(ObjectTest, TheRemovalPassTakesOnlyTheDestroyedOfItsRoom) {
+  int a = world.AddObject("A");
+  world.Link();
+  CInstance* i1 = world.Create(a);
+  CInstance* i2 = world.Create(a);
+  CInstance* i3 = world.Create(a);
+  i3->Destroy();
+  i1->Destroy();
+  // Another room's pass leaves them for this room's.
+  CRoom other;
+  other.RemoveDeadInstances();
+  EXPECT_EQ(world.Room().m_active.count, 3);
+  world.Room().RemoveDeadInstances();
+  EXPECT_EQ(world.Room().m_active.head, i2);
+  EXPECT_EQ(world.Room().m_active.count, 1);
+  EXPECT_EQ(g_Instances.destroyedCount, 0);
+  EXPECT_EQ(g_Instances.pendingRemoval.count, 0);
+  // A destroyed instance that leaves the room another way leaves the pending list too.
+  CInstance* i4 = world.Create(a);
+  i4->Destroy();
+  world.Room().RemoveInstance(i4);
+  EXPECT_EQ(g_Instances.pendingRemoval.count, 0);
+  world.Room().RemoveDeadInstances();
+  EXPECT_EQ(world.Room().m_active.count, 1);
+}
+
 TEST_F(ObjectTest, IteratingATargetWalksInstancesPendingChangesAndDeactivatedOnes) {
   int a = world.AddObject("A");
   int child = world.AddObject("childOfA", a);

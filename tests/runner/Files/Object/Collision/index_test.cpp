@@ -211,9 +211,9 @@ TEST_F(IndexTest, NonFiniteBoxesStayOutOfTheTreeAndFreedInstancesNeverRemain) {
   }
   // An instance in the tree whose stored box turned to NaN is still taken out.
   corrupt->bbox_left = corrupt->bbox_right = NAN;
-  corrupt->m_instFlags |= INSTFLAG_DESTROYED;
+  Instance_MarkDestroyed(corrupt);
   runaway->SetPosition(NAN, NAN);
-  runaway->m_instFlags |= INSTFLAG_DESTROYED;
+  Instance_MarkDestroyed(runaway);
   world.Room().RemoveDeadInstances();
   for (int round = 0; round < 3; ++round) GC_CollectAll();
   // Every entry left must be a live instance: reading a freed one trips the sanitizer.
