@@ -1,6 +1,7 @@
 // Array values: element reads and writes with growth and copy-on-write.
 #include "Files/Code/Array.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Files/Code/CallFrame.h"
@@ -25,6 +26,7 @@ void RefDynamicArrayOfRValue::ReleaseElements() {
     m_pElements = nullptr;
   }
   m_length = 0;
+  m_capacity = 0;
 }
 
 bool RefDynamicArrayOfRValue::Mark(uint32_t* bitset, int bitsetSize) {
@@ -71,10 +73,15 @@ void RefArray_SetOwnerIfNone(RefDynamicArrayOfRValue* a) {
 
 void RefArray_Resize(RefDynamicArrayOfRValue* a, int32_t n) {
   if (n <= a->m_length) return;
-  RValue* storage = (RValue*)MemRealloc_CodeMain(a->m_pElements, sizeof(RValue) * (size_t)n);
+  if (n > a->m_capacity || !a->m_pElements) {
+    // The first storage is exact; after that it grows by half, at least to n.
+    const int64_t grown = a->m_length > 0 ? (int64_t)a->m_capacity + a->m_capacity / 2 : 0;
+    const int32_t capacity = grown > n ? (int32_t)std::min<int64_t>(grown, 0x7FFFFFFF) : n;
+    a->m_pElements = (RValue*)MemRealloc_CodeMain(a->m_pElements, sizeof(RValue) * (size_t)capacity);
+    a->m_capacity = capacity;
+  }
   // Growth must read as real 0 whatever the allocator left behind.
-  std::memset(storage + a->m_length, 0, sizeof(RValue) * (size_t)(n - a->m_length));
-  a->m_pElements = storage;
+  std::memset(a->m_pElements + a->m_length, 0, sizeof(RValue) * (size_t)(n - a->m_length));
   a->m_length = n;
 }
 
@@ -100,8 +107,10 @@ void RefArray_SetLength(RefDynamicArrayOfRValue* a, int32_t n) {
   if (n == 0) {
     MemFree(a->m_pElements);
     a->m_pElements = nullptr;
-  } else {
+    a->m_capacity = 0;
+  } else if (n < a->m_capacity / 4) {
     a->m_pElements = (RValue*)MemRealloc_CodeMain(a->m_pElements, sizeof(RValue) * (size_t)n);
+    a->m_capacity = n;
   }
 }
 
@@ -246,6 +255,7 @@ RefDynamicArrayOfRValue* RefArray_Copy(RefDynamicArrayOfRValue* source, QXObject
   if (count > 0) {
     copy->m_pElements = (RValue*)MemAlloc_CodeMain(sizeof(RValue) * (size_t)count);
     copy->m_length = count;
+    copy->m_capacity = count;
     GCRootScope root(copy);
     for (int i = 0; i < count; ++i) RValue_CopyInit(&copy->m_pElements[i], &source->m_pElements[start + i]);
   }

@@ -15,6 +15,11 @@ struct RefDynamicArrayOfRValue : public QXObjectBase {
   RValue* m_pElements = nullptr;
   QXObjectBase* m_pOwner = nullptr;
   int32_t m_length = 0;
+  // Elements the storage has room for; growth past it takes half as many again, so
+  // that appending one at a time costs amortised constant time. Storage made
+  // elsewhere at an exact size may leave it below the length: then the next growth
+  // reallocates.
+  int32_t m_capacity = 0;
 
   RefDynamicArrayOfRValue();
   ~RefDynamicArrayOfRValue() override;
@@ -55,13 +60,14 @@ inline void RefArray_DecRef(RefDynamicArrayOfRValue* a) { --a->m_refCount; }
 void RefArray_SetOwnerIfNone(RefDynamicArrayOfRValue* a);
 inline RValue* RefArray_Element(RefDynamicArrayOfRValue* a, int i) { return &a->m_pElements[i]; }
 inline int32_t RefArray_Length(const RefDynamicArrayOfRValue* a) { return a->m_length; }
-// Grows the storage to exactly n elements; new elements are real 0.
+// Grows the length to n (storage with room to spare); new elements are real 0.
 void RefArray_Resize(RefDynamicArrayOfRValue* a, int32_t n);
 // A new array of count reals, owned by the current self, stored in result (whatever
 // result held is let go).
 void Array_CreateReals(RValue* result, int32_t count, const double* values);
-// Sets the length: elements past n are released and the storage shrinks with them;
-// growth adds real 0s. A negative n counts as 0.
+// Sets the length: elements past n are released, and the storage shrinks once it holds
+// more than four times the elements (0 frees it); growth adds real 0s. A negative n
+// counts as 0.
 void RefArray_SetLength(RefDynamicArrayOfRValue* a, int32_t n);
 
 RValue* RValue_ArrayElementRead(RValue* value, int i);

@@ -109,6 +109,7 @@ bool ReadValue(RValue* value, IBuffer* buffer, int depth) {
       if (length == 0) return true;
       a->m_pElements = (RValue*)MemAllocZero_CodeMain(sizeof(RValue) * (size_t)length);
       a->m_length = length;
+      a->m_capacity = length;
       for (int32_t i = 0; i < length; ++i) {
         if (!ReadValue(&a->m_pElements[i], buffer, depth + 1)) return false;
       }

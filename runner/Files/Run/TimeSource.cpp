@@ -431,6 +431,7 @@ void CConfigurableTimeSource::SetCallback(const RValue* callback, const RValue* 
     if (n > 0) {
       copy->m_pElements = (RValue*)MemAlloc_CodeMain(sizeof(RValue) * (size_t)n);
       copy->m_length = n;
+      copy->m_capacity = n;
       GCRootScope owner(copy);
       for (int i = 0; i < n; ++i) RValue_CopyInit(&copy->m_pElements[i], &source->m_pElements[i]);
       m_ppArguments = (RValue**)MemAlloc_CodeMain(sizeof(RValue*) * (size_t)n);
