@@ -114,6 +114,7 @@ float QXGetArgFloat(const RValue* args, int i) {
 }
 
 int32_t QXGetArgInt32(const RValue* args, int i) {
+  if (RValue_Kind(&args[i]) == VALUE_REAL) return (int32_t)Low32(Real_TruncInt64(args[i].val));
   RValue tmp;
   const RValue* v = Resolve(&args[i], &tmp, false, false);
   switch (v ? RValue_Kind(v) : VALUE_UNSET) {

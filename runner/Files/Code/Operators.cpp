@@ -45,7 +45,8 @@ inline void StoreInt64(RValue* v, int64_t i) { RValue_SetInt64(v, i); }
 void Concatenate(RValue* left, const RValue* right) {
   const char* a = RefString_Text(left->pRefString);
   const char* b = RefString_Text(right->pRefString);
-  size_t la = std::strlen(a), lb = std::strlen(b);
+  // Records know their length: texts need not be measured.
+  const size_t la = (size_t)RefString_Length(left->pRefString), lb = (size_t)RefString_Length(right->pRefString);
   char* text = (char*)MemAlloc_CodeMain(la + lb + 1);
   std::memcpy(text, a, la);
   std::memcpy(text + la, b, lb + 1);

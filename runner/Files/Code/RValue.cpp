@@ -63,13 +63,23 @@ void RValue_DestroyNoThrow(RValue* v) noexcept {
 
 // --- string and array values ---------------------------------------------------------
 
-void RValue_InitString(RValue* v, const char* text) { RValue_InitStringRecord(v, new RefString(text)); }
+void RValue_InitString(RValue* v, const char* text) {
+  RValue_InitStringRecord(v, text ? RefString::MakeN(text, std::strlen(text)) : new RefString(nullptr));
+}
 
 RefString* RValue_SetStringCopy(RValue* v, const char* text) {
   RValue_FreeIfCounted(v);
   v->v64 = 0;
   v->kind = VALUE_UNDEFINED;
-  RefString* s = new RefString(text);
+  RefString* s = text ? RefString::MakeN(text, std::strlen(text)) : new RefString(nullptr);
+  v->pRefString = s;
+  v->kind = VALUE_STRING;
+  return s;
+}
+
+RefString* RValue_SetStringN(RValue* v, const char* text, size_t n) {
+  RefString* s = RefString::MakeN(text, n);
+  RValue_FreeIfCounted(v);
   v->pRefString = s;
   v->kind = VALUE_STRING;
   return s;

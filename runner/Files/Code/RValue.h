@@ -2,6 +2,7 @@
 // The 16-byte dynamic value that every script, built-in and container passes.
 // Hot operations are inline: compiled game code calls them on nearly every
 // expression, and values of uncounted kinds must copy as two plain words.
+#include <cstddef>
 #include <cstdint>
 
 struct RefString;
@@ -197,6 +198,8 @@ inline void RValue_SetObject(RValue* v, QXObjectBase* obj, QXObjectBase* holder 
 }
 RefString* RValue_SetStringCopy(RValue* v, const char* text);
 void RValue_SetStringRecord(RValue* v, RefString* record);
+// A new string of the n bytes, which hold no 0; record and text in one block.
+RefString* RValue_SetStringN(RValue* v, const char* text, size_t n);
 void RValue_SetStaticString(RValue* v, const char* text);
 // Makes the value a string owning the memory-manager block text (length bytes).
 void RValue_SetOwnedText(RValue* v, char* text, int length);

@@ -1,5 +1,6 @@
 #pragma once
 // Immutable, reference-counted UTF-8 text shared by every string value holding it.
+#include <cstddef>
 #include <cstdint>
 
 struct RValue;
@@ -11,20 +12,27 @@ struct RefString {
 
   explicit RefString(const char* text);  // owning copy, count 1
   static RefString* MakeStatic(const char* text);  // borrowed text, count 1
+  // A record with its own copy of the n bytes (and a 0 after them) in the same block:
+  // one allocation for record and text. Count 1.
+  static RefString* MakeN(const char* text, size_t n);
 
   const char* Text() const { return m_pText ? m_pText : ""; }
   int32_t Length() const { return m_length & 0x7FFFFFFF; }
   bool OwnsText() const { return m_length >= 0; }
 
   void IncRef() { ++m_refCount; }
-  // Drops one count; at zero frees the owned text and the record.
+  // Drops one count; at zero frees the owned text and the record. The count drops
+  // atomically, with no lock: releases on several threads need none.
   void DecRef();
+  bool TextInRecord() const { return m_pText == reinterpret_cast<const char*>(this + 1); }
 
   static bool ParseNumber(const char* text, double* out);
 };
 
 // Text of a string value, the empty text for a null record or text.
 const char* RefString_Text(const RefString* s);
+// Its length in bytes (that of RefString_Text).
+inline int32_t RefString_Length(const RefString* s) { return s ? s->Length() : 0; }
 
 extern const char* const EmptyString;
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <strings.h>
 
 #include "Files/Code/Error.h"
@@ -36,15 +37,24 @@ RefString* RefString::MakeStatic(const char* text) {
   return s;
 }
 
+RefString* RefString::MakeN(const char* text, size_t n) {
+  void* block = MemAlloc_CodeMain(sizeof(RefString) + n + 1);
+  if (!block) throw std::bad_alloc();
+  RefString* s = new (block) RefString(nullptr);
+  s->m_pText = reinterpret_cast<char*>(s + 1);
+  if (n) std::memcpy(s->m_pText, text, n);
+  s->m_pText[n] = 0;
+  s->m_length = (int32_t)n;
+  return s;
+}
+
 void RefString::DecRef() {
-  MemoryManager_Lock();
-  if (--m_refCount == 0) {
-    if (m_length >= 0 && m_pText) MemFree(m_pText);
-    m_pText = nullptr;
-    m_length = 0;
-    delete this;
-  }
-  MemoryManager_Unlock();
+  if (__atomic_sub_fetch(&m_refCount, 1, __ATOMIC_ACQ_REL) != 0) return;
+  if (m_length >= 0 && m_pText && !TextInRecord()) MemFree(m_pText);
+  m_pText = nullptr;
+  m_length = 0;
+  // Both kinds of record are blocks of the memory manager, as operator delete frees them.
+  delete this;
 }
 
 const char* RefString_Text(const RefString* s) {

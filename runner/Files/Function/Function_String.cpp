@@ -177,14 +177,7 @@ namespace {
 inline const char* Text(RValue* args, int i) { return QXGetArgString(args, i); }
 
 // A new string value of n bytes of p.
-void SetStringN(RValue* out, const char* p, size_t n) {
-  char local[256];
-  char* copy = n < sizeof local ? local : (char*)MemAlloc_CodeMain(n + 1);
-  std::memcpy(copy, p, n);
-  copy[n] = 0;
-  RValue_SetStringCopy(out, copy);
-  if (copy != local) MemFree(copy);
-}
+void SetStringN(RValue* out, const char* p, size_t n) { RValue_SetStringN(out, p, (size_t)StrNLen(p, (int)n)); }
 
 void SetBuilt(RValue* out, const StringBuilder* sb) { RValue_SetStringCopy(out, StringBuilder_Text(sb)); }
 
@@ -192,11 +185,12 @@ void SetBuilt(RValue* out, const StringBuilder* sb) { RValue_SetStringCopy(out, 
 const char* Skip(const char* p, int64_t n, bool* ended) {
   *ended = false;
   for (int64_t i = 0; i < n; ++i) {
-    if (!*p) {
+    const unsigned char c = (unsigned char)*p;
+    if (!c) {
       *ended = true;
       return p;
     }
-    p = UTF8_Next(p);
+    p = c < 0x80 ? p + 1 : UTF8_Next(p);
   }
   return p;
 }
@@ -375,7 +369,8 @@ void F_StringCopy(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue* arg
     return;
   }
   const char* to = Skip(from, count > 0 ? count : 0, &ended);
-  SetStringN(&result, from, (size_t)(to - from));
+  // The walk stopped at the first 0, so the bytes hold none.
+  RValue_SetStringN(&result, from, (size_t)(to - from));
 }
 
 void F_StringDelete(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue* args) {
