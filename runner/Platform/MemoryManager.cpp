@@ -306,8 +306,17 @@ bool RangeTable_Add(uintptr_t first, size_t bytes) {
   return true;
 }
 
+// The range a thread found last. Ranges are never taken out of the table, so a range
+// once found stays right: frees of neighbouring elements skip the search.
+struct LastRange {
+  uintptr_t first = 0;
+  uintptr_t last = 0;
+};
+constinit thread_local LastRange t_lastRange;
+
 // The block of the range table that holds p, or 0.
 [[gnu::always_inline]] inline uintptr_t RangeTable_Find(uintptr_t p) {
+  if (p - t_lastRange.first <= t_lastRange.last - t_lastRange.first && t_lastRange.last) return t_lastRange.first;
   for (;;) {
     const uint32_t sequence = g_rangeSequence.load(std::memory_order_acquire);
     size_t lo = 0, hi = g_rangeCount.load(std::memory_order_acquire);
@@ -319,13 +328,35 @@ bool RangeTable_Add(uintptr_t first, size_t bytes) {
       else
         hi = mid;
     }
-    const uintptr_t block = (lo && p <= LoadWord(table[lo - 1].last)) ? LoadWord(table[lo - 1].first) : 0;
-    if (!(sequence & 1) && g_rangeSequence.load(std::memory_order_relaxed) == sequence) return block;
+    const bool inside = lo && p <= LoadWord(table[lo - 1].last);
+    const uintptr_t block = inside ? LoadWord(table[lo - 1].first) : 0;
+    const uintptr_t last = inside ? LoadWord(table[lo - 1].last) : 0;
+    if (!(sequence & 1) && g_rangeSequence.load(std::memory_order_relaxed) == sequence) {
+      if (block) t_lastRange = {block, last};
+      return block;
+    }
   }
 }
 
 // ---------------------------------------------------------------------------
 // Buckets
+
+class CBucketBase;
+void ThreadCache_Flush();
+
+// The size classes' free lists of a thread other than the game thread: taken from
+// and given back to the shared list a batch at a time, so that threads allocating at
+// once meet at a bucket lock only once per batch. What a thread keeps here counts as
+// handed out; it goes back to the shared lists when the thread ends.
+constexpr int kCachedClasses = 8;
+struct ThreadCache {
+  void* lists[kCachedClasses] = {};
+  uint32_t counts[kCachedClasses] = {};
+  bool ended = false;
+  constexpr ThreadCache() = default;
+  ~ThreadCache() { ThreadCache_Flush(); }
+};
+constinit thread_local ThreadCache t_cache;
 
 // One pool of equal elements carved from big blocks. A block's first word links
 // the bucket's previous block, its second names the bucket.
@@ -336,7 +367,7 @@ bool RangeTable_Add(uintptr_t first, size_t bytes) {
 // always worked this way). It is refilled from the shared list a batch at a time
 // and, for the size classes, gives half back once it holds more than its limit, so
 // memory the game thread frees stays available to the other threads.
-class CBucketBase {
+class alignas(64) CBucketBase {
  public:
   constexpr CBucketBase(uint32_t elementSize, uint32_t poolBytes, bool inRangeTable, uint32_t gameBatch,
                         uint32_t gameLimit)
@@ -376,6 +407,7 @@ class CBucketBase {
       }
       return RefillGameListAndTake();
     }
+    if (m_inRangeTable && m_gameBatch) return TakeThreadCached();
     return TakeShared();
   }
 
@@ -385,6 +417,11 @@ class CBucketBase {
       GiveOnGameThread(e);
       return;
     }
+    if (m_inRangeTable && m_gameBatch && GiveThreadCached(e)) return;
+    GiveShared(e);
+  }
+
+  void GiveShared(void* e) {
     Guard lock(m_mutex);
     *static_cast<void**>(e) = m_freeList;
     m_freeList = e;
@@ -410,6 +447,45 @@ class CBucketBase {
     Add(m_freeCount, 1);
     Add(m_takenCount, -1);
     return true;
+  }
+
+  // A size class's own list in the thread caches.
+  int CacheIndex() const { return m_elementSize == 16384 ? 7 : std::countr_zero(m_elementSize) - 3; }
+
+  // The calling thread's cached list (not the game thread's): taken lock-free.
+  void* TakeThreadCached() {
+    ThreadCache& c = t_cache;
+    if (c.ended) return TakeShared();
+    const int k = CacheIndex();
+    if (void* e = c.lists[k]) {
+      c.lists[k] = *static_cast<void**>(e);
+      --c.counts[k];
+      return e;
+    }
+    return RefillThreadCacheAndTake(c, k);
+  }
+
+  // False when the thread's cache is gone (its thread is ending): the shared list takes it.
+  bool GiveThreadCached(void* e) {
+    ThreadCache& c = t_cache;
+    if (c.ended) return false;
+    const int k = CacheIndex();
+    *static_cast<void**>(e) = c.lists[k];
+    c.lists[k] = e;
+    if (++c.counts[k] > m_gameLimit) ReturnHalfOfThreadCache(c, k);
+    return true;
+  }
+
+  // Gives a chain of this bucket's elements back to the shared list.
+  void GiveChainShared(void* head, int64_t count) {
+    if (!head) return;
+    void* tail = head;
+    while (*static_cast<void**>(tail)) tail = *static_cast<void**>(tail);
+    Guard lock(m_mutex);
+    *static_cast<void**>(tail) = m_freeList;
+    m_freeList = head;
+    Add(m_freeCount, count);
+    Add(m_takenCount, -count);
   }
 
   // Puts a chain of this bucket's elements in front of the game thread's list.
@@ -493,6 +569,42 @@ class CBucketBase {
     }
   }
 
+  [[gnu::noinline]] void* RefillThreadCacheAndTake(ThreadCache& c, int k) {
+    for (;;) {
+      {
+        Guard lock(m_mutex);
+        if (void* head = m_freeList) {
+          void* tail = head;
+          int64_t count = 1;
+          while (count < m_gameBatch && *static_cast<void**>(tail)) {
+            tail = *static_cast<void**>(tail);
+            ++count;
+          }
+          m_freeList = *static_cast<void**>(tail);
+          Add(m_freeCount, -count);
+          Add(m_takenCount, count);
+          *static_cast<void**>(tail) = nullptr;
+          c.lists[k] = *static_cast<void**>(head);
+          c.counts[k] = uint32_t(count - 1);
+          return head;
+        }
+      }
+      if (!AddBlock()) return nullptr;
+    }
+  }
+
+  // Keeps the most recently freed half, returns the rest to the shared list.
+  [[gnu::noinline]] void ReturnHalfOfThreadCache(ThreadCache& c, int k) {
+    const uint32_t keep = m_gameLimit / 2;
+    void* lastKept = c.lists[k];
+    for (uint32_t i = 1; i < keep; ++i) lastKept = *static_cast<void**>(lastKept);
+    void* head = *static_cast<void**>(lastKept);
+    *static_cast<void**>(lastKept) = nullptr;
+    const int64_t count = int64_t(c.counts[k]) - keep;
+    c.counts[k] = keep;
+    GiveChainShared(head, count);
+  }
+
   // Keeps the most recently freed half (warm in the cache), returns the rest.
   [[gnu::noinline]] void ReturnHalfOfGameList() {
     const int64_t keep = m_gameLimit / 2;
@@ -543,13 +655,9 @@ class CBucketBase {
     return true;
   }
 
-  SpinMutex m_mutex{"BucketMutex"};
-  uintptr_t m_lastBlock = 0;
-  void* m_freeList = nullptr;
-  std::atomic<int64_t> m_freeCount{0};
-  std::atomic<int64_t> m_takenCount{0};  // handed out of the shared list
-  void* m_gameList = nullptr;            // game thread only
-  std::atomic<int64_t> m_gameCount{0};
+  // Three cache lines: what every thread reads, the shared list under its lock, and
+  // the game thread's list. A thread allocating alone then never touches a line
+  // another thread writes.
   const uint32_t m_elementSize;
   const uint32_t m_poolBytes;
   const uint32_t m_elementsPerBlock;  // kept, not divided out on every free
@@ -558,6 +666,13 @@ class CBucketBase {
   const bool m_inRangeTable;
   const uint32_t m_gameBatch;  // 0: no game-thread list
   const uint32_t m_gameLimit;  // 0: the list may grow without bound
+  alignas(64) SpinMutex m_mutex{"BucketMutex"};
+  uintptr_t m_lastBlock = 0;
+  void* m_freeList = nullptr;
+  std::atomic<int64_t> m_freeCount{0};
+  std::atomic<int64_t> m_takenCount{0};  // handed out of the shared list
+  alignas(64) void* m_gameList = nullptr;  // game thread only
+  std::atomic<int64_t> m_gameCount{0};
 };
 
 // Game-thread batches of about 16 KiB, between 2 and 64 elements.
@@ -595,6 +710,16 @@ CBucketBase* const g_sizeClasses[8] = {&g_bucket8,   &g_bucket16,  &g_bucket32, 
 CBucketBase* const g_allBuckets[10] = {&g_bucket8,   &g_bucket16,  &g_bucket32,    &g_bucket64,
                                        &g_bucket128, &g_bucket256, &g_bucket512,   &g_bucket16384,
                                        &g_slotPool,  &g_stackPool};
+
+void ThreadCache_Flush() {
+  ThreadCache& c = t_cache;
+  for (int k = 0; k < kCachedClasses; ++k) {
+    g_sizeClasses[k]->GiveChainShared(c.lists[k], c.counts[k]);
+    c.lists[k] = nullptr;
+    c.counts[k] = 0;
+  }
+  c.ended = true;
+}
 
 // The second word of every pool block names its bucket.
 CBucketBase* BucketOfBlock(uintptr_t block) {
@@ -830,14 +955,13 @@ void MemoryManager_Free(void* p) {
   // own list with no lock at all. Even the pointer's realloc lock is left out: it
   // only orders a free against a reallocation of the same pointer on another
   // thread, which would already be a double free.
-  if (IsGameThread()) {
-    const uintptr_t a = reinterpret_cast<uintptr_t>(p);
-    if (const uintptr_t block = RangeTable_Find(a)) {
-      CBucketBase* bucket = BucketOfBlock(block);
-      if (!bucket->IsElementOf(block, a)) StopOnBadFree(p);
-      bucket->GiveOnGameThread(p);
-      return;
-    }
+  // Other threads give it to their own cached list the same way.
+  const uintptr_t a = reinterpret_cast<uintptr_t>(p);
+  if (const uintptr_t block = RangeTable_Find(a)) {
+    CBucketBase* bucket = BucketOfBlock(block);
+    if (!bucket->IsElementOf(block, a)) StopOnBadFree(p);
+    bucket->Give(p);
+    return;
   }
   FreeLocked(p);
 }
