@@ -133,7 +133,7 @@ bool PositionMeeting(float x, float y, int target) {
     qy = std::trunc(qy);
   }
   PositionMeetingContext context{x, y, target, false};
-  tree->Search(RTreeRect{{qx, qy}, {qx, qy}}, PositionMeeting_Visit, &context);
+  Instance_SearchIndex(tree, RTreeRect{{qx, qy}, {qx, qy}}, PositionMeeting_Visit, &context);
   return context.hit;
 }
 

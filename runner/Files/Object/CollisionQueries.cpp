@@ -202,7 +202,7 @@ CInstance* CInstance::CollisionRectangleQuery(QXObjectBase* self, float x1, floa
   if (!tree) return nullptr;
   BeginQuery(target, list);
   ::CollisionRectangleQuery q{x1, y1, x2, y2, precise, notMe, self};
-  tree->Search(RectBetween(x1, y1, x2, y2), Collision_RectangleFilter, &q);
+  Instance_SearchIndex(tree, RectBetween(x1, y1, x2, y2), Collision_RectangleFilter, &q);
   return EndQuery();
 }
 
@@ -247,7 +247,7 @@ CInstance* CInstance::InstancePlace(QXObjectBase* selfObj, float x, float y, int
     BeginQuery(target, list);
     if (RTree* tree = Instance_GetRTree()) {
       const InstanceBox b = self->BBox();
-      tree->Search(RectBetween(b.left, b.top, b.right, b.bottom), Collision_InstancePlaceFilter, self);
+      Instance_SearchIndex(tree, RectBetween(b.left, b.top, b.right, b.bottom), Collision_InstancePlaceFilter, self);
     }
     self->SetPosition(oldX, oldY);
     self->bbox_left = saved.left;

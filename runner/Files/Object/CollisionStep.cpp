@@ -63,7 +63,7 @@ void Step_Collisions() {
       if (!d->IsActive()) continue;
       const InstanceBox b = d->BBox();
       SearchContext context{d};
-      tree->Search(RTreeRect{{b.left, b.top}, {b.right, b.bottom}}, FindPartners, &context);
+      Instance_SearchIndex(tree, RTreeRect{{b.left, b.top}, {b.right, b.bottom}}, FindPartners, &context);
       if (StaysOnCheckList(d)) InstanceArray_Append(&aside, d);
       d->m_collisionStamp = g_SpatialIndex.collisionStamp;
     }

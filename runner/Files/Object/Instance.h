@@ -239,6 +239,10 @@ class CInstance : public QXObjectBase {
   CObjectInstanceNode* m_pObjectNodes = nullptr;
   // The room list the instance is on (CRoom::m_active or m_deactivated), or null.
   const void* m_pRoomList = nullptr;
+  // While in the collision index: the box the index took last (sorted) and the
+  // enlarged box its entry stands under (SpatialIndex.cpp).
+  InstanceBox m_indexBox = {0, 0, 0, 0};
+  InstanceBox m_indexEntry = {0, 0, 0, 0};
 
   // --- bounding box and collision tests (BBox.cpp, CollisionTests.cpp) ------------------------
   // The mask sprite: mask_index when set, else sprite_index.

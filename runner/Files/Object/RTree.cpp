@@ -22,9 +22,13 @@ inline bool Overlap(const RTreeRect& a, const RTreeRect& b) {
   return !(a.min[0] > b.max[0] || b.min[0] > a.max[0] || a.min[1] > b.max[1] || b.min[1] > a.max[1]);
 }
 
-// The segment {x0, y0, x1, y1} (x0 <= x1) against a rectangle widened by one pixel on
-// the right and bottom.
-bool SegmentMeets(const float s[4], const RTreeRect& rc) {
+inline void DisconnectBranch(RTree::Node* node, int index) {
+  node->branch[index] = node->branch[node->count - 1];
+  --node->count;
+}
+}  // namespace
+
+bool RTree::SegmentMeets(const float s[4], const RTreeRect& rc) {
   const float x0 = s[0], y0 = s[1], x1 = s[2], y1 = s[3];
   const float l = rc.min[0], t = rc.min[1], r = rc.max[0], b = rc.max[1];
   if (x0 >= r + 1 || x1 < l || std::min(y0, y1) >= b + 1 || t > std::max(y0, y1)) return false;
@@ -36,12 +40,6 @@ bool SegmentMeets(const float s[4], const RTreeRect& rc) {
   }
   return !((ya < t && yb < t) || (ya >= b + 1 && yb >= b + 1));
 }
-
-inline void DisconnectBranch(RTree::Node* node, int index) {
-  node->branch[index] = node->branch[node->count - 1];
-  --node->count;
-}
-}  // namespace
 
 RTree::RTree(int nodesPerBlock) : m_nodesPerBlock(nodesPerBlock > 0 ? nodesPerBlock : 1) {
   m_root = AllocNode();

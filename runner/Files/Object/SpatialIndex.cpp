@@ -63,10 +63,39 @@ inline RTreeRect RectOf(const InstanceBox& b) {
   return RTreeRect{{std::fmin(b.left, b.right), std::fmin(b.top, b.bottom)},
                    {std::fmax(b.left, b.right), std::fmax(b.top, b.bottom)}};
 }
+inline RTreeRect Rect(const InstanceBox& b) { return RTreeRect{{b.left, b.top}, {b.right, b.bottom}}; }
+inline InstanceBox Box(const RTreeRect& r) { return InstanceBox{r.min[0], r.min[1], r.max[0], r.max[1]}; }
 
-// Takes the instance out of the tree wherever it stands: under the given box, under
-// the root's cover (a box that went stale), or found by a walk of every leaf.
+inline bool Inside(const RTreeRect& r, const InstanceBox& outer) {
+  return r.min[0] >= outer.left && r.min[1] >= outer.top && r.max[0] <= outer.right && r.max[1] <= outer.bottom;
+}
+
+// Inclusive on every side, as the tree's own test.
+inline bool Overlap(const RTreeRect& a, const InstanceBox& b) {
+  return !(a.min[0] > b.right || b.left > a.max[0] || a.min[1] > b.bottom || b.top > a.max[1]);
+}
+
+// The entry's box: the box widened by a margin that grows with its size (a quarter of
+// its larger side, 2 to 16 pixels), and stretched by four steps of the velocity in
+// the direction of motion, so that most moves stay inside it for several steps.
+InstanceBox EntryBox(const RTreeRect& r, const CInstance* inst) {
+  const float side = std::fmax(r.max[0] - r.min[0], r.max[1] - r.min[1]);
+  const float margin = std::fmin(16.0f, std::fmax(1.0f, side * 0.25f));
+  float dx = inst->hspeed * 2, dy = inst->vspeed * 2;
+  if (!std::isfinite(dx) || std::fabs(dx) > 256) dx = 0;
+  if (!std::isfinite(dy) || std::fabs(dy) > 256) dy = 0;
+  InstanceBox e{r.min[0] - margin + std::fmin(dx, 0.0f), r.min[1] - margin + std::fmin(dy, 0.0f),
+                r.max[0] + margin + std::fmax(dx, 0.0f), r.max[1] + margin + std::fmax(dy, 0.0f)};
+  // Far from the origin the margin may vanish in rounding: the box itself is enough.
+  if (!FiniteBox(e)) e = Box(r);
+  return e;
+}
+
+// Takes the instance out of the tree wherever it stands: under its entry's box,
+// under the given box, under the root's cover (a box that went stale), or found by a
+// walk of every leaf.
 void RemoveFromTree(CInstance* inst, const InstanceBox& box) {
+  if (!g_SpatialIndex.tree->Remove(Rect(inst->m_indexEntry), inst)) return;
   if (!g_SpatialIndex.tree->Remove(RectOf(box), inst)) return;
   if (!g_SpatialIndex.tree->Remove(g_SpatialIndex.tree->NodeCover(g_SpatialIndex.tree->Root()), inst)) return;
   RTreeRect stored;
@@ -95,8 +124,54 @@ void Instance_InsertIntoRTree(CInstance* inst) {
     inst->m_instFlags &= ~INSTFLAG_IN_COLLISION_TREE;
     return;
   }
-  Instance_EnsureRTree()->Insert(RectOf(box), inst);
+  const RTreeRect exact = RectOf(box);
+  inst->m_indexBox = Box(exact);
+  inst->m_indexEntry = EntryBox(exact, inst);
+  Instance_EnsureRTree()->Insert(Rect(inst->m_indexEntry), inst);
   inst->m_instFlags |= INSTFLAG_IN_COLLISION_TREE;
+}
+
+namespace {
+struct FilteredSearch {
+  RTreeRect rect;
+  RTree::Callback callback;
+  void* context;
+  int reported;
+};
+
+bool PassExact(CInstance* inst, void* c) {
+  FilteredSearch* s = static_cast<FilteredSearch*>(c);
+  if (!Overlap(s->rect, inst->m_indexBox)) return true;
+  ++s->reported;
+  return !s->callback || s->callback(inst, s->context);
+}
+
+struct FilteredSegment {
+  float segment[4];
+  RTree::Callback callback;
+  void* context;
+  int reported;
+};
+
+bool PassExactSegment(CInstance* inst, void* c) {
+  FilteredSegment* s = static_cast<FilteredSegment*>(c);
+  if (!RTree::SegmentMeets(s->segment, Rect(inst->m_indexBox))) return true;
+  ++s->reported;
+  return !s->callback || s->callback(inst, s->context);
+}
+}  // namespace
+
+int Instance_SearchIndex(const RTree* tree, const RTreeRect& rect, RTree::Callback callback, void* context) {
+  if (!tree) return 0;
+  FilteredSearch s{rect, callback, context, 0};
+  tree->Search(rect, PassExact, &s);
+  return s.reported;
+}
+
+bool Instance_IndexBoxes(const CInstance* inst, RTreeRect* exact, RTreeRect* entry) {
+  *exact = Rect(inst->m_indexBox);
+  *entry = Rect(inst->m_indexEntry);
+  return Inside(*exact, inst->m_indexEntry);
 }
 
 void CInstance::UpdateRTree(const InstanceBox& oldBox) {
@@ -112,6 +187,15 @@ void CInstance::UpdateRTree(const InstanceBox& oldBox) {
     return;
   }
   if (m_instFlags & INSTFLAG_IN_COLLISION_TREE) {
+    // Still inside its entry's box: only the exact box the searches test changes.
+    const InstanceBox box = BBox();
+    if (FiniteBox(box)) {
+      const RTreeRect exact = RectOf(box);
+      if (Inside(exact, m_indexEntry)) {
+        m_indexBox = Box(exact);
+        return;
+      }
+    }
     RemoveFromTree(this, oldBox);
     m_instFlags &= ~INSTFLAG_IN_COLLISION_TREE;
   }
@@ -199,7 +283,9 @@ void RTree_Free() {
 
 int RTree_SearchSegment(float x0, float y0, float x1, float y1, RTree::Callback callback, void* context) {
   if (!g_SpatialIndex.tree) return 0;
-  return g_SpatialIndex.tree->SearchSegment(x0, y0, x1, y1, callback, context);
+  FilteredSegment s{{x0, y0, x1, y1}, callback, context, 0};
+  g_SpatialIndex.tree->SearchSegment(x0, y0, x1, y1, PassExactSegment, &s);
+  return s.reported;
 }
 
 // --- the collision step's use of the lists -------------------------------------------------------

@@ -1,8 +1,14 @@
 #pragma once
 // The instance spatial index: an R-tree over the instances' bounding boxes (at most
-// 6 branches per node, at least 2, quadratic split), the refresh list that brings
+// 16 branches per node, at least 4, quadratic split), the refresh list that brings
 // it up to date lazily, the collision-check list of instances that look for
 // partners in the next collision step, and the collision step itself.
+//
+// An instance's entry stands under an enlarged box (its box widened by a margin and
+// by a few steps of its velocity), so that an instance whose new box still lies inside
+// keeps its entry: moving instances do not leave and re-enter the tree every step.
+// The index's searches test each entry's exact box, so they find what a tree of exact
+// boxes finds.
 #include <cstdint>
 
 #include "Files/Object/Instance.h"
@@ -14,8 +20,8 @@ struct RTreeRect {
 
 class RTree {
  public:
-  static constexpr int kMaxBranches = 6;
-  static constexpr int kMinBranches = 2;
+  static constexpr int kMaxBranches = 16;
+  static constexpr int kMinBranches = 4;
   // Returns false to end the whole search.
   typedef bool (*Callback)(CInstance* inst, void* context);
 
@@ -49,6 +55,9 @@ class RTree {
   bool FindByScan(const CInstance* inst, RTreeRect* storedRect) const;
 
   RTreeRect NodeCover(const Node* node) const;
+  // The segment search's test: the segment {x0, y0, x1, y1} (x0 <= x1) against the
+  // rectangle widened by one pixel on the right and bottom.
+  static bool SegmentMeets(const float segment[4], const RTreeRect& rect);
   const Node* Root() const { return m_root; }
   int RootLevel() const { return m_root->level; }
   // A search is walking the tree: nothing may change it until the search ends.
@@ -118,6 +127,12 @@ void RTree_Reset();
 void RTree_Free();
 // The line query's walk over the room's tree.
 int RTree_SearchSegment(float x0, float y0, float x1, float y1, RTree::Callback callback, void* context);
+// A search of the room's tree: the instances whose box (as the index last took it)
+// meets the rectangle, touching counts; answers the number reported.
+int Instance_SearchIndex(const RTree* tree, const RTreeRect& rect, RTree::Callback callback, void* context);
+// Whether the instance's box, as the index holds it, lies inside its entry's enlarged
+// box, and the two boxes (tests).
+bool Instance_IndexBoxes(const CInstance* inst, RTreeRect* exact, RTreeRect* entry);
 
 // --- the collision step --------------------------------------------------------------------
 struct CollisionPair {

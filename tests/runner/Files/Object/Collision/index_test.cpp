@@ -1,5 +1,6 @@
 // The R-tree against a brute-force scan, and the instance index around it: admission,
 // stale boxes, non-finite positions and rebuilding.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -32,8 +33,11 @@ bool Contains(const RTreeRect& outer, const RTreeRect& inner) {
 // Node fill, levels and covering rectangles; answers the number of leaf entries.
 int CheckNode(const RTree& tree, const RTree::Node* node, bool isRoot) {
   EXPECT_LE(node->count, RTree::kMaxBranches);
-  if (!isRoot || node->level > 0) {
+  // A root that is not a leaf has at least two branches; every other node the minimum.
+  if (!isRoot) {
     EXPECT_GE(node->count, RTree::kMinBranches);
+  } else if (node->level > 0) {
+    EXPECT_GE(node->count, 2);
   }
   if (node->level == 0) return node->count;
   int entries = 0;
@@ -180,9 +184,13 @@ TEST_F(IndexTest, OnlyInstancesThatTakePartInCollisionsEnterTheTree) {
   EXPECT_FALSE(Instance_OnRefreshList(other));
   Instance_FlushRefreshList();
   EXPECT_EQ(Instance_RefreshListCount(), 0);
+  // The entry moved: its box holds the new box and no longer the old one.
   RTreeRect r;
   ASSERT_TRUE(Instance_GetRTree()->FindByScan(wall, &r));
-  EXPECT_EQ(r.min[0], 100);
+  EXPECT_TRUE(r.min[0] <= 100 && r.max[0] >= 110 && r.min[0] > 10) << r.min[0] << ".." << r.max[0];
+  RTreeRect exact, entry;
+  EXPECT_TRUE(Instance_IndexBoxes(wall, &exact, &entry));
+  EXPECT_EQ(exact.min[0], 100);
 }
 
 TEST_F(IndexTest, RemovalFindsAnEntryWhoseBoxWentStale) {
@@ -242,5 +250,78 @@ TEST_F(IndexTest, RebuildResetsCollidableObjectsAndReinsertsTheRoom) {
   EXPECT_FALSE(InTree(wall));
   EXPECT_EQ(Instance_RefreshListCount(), 0);
   EXPECT_EQ(Instance_CollisionCheckListCount(), 0);
+}
+}  // namespace
+
+namespace {
+bool Overlaps(const RTreeRect& a, const InstanceBox& b) {
+  return a.min[0] <= b.right && b.left <= a.max[0] && a.min[1] <= b.bottom && b.top <= a.max[1];
+}
+
+// Moving instances keep their entries while they stay inside the enlarged boxes; the
+// searches must still find exactly the instances whose boxes meet the query, as a
+// scan of every box does, and the segment search exactly those its test accepts.
+TEST_F(IndexTest, SearchesOfTheEnlargedEntriesFindWhatAScanOfTheBoxesFinds) {
+  std::mt19937 rng(7);
+  auto coord = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+  std::vector<CInstance*> all;
+  for (int i = 0; i < 300; ++i) {
+    CInstance* inst = Make(solid, coord(0, 800), coord(0, 800), sprite);
+    inst->SetHspeed(coord(-6, 6));
+    inst->SetVspeed(coord(-6, 6));
+    all.push_back(inst);
+  }
+  Instance_FlushRefreshList();
+  // Entries that stayed where they were while their instance moved.
+  int kept = 0;
+  std::vector<float> entryLeft(all.size());
+  for (int step = 0; step < 30; ++step) {
+    for (CInstance* inst : all) {
+      // Mostly small moves along the velocity, now and then a jump.
+      if (rng() % 10 == 0) {
+        inst->SetPosition(coord(0, 800), coord(0, 800));
+      } else {
+        inst->SetPosition(inst->x + inst->hspeed, inst->y + inst->vspeed);
+      }
+    }
+    Instance_FlushRefreshList();
+    for (size_t i = 0; i < all.size(); ++i) {
+      RTreeRect exact, entry;
+      ASSERT_TRUE(Instance_IndexBoxes(all[i], &exact, &entry));
+      ASSERT_EQ(exact.min[0], std::fmin(all[i]->bbox_left, all[i]->bbox_right));
+      ASSERT_EQ(exact.max[1], std::fmax(all[i]->bbox_top, all[i]->bbox_bottom));
+      kept += step > 0 && entry.min[0] == entryLeft[i] ? 1 : 0;
+      entryLeft[i] = entry.min[0];
+    }
+    for (int q = 0; q < 20; ++q) {
+      const float x = coord(-20, 820), y = coord(-20, 820);
+      const RTreeRect query{{x, y}, {x + coord(0, 60), y + coord(0, 60)}};
+      std::vector<CInstance*> hits;
+      const int reported = Instance_SearchIndex(Instance_GetRTree(), query, Collect, &hits);
+      std::set<CInstance*> found(hits.begin(), hits.end()), expected;
+      for (CInstance* inst : all) {
+        if (Overlaps(query, inst->BBox())) expected.insert(inst);
+      }
+      ASSERT_EQ(found, expected) << "step " << step;
+      ASSERT_EQ(reported, (int)hits.size());
+      ASSERT_EQ(hits.size(), expected.size());
+
+      float seg[4] = {coord(-20, 820), coord(-20, 820), coord(-20, 820), coord(-20, 820)};
+      if (seg[0] > seg[2]) {
+        std::swap(seg[0], seg[2]);
+        std::swap(seg[1], seg[3]);
+      }
+      hits.clear();
+      RTree_SearchSegment(seg[0], seg[1], seg[2], seg[3], Collect, &hits);
+      found = std::set<CInstance*>(hits.begin(), hits.end());
+      expected.clear();
+      for (CInstance* inst : all) {
+        const InstanceBox b = inst->BBox();
+        if (RTree::SegmentMeets(seg, RTreeRect{{b.left, b.top}, {b.right, b.bottom}})) expected.insert(inst);
+      }
+      ASSERT_EQ(found, expected) << "segment at step " << step;
+    }
+  }
+  EXPECT_GT(kept, 0);
 }
 }  // namespace
