@@ -4,7 +4,10 @@
 // ones (two members each) of which 1 in 10 is kept (replacing an older survivor)
 // and the rest are dropped; each iteration is one frame's GC_Collect(-1), timed
 // alone. The marking quota follows the allocation rate, so A sets the step's floor. The median
-// and 99th percentile of those pauses are reported as counters (microseconds).
+// and 99th percentile of those pauses are reported as counters (microseconds), with
+// the objects still registered at the end against the reachable ones and the
+// process's peak resident memory (run one size alone for its own peak). gc.lua runs
+// the same workload under lua5.4 for its peak memory.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -86,6 +89,19 @@ struct World {
   }
 };
 
+// The process's peak resident memory so far.
+double PeakRssMb() {
+  FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return 0;
+  char line[256];
+  double kb = 0;
+  while (std::fgets(line, sizeof line, f)) {
+    if (std::sscanf(line, "VmHWM: %lf", &kb) == 1) break;
+  }
+  std::fclose(f);
+  return kb / 1024.0;
+}
+
 void ReportPauses(benchmark::State& state, std::vector<double>& pauses) {
   if (pauses.empty()) return;
   std::sort(pauses.begin(), pauses.end());
@@ -108,6 +124,11 @@ void BM_IncrementalStep(benchmark::State& state) {
   }
   ReportPauses(state, pauses);
   state.counters["live"] = g_GC.table.liveCount;
+  state.counters["collections"] = g_GC.collectionCounter;
+  // Reachable: the live structs, their holders, the global struct and its container.
+  const double reachable = (double)state.range(0) + (double)world.holders.size() + 2;
+  state.counters["registered_over_reachable"] = (double)g_GC.table.liveCount / reachable;
+  state.counters["peak_rss_mb"] = PeakRssMb();
 }
 BENCHMARK(BM_IncrementalStep)
     ->Args({10000, 200})
@@ -115,6 +136,27 @@ BENCHMARK(BM_IncrementalStep)
     ->Args({100000, 200})
     ->Args({100000, 1000})
     ->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+// The same workload under Lua 5.4: its peak resident memory, and its mean frame
+// (allocation and collection together, which Lua cannot tell apart).
+void BM_IncrementalStepLua(benchmark::State& state) {
+  const std::string command = "lua5.4 " KW_BENCH_DIR "/gc.lua " + std::to_string(state.range(0)) + " " +
+                              std::to_string(state.range(1)) + " 2000 2>/dev/null";
+  for (auto _ : state) {
+    FILE* p = popen(command.c_str(), "r");
+    double peakKb = 0, frameUs = 0;
+    const int got = p ? std::fscanf(p, "%lf %lf", &peakKb, &frameUs) : 0;
+    if (p) pclose(p);
+    if (got != 2) {
+      state.SkipWithError("lua5.4 not found (scripts/bench installs it)");
+      return;
+    }
+    state.SetIterationTime(frameUs * 1e-6);
+    state.counters["peak_rss_mb"] = peakKb / 1024.0;
+    state.counters["frame_us"] = frameUs;
+  }
+}
+BENCHMARK(BM_IncrementalStepLua)->Args({100000, 1000})->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_FullCollection(benchmark::State& state) {
   World world((int)state.range(0));
