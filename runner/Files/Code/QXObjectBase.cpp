@@ -42,9 +42,13 @@ RValue* NextScratch() {
   return v;
 }
 
-RValue* NewSlot(int32_t kind) {
-  RValue* slot = (RValue*)ObjectSlotPool_Alloc();
-  RValue_InitWords(slot, (uint32_t)kind, 0);
+// A new slot of the object: one of an instance's inline slots while it has a free
+// one, else one from the slot pool.
+RValue* NewSlot(QXObjectBase* obj) {
+  RValue* slot = nullptr;
+  if (obj->m_kind == OBJECT_KIND_INSTANCE) slot = static_cast<CInstance*>(obj)->TakeInlineSlot();
+  if (!slot) slot = (RValue*)ObjectSlotPool_Alloc();
+  RValue_InitWords(slot, (uint32_t)obj->m_defaultSlotKind, 0);
   return slot;
 }
 
@@ -52,7 +56,7 @@ RValue* NewSlot(int32_t kind) {
 inline RValue* MapSlotForWrite(QXObjectBase* obj, int id) {
   if (RValue* slot = obj->FindSlot(id)) return slot;
   if (!obj->m_pSlotMap) obj->m_pSlotMap = new CSlotMap(8);
-  RValue* slot = NewSlot(obj->m_defaultSlotKind);
+  RValue* slot = NewSlot(obj);
   obj->m_pSlotMap->Insert(id, slot);
   return slot;
 }
@@ -71,6 +75,11 @@ RValue* ReadProperty(QXObjectBase* prop, QXObjectBase* self) {
 }
 }  // namespace
 
+void QXObjectBase_FreeSlot(QXObjectBase* obj, RValue* slot) {
+  if (obj->m_kind == OBJECT_KIND_INSTANCE && static_cast<CInstance*>(obj)->GiveInlineSlot(slot)) return;
+  ObjectSlotPool_Free(slot);
+}
+
 QXObjectBase::QXObjectBase(uint32_t slotCount, int32_t defaultSlotKind)
     : m_slotCount(slotCount), m_denseCapacity(slotCount), m_defaultSlotKind(defaultSlotKind) {}
 
@@ -79,9 +88,9 @@ QXObjectBase::~QXObjectBase() {
   // directly must not stay behind in the collector's table, sets or mark stack.
   if (m_gcIndex >= 0) GC_ForgetObject(this);
   if (m_pSlotMap) {
-    m_pSlotMap->ForEach([](int32_t, RValue* slot) {
+    m_pSlotMap->ForEach([this](int32_t, RValue* slot) {
       RValue_Clear(slot);
-      ObjectSlotPool_Free(slot);
+      QXObjectBase_FreeSlot(this, slot);
     });
     delete m_pSlotMap;
     m_pSlotMap = nullptr;
@@ -118,7 +127,7 @@ bool QXObjectBase::RemoveSlot(int id) {
   if (InstanceSlotCache* cache = SlotCacheOf(this)) cache->Forget(id);
   m_pSlotMap->Delete(id);
   RValue_FreeIfCounted(slot);
-  ObjectSlotPool_Free(slot);
+  QXObjectBase_FreeSlot(this, slot);
   return true;
 }
 
@@ -132,7 +141,7 @@ RValue* QXObjectBase::GetVarRef(int id) {
   if (!m_pSlotMap) m_pSlotMap = new CSlotMap(8);
   for (QXObjectBase* o = m_pPrototype; o && !slot; o = o->m_pPrototype) slot = o->FindSlot(id);
   if (!slot) {
-    slot = NewSlot(m_defaultSlotKind);
+    slot = NewSlot(this);
     m_pSlotMap->Insert(id, slot);
     return slot;
   }

@@ -176,6 +176,10 @@ struct ObjectPoolState {
 };
 extern ObjectPoolState g_ObjectPool;
 
+// Gives a slot of the object back: to the instance's inline slots when it is one of
+// them, else to the slot pool.
+void QXObjectBase_FreeSlot(QXObjectBase* obj, RValue* slot);
+
 // Allocator of plain objects, accessor pairs and properties (reused per kind).
 QXObjectBase* QXObjectBase_AllocPooled(uint32_t slotCount, int32_t defaultSlotKind, int32_t kind, bool dense);
 // Deletes every object still waiting on the per-kind free lists: the start values.

@@ -1,5 +1,7 @@
 // Collector-facing operations of the base object: marking, freeing of slots (also
 // from the collector thread), weak-reference clearing and the dispose slot.
+#include <cstring>
+
 #include "Files/Code/Array.h"
 #include "Files/Code/GC.h"
 #include "Files/Code/GCInternal.h"
@@ -108,20 +110,32 @@ void QXObjectBase::FreeSlots(bool keepSmallMap, GCDeferredList* deferred) {
     m_slotCount = 0;
     m_denseCapacity = 0;
   }
-  if (m_kind == OBJECT_KIND_INSTANCE) static_cast<CInstance*>(this)->m_slotCache.Clear();
+  CInstance* inst = m_kind == OBJECT_KIND_INSTANCE ? static_cast<CInstance*>(this) : nullptr;
+  if (inst) inst->m_slotCache.Clear();
   if (m_pSlotMap) {
-    m_pSlotMap->ForEach([deferred](int32_t, RValue* slot) {
+    m_pSlotMap->ForEach([deferred, inst](int32_t, RValue* slot) {
+      const bool inlineSlot = inst && inst->IsInlineSlot(slot);
       if (deferred && IsDeferredKind(slot)) {
+        // The record goes before the deferred values are released: an inline value
+        // moves to a pool slot of its own first.
+        if (inlineSlot) {
+          RValue* moved = (RValue*)ObjectSlotPool_Alloc();
+          std::memcpy((void*)moved, (const void*)slot, sizeof(RValue));
+          RValue_InitWords(slot, VALUE_UNSET, 0);
+          slot = moved;
+        }
         deferred->AddValue(slot, true);
         return;
       }
       RValue_Clear(slot);
+      if (inlineSlot) return;
       if (deferred) {
         deferred->AddFreeSlot(slot);
       } else {
         ObjectSlotPool_Free(slot);
       }
     });
+    if (inst) inst->m_inlineFree = (uint8_t)((1u << CInstance::kInlineSlots) - 1);
     if (keepSmallMap && m_pSlotMap->Capacity() < 9) {
       m_pSlotMap->Reset(8);
     } else {

@@ -51,6 +51,7 @@ uint32_t InstanceSlotCount() {
 
 CInstance::CInstance(float px, float py, int newId, int objectIndex, bool addToObjectLists)
     : QXObjectBase(InstanceSlotCount(), VALUE_UNSET), m_creationStep(g_Instances.stageCounter) {
+  m_kind = OBJECT_KIND_INSTANCE;  // before anything can make a slot: instances have inline ones
   for (int32_t& a : alarm) a = -1;
   // The other fields start at their declared defaults, which binding the object
   // leaves alone.

@@ -98,8 +98,27 @@ struct CInstanceLink {
   void* list = nullptr;
 };
 
-class CInstance : public QXObjectBase {
+class alignas(64) CInstance : public QXObjectBase {
  public:
+  // A free inline slot (marked taken), or null when all are taken.
+  RValue* TakeInlineSlot() {
+    if (!m_inlineFree) return nullptr;
+    const int k = __builtin_ctz(m_inlineFree);
+    m_inlineFree &= (uint8_t)~(1u << k);
+    return &m_inlineSlots[k];
+  }
+  // Marks the slot free again when it is one of the record's own; false otherwise.
+  bool GiveInlineSlot(const RValue* slot) {
+    const uintptr_t k = (reinterpret_cast<uintptr_t>(slot) - reinterpret_cast<uintptr_t>(m_inlineSlots)) / sizeof(RValue);
+    if (k >= (uintptr_t)kInlineSlots) return false;
+    m_inlineFree |= (uint8_t)(1u << k);
+    return true;
+  }
+  bool IsInlineSlot(const RValue* slot) const {
+    return (reinterpret_cast<uintptr_t>(slot) - reinterpret_cast<uintptr_t>(m_inlineSlots)) / sizeof(RValue) <
+           (uintptr_t)kInlineSlots;
+  }
+
   // The object is bound with SetObjectIndex(objectIndex, addToObjectLists).
   CInstance(float x, float y, int id, int objectIndex, bool addToObjectLists);
   ~CInstance() override;
@@ -185,8 +204,10 @@ class CInstance : public QXObjectBase {
   void Unlink();
 
   // --- fields -----------------------------------------------------------------------------
-  // What every step walk reads comes first, in the first cache line or two of the
-  // instance's own fields: the walks touch as few lines of each instance as they can.
+  // What every step walk reads comes first: the record is aligned to a cache line and
+  // the motion walks' fields fill the first line of the instance's own fields; the
+  // second holds the links and the slot cache, the next ones the inline slots, so
+  // that the walks touch as few lines of each instance as they can.
   int64_t m_creationStep;  // stage counter at creation: walks begun earlier skip it
   uint32_t m_instFlags = INSTFLAG_DRAWN_BY_SEQUENCE;
   int32_t object_index = 0;
@@ -198,16 +219,23 @@ class CInstance : public QXObjectBase {
   float image_index = 0;
   float image_speed = 1;
   int32_t sprite_index = -1;
+  int32_t mask_index = -1;
   CInstance* m_pRoomNext = nullptr;  // the room's active or deactivated list
+  CObject* m_pObject = nullptr;
   CInstancePathState* m_pPathState = nullptr;
   void* m_pSkeleton = nullptr;
-  CObject* m_pObject = nullptr;
-  float speed = 0;
   float direction = 0;
   float gravity_direction = 270;
+  float speed = 0;
+  int32_t m_roomSlot = -1;  // the instance's place in its room list's lookahead (WalkLookahead.h)
   // The slots of the variables the instance's code read last, by id (slot addresses
   // never change while the slot exists): a hit spares the walk through the slot map.
   InstanceSlotCache m_slotCache;
+  // The first variables the instance makes live in the record itself, beside the
+  // fields its code reads with them; the others come from the slot pool.
+  static constexpr int kInlineSlots = 4;
+  uint8_t m_inlineFree = (1u << kInlineSlots) - 1;  // bit k: m_inlineSlots[k] is free
+  RValue m_inlineSlots[kInlineSlots];
   CInstance* m_pRoomPrev = nullptr;
   void* m_pPhysicsBody = nullptr;
   QXObjectBase* m_pSequenceInstance = nullptr;
@@ -226,7 +254,6 @@ class CInstance : public QXObjectBase {
   int32_t m_deferredDestroyFrame = -1;
   CObject* m_pPreviousObject = nullptr;  // whose lists still hold the instance during a change
   int32_t m_layerId = -1;
-  int32_t mask_index = -1;
   float depth = 0;
   float m_cachedFrameCount = -1;
   int32_t m_collisionStamp = -1;

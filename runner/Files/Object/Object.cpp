@@ -51,7 +51,10 @@ const char* ObjectNameForErrors(int index) { return Object_GetName(index); }
 // --- instance lists -------------------------------------------------------------------------
 
 void CObjectInstanceList::Append(CInstance* inst) {
-  CObjectInstanceNode* node = new CObjectInstanceNode{nullptr, last, inst, this, nullptr};
+  CObjectInstanceNode* node = new CObjectInstanceNode{nullptr, last, inst, this, nullptr, -1};
+  node->slot = lookahead.Append(node, inst, [](const void* record, int32_t index) {
+    static_cast<CObjectInstanceNode*>(const_cast<void*>(record))->slot = index;
+  });
   if (last) {
     last->next = node;
   } else {
@@ -78,6 +81,7 @@ void Unchain(CObjectInstanceNode* node) {
 void UnlinkFromList(CObjectInstanceList* list, CObjectInstanceNode* node) {
   (node->prev ? node->prev->next : list->first) = node->next;
   (node->next ? node->next->prev : list->last) = node->prev;
+  list->lookahead.Remove(node->slot);
   --list->count;
 }
 }  // namespace
@@ -103,6 +107,7 @@ void CObjectInstanceList::Clear() {
   }
   first = last = nullptr;
   count = 0;
+  lookahead.Free();
 }
 
 void ObjectInstanceNodes_RemoveAll(CInstance* inst) {

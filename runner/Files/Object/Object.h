@@ -5,6 +5,7 @@
 // InstanceIterator, which walks the instances a script target names.
 #include <cstdint>
 
+#include "Files/Object/WalkLookahead.h"
 #include "Platform/HashMap.h"
 
 class CEvent;
@@ -46,11 +47,13 @@ struct CObjectInstanceNode {
   CInstance* inst;
   CObjectInstanceList* list;         // the list the node is on
   CObjectInstanceNode* instanceNext;  // the instance's next node
+  int32_t slot;                       // the node's place in its list's lookahead
 };
 struct CObjectInstanceList {
   CObjectInstanceNode* first = nullptr;
   CObjectInstanceNode* last = nullptr;
   int count = 0;
+  WalkLookahead lookahead;  // the nodes (and their instances) in list order
 
   void Append(CInstance* inst);
   // Removes the first node holding the instance; false when none does.

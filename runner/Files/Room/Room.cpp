@@ -46,6 +46,9 @@ void ListAppend(CRoomInstanceList& list, CInstance* inst) {
   list.tail = inst;
   ++list.count;
   inst->m_pRoomList = &list;
+  inst->m_roomSlot = list.lookahead.Append(inst, nullptr, [](const void* record, int32_t index) {
+    static_cast<CInstance*>(const_cast<void*>(record))->m_roomSlot = index;
+  });
 }
 
 void ListRemove(CRoomInstanceList& list, CInstance* inst) {
@@ -63,6 +66,8 @@ void ListRemove(CRoomInstanceList& list, CInstance* inst) {
   }
   inst->m_pRoomNext = inst->m_pRoomPrev = nullptr;
   inst->m_pRoomList = nullptr;
+  list.lookahead.Remove(inst->m_roomSlot);
+  inst->m_roomSlot = -1;
   --list.count;
 }
 

@@ -7,6 +7,7 @@
 // room are Files/Room/Layer.h's.
 #include <cstdint>
 
+#include "Files/Object/WalkLookahead.h"
 #include "Files/Run/PointerArray.h"
 
 class CInstance;
@@ -29,6 +30,7 @@ struct CRoomInstanceList {
   CInstance* head = nullptr;
   CInstance* tail = nullptr;
   int count = 0;
+  WalkLookahead lookahead;  // the instances in list order, by CInstance::m_roomSlot
 };
 
 // A view of the room: the area it shows (room coordinates, angle in degrees), the

@@ -49,24 +49,33 @@ constexpr int MOUSE_WHEEL_DOWN = 61;
 
 inline int64_t TakeThreshold() { return g_Instances.stageCounter++; }
 
-// The walks chase pointers through records spread over the heap: each asks for the
-// records a little ahead of it, so that their cache lines are on the way while it
-// works on the current one. The successor's successor is read from a record asked for
-// one step earlier.
-inline void PrefetchInstance(const CInstance* inst) {
-  const char* p = reinterpret_cast<const char*>(inst);
-  __builtin_prefetch(p + sizeof(QXObjectBase));
-  __builtin_prefetch(p + sizeof(QXObjectBase) + 64);
+// The walks chase pointers through records spread over the heap: each asks, through
+// its list's lookahead, for the records some places ahead of it, so that their cache
+// lines are on the way while it works on the current one. The motion walks read the
+// first two lines of the instance's own fields; an event handler also reads the
+// object header and the variable slots.
+constexpr int32_t kLookahead = 8;
+inline void PrefetchInstance(const void* record) {
+  const char* p = static_cast<const char*>(record) + sizeof(QXObjectBase);
+  PrefetchLine(p);
+  PrefetchLine(p + 64);
 }
-inline void PrefetchAhead(const CInstance* inst) {
-  if (const CInstance* next = inst->m_pRoomNext) {
-    if (const CInstance* after = next->m_pRoomNext) PrefetchInstance(after);
-  }
+// Lines 1 to 5: the object header to the inline slots (Instance.h).
+inline void PrefetchInstanceForCode(const void* record) {
+  const char* p = static_cast<const char*>(record);
+  PrefetchLine(p + 64);
+  PrefetchLine(p + 128);
+  PrefetchLine(p + 192);
+  PrefetchLine(p + 256);
+  PrefetchLine(p + 320);
 }
-inline void PrefetchAhead(const CObjectInstanceNode* node) {
-  if (const CObjectInstanceNode* next = node->next) {
-    PrefetchInstance(next->inst);
-    if (next->next) __builtin_prefetch(next->next);
+inline void PrefetchAhead(const CRoomInstanceList& list, const CInstance* inst) {
+  if (const WalkLookahead::Entry* e = list.lookahead.Ahead(inst->m_roomSlot, kLookahead)) PrefetchInstance(e->record);
+}
+inline void PrefetchAhead(const CObjectInstanceList& list, const CObjectInstanceNode* node) {
+  if (const WalkLookahead::Entry* e = list.lookahead.Ahead(node->slot, kLookahead)) {
+    PrefetchLine(e->record);
+    PrefetchInstanceForCode(e->extra);
   }
 }
 
@@ -86,7 +95,7 @@ void WalkHandling(int type, int subtype, int64_t threshold, Visit&& visit) {
     if (!obj) continue;
     for (CObjectInstanceNode* node = obj->m_instances.first; node;) {
       CInstance* inst = node->inst;
-      PrefetchAhead(node);
+      PrefetchAhead(obj->m_instances, node);
       node = node->next;
       if (Visitable(inst, threshold)) visit(inst);
     }
@@ -411,7 +420,7 @@ bool Step_PreviousPositionsAndAnimation() {
   CInstance* last = room->m_active.tail;
   for (CInstance* inst = room->m_active.head; inst;) {
     CInstance* next = inst == last ? nullptr : inst->m_pRoomNext;
-    PrefetchAhead(inst);
+    PrefetchAhead(room->m_active, inst);
     if (inst->IsActive()) {
       inst->xprevious = inst->x;
       inst->yprevious = inst->y;
@@ -550,7 +559,7 @@ void Step_Motion() {
   // The successor is read after the instance moved, so instances made during the
   // stage move too; only their end-of-path event waits for the next step.
   for (CInstance* inst = room->m_active.head; inst; inst = inst->m_pRoomNext) {
-    PrefetchAhead(inst);
+    PrefetchAhead(room->m_active, inst);
     if (!inst->IsActive() || Resting(inst)) continue;
     inst->ApplyFrictionGravity();
     if (inst->FollowPath() && inst->m_creationStep <= step) Perform_Event(inst, inst, EVENT_OTHER, OTHER_END_OF_PATH);

@@ -7,6 +7,8 @@
 
 #include "Files/Code/Array.h"
 #include "Files/Code/GC.h"
+#include "Files/Code/GCInternal.h"
+#include "Files/Code/RefString.h"
 #include "Files/Code/Variable.h"
 #include "Files/Code/VariableAccess.h"
 #include "Files/Object/SpatialIndex.h"
@@ -234,5 +236,51 @@ TEST_F(InstanceTest, AVariableReadAfterItsRemovalIsGoneAndItsNewSlotIsFound) {
   EXPECT_EQ(inst->GetVarRef(hp), inst->FindSlot(hp));
   ASSERT_TRUE(ReadVariable(inst, twin, &v));
   EXPECT_EQ(v, 8);
+}
+}  // namespace
+
+namespace {
+// The first variables live in the record, the rest in the slot pool: values and slot
+// addresses hold whichever a slot is, a removed slot's storage serves the next
+// variable, and the collector thread's free moves a record's string out before the
+// record goes.
+TEST_F(InstanceTest, VariablesInTheRecordAndThePoolKeepTheirSlotsAndValues) {
+  CInstance* inst = Make();
+  std::vector<int> ids;
+  std::vector<RValue*> slots;
+  for (int n = 0; n < CInstance::kInlineSlots + 3; ++n) {
+    ids.push_back(Variable_GetOrAddId(("inl" + std::to_string(n)).c_str()));
+    slots.push_back(inst->GetVarRefForWrite(ids.back()));
+    RValue_SetReal(slots.back(), n);
+  }
+  int inRecord = 0;
+  for (RValue* s : slots) inRecord += inst->IsInlineSlot(s) ? 1 : 0;
+  EXPECT_EQ(inRecord, CInstance::kInlineSlots);
+
+  ASSERT_TRUE(inst->IsInlineSlot(slots[1]));
+  EXPECT_TRUE(inst->RemoveSlot(ids[1]));
+  const int fresh = Variable_GetOrAddId("inl_fresh");
+  EXPECT_EQ(inst->GetVarRefForWrite(fresh), slots[1]);  // the freed storage, made unset
+  EXPECT_EQ(RValue_Kind(slots[1]), VALUE_UNSET);
+  for (size_t n = 0; n < ids.size(); ++n) {
+    if (n == 1) continue;
+    EXPECT_EQ(inst->FindSlot(ids[n]), slots[n]) << n;
+    double v = -1;
+    ASSERT_TRUE(ReadVariable(inst, ids[n], &v)) << n;
+    EXPECT_EQ(v, (double)n);
+  }
+
+  RefString* text = RefString::MakeN("kept", 4);  // the test's count
+  RValue_SetStringRecord(slots[0], text);          // and the value's
+  ASSERT_EQ(text->m_refCount, 2);
+  world.Room().DetachInstance(inst);
+  inst->Unlink();
+  inst->m_unlinked = true;
+  GC_FreeOnThread(inst);
+  EXPECT_EQ(text->m_refCount, 2);  // queued, not yet released
+  GC_ApplyDeferredReleases();
+  EXPECT_EQ(text->m_refCount, 1);
+  EXPECT_STREQ(text->Text(), "kept");
+  text->DecRef();
 }
 }  // namespace

@@ -170,6 +170,56 @@ TEST_F(ObjectTest, LeavingTheListsKeepsTheOrderOfTheOthers) {
   EXPECT_EQ(Listed(world.Object(b)->m_allInstances), (std::vector<CInstance*>{made[5]}));
 }
 
+// Every record of a list stands at its own place in the list's lookahead, in list
+// order, also after the lookahead was closed up.
+template <typename Node, typename Next, typename Slot>
+void ExpectLookaheadInOrder(const WalkLookahead& lookahead, Node* first, Next next, Slot slot, const char* what) {
+  int32_t previous = -1;
+  int n = 0;
+  for (Node* node = first; node; node = next(node), ++n) {
+    const WalkLookahead::Entry* e = lookahead.Ahead(slot(node), 0);
+    ASSERT_NE(e, nullptr) << what << " #" << n;
+    EXPECT_EQ(e->record, node) << what << " #" << n;
+    EXPECT_GT(slot(node), previous) << what << " #" << n;
+    previous = slot(node);
+  }
+}
+
+TEST_F(ObjectTest, TheListsLookaheadFollowsAppendsRemovalsAndClosingUp) {
+  int a = world.AddObject("A");
+  int b = world.AddObject("B", a);
+  world.Link();
+  std::vector<CInstance*> live;
+  // Rounds of creation and removal of most instances: the lookaheads fill with holes
+  // and are closed up on later appends.
+  for (int round = 0; round < 6; ++round) {
+    for (int i = 0; i < 40; ++i) live.push_back(world.Create(i % 3 ? a : b));
+    std::vector<CInstance*> kept;
+    for (size_t i = 0; i < live.size(); ++i) {
+      if (i % 4 == 0) {
+        kept.push_back(live[i]);
+      } else {
+        live[i]->Destroy();
+      }
+    }
+    world.Room().RemoveDeadInstances();
+    live = kept;
+    const CRoomInstanceList& active = world.Room().m_active;
+    ExpectLookaheadInOrder(active.lookahead, active.head, [](CInstance* i) { return i->m_pRoomNext; },
+                           [](CInstance* i) { return i->m_roomSlot; }, "room");
+    for (int o : {a, b}) {
+      for (const CObjectInstanceList* list : {&world.Object(o)->m_instances, &world.Object(o)->m_allInstances}) {
+        ExpectLookaheadInOrder(list->lookahead, list->first, [](CObjectInstanceNode* n) { return n->next; },
+                               [](CObjectInstanceNode* n) { return n->slot; }, "object");
+        for (CObjectInstanceNode* n = list->first; n; n = n->next) {
+          EXPECT_EQ(list->lookahead.Ahead(n->slot, 0)->extra, n->inst);
+        }
+      }
+    }
+  }
+  EXPECT_EQ(world.Room().m_active.count, (int)live.size());
+}
+
 TEST_F(ObjectTest, AnInstanceOfADeletedObjectsChildLeavesTheGrandparentsList) {
   int a = world.AddObject("A");
   int b = world.AddObject("B", a);
