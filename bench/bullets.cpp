@@ -289,6 +289,10 @@ BENCHMARK(BM_Bullets)
     ->Args({DIRECT_FIELD, kBullets})
     ->Args({MOTION, kBullets})
     ->Args({COLLISIONS, kBullets})
+    // A room that stays in the core's own caches: the code's cost without the memory's.
+    ->Args({HANDLER, 1000})
+    ->Args({DIRECT_FIELD, 1000})
+    ->Args({MOTION, 1000})
     ->Iterations(kFrames)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);

@@ -12,6 +12,7 @@
 #include "Files/Code/ScriptRef.h"
 #include "Files/Code/With.h"
 #include "Files/Extension/Extension.h"
+#include "Files/Function/Function_Maths.h"
 #include "game/kts/Internal.h"
 
 namespace kts {
@@ -90,9 +91,46 @@ Value CallFunctionValue(const RValue* callee, int argc, const RValue* const* arg
 #define KTS_COMMA_IF_15 ,
 #define KTS_COMMA_IF_16 ,
 
+// Built-ins with a typed form the layer calls itself when every argument is a real
+// and the load bound the runner's own built-in (not a script of the same name): the
+// form the built-in computes with, without the table's argument copies. Anything else
+// goes through the table.
+namespace internal {
+namespace {
+template <int Id>
+constexpr bool kHasTypedForm = false;
+template <>
+constexpr bool kHasTypedForm<BI_lengthdir_x> = true;
+template <>
+constexpr bool kHasTypedForm<BI_lengthdir_y> = true;
+
+inline bool RunnerBound(int slot) { return g_Builtins[slot].index >= 0 && g_Builtins[slot].index < g_Functions.count; }
+inline bool Reals(int argc, const RValue* const* args) {
+  for (int i = 0; i < argc; ++i) {
+    if (RValue_Kind(args[i]) != VALUE_REAL) return false;
+  }
+  return true;
+}
+
+template <int Id>
+bool CallTyped(int argc, const RValue* const* args, Value* out) {
+  if (argc != 2 || !Reals(argc, args) || !RunnerBound(Id)) return false;
+  const float length = (float)args[0]->val, direction = (float)args[1]->val;
+  *out = Value((double)(Id == BI_lengthdir_x ? KTS_lengthdir_x(length, direction) : KTS_lengthdir_y(length, direction)));
+  return true;
+}
+}  // namespace
+}  // namespace internal
+
 #define KTS_DEF_0(cname, n)                                              \
   Value cname(KTS_CAT(KTS_P, n)) {                                       \
     KTS_ARGV(n);                                                         \
+    if constexpr (internal::kHasTypedForm<internal::BI_##cname>) {       \
+      Value typed;                                                       \
+      if (internal::CallTyped<internal::BI_##cname>(n, args, &typed)) {  \
+        return typed;                                                    \
+      }                                                                  \
+    }                                                                    \
     return internal::CallBuiltin(internal::BI_##cname, n, args);         \
   }
 #define KTS_DEF_1(cname, n) KTS_DEF_0(cname, n) KTS_DEF_0(cname, KTS_INC(n))

@@ -324,9 +324,20 @@ namespace {
 // Self's variable: an instance's built-in straight to its getter, anything else through
 // the runner's read (slots, prototypes, properties).
 inline bool ReadSelf(QXObjectBase* self, int id, RValue* out) {
-  if (id < g_Variables.instanceBuiltinCount && self->m_kind == OBJECT_KIND_INSTANCE) {
-    TGetVarRoutine getter = g_Variables.builtins[id].getter;
-    return getter && getter(self, NO_INDEX, out);
+  if (self->m_kind == OBJECT_KIND_INSTANCE) {
+    if (id < g_Variables.instanceBuiltinCount) {
+      TGetVarRoutine getter = g_Variables.builtins[id].getter;
+      return getter && getter(self, NO_INDEX, out);
+    }
+    // A number in a slot the instance read lately: nothing to resolve (no prototype,
+    // property or array), the runner's read would copy it as it is.
+    if (const RValue* slot = static_cast<CInstance*>(self)->m_slotCache.Find(id)) {
+      const uint32_t k = RValue_Kind(slot);
+      if (k == VALUE_REAL || k == VALUE_INT32 || k == VALUE_INT64 || k == VALUE_BOOL) {
+        RValue_Assign(out, slot);
+        return true;
+      }
+    }
   }
   return Variable_GetOnInstance(self, id, NO_INDEX, out, false, false);
 }

@@ -12,8 +12,8 @@ void WalkLookahead::Free() {
 
 int32_t WalkLookahead::Append(const void* record, const void* extra, Reindex reindex) {
   if (m_count == m_capacity) {
-    if (m_holes > m_count / 2) {
-      // Closing up costs the records left; more holes than that have been made since
+    if (m_holes > m_count / 4) {
+      // Closing up costs the records left; a third as many holes have been made since
       // the last time.
       int32_t kept = 0;
       for (int32_t i = 0; i < m_count; ++i) {

@@ -3,7 +3,7 @@
 // the list asks for the records some places ahead of the one it is on, which a chain
 // of next pointers cannot tell it without waiting for each record in turn. The array
 // only serves those requests; the list alone decides what a walk visits. A removed
-// entry leaves a hole; the array is closed up when its holes outnumber its records.
+// entry leaves a hole; the array is closed up when it is full and a quarter of it is holes.
 #include <cstdint>
 
 // Asks for the cache line holding p. The compiler may drop a __builtin_prefetch whose
@@ -38,14 +38,20 @@ class WalkLookahead {
     m_items[index] = Entry{nullptr, nullptr};
     if (++m_holes == m_count) m_count = m_holes = 0;
   }
-  // The entry `distance` places after index, or null past the end or on a hole.
+  // The first record at least `distance` places after index (a few holes are passed
+  // over), or null past the end.
   const Entry* Ahead(int32_t index, int32_t distance) const {
-    const int32_t at = index + distance;
-    return index >= 0 && at < m_count && m_items[at].record ? &m_items[at] : nullptr;
+    if (index < 0) return nullptr;
+    const int32_t end = index + distance + kHoleScan < m_count ? index + distance + kHoleScan : m_count;
+    for (int32_t at = index + distance; at < end; ++at) {
+      if (m_items[at].record) return &m_items[at];
+    }
+    return nullptr;
   }
   void Free();
 
  private:
+  static constexpr int32_t kHoleScan = 8;
   Entry* m_items = nullptr;
   int32_t m_count = 0;
   int32_t m_capacity = 0;

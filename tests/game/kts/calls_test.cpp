@@ -212,3 +212,45 @@ TEST_F(CallsTest, BuiltinsTheRunnerLacksAreListedOnceAndNameThemselvesWhenCalled
   }
 }
 }  // namespace
+
+namespace {
+// lengthdir_x and lengthdir_y with real arguments take the built-in's typed form: the
+// same numbers as the table's call with other number kinds, and nothing when the
+// load bound no built-in of the runner to the name.
+TEST_F(CallsTest, TypedBuiltinFormsGiveTheTablesResults) {
+  kwtest::AsSelf self(Create("obj_enemy"));
+  struct Case {
+    int32_t length, direction;
+  } cases[] = {{0, 0}, {5, 0}, {5, 90}, {-3, 45}, {7, 361}, {2, -30}};
+  for (const Case& c : cases) {
+    Value lengthInt, directionInt;
+    RValue_SetInt32(&lengthInt.v, c.length);
+    RValue_SetInt32(&directionInt.v, c.direction);
+    const Value typedX = kts::lengthdir_x(Value((double)c.length), Value((double)c.direction));
+    const Value tableX = kts::lengthdir_x(lengthInt, directionInt);
+    const Value typedY = kts::lengthdir_y(Value((double)c.length), Value((double)c.direction));
+    const Value tableY = kts::lengthdir_y(lengthInt, directionInt);
+    ASSERT_EQ(RValue_Kind(&typedX.v), VALUE_REAL);
+    EXPECT_EQ(typedX.v.val, tableX.v.val) << c.length << "," << c.direction;
+    EXPECT_EQ(typedY.v.val, tableY.v.val) << c.length << "," << c.direction;
+  }
+  // A text argument still reaches the built-in, which refuses it.
+  EXPECT_NE(kwtest::Raised([] { kts::lengthdir_x(Value(3.0), Value("east")); }), "");
+}
+
+class UnboundBuiltinTest : public kwtest::TestGame {
+ protected:
+  void SetUp() override {
+    GameWorld::SetUp();
+    kwtest::GameTrace().clear();
+    hiddenBuiltins = {"show_debug_message", "lengthdir_x"};
+    Load({{"obj_base"}, {"obj_mid", "obj_base"}, {"obj_leaf", "obj_mid"}, {"obj_enemy"}, {"obj_empty"}});
+  }
+};
+
+TEST_F(UnboundBuiltinTest, ATypedFormIsNotTakenForANameTheRunnerDoesNotServe) {
+  kwtest::AsSelf self(Create("obj_enemy"));
+  EXPECT_EQ(kwtest::Raised([] { kts::lengthdir_x(Value(3.0), Value(0.0)); }),
+            "Built-in function lengthdir_x is not available in this runner");
+}
+}  // namespace
