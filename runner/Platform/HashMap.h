@@ -29,6 +29,11 @@ class CHashMap {
   // Drops every entry (the callback sees each) and starts again at the capacity.
   void Reset(int capacity) {
     ClearWithCallback();
+    if (capacity == m_capacity && m_elements) {
+      // The same size again: the storage is emptied where it is.
+      std::memset(static_cast<void*>(m_elements), 0, sizeof(Element) * (size_t)m_capacity);
+      return;
+    }
     MemoryManager_Free(m_elements);
     Init(capacity);
   }

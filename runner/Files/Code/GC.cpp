@@ -541,7 +541,7 @@ void GC_MarkAndSweep(int target, int collectionNumber, bool full) {
   int32_t freed = Sweep(target, threaded);
   if (threaded) {
     if (S.handOverCount > 0) {
-      S.requested.fetch_add(1, std::memory_order_release);
+      GC_HandOverToThread();
     } else {
       S.threadWorkTime.store(0, std::memory_order_relaxed);
     }

@@ -134,6 +134,8 @@ void GCObjectList_Remove(QXObjectBase* obj);
 void GCGeneration_Add(int generation, QXObjectBase* obj);
 void GC_MarkAndSweep(int target, int collectionNumber, bool full);
 // True when the collector thread has finished every hand-over.
+// Publishes the hand-over list to the collector thread and wakes it.
+void GC_HandOverToThread();
 inline bool GC_ThreadIdle() {
   return g_GC.done.load(std::memory_order_acquire) == g_GC.requested.load(std::memory_order_acquire);
 }

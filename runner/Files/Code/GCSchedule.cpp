@@ -1,6 +1,9 @@
 // Collection scheduling (which generations each collection covers), the collector
 // thread that frees what a sweep handed over, and the deferred releases it leaves
 // for the game thread.
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "Files/Code/Array.h"
@@ -30,6 +33,26 @@ double (*g_pGCGameSpeed)() = nullptr;
 
 namespace {
 ThreadRecord* s_gcThread = nullptr;
+// The collector thread's pause between passes ends early when a sweep hands it work
+// or the thread is asked to stop: the objects handed over are freed at once instead
+// of after the pause.
+std::mutex s_wakeMutex;
+std::condition_variable s_wake;
+
+bool ThreadHasWork() {
+  return g_GC.done.load(std::memory_order_acquire) < g_GC.requested.load(std::memory_order_acquire);
+}
+
+void WakeThread() {
+  { std::lock_guard<std::mutex> lock(s_wakeMutex); }
+  s_wake.notify_one();
+}
+
+void PauseThread(ThreadRecord* record, int64_t micros) {
+  std::unique_lock<std::mutex> lock(s_wakeMutex);
+  s_wake.wait_for(lock, std::chrono::microseconds(micros),
+                  [record] { return record->StopRequested() || ThreadHasWork(); });
+}
 
 template <typename T>
 void Append(T*& items, int32_t& count, int32_t& capacity, T item) {
@@ -113,7 +136,7 @@ int GC_ThreadMain(ThreadRecord* record) {
         }
       }
       if (sleep < 0.0) sleep = 0.0;
-      Timing_BackgroundWait((int64_t)sleep);
+      PauseThread(record, (int64_t)sleep);
     }
     previousStart = now;
     firstPass = false;
@@ -204,6 +227,11 @@ void GC_WaitForThread() {
   GC_ApplyDeferredReleases();
 }
 
+void GC_HandOverToThread() {
+  g_GC.requested.fetch_add(1, std::memory_order_release);
+  WakeThread();
+}
+
 void GC_StartThread() {
   if (s_gcThread) return;
   s_gcThread = new ThreadRecord();
@@ -217,6 +245,7 @@ void GC_StopThread() {
   if (!s_gcThread) return;
   GC_WaitForThread();
   s_gcThread->RequestStop();
+  WakeThread();
   Thread_Join(s_gcThread);
   delete s_gcThread;
   s_gcThread = nullptr;
