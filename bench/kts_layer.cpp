@@ -1,6 +1,6 @@
 // The game-code layer against the same operations written by hand against the
-// runner's C functions, in pairs: a local value add, an instance variable's
-// read-modify-write, an element write of an instance array, a built-in variable read
+// runner's C functions, in pairs: a local value add, an instance variable's and a
+// struct member's read-modify-write, an element write of an instance array, a built-in variable read
 // (of the instance and of the runner) and a direct script call. The goal: the layer
 // adds no more than 10% over the hand-written calls. The game is linked and loaded from
 // a data file made of its link names, as the game's own start does, so the handles
@@ -13,6 +13,7 @@
 #include "Files/Code/Array.h"
 #include "Files/Code/Code.h"
 #include "Files/Code/Operators.h"
+#include "Files/Code/QXObjectBase.h"
 #include "Files/Code/Variable.h"
 #include "Files/Code/VariableAccess.h"
 #include "Files/Object/Instance.h"
@@ -158,6 +159,42 @@ void BM_InstanceRmw_Hand(benchmark::State& state) {
   for (auto _ : state) Kernel_InstanceRmw_Hand(kts::bench_hp.id, &dmg);
 }
 BENCHMARK(BM_InstanceRmw_Hand);
+
+// --- a member of a plain struct: read, subtract, write back ----------------------------------------
+
+[[gnu::noinline]] void Kernel_StructRmw_Layer(const Value& target, const Value& dmg) { kts::bench_hp.of(target) -= dmg; }
+[[gnu::noinline]] void Kernel_StructRmw_Hand(QXObjectBase* target, int id, const RValue* dmg) {
+  RValue cur;
+  RValue_InitUndefined(&cur);
+  Variable_GetOnInstance(target, id, ARRAY_INDEX_NO_INDEX, &cur, false, false);
+  RValue_SubAssign(&cur, dmg);
+  target->SetVariable(id, ARRAY_INDEX_NO_INDEX, &cur);
+  RValue_FreeIfCounted(&cur);
+}
+
+QXObjectBase* NewStructWithHp() {
+  QXObjectBase* s = QXObjectBase_AllocPooled(DEFAULT_SLOT_COUNT, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+  s->SetMemberReal("bench_hp", 1e9, 0);
+  return s;
+}
+
+void BM_StructRmw_Layer(benchmark::State& state) {
+  World w;
+  Value target;
+  RValue_SetObject(&target.v, NewStructWithHp());
+  Value dmg = 1;
+  for (auto _ : state) Kernel_StructRmw_Layer(target, dmg);
+}
+BENCHMARK(BM_StructRmw_Layer);
+
+void BM_StructRmw_Hand(benchmark::State& state) {
+  World w;
+  QXObjectBase* target = NewStructWithHp();
+  RValue dmg;
+  RValue_InitReal(&dmg, 1);
+  for (auto _ : state) Kernel_StructRmw_Hand(target, kts::bench_hp.id, &dmg);
+}
+BENCHMARK(BM_StructRmw_Hand);
 
 // --- an element of an instance array ----------------------------------------------------------------
 

@@ -74,6 +74,29 @@ void OutOfRange(const char* where, const VarHandle* var, int index) {
                      g_Arrays.outOfRange.length, where, var->name, var->id, index);
 }
 
+inline bool IsNumber(const RValue* v) {
+  const uint32_t k = RValue_Kind(v);
+  return k == VALUE_REAL || k == VALUE_INT32 || k == VALUE_INT64 || k == VALUE_BOOL;
+}
+
+// A number member updated by a number where it lies, when the runner says its slot
+// has nothing to resolve on the read nor to run on the write: what the general read,
+// operation and write would do, without their layers. False leaves it to them.
+bool UpdateInPlace(QXObjectBase* obj, int id, Op op, const RValue* rhs) {
+  if (!IsNumber(rhs)) return false;
+  RValue* slot = Variable_NumberSlotForUpdate(obj, id);
+  if (!slot) return false;
+  RValue cur;
+  RValue_CopyInit(&cur, slot);
+  Op_Apply(op, &cur, rhs);
+  if (!IsNumber(&cur)) {
+    RValue_FreeIfCounted(&cur);
+    return false;
+  }
+  RValue_Assign(slot, &cur);
+  return true;
+}
+
 // Reads a variable (or its element) of one struct or instance.
 void ReadOn(QXObjectBase* obj, const VarHandle* var, int index, RValue* out) {
   g_Arrays.outOfRange.set = false;
@@ -284,6 +307,10 @@ void Place_Write(const Place& p, const RValue* value) {
 }
 
 void Place_Apply(const Place& p, Op op, const RValue* rhs) {
+  if (p.n == 0 && p.var->kind == VarHandle::INSTANCE && p.var->id >= 0 && p.target &&
+      RValue_Kind(p.target) == VALUE_OBJECT && UpdateInPlace(p.target->pObj, p.var->id, op, rhs)) {
+    return;
+  }
   Value cur = Place_Read(p);
   Op_Apply(op, &cur.v, rhs);
   Place_Write(p, &cur.v);
@@ -363,6 +390,7 @@ void InstVar::Set(const Value& x) const {
 
 const InstVar& InstVar::Apply(Op op, const Value& x) const {
   QXObjectBase* self = g_Call.self;
+  if (id >= 0 && self && UpdateInPlace(self, id, op, &x.v)) return *this;
   Value cur;
   if (id < 0 || !self || !ReadSelf(self, id, &cur.v) || RValue_Kind(&cur.v) == VALUE_UNSET) {
     SelfReadFailed(this, &cur.v);

@@ -210,6 +210,21 @@ bool RValue_GetProperty(RValue* out, RValue* slot, QXObjectBase* self, int array
   return true;
 }
 
+RValue* Variable_NumberSlotForUpdate(QXObjectBase* obj, int id) {
+  if (!obj || obj->m_pDense) return nullptr;
+  if (obj->m_kind == OBJECT_KIND_INSTANCE) {
+    if (IsInstanceBuiltin(id)) return nullptr;
+    const RollbackManagedObjectLock& lock = g_VariableAccess.rollbackLock;
+    if (lock.managedSession && (static_cast<CInstance*>(obj)->m_instFlags & INSTFLAG_MANAGED)) return nullptr;
+  } else if (obj->m_kind != OBJECT_KIND_STRUCT) {
+    return nullptr;
+  }
+  RValue* slot = obj->FindSlot(id);
+  if (!slot) return nullptr;
+  const uint32_t k = RValue_Kind(slot);
+  return k == VALUE_REAL || k == VALUE_INT32 || k == VALUE_INT64 || k == VALUE_BOOL ? slot : nullptr;
+}
+
 bool Variable_GetOnInstance(QXObjectBase* obj, int id, int arrayIndex, RValue* out, bool prepare, bool grow) {
   MarkUnset(out);
   if (!obj) return false;

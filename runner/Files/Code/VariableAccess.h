@@ -53,6 +53,11 @@ bool RValue_GetProperty(RValue* out, RValue* slot, QXObjectBase* self, int array
 // none), any other element a copy. False outside the array.
 bool RefArray_ReadElement(RValue* out, RefDynamicArrayOfRValue* a, int index, QXObjectBase* self);
 // One struct or instance: built-in routing on instances, prototype fallback.
+// The slot a read-modify-write of compiled code may update in place: the own slot of
+// a plain struct or of an instance (not a built-in variable, not a managed instance
+// under a rollback lock), holding a number, so that neither the read nor the write
+// has anything to resolve or run. Null otherwise (the general read and write apply).
+RValue* Variable_NumberSlotForUpdate(QXObjectBase* obj, int id);
 bool Variable_GetOnInstance(QXObjectBase* obj, int id, int arrayIndex, RValue* out, bool prepare, bool grow);
 // Compiled code's read through a target number; reports its own failures. A target
 // that names no instance succeeds and leaves out untouched.

@@ -4,6 +4,8 @@
 // between instances, and the errors of reads that find nothing.
 #include "Files/Code/Array.h"
 #include "Files/Code/Code.h"
+#include "Files/Code/GC.h"
+#include "Files/Code/QXObjectBase.h"
 #include "Files/Code/Variable.h"
 #include "Files/Object/Object.h"
 #include "Files/Room/Room.h"
@@ -173,5 +175,52 @@ TEST_F(VariablesTest, AnArraySharedWithAnotherInstanceIsCopiedOnWrite) {
   EXPECT_EQ(kts::arr.Get().v.pArray, first);
   EXPECT_EQ(kwtest::Show(kts::arr), "[ 1,50 ]");
   EXPECT_EQ(kwtest::Show(kts::arr.of(b->id)), "[ 99,2 ]");
+}
+}  // namespace
+
+namespace {
+QXObjectBase* NewStruct() { return QXObjectBase_AllocPooled(DEFAULT_SLOT_COUNT, VALUE_UNSET, OBJECT_KIND_STRUCT, false); }
+
+// An update of a number member by a number is done where the member lies; anything
+// else (another kind on either side, a member found on the prototype, a built-in
+// variable) goes the general way with the same result.
+TEST_F(VariablesTest, UpdatesOfMembersGiveTheGeneralResult) {
+  kwtest::AsSelf self(a);
+  QXObjectBase* proto = NewStruct();
+  GCRootScope keepProto(proto);
+  proto->SetMemberReal("hp", 100, 0);
+  QXObjectBase* s = NewStruct();
+  GCRootScope keepStruct(s);
+  Value target;
+  RValue_SetObject(&target.v, s);
+
+  s->SetMemberReal("hp", 10, 0);
+  RValue* slot = s->FindSlot(kts::hp.id);
+  kts::hp.of(target) -= 3;
+  kts::hp.of(target) *= Value(2.5);
+  EXPECT_EQ(kwtest::Show(kts::hp.of(target)), "17.50");
+  EXPECT_EQ(s->FindSlot(kts::hp.id), slot);
+
+  kts::hp.of(target) = "ab";
+  kts::hp.of(target) += Value("c");  // a text member: concatenation
+  EXPECT_EQ(kwtest::Show(kts::hp.of(target)), "abc");
+  kts::hp.of(target) = 1;
+  EXPECT_NE(kwtest::Raised([&] { kts::hp.of(target) += Value("x"); }), "");  // a number and a text
+  EXPECT_EQ(kwtest::Show(kts::hp.of(target)), "1");
+
+  QXObjectBase* child = NewStruct();
+  GCRootScope keepChild(child);
+  child->SetPrototype(proto);
+  Value childValue;
+  RValue_SetObject(&childValue.v, child);
+  kts::hp.of(childValue) += 1;  // read through the prototype, written to the child
+  EXPECT_EQ(kwtest::Show(kts::hp.of(childValue)), "101");
+  EXPECT_EQ(proto->FindSlot(kts::hp.id)->val, 100);
+
+  kts::hp = 4;  // self's own variable, and a built-in through its setter
+  kts::hp -= 1;
+  kts::x += 5;
+  EXPECT_EQ(kwtest::Show(kts::hp), "3");
+  EXPECT_EQ(a->x, 15);
 }
 }  // namespace
