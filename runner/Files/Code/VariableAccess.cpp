@@ -211,7 +211,9 @@ bool RValue_GetProperty(RValue* out, RValue* slot, QXObjectBase* self, int array
 }
 
 RValue* Variable_NumberSlotForUpdate(QXObjectBase* obj, int id) {
-  if (!obj || obj->m_pDense) return nullptr;
+  // The kind and the id first: they rule out built-in variables without reading more
+  // of the record.
+  if (!obj) return nullptr;
   if (obj->m_kind == OBJECT_KIND_INSTANCE) {
     if (IsInstanceBuiltin(id)) return nullptr;
     const RollbackManagedObjectLock& lock = g_VariableAccess.rollbackLock;
@@ -219,6 +221,7 @@ RValue* Variable_NumberSlotForUpdate(QXObjectBase* obj, int id) {
   } else if (obj->m_kind != OBJECT_KIND_STRUCT) {
     return nullptr;
   }
+  if (obj->m_pDense) return nullptr;
   RValue* slot = obj->FindSlot(id);
   if (!slot) return nullptr;
   const uint32_t k = RValue_Kind(slot);
