@@ -130,6 +130,36 @@ Value scrhbs_data_trig(const Args& args);
 Value scr_readsheet_internal();
 Value scr_projectile_internal_data();
 
+// --- the projectile look table and the look definitions (projectiles.cpp) ----------------------
+Value scrpj_data_set(const Value& key, const Value& type);
+Value scrpj_bullet_data_row(const Args& args);
+Value scrpj_laser_data_row(const Args& args);
+Value scrpj_ray_data_row(const Args& args);
+Value scrpj_line_data_row(const Args& args);
+Value scrpj_donut_data_row(const Args& args);
+Value scrpj_cone_data_row(const Args& args);
+Value scrpj_circle_data_row(const Args& args);
+Value scrdtpn_none(); Value scrdtpjb_invis(); Value scrdtpjb_water(); Value scrdtpjb_dark(); Value scrdtpjb_dark2();
+Value scrdtpjb_fire(); Value scrdtpjb_fire2(); Value scrdtpjb_light(); Value scrdtpjb_light2();
+Value scrdtpjb_blade(); Value scrdtpjl_laser(); Value scrdtpjr_ray(); Value scrdtpln_line(); Value scrdtpdn_donut();
+Value scrdtpcn_cone(); Value scrdtpcr_circle();
+
+// --- sound-effect sets and the music table (sounds.cpp) ------------------------------------------
+Value sfxdt_data_set(const Value& key);
+Value sfxdt_data_row(const Args& args);
+Value sfxdt_pitch(const Value& slot, const Value& variant, const Value& pitch);
+Value scrdt_music_data_set(const Value& id);
+Value scrdt_music_data_elm(const Args& args);
+Value scr_init_music();
+
+// --- animation frame lists and rows (animations.cpp) ---------------------------------------------
+Value scrdt_anim_single(const Value& slot, const Value& rate, const Value& text);
+Value scr_animations_internal_data();
+Value scrdt_animations(const Value& key);
+
+// --- dialogue entries (dialogrows.cpp) -------------------------------------------------------------
+Value scrdt_dialog_entry(const Value& key, const Value& sheet, const Value& number);
+
 // --- scripts of later subsystems, stubbed until they land (stubs.cpp) ---------------------------
 Value scr_client_plbin_check(const Value& client, const Value& player);
 Value dialog_change_highlight_calc_color(const Value& red, const Value& green, const Value& blue);
@@ -138,8 +168,13 @@ Value scr_triggerrecp_add_trigger_id(const Value& program, const Value& always);
 Value scr_readsheet_handle_triggerfuncts(const Value& row);
 Value csv_load(const Value& file, const Value& keepTrailing = undefined);
 Value scr_loadsprite_get(const Value& key);
+Value lsm_load_anim_key(const Value& key, const Value& loadNow);
+Value scr_get_list_from_string(const Value& text, const Value& separator);
+// The animation groups of the battle actors.
+Value scrdtanim_player(); Value scrdtanim_charselect(); Value scrdtanim_npc(); Value scrdtanim_enemy_bird();
+Value scrdtanim_enemy_wolf(); Value scrdtanim_enemy_dragon(); Value scrdtanim_enemy_mouse();
+Value scrdtanim_enemy_frog(); Value scrdtanim_enemy_other();
 // The row scripts of the other tables, run by the table driver.
-Value scr_animations_internal_data();
 Value scr_ally_internal_data();
 Value scr_enemy_internal_data();
 Value scr_npc_internal_data();
@@ -235,11 +270,7 @@ Value scrdtit_reflection_shield(); Value scrdtit_butterfly_hairpin(); Value scrd
 Value scrdtit_raindrop_earrings(); Value scrdtit_aquamarine_bracelet();
 // Pickups, potions and move upgrades.
 Value scrdtpk_pickup(); Value scrdtpk_potion(); Value scrdtpk_upgrade();
-// The projectile looks and sound sets.
-Value scrdtpn_none(); Value scrdtpjb_invis(); Value scrdtpjb_water(); Value scrdtpjb_dark(); Value scrdtpjb_dark2();
-Value scrdtpjb_fire(); Value scrdtpjb_fire2(); Value scrdtpjb_light(); Value scrdtpjb_light2();
-Value scrdtpjb_blade(); Value scrdtpjl_laser(); Value scrdtpjr_ray(); Value scrdtpln_line(); Value scrdtpdn_donut();
-Value scrdtpcn_cone(); Value scrdtpcr_circle();
+// The sound sets of the sound subsystem.
 Value sfxset_empty(); Value sfxset_generic(); Value sfxset_ray(); Value sfxset_player_wizard();
 Value sfxset_player_assassin(); Value sfxset_player_hblade(); Value sfxset_player_dancer();
 Value sfxset_player_druid(); Value sfxset_player_spsword(); Value sfxset_player_sniper();

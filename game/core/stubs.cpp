@@ -27,14 +27,27 @@ Value csv_load(const Value& file, const Value& keepTrailing) { return KTS_STUB(c
 // The sprite streaming loader's: the sprite loaded under a key.
 Value scr_loadsprite_get(const Value& key) { return KTS_STUB(scr_loadsprite_get, key); }
 
+// The sprite sets': loading the sprite set of an animation row.
+Value lsm_load_anim_key(const Value& key, const Value& loadNow) { return KTS_STUB(lsm_load_anim_key, key, loadNow); }
+
+// The data sheets' text parsing: a text split at a one-character separator.
+Value scr_get_list_from_string(const Value& text, const Value& separator) {
+  return KTS_STUB(scr_get_list_from_string, text, separator);
+}
+
 // The row scripts of the other tables and their definitions, none of which registers
 // anything yet.
 #define ROW_STUB(name) \
   Value name() { return KTS_STUB(name); }
 
-ROW_STUB(scr_animations_internal_data) ROW_STUB(scr_ally_internal_data) ROW_STUB(scr_enemy_internal_data)
+ROW_STUB(scr_ally_internal_data) ROW_STUB(scr_enemy_internal_data)
 ROW_STUB(scr_npc_internal_data) ROW_STUB(scr_encounter_internal_data) ROW_STUB(scr_trinket_internal_data)
 ROW_STUB(scr_hallway_internal_data)
+
+// Battle actors: the animation groups.
+ROW_STUB(scrdtanim_player) ROW_STUB(scrdtanim_charselect) ROW_STUB(scrdtanim_npc) ROW_STUB(scrdtanim_enemy_bird)
+ROW_STUB(scrdtanim_enemy_wolf) ROW_STUB(scrdtanim_enemy_dragon) ROW_STUB(scrdtanim_enemy_mouse)
+ROW_STUB(scrdtanim_enemy_frog) ROW_STUB(scrdtanim_enemy_other)
 
 // Stats and status effects: the status definitions.
 ROW_STUB(scrdthbs_none) ROW_STUB(scrdthbs_smite) ROW_STUB(scrdthbs_haste) ROW_STUB(scrdthbs_stoneskin)
@@ -130,11 +143,7 @@ ROW_STUB(scrdtit_aquamarine_bracelet)
 // Item patterns: pickups, potions and move upgrades.
 ROW_STUB(scrdtpk_pickup) ROW_STUB(scrdtpk_potion) ROW_STUB(scrdtpk_upgrade)
 
-// The projectile looks of the data sheets, and the sound sets of the sound subsystem.
-ROW_STUB(scrdtpn_none) ROW_STUB(scrdtpjb_invis) ROW_STUB(scrdtpjb_water) ROW_STUB(scrdtpjb_dark)
-ROW_STUB(scrdtpjb_dark2) ROW_STUB(scrdtpjb_fire) ROW_STUB(scrdtpjb_fire2) ROW_STUB(scrdtpjb_light)
-ROW_STUB(scrdtpjb_light2) ROW_STUB(scrdtpjb_blade) ROW_STUB(scrdtpjl_laser) ROW_STUB(scrdtpjr_ray)
-ROW_STUB(scrdtpln_line) ROW_STUB(scrdtpdn_donut) ROW_STUB(scrdtpcn_cone) ROW_STUB(scrdtpcr_circle)
+// The sound subsystem's sound sets.
 ROW_STUB(sfxset_empty) ROW_STUB(sfxset_generic) ROW_STUB(sfxset_ray) ROW_STUB(sfxset_player_wizard)
 ROW_STUB(sfxset_player_assassin) ROW_STUB(sfxset_player_hblade) ROW_STUB(sfxset_player_dancer)
 ROW_STUB(sfxset_player_druid) ROW_STUB(sfxset_player_spsword) ROW_STUB(sfxset_player_sniper)

@@ -2,6 +2,13 @@
 // The row scripts the table driver runs, in the order the game's tables give them.
 namespace kwtest {
 
+// The animation groups.
+inline const char* const kAnimationGroups[] = {
+    "scrdtanim_player",      "scrdtanim_charselect",  "scrdtanim_npc",        "scrdtanim_enemy_bird",
+    "scrdtanim_enemy_wolf",  "scrdtanim_enemy_dragon", "scrdtanim_enemy_mouse", "scrdtanim_enemy_frog",
+    "scrdtanim_enemy_other",
+};
+
 // The status definitions.
 inline const char* const kStatusRows[] = {
     "scrdthbs_none", "scrdthbs_smite", "scrdthbs_haste", "scrdthbs_stoneskin", "scrdthbs_lucky", "scrdthbs_super",
@@ -70,11 +77,10 @@ inline const char* const kPickupRows[] = {
     "scrdtpk_pickup", "scrdtpk_potion", "scrdtpk_upgrade",
 };
 
-// The projectile looks, then the projectile sound sets.
-inline const char* const kLookRows[] = {
-    "scrdtpn_none", "scrdtpjb_invis", "scrdtpjb_water", "scrdtpjb_dark", "scrdtpjb_dark2", "scrdtpjb_fire",
-    "scrdtpjb_fire2", "scrdtpjb_light", "scrdtpjb_light2", "scrdtpjb_blade", "scrdtpjl_laser", "scrdtpjr_ray",
-    "scrdtpln_line", "scrdtpdn_donut", "scrdtpcn_cone", "scrdtpcr_circle",
+// The projectile looks' keys, then the projectile sound sets and the keys they register.
+inline const char* const kLookKeys[] = {
+    "pjn_none",  "pjb_invis",  "pjb_water", "pjb_dark",  "pjb_dark2", "pjb_fire",   "pjb_fire2",  "pjb_light",
+    "pjb_light2", "pjb_blade", "pjl_laser", "pjr_ray",   "pjln_line", "pjdn_donut", "pjcn_cone", "pjcr_circle",
 };
 inline const char* const kSoundSetRows[] = {
     "sfxset_empty", "sfxset_generic", "sfxset_ray", "sfxset_player_wizard", "sfxset_player_assassin",
@@ -82,6 +88,12 @@ inline const char* const kSoundSetRows[] = {
     "sfxset_player_sniper", "sfxset_player_bruiser", "sfxset_player_defender", "sfxset_player_ancient",
     "sfxset_player_ancient_pet", "sfxset_water", "sfxset_dark", "sfxset_dark2", "sfxset_fire", "sfxset_fire2",
     "sfxset_light", "sfxset_light2", "sfxset_blade", "sfxset_enemy", "sfxset_item_hydra",
+};
+inline const char* const kSoundSetKeys[] = {
+    "sfxset_empty", "sfxset_generic", "sfxset_ray",     "sfxset_wizard", "sfxset_assassin", "sfxset_hblade",
+    "sfxset_dancer", "sfxset_druid",  "sfxset_spsword", "sfxset_sniper", "sfxset_bruiser",  "sfxset_defender",
+    "sfxset_ancient", "sfxset_ancient_pet", "sfxset_water", "sfxset_dark", "sfxset_dark2", "sfxset_fire",
+    "sfxset_fire2", "sfxset_light", "sfxset_light2", "sfxset_blade", "sfxset_enemy", "sfxset_hydra",
 };
 
 }  // namespace kwtest

@@ -103,6 +103,39 @@ class TablesWorld : public GameWorld {
     kts::ally_data_entry_num = -1;
     kts::debug_add_test_item = false;
     kts::debug_add_test_level = 0;
+    // The projectile looks start from one placeholder look; the first sound set's
+    // first cell is seeded.
+    g::projData[0][0][0] = 0;
+    g::projDataKeyMap = Builtin("ds_map_create");
+    g::projTypeKeyMap = Builtin("ds_map_create");
+    g::projSfxKeyMap = Builtin("ds_map_create");
+    g::projSoundData[0][0][0][0] = 23;
+    kts::proj_data_entry_num = -1;
+    kts::proj_data_entry_type = kts::i64(0);
+    kts::proj_sfx_entry_num = -1;
+    g::dialogDataKeyMap = Builtin("ds_map_create");
+    kts::dialog_index = -1;
+  }
+
+  // The text parser of the data sheets, as it splits: at every character equal to a
+  // one-character separator, into texts (a longer separator never matches).
+  static void SplitText() {
+    StandIn("scr_get_list_from_string", [](const kts::Args& args) {
+      const std::string text = Show(args[0]), separator = Show(args[1]);
+      kts::Value list;
+      int n = 0;
+      std::string piece;
+      for (char c : text) {
+        if (separator.size() == 1 && c == separator[0]) {
+          list[n++] = piece.c_str();
+          piece.clear();
+        } else {
+          piece += c;
+        }
+      }
+      list[n] = piece.c_str();
+      return list;
+    });
   }
 
   // The console lines (the debug messages) logged since SetUp, without their line ends.

@@ -23,19 +23,25 @@ class Tables : public kwtest::TablesWorld {
   // Every stub the driver calls records its name; move, item and pickup rows also the
   // level they ran at.
   void RecordEveryRow() {
-    std::vector<std::string> names = {"scr_animations_internal_data", "scr_ally_internal_data",
-                                      "scr_enemy_internal_data",      "scr_npc_internal_data",
-                                      "scr_encounter_internal_data",  "scr_trinket_internal_data",
-                                      "scr_hallway_internal_data"};
+    std::vector<std::string> names = {"scr_ally_internal_data",      "scr_enemy_internal_data",
+                                      "scr_npc_internal_data",       "scr_encounter_internal_data",
+                                      "scr_trinket_internal_data",   "scr_hallway_internal_data"};
+    for (const char* n : kwtest::kAnimationGroups) names.push_back(n);
     for (const char* n : kwtest::kStatusRows) names.push_back(n);
-    for (const char* n : kwtest::kLookRows) names.push_back(n);
-    for (const char* n : kwtest::kSoundSetRows) names.push_back(n);
+    for (const char* n : kwtest::kSoundSetRows) {
+      if (std::string(n) != "sfxset_empty") names.push_back(n);
+    }
     for (const std::string& n : names) {
       kwtest::StandIn(n, [this, n](const Args&) {
         ran.push_back(n);
         return Value();
       });
     }
+    // The projectile looks are the game's own rows: the first sound set sees them all.
+    kwtest::StandIn("sfxset_empty", [this](const Args&) {
+      ran.push_back("sfxset_empty after " + Show(kwtest::Builtin("ds_map_size", {g::projDataKeyMap})) + " looks");
+      return Value();
+    });
     std::vector<std::string> levelled;
     for (const char* n : kwtest::kMoveRows) levelled.push_back(n);
     for (const char* n : kwtest::kItems) levelled.push_back(std::string("scrdtit_") + n);
@@ -110,8 +116,10 @@ TEST_F(Tables, TheDriverRunsEveryRowListInItsOrder) {
   RecordEveryRow();
   kts::scr_readsheet_internal();
 
-  std::vector<std::string> expected = {"scr_animations_internal_data", "scr_ally_internal_data",
-                                       "scr_enemy_internal_data", "scr_npc_internal_data"};
+  std::vector<std::string> expected(std::begin(kwtest::kAnimationGroups), std::end(kwtest::kAnimationGroups));
+  for (const char* n : {"scr_ally_internal_data", "scr_enemy_internal_data", "scr_npc_internal_data"}) {
+    expected.push_back(n);
+  }
   for (const char* n : kwtest::kStatusRows) expected.push_back(n);
   for (const char* level : {"0", "1"}) {
     for (const char* n : kwtest::kMoveRows) expected.push_back(std::string(n) + "@" + level);
@@ -121,8 +129,10 @@ TEST_F(Tables, TheDriverRunsEveryRowListInItsOrder) {
   }
   for (const char* n : kwtest::kPickupRows) expected.push_back(std::string(n) + "@0");
   expected.push_back("scr_encounter_internal_data");
-  for (const char* n : kwtest::kLookRows) expected.push_back(n);
-  for (const char* n : kwtest::kSoundSetRows) expected.push_back(n);
+  expected.push_back("sfxset_empty after 16 looks");
+  for (const char* n : kwtest::kSoundSetRows) {
+    if (std::string(n) != "sfxset_empty") expected.push_back(n);
+  }
   expected.push_back("scr_trinket_internal_data");
   expected.push_back("scr_hallway_internal_data");
   EXPECT_EQ(ran, expected);
