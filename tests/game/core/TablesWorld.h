@@ -66,12 +66,15 @@ class TablesWorld : public GameWorld {
   void SetUp() override {
     GameWorld::SetUp();
     StandInBodies().clear();
-    Load({{"obj_dataLoader"}, {"obj_hotbarStatus"}});
+    Load(Objects());
     loader = Create("obj_dataLoader");
     self_ = std::make_unique<AsSelf>(loader);
     ResetTables();
     Console().clear();
   }
+  // The objects of the world, by index.
+  virtual std::vector<ObjectSpec> Objects() const { return {{"obj_dataLoader"}, {"obj_hotbarStatus"}}; }
+
   void TearDown() override {
     self_.reset();
     StandInBodies().clear();
