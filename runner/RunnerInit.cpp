@@ -41,6 +41,8 @@
 #include "Files/Background/Background.h"
 #include "Files/Graphics/Camera.h"
 #include "Files/Graphics/MatrixBuiltins.h"
+#include "Files/Graphics/Draw.h"
+#include "Files/Sprite/SpriteClass.h"
 #include "Files/Graphics/Surface.h"
 #include "Files/Graphics/TextureGroups.h"
 #include "Files/Graphics_API/Graphics.h"
@@ -317,7 +319,7 @@ void InitKTSFunctions() {
   Step("Math..");
   InitMathFunctions();
   Step("Graphic..");
-  Surface_RegisterFunctions();
+  Graphics_RegisterFunctions();
   Step("Action..");
   Step("File..");
   InitFileFunctions();
@@ -488,6 +490,8 @@ void Runner_ResetAll() {
     Extension_Free();
     MotionPlanning_ResetState();
     Path_FreeAll();
+    // Sprites hand their sequences and nine-slice settings back to the collector.
+    Sprite_ResetState();
     Sequence_ResetState();
     TimeLine_Free();
     Code_ResetState();
@@ -548,6 +552,8 @@ void Runner_ResetAll() {
     Conversion_ResetState();
     PublishedValues_Reset();
     Graphics_ResetAll();
+    Draw_ResetState();
+    DrawBuiltins_ResetState();
     MatrixBuiltins_ResetState();
     ViewTable_ResetState();
   } catch (const QXKTSException& e) {

@@ -87,8 +87,13 @@ void GR_Surface_Draw_General(int surface, float left, float top, float width, fl
 void GR_Surface_Draw_Tiled(int surface, float x, float y, float xscale, float yscale, bool htiled, bool vtiled,
                            float left, float top, float width, float height, uint32_t colour, float alpha);
 
-// The surface and texture built-ins.
-void Surface_RegisterFunctions();
+// The surface and texture built-ins: the routine of one by name (the graphics group
+// registers them in its order), and the tileset texture built-ins.
+class QXObjectBase;
+struct RValue;
+typedef void (*SurfaceBuiltin)(RValue&, QXObjectBase*, QXObjectBase*, int, RValue*);
+SurfaceBuiltin Surface_FindBuiltin(const char* name);
+void Surface_RegisterTilesetFunctions();
 void Surface_RegisterShaderFunctions();
 // Back to the state of a process start (the textures go with the texture table).
 void Surface_ResetState();

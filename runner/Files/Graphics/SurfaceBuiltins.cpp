@@ -504,8 +504,16 @@ const Entry kShaderGroup[] = {
 };
 }  // namespace
 
-void Surface_RegisterFunctions() {
-  for (const Entry& e : kSurfaces) Function_Register(e.name, e.fn, e.argc, true);
+Builtin Surface_FindBuiltin(const char* name) {
+  for (const Entry& e : kSurfaces) {
+    if (std::strcmp(e.name, name) == 0) return e.fn;
+  }
+  return nullptr;
+}
+
+void Surface_RegisterTilesetFunctions() {
+  Function_Register("tileset_get_uvs", F_TilesetGetUVs, 1, true);
+  Function_Register("tileset_get_texture", F_TilesetGetTexture, 1, true);
 }
 
 void Surface_RegisterShaderFunctions() {

@@ -16,8 +16,8 @@ inline float PointTolerance(bool integerMode) { return integerMode ? 1.0f : -0.0
 inline float BoxTolerance(bool integerMode) { return integerMode ? 1.0f : 0.0f; }
 
 SpriteMaskPlacement Placement(const CInstance* inst) {
-  return SpriteMaskPlacement{inst->MaskSprite(), inst->image_index,  inst->BBox(),       std::rint(inst->x),
-                             std::rint(inst->y), inst->image_xscale, inst->image_yscale, inst->image_angle};
+  return SpriteMaskPlacement{inst->MaskSprite(), inst->image_index,  inst->BBox(),      inst->x,
+                             inst->y,            inst->image_xscale, inst->image_yscale, inst->image_angle};
 }
 
 // The shared prologue: a current box, an instance still in play, a mask with frames.

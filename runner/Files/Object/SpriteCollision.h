@@ -24,12 +24,13 @@ struct SpriteCollisionInfo {
   bool nineSlice = false;  // nine-slice data present and enabled
 };
 
-// An instance's mask as the per-pixel tests take it: frame, box, whole-number
-// position, scales and angle.
+// An instance's mask as the per-pixel tests take it: frame, box, position (the tests
+// against shapes round it to whole pixels, the test against another mask does not),
+// scales and angle.
 struct SpriteMaskPlacement {
   int sprite;
   float frame;
   InstanceBox box;
-  float x, y;  // rint-ed
+  float x, y;
   float xscale, yscale, angle;
 };

@@ -9,6 +9,11 @@
 #include <cstring>
 
 #include "Files/Code/Error.h"
+#include "Files/Graphics/Draw.h"
+#include "Files/Graphics_API/Graphics.h"
+#include "Files/Graphics/Texture.h"
+#include "Files/Graphics_API/VertexBatch.h"
+#include "Window.h"
 #include "Files/Run/GameFile.h"
 #include "Files/Run/GameFileReader.h"
 #include "Platform/MemoryManager.h"
@@ -518,3 +523,31 @@ void Path_FreeAll() {
 }
 
 void Path_ClearTable() { Path_FreeAll(); }
+
+void CPath::Draw(float x, float y, bool absolute) const {
+  float ox = x, oy = y;
+  if (!absolute) {
+    float sx, sy, speed;
+    GetPosition(0, &sx, &sy, &speed);
+    ox = x - sx;
+    oy = y - sy;
+  }
+  const double n = std::nearbyint(double(m_length) * 0.25);
+  // A path of absurd length would ask the batch for millions of vertices.
+  if (!(n >= 1) || n > 1000000) return;
+  const int count = int(n) + (m_closed ? 1 : 0);
+  DeviceTexture* white = g_Graphics.whitePixelRecord ? g_Graphics.whitePixelRecord->texture : nullptr;
+  float* v = static_cast<float*>(GR_Vertex_Reserve(PRIM_LINESTRIP, white, VERTEX_FORMAT_COLOUR, count));
+  if (!v) return;
+  const float z = GR_GetDepth();
+  const uint32_t colour = Draw_GetPackedColour();
+  for (int k = 0; k < count; ++k) {
+    float px, py, speed;
+    GetPosition(float(k) / float(count), &px, &py, &speed);
+    v[0] = px + ox;
+    v[1] = py + oy;
+    v[2] = z;
+    std::memcpy(&v[3], &colour, 4);
+    v += 4;
+  }
+}

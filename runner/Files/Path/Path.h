@@ -68,6 +68,10 @@ class CPath {
   // The position at fraction t of the length (clamped to 0 ... 1): x, y and speed.
   // An empty path gives (0, 0) and speed 100.
   void GetPosition(float t, float* x, float* y, float* speed) const;
+  // Draws the path as a line strip, one vertex per 4 pixels of its length, in the draw
+  // colour: with absolute false shifted so that its start lies at (x, y), else moved
+  // by (x, y).
+  void Draw(float x, float y, bool absolute) const;
   float GetX(float t) const;
   float GetY(float t) const;
   float GetSpeed(float t) const;

@@ -23,6 +23,7 @@
 #include "Files/Script/Script.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sprite/Sprite.h"
+#include "Files/Sprite/SpriteClass.h"
 #include "Files/TimeLine/TimeLine.h"
 #include "Platform/MemoryManager.h"
 
@@ -172,12 +173,13 @@ void InitTagTable() {
   AddTag("AGRP", TAG_READER, AudioGroup_LoadChunk);
   AddTag("EMBI", TAG_READER, EMBI_Load);
   AddTag("TGIN", TAG_READER, TGIN_Load);
+  AddTag("SPRT", TAG_READER, SPRT_Load);
   // Read by the pre-pass, or nothing to do in this pass.
   static const char* const recognised[] = {"STRG", "VARI", "DAFL", "EXTN", "HELP", "RASP", "PSPS", "STAT"};
   for (const char* t : recognised) AddTag(t, TAG_RECOGNISED, nullptr);
   // Readers of later subsystems, registered as they arrive.
   static const char* const pending[] = {"BGND", "LANG", "PSEM", "ROOM", "TMLN", "SEQN",
-                                        "SHDR", "FEDS", "TAGS", "PSYS", "FONT", "SPRT", "ACRV"};
+                                        "SHDR", "FEDS", "TAGS", "PSYS", "FONT", "ACRV"};
   for (const char* t : pending) AddTag(t, TAG_PENDING, nullptr);
 }
 

@@ -12,6 +12,7 @@
 #include "Files/Object/SpatialIndex.h"
 #include "Files/Object/SpriteCollision.h"
 #include "Files/Run/Options.h"
+#include "Files/Sprite/SpriteClass.h"
 #include "fixtures/FakeSprites.h"
 #include "fixtures/Fakes.h"
 #include "fixtures/MiniWorld.h"

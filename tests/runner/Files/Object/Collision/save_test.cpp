@@ -230,7 +230,7 @@ TEST_F(ServicesTest, MotionDepthAndImageIndex) {
   s_length = 4;
   s_scaled = 1;
   const int skeleton = AddSprite(0, 0, 9, 9);
-  colltest::Sprites()[(size_t)skeleton].spriteType = SPRITE_TYPE_SKELETON;
+  colltest::Sprites()[(size_t)skeleton]->m_spriteType = SPRITE_TYPE_SKELETON;
   kwtest::Fakes().Skeleton_GetAnimationPosition = [](void*, int, float* out) {
     *out = s_length;
     return true;
