@@ -1,5 +1,6 @@
 // Motion planning through the built-ins: linear and potential steps and paths, the
 // potential settings, and motion grids with their route search.
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <string>
@@ -7,6 +8,8 @@
 #include <vector>
 
 #include "BuiltinWorld.h"
+#include "fixtures/DrawnVertices.h"
+#include "fixtures/RecordingGpu.h"
 
 namespace {
 using namespace bitest;
@@ -282,17 +285,26 @@ TEST_F(PlanningBuiltins, GridInstancesDrawingAndDataStructureGrids) {
   EXPECT_EQ(MPGrid_GetCell(g, 3, 3), 0);
   EXPECT_EQ(MPGrid_GetCell(g, 3, 4), -1);
 
-  static std::vector<std::string> drawn;
-  drawn.clear();
-  kwtest::Fakes().Draw_Rectangle = [](float x1, float y1, float x2, float y2, uint32_t colour) {
-    char text[96];
-    std::snprintf(text, sizeof(text), "%g,%g-%g,%g %06X", x1, y1, x2, y2, colour);
-    drawn.push_back(text);
-  };
+  // Each cell a filled rectangle (a fan of 5 corners, drawn as 3 triangles), its far
+  // edges one pixel on and a hundredth past the whole number, green free, red blocked.
+  kwtest::RecordingDisplay display;
+  kwtest::TakeDrawnVertices(display.gpu);
   const int small = (int)Call("mp_grid_create", {Real(5), Real(6), Real(2), Real(1), Real(4), Real(3)}).val;
   Call("mp_grid_add_cell", {Real(small), Real(1), Real(0)});
   Call("mp_grid_draw", {Real(small)});
-  EXPECT_EQ(drawn, (std::vector<std::string>{"5,6-9,9 008000", "9,6-13,9 0000FF"}));
+  const std::vector<kwtest::DrawnVertex> v = kwtest::TakeDrawnVertices(display.gpu);
+  ASSERT_EQ(v.size(), 18u);
+  std::vector<std::string> drawn;
+  for (size_t r = 0; r < 2; ++r) {
+    float l = 1e9f, t = 1e9f, rr = -1e9f, b = -1e9f;
+    for (size_t i = 9 * r; i < 9 * r + 9; ++i) {
+      l = std::min(l, v[i].x), rr = std::max(rr, v[i].x), t = std::min(t, v[i].y), b = std::max(b, v[i].y);
+    }
+    char text[96];
+    std::snprintf(text, sizeof(text), "%g,%g-%g,%g %08X", l, t, rr, b, v[9 * r].colour);
+    drawn.push_back(text);
+  }
+  EXPECT_EQ(drawn, (std::vector<std::string>{"5,6-10.01,10.01 FF008000", "9,6-14.01,10.01 FF0000FF"}));
 
   const int fits = (int)Call("ds_grid_create", {Real(2), Real(1)}).val;
   const int wider = (int)Call("ds_grid_create", {Real(3), Real(1)}).val;

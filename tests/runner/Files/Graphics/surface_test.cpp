@@ -10,6 +10,7 @@
 #include "Files/Code/Array.h"
 #include "Files/Code/CallFrame.h"
 #include "Files/Code/Function.h"
+#include "Files/Graphics/Draw.h"
 #include "Files/Graphics/Surface.h"
 #include "Files/Graphics/Texture.h"
 #include "Files/Graphics_API/DeviceTexture.h"
@@ -30,7 +31,7 @@ class SurfaceTest : public kwtest::GraphicsWorld {
   void SetUp() override {
     GraphicsWorld::SetUp();
     display = std::make_unique<kwtest::RecordingDisplay>();
-    Surface_RegisterFunctions();
+    Graphics_RegisterFunctions();
     RValue_InitUndefined(&result);
   }
   void TearDown() override {

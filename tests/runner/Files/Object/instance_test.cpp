@@ -13,6 +13,7 @@
 #include "Files/Code/VariableAccess.h"
 #include "Files/Object/SpatialIndex.h"
 #include "fixtures/Fakes.h"
+#include "fixtures/FakeSprites.h"
 #include "fixtures/MiniWorld.h"
 
 using kwtest::MiniWorld;
@@ -112,8 +113,10 @@ TEST_F(InstanceTest, CollisionRefreshOnlyForInstancesThatTakePartInCollisions) {
 }
 
 TEST_F(InstanceTest, SpriteChangeResetsTheFrameOnlyWhenTheNewSpriteHasTooFewFrames) {
-  kwtest::Fakes().Sprite_Exists = [](int s) { return s == 1 || s == 2; };
-  kwtest::Fakes().Sprite_GetFrameCount = [](int s) { return s == 1 ? 3 : 10; };
+  kwtest::InstallSprites();
+  kwtest::AddSprite(0, 0, 0, 0);
+  kwtest::AddSprite(0, 0, 0, 0, 0, 0, SPRITE_COLLISION_BOX, 3);
+  kwtest::AddSprite(0, 0, 0, 0, 0, 0, SPRITE_COLLISION_BOX, 10);
   CInstance* inst = Make();
   inst->SetSpriteIndex(2);
   inst->image_index = 5.5f;
@@ -125,6 +128,7 @@ TEST_F(InstanceTest, SpriteChangeResetsTheFrameOnlyWhenTheNewSpriteHasTooFewFram
   inst->SetSpriteIndex(7);  // no such sprite: no frames
   EXPECT_EQ(inst->image_index, 0.0f);
   EXPECT_EQ(inst->m_cachedFrameCount, -1.0f);
+  kwtest::UninstallSprites();
 }
 
 TEST_F(InstanceTest, AlarmsAndThePathRecord) {

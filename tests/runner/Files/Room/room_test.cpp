@@ -2,7 +2,7 @@
 // and the room's id lists.
 #include "Files/Run/FrameLoop.h"
 #include "LayerWorld.h"
-#include "fixtures/Fakes.h"
+#include "fixtures/FakeSprites.h"
 
 namespace layertest {
 namespace {
@@ -10,18 +10,19 @@ namespace {
 class RoomUpkeepTest : public LayerTest {
  protected:
   void SetUp() override {
-    kwtest::Fakes().Sprite_GetFrameCount = [](int) { return 10; };
-    kwtest::Fakes().Sprite_Exists = [](int s) { return s == 1; };
-    kwtest::Fakes().Sprite_GetPlaybackSpeed = [](int, bool* perSecond) {
-      *perSecond = true;
-      return 30.0f;
-    };
+    // Sprites of 10 frames played at 30 frames a second.
+    kwtest::InstallSprites();
+    for (int i = 0; i < 2; ++i) kwtest::AddSprite(0, 0, 9, 9, 0, 0, SPRITE_COLLISION_BOX, 10);
     FrameTimer_SetSpeed(&g_FrameLoop.timer, 60);
   }
-  void TearDown() override { FrameLoop_Reset(); }
+  void TearDown() override {
+    kwtest::UninstallSprites();
+    FrameLoop_Reset();
+  }
   LayerBackgroundInfo* Background(CLayer* layer, int speedType, float speed, float index) {
     auto* e = static_cast<CLayerBackgroundElement*>(LayerElementPool_Alloc(LAYER_ELEMENT_BACKGROUND));
     e->info = new LayerBackgroundInfo();
+    e->info->spriteIndex = 0;
     e->info->speedType = speedType;
     e->info->imageSpeed = speed;
     e->info->imageIndex = index;

@@ -14,7 +14,9 @@
 #include "Files/Run/Prepare.h"
 #include "Files/Graphics/Camera.h"
 #include "Files/Graphics/Texture.h"
+#include "Files/Sprite/SpriteClass.h"
 #include "fixtures/Fakes.h"
+#include "fixtures/FakeSprites.h"
 #include "Files/TimeLine/TimeLine.h"
 #include "fixtures/GameDataFixture.h"
 
@@ -215,7 +217,9 @@ TEST_F(ChunksTest, TheLinkRecordIsResolvedAroundTheChunks) {
   g_GameFile.link = &record;
 
   kwtest::SubsystemFakes& fake = kwtest::Fakes();
-  fake.Sprite_FreeAll = [] { s_trace.push_back("sprites"); };
+  // The sprites start afresh before any chunk is read.
+  kwtest::InstallSprites();
+  kwtest::AddSprite(0, 0, 1, 1);
   // The time lines start afresh with the other asset managers.
   TimeLine_Add();
   fake.Font_FindSDFShader = [] { s_trace.push_back("after chunks"); };
@@ -233,7 +237,8 @@ TEST_F(ChunksTest, TheLinkRecordIsResolvedAroundTheChunks) {
   EXPECT_EQ(g_GameChunks.instanceCount, 8);
   ASSERT_NE(g_Globals.global, nullptr);
   EXPECT_EQ(g_GameChunks.globalStruct, g_Globals.global);
-  EXPECT_EQ(s_trace, (std::vector<std::string>{"sprites", "after chunks", "resolved 1 mp"}));
+  EXPECT_EQ(s_trace, (std::vector<std::string>{"after chunks", "resolved 1 mp"}));
+  EXPECT_EQ(Sprite_Count(), 0);
   EXPECT_EQ(TimeLine_TableSize(), 0);
   // The current runtime's cameras start afresh with the default camera in slot 0.
   EXPECT_EQ(g_Camera.defaultCameraId, 0);

@@ -13,6 +13,7 @@
 #include "Files/Sprite/Sprite.h"
 #include "VarWorld.h"
 #include "fixtures/Fakes.h"
+#include "fixtures/FakeSprites.h"
 
 namespace {
 class BuiltinTest : public VarWorld {
@@ -220,14 +221,10 @@ TEST_F(BuiltinTest, DepthIsQueuedOnceAndLayerFollowsTheRoomsLayers) {
 }
 
 TEST_F(BuiltinTest, SpriteAndImage) {
-  kwtest::SubsystemFakes& fake = kwtest::Fakes();
-  fake.Sprite_Exists = [](int s) { return s == 1 || s == 2; };
-  fake.Sprite_GetFrameCount = [](int s) { return s == 1 ? 8 : 2; };
-  fake.Sprite_GetMetrics = [](int s, SpriteMetrics* m) {
-    if (s != 1) return false;
-    *m = SpriteMetrics{16, 24, 4, 6};
-    return true;
-  };
+  kwtest::InstallSprites();
+  kwtest::AddSprite(0, 0, 0, 0);
+  kwtest::AddSprite(0, 0, 15, 23, 4, 6, SPRITE_COLLISION_BOX, 8);  // 16 x 24, origin (4, 6)
+  kwtest::AddSprite(0, 0, 0, 0, 0, 0, SPRITE_COLLISION_BOX, 2);
   EXPECT_EQ(G("sprite_width"), 0);  // no sprite yet
   S("sprite_index", 1);
   EXPECT_EQ(G("image_number"), 8);

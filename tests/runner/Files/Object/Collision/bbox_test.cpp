@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "CollisionWorld.h"
+#include "Platform/MemoryManager.h"
 #include "Files/Object/Collision.h"
 
 namespace {
@@ -189,19 +190,20 @@ TEST_F(BBoxTest, OrientedBoxTests) {
   EXPECT_FALSE(OBB_IntersectsEllipse(unit, 15, 5, 4, 20));
 }
 
-TEST_F(BBoxTest, PreciseMasksGoToTheSpriteModule) {
-  static std::vector<float> s_seen;
-  s_seen.clear();
-  kwtest::Fakes().Sprite_MaskPoint = [](const SpriteMaskPlacement& m, float px, float py) {
-    s_seen = {(float)m.sprite, m.x, m.y, px, py};
-    return false;
-  };
+TEST_F(BBoxTest, PreciseTestsReadTheMaskAtTheRoundedPosition) {
+  // A 10 x 10 mask with the one pixel (2, 3) solid; the instance at (10.4, 20.6) stands
+  // at (10, 21), so the point (12.5, 23.5), taken to (12, 24), falls on that pixel.
   const int precise = AddSprite(0, 0, 9, 9, 0, 0, SPRITE_COLLISION_PRECISE);
+  CSprite* s = Sprite_Get(precise);
+  s->m_masks = (SpriteMask*)MemAllocZero_CodeMain(sizeof(SpriteMask));
+  s->m_masks[0] = SpriteMask{20, (uint8_t*)MemAllocZero_CodeMain(20)};
+  s->m_numMasks = 1;
+  s->m_masksOwned = true;
+  s->m_masks[0].bits[3 * 2 + 0] = 0x20;  // row 3, x 2: bit 7 - 2
   CInstance* inst = Make(obj, 10.4f, 20.6f, precise);
   EXPECT_TRUE(inst->m_instFlags & INSTFLAG_PRECISE_COLLISION);
-  EXPECT_TRUE(inst->Collision_Point(12.5f, 23.5f, false));  // not asked for precision
-  EXPECT_TRUE(s_seen.empty());
-  EXPECT_FALSE(inst->Collision_Point(12.5f, 23.5f, true));
-  EXPECT_EQ(s_seen, (std::vector<float>{(float)precise, 10, 21, 12, 24}));
+  EXPECT_TRUE(inst->Collision_Point(12.5f, 23.5f, true));
+  EXPECT_FALSE(inst->Collision_Point(13.5f, 23.5f, true));  // (3, 3) is clear
+  EXPECT_TRUE(inst->Collision_Point(13.5f, 23.5f, false));  // not asked for precision
 }
 }  // namespace

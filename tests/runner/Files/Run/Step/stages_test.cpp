@@ -9,6 +9,8 @@
 #include "Files/Code/Error.h"
 #include "Files/Script/Script.h"
 #include "Files/TimeLine/TimeLine.h"
+#include "Files/Sprite/SpriteClass.h"
+#include "fixtures/FakeSprites.h"
 #include "fixtures/FrameClock.h"
 #include "runner/Files/Run/Step/StepWorld.h"
 
@@ -50,8 +52,11 @@ TEST_F(StageTest, AnimationWrapsOnceAndSignalsTheEnd) {
   const int o = world.AddObject("o");
   world.Handle(o, EVENT_OTHER, 7);
   world.Link();
-  kwtest::Fakes().Sprite_Exists = [](int sprite) { return sprite == 0; };
-  kwtest::Fakes().Sprite_GetFrameCount = [](int) { return 4; };
+  kwtest::InstallSprites();
+  kwtest::AddSprite(0, 0, 9, 9, 0, 0, SPRITE_COLLISION_BOX, 4);
+  CSprite* sprite = Sprite_Get(0);
+  sprite->m_playbackSpeed = 1;
+  sprite->m_playbackSpeedType = 1;
   CInstance* inst = world.Create(o);
   struct Case {
     int sprite;
@@ -81,10 +86,8 @@ TEST_F(StageTest, AnimationWrapsOnceAndSignalsTheEnd) {
   g_GameFile.modernRuntime = true;
   inst->SetSpriteIndex(0);
   inst->image_speed = 1;
-  kwtest::Fakes().Sprite_GetPlaybackSpeed = [](int, bool* perSecond) {
-    *perSecond = true;
-    return 30.0f;
-  };
+  sprite->m_playbackSpeed = 30;
+  sprite->m_playbackSpeedType = 0;
   FrameTimer_SetSpeed(&g_FrameLoop.timer, 60);
   inst->image_index = 1;
   inst->AdvanceAnimation();
@@ -95,14 +98,13 @@ TEST_F(StageTest, AnimationWrapsOnceAndSignalsTheEnd) {
   inst->AdvanceAnimation();
   EXPECT_FLOAT_EQ(inst->image_index, 0);
   EXPECT_EQ(Count("o:7.7@o"), 1);
-  kwtest::Fakes().Sprite_GetPlaybackSpeed = [](int, bool* perSecond) {
-    *perSecond = false;
-    return 0.5f;
-  };
+  sprite->m_playbackSpeed = 0.5f;
+  sprite->m_playbackSpeedType = 1;
   inst->image_index = 1;
   inst->image_speed = 2;
   inst->AdvanceAnimation();
   EXPECT_FLOAT_EQ(inst->image_index, 2);
+  kwtest::UninstallSprites();
 }
 
 TEST_F(StageTest, PreviousPositionsAreTakenBeforeTheStep) {
