@@ -1,12 +1,13 @@
-// Colour values (red in byte 0, green in 1, blue in 2) and the 0xRRGGBB numbers. The
-// runner has no make_colour_hsv or merge_color yet: the test world's stand-ins record
-// what they are asked.
+// Colour values (red in byte 0, green in 1, blue in 2) and the 0xRRGGBB numbers, with
+// the runner's make_colour_hsv and merge_color.
+#include <algorithm>
+#include <cmath>
+
 #include "UtilityWorld.h"
 
 using kts::Args;
 using kts::undefined;
 using kts::Value;
-using kwtest::GameBuiltins;
 using kwtest::Real;
 using kwtest::Show;
 namespace g = kts::global;
@@ -16,6 +17,22 @@ namespace {
 class Colours : public kwtest::UtilityWorld {};
 
 double Pack(double r, double g, double b) { return r + 256 * g + 65536 * b; }
+
+// make_colour_hsv from its definition: hue, saturation and value 0..255, six sectors of
+// 60 degrees, each channel to the nearest byte.
+double Hsv(double h, double s, double v) {
+  const double H = h * 360 / 255 == 360 ? 0 : h * 360 / 255, S = s / 255, V = v / 255;
+  double rgb[3] = {V, V, V};
+  if (S != 0) {
+    const int i = (int)(H / 60);
+    const double f = H / 60 - i, p = (1 - S) * V, q = (1 - f * S) * V, t = (1 - (1 - f) * S) * V;
+    const double table[6][3] = {{V, t, p}, {q, V, p}, {p, V, t}, {p, q, V}, {t, p, V}, {V, p, q}};
+    for (int c = 0; c < 3; ++c) rgb[c] = table[i < 5 ? i : 5][c];
+  }
+  double out[3];
+  for (int c = 0; c < 3; ++c) out[c] = std::min(255.0, std::floor(rgb[c] * 255 + 0.5));
+  return Pack(out[0], out[1], out[2]);
+}
 
 Value HighlightText(const Args& a) {
   // The dialogue's: the text of blue x 65536 + green x 256 + red.
@@ -67,13 +84,11 @@ TEST_F(Colours, AverageBlendsEachChannelAndInverseFlipsThem) {
 }
 
 TEST_F(Colours, HsvAndHlsAskTheRunnersHsvColour) {
-  EXPECT_EQ(Real(kts::hsv(10, 20, 30)), 4242);
-  EXPECT_EQ(Real(kts::hls(360, 100, 100)), 4242);
-  kts::hls(0, 50, 0);
-  kts::hls(90, 20, 40);
-  EXPECT_EQ(GameBuiltins().colourCalls,
-            (std::vector<std::string>{"make_colour_hsv 10 20 30", "make_colour_hsv 255 255 255",
-                                      "make_colour_hsv 0 0 127.50", "make_colour_hsv 63.75 102 51"}));
+  EXPECT_EQ(Real(kts::hsv(10, 20, 30)), Hsv(10, 20, 30));
+  // hls takes degrees and percentages to the 0..255 scale of make_colour_hsv.
+  EXPECT_EQ(Real(kts::hls(360, 100, 100)), Hsv(255, 255, 255));
+  EXPECT_EQ(Real(kts::hls(0, 50, 0)), Hsv(0, 0, 127.5));
+  EXPECT_EQ(Real(kts::hls(90, 20, 40)), Hsv(63.75, 102, 51));
 }
 
 TEST_F(Colours, WaveColorMergesByTheWave) {
@@ -82,8 +97,10 @@ TEST_F(Colours, WaveColorMergesByTheWave) {
   EXPECT_EQ(Real(kts::math_wave_color(from, to, 1000, 0)), Pack(100, 50, 25));
   EXPECT_EQ(Real(kts::math_wave_color(from, to, 1000, 1000)), Pack(100, 50, 25));
   const double w = (std::sin(0.25 * 3.1415 * 2) + 1) / 2;
-  EXPECT_EQ(Real(kts::math_wave_color(from, to, 1000, 250)), Pack((int)(200 * w), (int)(100 * w), (int)(50 * w)));
-  EXPECT_EQ(GameBuiltins().colourCalls.at(0), "merge_color 0 3302600 0.50");
+  // merge_color takes each channel to the nearest byte.
+  const float fw = (float)w;
+  EXPECT_EQ(Real(kts::math_wave_color(from, to, 1000, 250)),
+            Pack(std::nearbyint(200 * fw), std::nearbyint(100 * fw), std::nearbyint(50 * fw)));
   EXPECT_EQ(kwtest::Raised([&] { kts::math_wave_color(from, to, 0, 0); }), "unable to mod by 0");
 }
 

@@ -78,6 +78,41 @@ const std::vector<std::string> k3D = {
     "draw_light_define_ambient", "draw_light_define_direction", "draw_light_define_point", "draw_light_enable",
     "draw_set_lighting", "draw_light_get_ambient", "draw_light_get", "draw_get_lighting"};
 
+// The graphics group as far as it is built, in its order: the entries of the window,
+// font, text, skeleton and screen-capture built-ins take their places between these
+// when they land; the two tileset built-ins close the group.
+const std::vector<std::string> kGraphics = {
+    "display_get_width", "display_get_height", "display_get_frequency", "display_get_orientation", "display_reset",
+    "display_mouse_get_x", "display_mouse_get_y", "display_mouse_set", "draw_enable_drawevent",
+    "display_set_windows_alternate_sync", "display_set_ui_visibility", "display_set_timing_method",
+    "display_get_timing_method", "display_set_sleep_margin", "display_get_sleep_margin", "window_get_visible_rects",
+    "draw_set_color", "draw_set_colour", "draw_set_alpha", "draw_get_color", "draw_get_colour", "draw_get_alpha",
+    "make_color_rgb", "make_colour_rgb", "make_color_hsv", "make_colour_hsv", "color_get_red", "colour_get_red",
+    "color_get_green", "colour_get_green", "color_get_blue", "colour_get_blue", "color_get_hue", "colour_get_hue",
+    "color_get_saturation", "colour_get_saturation", "color_get_value", "colour_get_value", "merge_color",
+    "merge_colour", "draw_clear", "draw_clear_alpha", "draw_point", "draw_line", "draw_line_width", "draw_rectangle",
+    "draw_roundrect", "draw_roundrect_ext", "draw_triangle", "draw_circle", "draw_ellipse", "draw_arrow",
+    "draw_button", "draw_healthbar", "draw_path", "draw_point_color", "draw_point_colour", "draw_line_color",
+    "draw_line_colour", "draw_line_width_color", "draw_line_width_colour", "draw_rectangle_color",
+    "draw_rectangle_colour", "draw_roundrect_color", "draw_roundrect_colour", "draw_roundrect_color_ext",
+    "draw_roundrect_colour_ext", "draw_triangle_color", "draw_triangle_colour", "draw_circle_color",
+    "draw_circle_colour", "draw_ellipse_color", "draw_ellipse_colour", "draw_get_circle_precision",
+    "draw_set_circle_precision", "draw_primitive_begin", "draw_primitive_begin_texture", "draw_primitive_end",
+    "draw_vertex", "draw_vertex_color", "draw_vertex_colour", "draw_vertex_texture", "draw_vertex_texture_color",
+    "draw_vertex_texture_colour", "texture_get_width", "texture_get_height", "texture_preload",
+    "texture_set_priority", "texture_global_scale", "texture_get_uvs", "draw_self", "draw_sprite", "draw_sprite_ext",
+    "draw_sprite_pos", "draw_sprite_stretched", "draw_sprite_stretched_ext", "draw_sprite_part",
+    "draw_sprite_part_ext", "draw_sprite_general", "draw_sprite_tiled", "draw_sprite_tiled_ext",
+    "shader_enable_corner_id", "surface_create", "surface_create_ext", "surface_format_is_supported",
+    "surface_get_format", "surface_resize", "surface_free", "surface_exists", "surface_get_width",
+    "surface_get_height", "surface_get_texture", "surface_get_target", "surface_set_target", "surface_get_target_ext",
+    "surface_set_target_ext", "surface_reset_target", "surface_depth_disable", "surface_get_depth_disable",
+    "draw_surface", "draw_surface_ext", "draw_surface_stretched", "draw_surface_stretched_ext", "draw_surface_part",
+    "draw_surface_part_ext", "draw_surface_general", "draw_surface_tiled", "draw_surface_tiled_ext", "surface_save",
+    "surface_save_part", "surface_getpixel", "surface_getpixel_ext", "surface_copy", "surface_copy_part",
+    "draw_enable_skeleton_blendmodes", "draw_get_enable_skeleton_blendmodes", "draw_enable_swf_aa",
+    "draw_set_swf_aa_level", "draw_get_swf_aa_level", "tileset_get_uvs", "tileset_get_texture"};
+
 // A group that exists: its label, the name of its first entry and its size.
 struct Group {
   const char* label;
@@ -131,7 +166,7 @@ TEST_F(RegistrationTest, GroupsFollowTheirLabelsInTheFixedOrder) {
   // engine-maker group holds the 15 address, digest and Base64 built-ins of the
   // operating-system group, the 27 language built-ins, then the 35 layer built-ins.
   const Group groups[] = {{"(cameras)", "camera_create", 48},     {"Game..", "move_random", 101},
-                          {"Math..", "is_bool", 177},              {"Graphic..", "surface_create", 31},
+                          {"Math..", "is_bool", 177},              {"Graphic..", "display_get_width", 141},
                           {"File..", "file_bin_open", 68},
                           {"Resource..", "animcurve_get", 9},      {"3D..", "matrix_get", 24},
                           {"Misc..", "event_inherited", 110},
@@ -157,7 +192,7 @@ TEST_F(RegistrationTest, CamerasComeFirstAndTheMatricesTakeThe3DSlot) {
   // Ahead of every maths built-in.
   EXPECT_LT(Function_FindBuiltin("camera_create"), Function_FindBuiltin("is_bool"));
   const int at = Function_FindBuiltin("matrix_get");
-  EXPECT_EQ(at, 48 + 101 + 177 + 31 + 68 + 9);
+  EXPECT_EQ(at, 48 + 101 + 177 + 141 + 68 + 9);
   EXPECT_EQ(Names(at, 24), k3D);
   // The stored counts are what method values made from the built-ins report.
   const std::pair<const char*, int> counts[] = {{"camera_create_view", 4}, {"camera_set_view_pos", 3},
@@ -166,10 +201,24 @@ TEST_F(RegistrationTest, CamerasComeFirstAndTheMatricesTakeThe3DSlot) {
   for (const auto& [name, argc] : counts) EXPECT_EQ(g_Functions.entries[Function_FindBuiltin(name)].argc, argc) << name;
 }
 
+TEST_F(RegistrationTest, TheGraphicsGroupInItsOrder) {
+  Register(false, true);
+  const int at = Function_FindBuiltin("display_get_width");
+  ASSERT_EQ(at, 48 + 101 + 177);
+  EXPECT_EQ(Names(at, 141), kGraphics);
+  // Colour and color name one routine; the counts are the table's.
+  EXPECT_EQ(g_Functions.entries[Function_FindBuiltin("color_get_red")].fn,
+            g_Functions.entries[Function_FindBuiltin("colour_get_red")].fn);
+  EXPECT_NE(Function_FindBuiltin("color_get_red"), Function_FindBuiltin("colour_get_red"));
+  const std::pair<const char*, int> counts[] = {{"surface_create", -1}, {"draw_sprite_general", 16},
+                                                {"draw_healthbar", 11}, {"draw_roundrect_colour_ext", 7}};
+  for (const auto& [name, argc] : counts) EXPECT_EQ(g_Functions.entries[Function_FindBuiltin(name)].argc, argc) << name;
+}
+
 TEST_F(RegistrationTest, TheMiscellaneousGroupInItsOrder) {
   Register(false, true);
   const int misc = Function_FindBuiltin("event_inherited");
-  ASSERT_EQ(misc, 48 + 101 + 177 + 31 + 68 + 9 + 24);
+  ASSERT_EQ(misc, 48 + 101 + 177 + 141 + 68 + 9 + 24);
   EXPECT_EQ(Names(misc, 110), kMisc);
   EXPECT_EQ(Names(misc + 110, 21), kTime);
   // One implementation behind the variable_instance_, variable_struct_ and struct_ names.
