@@ -10,9 +10,9 @@ namespace gamedata {
 namespace {
 
 struct Fixup {
-  enum Kind { LOCAL, STRING, CODE } kind;
+  enum Kind { LOCAL, STRING, CODE, PAGE } kind;
   uint32_t at;  // position in the payload
-  uint32_t a;   // LOCAL: payload offset; STRING: string index; CODE: code index
+  uint32_t a;   // LOCAL: payload offset; STRING: string index; CODE: code index; PAGE: page item
   uint32_t b;   // CODE: offset into the code bytes
 };
 
@@ -129,6 +129,8 @@ class Builder {
   void BuildTextures();
   void BuildTextureGroups();
   void BuildEmbedded();
+  void BuildSprites();
+  std::vector<uint32_t> pagePos_;  // where each page item lies in the TPAG payload
   void BuildOptions();
   void BuildObjects();
   void BuildPaths();
@@ -322,7 +324,76 @@ void Builder::BuildPages() {
   Piece& p = pieces_["TPAG"];
   p.tag = "TPAG";
   p.PointerList(g_.pages.size(), [&](size_t i) {
+    pagePos_.push_back(p.Size());
     for (int16_t f : g_.pages[i].fields) p.U16((uint16_t)f);
+    return true;
+  });
+}
+
+void Builder::BuildSprites() {
+  if (g_.sprites.empty()) return;
+  Piece& p = pieces_["SPRT"];
+  p.tag = "SPRT";
+  p.PointerList(g_.sprites.size(), [&](size_t i) {
+    const Sprite& s = g_.sprites[i];
+    if (!s.present) return false;
+    Str(p, s.name, false);
+    p.S32(s.width);
+    p.S32(s.height);
+    p.S32(s.bboxLeft);
+    p.S32(s.bboxRight);
+    p.S32(s.bboxBottom);
+    p.S32(s.bboxTop);
+    p.U32(s.transparent);
+    p.U32(s.smooth);
+    p.U32(s.preload);
+    p.S32(s.bboxMode);
+    p.S32(s.collision);
+    p.S32(s.xorigin);
+    p.S32(s.yorigin);
+    uint32_t nineSliceField = 0;
+    if (!s.extended) {
+      // The newer runtime reads a count word after a head count of 0.
+      const bool after = s.countAfterHead || (s.frames.empty() && g_.header.major > 1);
+      p.S32(after ? 0 : (int32_t)s.frames.size());
+      if (after) p.U32((uint32_t)s.frames.size());
+    } else {
+      p.S32(-1);
+      p.U32(s.version);
+      p.S32(s.type);
+      if (s.writeSpeed) {
+        p.F32(s.speed);
+        p.S32(s.speedType);
+        if (s.version >= 2) p.U32(0);
+        if (s.version >= 3) {
+          nineSliceField = p.Size();
+          p.U32(0);
+        }
+      }
+      p.U32((uint32_t)s.frames.size());
+    }
+    for (int32_t f : s.frames) {
+      if (f < 0) {
+        p.U32(0);
+        continue;
+      }
+      if ((size_t)f >= g_.pages.size()) throw std::runtime_error("sprite " + s.name + ": no page item " + std::to_string(f));
+      p.fixups.push_back({Fixup::PAGE, p.Size(), (uint32_t)f, 0});
+      p.U32(0);
+    }
+    p.S32(s.maskCount ? *s.maskCount : (int32_t)s.masks.size());
+    for (const std::vector<uint8_t>& m : s.masks) p.Raw(m.data(), m.size());
+    p.Align4();
+    if (s.nineSlice && nineSliceField) {
+      p.PointHere(nineSliceField);
+      const NineSlice& n = *s.nineSlice;
+      p.S32(n.left);
+      p.S32(n.top);
+      p.S32(n.right);
+      p.S32(n.bottom);
+      p.U32(n.enabled);
+      for (int32_t m : n.modes) p.S32(m);
+    }
     return true;
   });
 }
@@ -1037,6 +1108,7 @@ std::vector<uint8_t> Builder::Build() {
   BuildTextures();
   BuildTextureGroups();
   BuildEmbedded();
+  BuildSprites();
   BuildOptions();
   BuildObjects();
   BuildPaths();
@@ -1063,6 +1135,7 @@ std::vector<uint8_t> Builder::Build() {
     if (!g_.textures.empty()) order.push_back("TXTR");
     if (!g_.textureGroups.empty()) order.push_back("TGIN");
     if (!g_.embedded.empty()) order.push_back("EMBI");
+    if (!g_.sprites.empty()) order.push_back("SPRT");
     if (g_.options) order.push_back("OPTN");
     if (!g_.objects.empty()) order.push_back("OBJT");
     if (!g_.paths.empty()) order.push_back("PATH");
@@ -1132,6 +1205,12 @@ std::vector<uint8_t> Builder::Build() {
           if (!strg.used) throw std::runtime_error("strings are used but STRG is not in the order");
           value = strg.pos + stringEntry_[f.a] + 4;
           break;
+        case Fixup::PAGE: {
+          const Piece& tpag = pieces_["TPAG"];
+          if (!tpag.used) throw std::runtime_error("sprites name page items but TPAG is not in the order");
+          value = tpag.pos + pagePos_[f.a];
+          break;
+        }
         case Fixup::CODE:
           if (!code.used) throw std::runtime_error("occurrences are used but CODE is not in the order");
           value = code.pos + codePos_[f.a] + f.b;

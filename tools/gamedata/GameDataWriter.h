@@ -107,6 +107,40 @@ struct EmbeddedImage {
   PageItem tpe;
 };
 
+// A sprite (SPRT). The plain layout stores the frame count in the head; the extended
+// layout (extended set) stores -1 there, then the entry version, the sprite type and,
+// with the newer runtime (writeSpeed), the playback speed and its type, a sequence
+// offset (version 2 and up, written 0) and a nine-slice offset (version 3 and up).
+// Frames name texture-page items by their index (-1: offset 0). Masks are written
+// as given (height rows of (width + 7) / 8 bytes each when well formed).
+struct NineSlice {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+  bool enabled = true;
+  int32_t modes[5] = {};
+};
+struct Sprite {
+  std::string name;
+  bool present = true;  // false: offset 0 in the list
+  int32_t width = 1, height = 1;
+  int32_t bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0;
+  bool transparent = true, smooth = false, preload = true;
+  int32_t bboxMode = 0, collision = 0;
+  int32_t xorigin = 0, yorigin = 0;
+  bool extended = false;
+  uint32_t version = 3;
+  int32_t type = 0;
+  bool writeSpeed = true;
+  float speed = 30;
+  int32_t speedType = 0;
+  // Plain layout only: a frame count of 0 in the head followed by the count word (as
+  // the newer runtime reads it).
+  bool countAfterHead = false;
+  std::vector<int32_t> frames;
+  std::optional<int32_t> maskCount;  // replaces the stored mask count
+  std::vector<std::vector<uint8_t>> masks;
+  std::optional<NineSlice> nineSlice;
+};
+
 // The options chunk "OPTN". The current layout: a marker word with the high bit set,
 // the layout version, the 64-bit flags, the numbers, the text and the named constants;
 // the older layout: one word per setting (words 0 to 34), the count at word 35 and the
@@ -515,6 +549,7 @@ struct GameData {
   uint32_t textureGroupVersion = 1;
   std::vector<EmbeddedImage> embedded;
   uint32_t embeddedVersion = 1;
+  std::vector<Sprite> sprites;
   std::optional<Options> options;
   std::vector<Object> objects;
   std::vector<Path> paths;
@@ -529,7 +564,7 @@ struct GameData {
   std::vector<std::string> strings;  // further texts for the string table
   std::vector<RawChunk> raw;
   // Chunk tags in file order. Empty: GEN8, then CODE, VARI, SCPT, FUNC, GLOB, TPAG,
-  // TXTR, TGIN, EMBI, OPTN, OBJT, PATH, EXTN, TMLN, ACRV, SEQN, ROOM, SOND and AGRP when they have
+  // TXTR, TGIN, EMBI, SPRT, OPTN, OBJT, PATH, EXTN, TMLN, ACRV, SEQN, ROOM, SOND and AGRP when they have
   // content, the raw chunks in order, AUDO when it has content, and STRG last. Naming
   // a tag writes that chunk even when it is empty; a raw chunk's tag names the next
   // raw chunk of that tag. A SEQN payload always starts at a multiple of 4 in the file

@@ -87,6 +87,8 @@ class Reader {
   void Global(const Tokens& t);
   void TextureEntry(const Tokens& t);
   void Page(const Tokens& t);
+  void SpriteEntry(const Tokens& t);
+  void SpriteMask(const Tokens& t);
   void TextureGroupEntry(const Tokens& t);
   void Embedded(const Tokens& t);
   void ObjectEntry(const Tokens& t);
@@ -584,6 +586,99 @@ void Reader::Embedded(const Tokens& t) {
   g_.embedded.push_back(e);
 }
 
+// The numbers of a list value "a,b,c".
+std::vector<int64_t> IntList(const std::string& text) {
+  std::vector<int64_t> out;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t comma = text.find(',', at);
+    if (comma == std::string::npos) comma = text.size();
+    out.push_back(Int(text.substr(at, comma - at)));
+    at = comma + 1;
+  }
+  return out;
+}
+
+// sprite <name>|- <width> <height> [origin=x,y] [bbox=l,t,r,b] [bboxmode=n] [collision=n]
+// [frames=a,b,..] [transparent=0|1] [smooth=0|1] [preload=0|1] [extended=V] [type=n]
+// [speed=s,type] [nospeed] [countafter] [maskcount=n] [nineslice=l,t,r,b,on,m0,m1,m2,m3,m4]
+void Reader::SpriteEntry(const Tokens& t) {
+  Sprite s;
+  if (Absent(t)) {
+    s.present = false;
+    g_.sprites.push_back(s);
+    return;
+  }
+  s.name = Arg(t, 1);
+  s.width = (int32_t)Int(Arg(t, 2));
+  s.height = (int32_t)Int(Arg(t, 3));
+  for (size_t i = 4; i < t.size(); ++i) {
+    const std::string& w = t[i].text;
+    const size_t eq = w.find('=');
+    const std::string key = w.substr(0, eq);
+    const std::string value = eq == std::string::npos ? std::string() : w.substr(eq + 1);
+    const std::vector<int64_t> n = eq == std::string::npos || key == "speed" ? std::vector<int64_t>() : IntList(value);
+    auto need = [&](size_t count) {
+      if (n.size() != count) throw std::runtime_error("sprite: " + key + " takes " + std::to_string(count) + " numbers");
+    };
+    if (key == "origin") {
+      need(2);
+      s.xorigin = (int32_t)n[0], s.yorigin = (int32_t)n[1];
+    } else if (key == "bbox") {
+      need(4);
+      s.bboxLeft = (int32_t)n[0], s.bboxTop = (int32_t)n[1], s.bboxRight = (int32_t)n[2], s.bboxBottom = (int32_t)n[3];
+    } else if (key == "bboxmode") {
+      need(1);
+      s.bboxMode = (int32_t)n[0];
+    } else if (key == "collision") {
+      need(1);
+      s.collision = (int32_t)n[0];
+    } else if (key == "frames") {
+      for (int64_t f : n) s.frames.push_back((int32_t)f);
+    } else if (key == "transparent" || key == "smooth" || key == "preload") {
+      need(1);
+      (key == "transparent" ? s.transparent : key == "smooth" ? s.smooth : s.preload) = n[0] != 0;
+    } else if (key == "extended") {
+      need(1);
+      s.extended = true;
+      s.version = (uint32_t)n[0];
+    } else if (key == "type") {
+      need(1);
+      s.type = (int32_t)n[0];
+    } else if (key == "speed") {
+      float speed = 0, type = 0;
+      Pair(w, eq + 1, &speed, &type);
+      s.speed = speed;
+      s.speedType = (int32_t)type;
+    } else if (key == "nospeed") {
+      s.writeSpeed = false;
+    } else if (key == "countafter") {
+      s.countAfterHead = true;
+    } else if (key == "maskcount") {
+      need(1);
+      s.maskCount = (int32_t)n[0];
+    } else if (key == "nineslice") {
+      need(10);
+      NineSlice ns;
+      ns.left = (int32_t)n[0], ns.top = (int32_t)n[1], ns.right = (int32_t)n[2], ns.bottom = (int32_t)n[3];
+      ns.enabled = n[4] != 0;
+      for (int m = 0; m < 5; ++m) ns.modes[m] = (int32_t)n[5 + (size_t)m];
+      s.nineSlice = ns;
+    } else {
+      throw std::runtime_error("sprite: unknown option '" + w + "'");
+    }
+  }
+  g_.sprites.push_back(s);
+}
+
+// spritemask <hex bytes>: a collision mask of the last sprite.
+void Reader::SpriteMask(const Tokens& t) {
+  if (g_.sprites.empty()) throw std::runtime_error("spritemask: no sprite before it");
+  std::vector<uint8_t> bytes;
+  for (size_t i = 1; i < t.size(); ++i) AppendHex(t[i].text, &bytes);
+  g_.sprites.back().masks.push_back(bytes);
+}
+
 void Reader::Page(const Tokens& t) {
   PageItem p;
   for (int i = 0; i < 11; ++i) p.fields[i] = (int16_t)Int(Arg(t, 1 + (size_t)i));
@@ -884,6 +979,8 @@ const Reader::Command Reader::kCommands[] = {
     {"global", &Reader::Global},
     {"texture", &Reader::TextureEntry},
     {"page", &Reader::Page},
+    {"sprite", &Reader::SpriteEntry},
+    {"spritemask", &Reader::SpriteMask},
     {"texgroup", &Reader::TextureGroupEntry},
     {"embedded", &Reader::Embedded},
     {"object", &Reader::ObjectEntry},

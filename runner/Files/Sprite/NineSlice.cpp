@@ -238,6 +238,28 @@ CNineSliceData::~CNineSliceData() {
   MemFree(uvs);
 }
 
+void CNineSliceData::Free(bool keepSmallMap) {
+  ClearWeakRefs();
+  FreeSlots(keepSmallMap, nullptr);
+  delete this;
+}
+
+void CNineSliceData::FreeFromGCThread(bool keepSmallMap, GCDeferredList* deferred) {
+  FreeSlots(keepSmallMap, deferred);
+  delete this;
+}
+
+void Sprite_GCProxy::Free(bool keepSmallMap) {
+  ClearWeakRefs();
+  FreeSlots(keepSmallMap, nullptr);
+  delete this;
+}
+
+void Sprite_GCProxy::FreeFromGCThread(bool keepSmallMap, GCDeferredList* deferred) {
+  FreeSlots(keepSmallMap, deferred);
+  delete this;
+}
+
 Sprite_GCProxy::Sprite_GCProxy(CSprite* sprite) : QXObjectBase(DEFAULT_SLOT_COUNT, VALUE_UNSET), m_sprite(sprite) {
   RegisterWithCollector(OBJECT_KIND_CONTAINER);
 }

@@ -29,6 +29,9 @@ class CNineSliceData : public QXObjectBase {
  public:
   CNineSliceData();
   ~CNineSliceData() override;
+  // The collector's release deletes the object.
+  void Free(bool keepSmallMap) override;
+  void FreeFromGCThread(bool keepSmallMap, GCDeferredList* deferred) override;
 
   void Draw(float x, float y, float width, float height, float angle, uint32_t colour, float alpha, int frame,
             CSprite* sprite, bool stretched);
@@ -54,6 +57,8 @@ class Sprite_GCProxy : public QXObjectBase {
  public:
   explicit Sprite_GCProxy(CSprite* sprite);
   bool Mark(uint32_t* bitset, int bitsetSize) override;
+  void Free(bool keepSmallMap) override;
+  void FreeFromGCThread(bool keepSmallMap, GCDeferredList* deferred) override;
   CSprite* m_sprite;
 };
 

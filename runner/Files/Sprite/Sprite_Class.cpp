@@ -334,7 +334,7 @@ bool PageEntryAt(const GameFileReader& file, uint32_t offset, TPE** out) {
 
 bool ReadPageEntries(GameFileCursor& c, uint32_t count, TPE*** out) {
   *out = nullptr;
-  if (c.Count(4) < count || !c.Ok()) {
+  if (!c.Ok() || c.Remaining() / 4 < count) {
     c.Fail();
     return false;
   }
