@@ -282,10 +282,11 @@ void GR_Draw_Rectangle(float x1, float y1, float x2, float y2, bool outline) {
 
 void GR_Draw_Rectangle_Colour(float x1, float y1, float x2, float y2, uint32_t c1, uint32_t c2, uint32_t c3,
                               uint32_t c4, bool outline) {
-  x2 += kOffset;
-  y2 += kOffset;
-  OrderPlus(&x1, &y1, &x2, &y2);
-  const float l = x1, t = y1, r = x2, b = y2;
+  // The far corner moves by the offset whichever corner came first.
+  const float l = std::min(x1, x2), t = std::min(y1, y2);
+  float r = std::max(x1, x2) + kOffset, b = std::max(y1, y2) + kOffset;
+  if (Whole(r)) r += 0.01f;
+  if (Whole(b)) b += 0.01f;
   const uint32_t w1 = Word(c1), w2 = Word(c2), w3 = Word(c3), w4 = Word(c4);
   Textured v;
   if (!ReserveTextured(outline ? PRIM_LINESTRIP : PRIM_TRIANGLEFAN, 5, &v)) return;
