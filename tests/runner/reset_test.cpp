@@ -68,6 +68,8 @@
 #include "Files/Variable/GlobalVariables.h"
 #include "Platform/MemoryManager.h"
 #include "RunnerMain.h"
+#include "Files/Graphics/Draw.h"
+#include "Files/Sprite/SpriteClass.h"
 #include "fixtures/FrameWorld.h"
 
 namespace {
@@ -145,6 +147,9 @@ const StateCheck kStates[] = {
     {"TextureImageState", [] { return TextureImage_StateIsFresh(); }},
     {"TextureGroupState", [] { return TextureGroups_StateIsFresh(); }},
     {"SurfaceState", [] { return Surface_StateIsFresh(); }},
+    {"SpriteState", [] { return Sprite_StateIsFresh(); }},
+    {"DrawState", [] { return Draw_StateIsFresh(); }},
+    {"DrawBuiltinState", [] { return DrawBuiltins_StateIsFresh(); }},
 };
 
 void Step(QXObjectBase* self, QXObjectBase* other) {
@@ -207,6 +212,28 @@ TEST_F(ResetTest, AfterFramesEveryStateIsFreshAgain) {
     CAnimCurveManager::CreateNew()->SetChannels(&ch, 1);
     ch->Evaluate(0.5f);
     TimeLine_Add();
+  }
+  // A sprite with nine-slice settings (its class prototype is made now, before the
+  // pooled struct below), the draw state changed, a user primitive begun.
+  {
+    CSprite* sprite = new CSprite();
+    sprite->m_numFrames = 1;
+    sprite->SetNineSliceData(new CNineSliceData());
+    Sprite_Add(sprite, "spr_reset");
+    Draw_SetColour(0x123456);
+    Draw_SetAlpha(0.5f);
+    Draw_SetCirclePrecision(8);
+    GR_Primitive_Begin(4, -1);
+    GR_Primitive_Vertex(1, 2);
+    RValue args[1];
+    RValue_InitReal(&args[0], 0.5);
+    RValue* pointers[1] = {&args[0]};
+    RValue result;
+    RValue_InitUndefined(&result);
+    Graphics_RegisterFunctions();
+    int index = -1;
+    ASSERT_TRUE(Function_ResolveName("draw_set_swf_aa_level", &index));
+    Builtin_CallByIndex(nullptr, nullptr, &result, 1, index, pointers);
   }
   // What the frames do not reach. First a struct nothing holds: the collection gives
   // it to the pool of reusable objects (a headless command line, below, stops that).

@@ -723,6 +723,8 @@ bool Sprite_BuildFromRequest(TextureLoadRequest* r) {
 void Sprite_ResetState() {
   DeleteAll(false);
   MapClear();
+  // The nine-slice prototype is a collector root; the reset's collection frees it.
+  if (g_Sprites.nineSlicePrototype) ObjectContainer_Remove(g_Sprites.nineSlicePrototype);
   g_Sprites = SpriteState{};
 }
 
