@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the game data file reader: as the game file (container walk,
-// header pre-pass, main pass with the chunk readers that exist, texture pages, groups and
-// embedded images among them), as the options file
+// header pre-pass, main pass with the chunk readers that exist, texture pages, groups,
+// embedded images and sprites among them), as the options file
 // and as the debug-information file beside it.
 #include <unistd.h>
 
@@ -14,6 +14,7 @@
 #include "Files/Code/CallFrame.h"
 #include "Files/Code/Console.h"
 #include "Files/Code/Function.h"
+#include "Files/Code/GC.h"
 #include "Files/Code/Variable.h"
 #include "Files/Object/Object.h"
 #include "Files/Code/Code.h"
@@ -23,6 +24,7 @@
 #include "Files/Graphics/TextureGroups.h"
 #include "Files/Run/ChunkDispatch.h"
 #include "Files/Run/GameFile.h"
+#include "Files/Sprite/SpriteClass.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -89,6 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Room_DeleteAll();
   Code_FreeTable();
   Path_FreeAll();
+  // Sprites point into the file; their nine-slice settings go to the collector.
+  Sprite_ResetState();
+  GC_CollectAll();
   // The pages' textures, the texture groups and the embedded images name the file.
   GR_Texture_FreeAll();
   TextureGroups_ResetState();

@@ -108,6 +108,33 @@ GameData Full(int version) {
   shape.fields[2] = shape.fields[3] = 2;
   shape.fields[10] = 1;
   g.embedded = {{"pt_shape_disk", shape}, {"fallbacktexture", p}};
+  // Sprites of both layouts: shared and per-frame masks, an empty slot, nine-slice
+  // settings, an extended entry without sequence or nine-slice words, a plain head
+  // count of 0 with the count after it.
+  Sprite plain;
+  plain.name = "spr_plain";
+  plain.width = 10, plain.height = 2;
+  plain.frames = {0, 1};
+  plain.masks = {{0xFF, 0xC0, 0x80, 0x40}};
+  Sprite separate = plain;
+  separate.name = "spr_separate";
+  separate.masks = {{1, 2, 3, 4}, {5, 6, 7, 8}};
+  Sprite empty;
+  empty.present = false;
+  Sprite nine;
+  nine.name = "spr_nine";
+  nine.extended = true;
+  nine.width = nine.height = 32;
+  nine.frames = {1, -1};
+  nine.nineSlice = NineSlice{8, 8, 8, 8, true, {1, 2, 3, 4, 9}};
+  Sprite v1 = nine;
+  v1.name = "spr_v1";
+  v1.version = 1;
+  Sprite counted;
+  counted.name = "spr_counted";
+  counted.countAfterHead = true;
+  counted.frames = {0};
+  g.sprites = {plain, separate, empty, nine, v1, counted};
   Object a;
   a.name = "a";
   a.points = {{0, 0}, {4, 0}, {4, 4}};
