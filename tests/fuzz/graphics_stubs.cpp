@@ -3,9 +3,11 @@
 // and the surface table is empty.
 #include <cstdlib>
 
+#include "Files/Graphics/Draw.h"
 #include "Files/Graphics/Surface.h"
 #include "Files/Graphics/Texture.h"
 #include "Files/Graphics_API/DeviceTexture.h"
+#include "Files/Graphics_API/Graphics.h"
 #include "Files/Graphics_API/VertexBatch.h"
 #include "Files/IO/EmbeddedImages.h"
 #include "Files/Run/Options.h"
@@ -67,3 +69,9 @@ int GR_Surface_Get_Format(int) { return 0; }
 int GR_Surface_Format_Bytes_Per_Pixel(int) { return 4; }
 void GR_Surface_ForgetAll() {}
 void SurfaceStack_ForgetCamera(int) {}
+
+// Drawing reaches no device here: paths and sprites reserve nothing.
+GraphicsState g_Graphics;
+void* GR_Vertex_Reserve(int, DeviceTexture*, uint32_t, int) { return nullptr; }
+float GR_GetDepth() { return 0; }
+uint32_t Draw_GetPackedColour() { return 0xFF000000u; }
