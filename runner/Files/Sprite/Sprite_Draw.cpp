@@ -67,13 +67,14 @@ void DrawFrameSimple(CSprite* s, int frame, float x, float y, const char* tpeErr
 }  // namespace
 
 bool Sprite_IsInView(const float p[3], float r) {
-  float m[16];
-  GR_Matrix_Get(MATRIX_WORLD, m);
-  float scale = 0;
+  // Read in place: this runs once for every sprite drawn.
+  const float* m = g_Matrices.m[MATRIX_WORLD];
+  float longest = 0;
   for (int c = 0; c < 3; ++c) {
-    const float l = std::sqrt(m[c] * m[c] + m[4 + c] * m[4 + c] + m[8 + c] * m[8 + c]);
-    if (l > scale) scale = l;
+    const float l = m[c] * m[c] + m[4 + c] * m[4 + c] + m[8 + c] * m[8 + c];
+    if (l > longest) longest = l;
   }
+  const float reach = -(std::sqrt(longest) * r);
   const float wx = p[0] * m[0] + p[1] * m[4] + p[2] * m[8] + m[12];
   const float wy = p[0] * m[1] + p[1] * m[5] + p[2] * m[9] + m[13];
   const float wz = p[0] * m[2] + p[1] * m[6] + p[2] * m[10] + m[14];
@@ -81,7 +82,7 @@ bool Sprite_IsInView(const float p[3], float r) {
   if (!planes) return true;
   for (int i = 0; i < 6; ++i) {
     const float* q = planes + 4 * i;
-    if (q[0] * wx + q[1] * wy + q[2] * wz + q[3] < -(scale * r)) return false;
+    if (q[0] * wx + q[1] * wy + q[2] * wz + q[3] < reach) return false;
   }
   return true;
 }
