@@ -298,6 +298,7 @@ void ElementList_InsertFirst(CLayerElementList* list, CLayerElementBase* element
   }
   list->first = element;
   ++list->count;
+  list->animatedCount += Layer_IsAnimatedElement(element);
 }
 
 void ElementList_InsertLast(CLayerElementList* list, CLayerElementBase* element) {
@@ -310,6 +311,7 @@ void ElementList_InsertLast(CLayerElementList* list, CLayerElementBase* element)
   }
   list->last = element;
   ++list->count;
+  list->animatedCount += Layer_IsAnimatedElement(element);
 }
 
 void ElementList_InsertAfter(CLayerElementList* list, CLayerElementBase* after, CLayerElementBase* element) {
@@ -326,6 +328,7 @@ void ElementList_InsertAfter(CLayerElementList* list, CLayerElementBase* after, 
   }
   after->next = element;
   ++list->count;
+  list->animatedCount += Layer_IsAnimatedElement(element);
 }
 
 void ElementList_InsertRangeFirst(CLayerElementList* list, CLayerElementBase* first, CLayerElementBase* last, int n) {
@@ -339,6 +342,13 @@ void ElementList_InsertRangeFirst(CLayerElementList* list, CLayerElementBase* fi
   }
   list->first = first;
   list->count += n;
+  list->animatedCount += Layer_CountAnimated(first, last);
+}
+
+int Layer_CountAnimated(const CLayerElementBase* first, const CLayerElementBase* last) {
+  int n = 0;
+  for (const CLayerElementBase* e = first; e; e = e == last ? nullptr : e->next) n += Layer_IsAnimatedElement(e);
+  return n;
 }
 
 void Layer_RemoveElement(CLayerElementList* list, CLayerElementBase* element) {
@@ -354,6 +364,7 @@ void Layer_RemoveElement(CLayerElementList* list, CLayerElementBase* element) {
   }
   element->next = element->prev = nullptr;
   --list->count;
+  list->animatedCount -= Layer_IsAnimatedElement(element);
 }
 
 // --- the layer-script instance ------------------------------------------------------------------

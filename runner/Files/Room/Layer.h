@@ -209,7 +209,17 @@ struct CLayerElementList {
   CLayerElementBase* first = nullptr;
   CLayerElementBase* last = nullptr;
   int count = 0;
+  // Backgrounds, sprites and tile maps: the elements the step animates. A layer of
+  // instances alone (the usual bullet layer) is then passed over without a walk.
+  int animatedCount = 0;
 };
+
+// Whether the step advances the element's frame (CRoom::UpdateLayers).
+inline bool Layer_IsAnimatedElement(const CLayerElementBase* e) {
+  return e->kind == LAYER_ELEMENT_BACKGROUND || e->kind == LAYER_ELEMENT_SPRITE || e->kind == LAYER_ELEMENT_TILEMAP;
+}
+// The animated elements of a chained run, first to last.
+int Layer_CountAnimated(const CLayerElementBase* first, const CLayerElementBase* last);
 
 // --- layers -----------------------------------------------------------------------------------
 struct CLayer {

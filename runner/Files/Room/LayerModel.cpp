@@ -110,6 +110,7 @@ void InsertRunBefore(CLayerElementList* list, CLayerElementBase* before, CLayerE
     list->last = last;
   }
   list->count += n;
+  list->animatedCount += Layer_CountAnimated(first, last);
 }
 
 // Links a chained run of n elements into the list after `after` (null: at the front).

@@ -498,6 +498,8 @@ void CRoom::UpdateLayers() {
   for (CLayer* layer = m_layers.first; layer; layer = layer->next) {
     layer->xOffset += layer->hspeed;
     layer->yOffset += layer->vspeed;
+    // Only the animated elements change; instance elements merely end the walk early.
+    if (layer->elements.animatedCount == 0) continue;
     for (CLayerElementBase* e = layer->elements.first; e; e = e->next) {
       if (e->kind == LAYER_ELEMENT_INSTANCE) {
         // The elements of deactivated instances close the list: the rest waits.

@@ -70,6 +70,32 @@ TEST_F(RoomUpkeepTest, SpritesAnimateAndADeactivatedInstanceEndsTheLayersWalk) {
   EXPECT_FLOAT_EQ(sprite->frame, 1.0f);
 }
 
+// The step passes over layers without animated elements: what it tracks of them must
+// follow every way an element comes and goes, or a sprite would stop animating.
+TEST_F(RoomUpkeepTest, ASpriteKeepsAnimatingAfterItsLayerMergesAndStopsCountingOnceRemoved) {
+  CLayer* from = AddLayer(Room(), 5, "from");
+  CLayer* into = AddLayer(Room(), 0, "into");
+  from->dynamic = into->dynamic = true;
+  auto* sprite = static_cast<CLayerSpriteElement*>(LayerElementPool_Alloc(LAYER_ELEMENT_SPRITE));
+  sprite->spriteIndex = 1;
+  AddLayerElement(Room(), from, sprite, false);
+  EXPECT_EQ(from->elements.animatedCount, 1);
+  EXPECT_EQ(into->elements.animatedCount, 0);
+
+  Layer_SetDepth(Room(), from, 0, true);  // merged into `into`
+  ASSERT_EQ(sprite->layer, into);
+  EXPECT_EQ(into->elements.animatedCount, 1);
+  Room()->UpdateLayers();
+  EXPECT_FLOAT_EQ(sprite->frame, 30.0f / 60.0f);
+
+  Layer_RemoveElement(&into->elements, sprite);
+  EXPECT_EQ(into->elements.animatedCount, 0);
+  ElementList_InsertAfter(&into->elements, into->elements.first, sprite);
+  EXPECT_EQ(into->elements.animatedCount, 1);
+  Room()->UpdateLayers();
+  EXPECT_FLOAT_EQ(sprite->frame, 2 * 30.0f / 60.0f);
+}
+
 TEST_F(RoomUpkeepTest, AFreshRoomAndItsBackgroundsScrollingByTheirSpeeds) {
   CRoom room;
   EXPECT_EQ(room.m_width, 640);
