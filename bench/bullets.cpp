@@ -144,18 +144,6 @@ KTS_EVENT(bench_bullethit, Collision, bench_player) { ++s_destroyed; }
 
 KTS_EVENT(bench_player, Step, 0) {}
 
-// The benchmark's one sprite, in place of the sprite table's empty stand-ins: sprite 0,
-// a 4 x 4 box with one frame.
-bool Sprite_Exists(int sprite) { return sprite == 0; }
-int Sprite_GetFrameCount(int) { return 1; }
-bool Sprite_CollisionInfo(int sprite, SpriteCollisionInfo* out) {
-  if (sprite != 0) return false;
-  *out = SpriteCollisionInfo{};
-  out->bboxRight = out->bboxBottom = 3;
-  out->frameCount = 1;
-  return true;
-}
-
 namespace {
 enum Variant { HANDLER, DIRECT_FIELD, MOTION, COLLISIONS };
 const char* const kObjects[] = {"bench_bullet", "bench_bulletfield", "bench_bulletmotion", "bench_bullethit"};
@@ -206,7 +194,8 @@ struct World {
     s_seed = 12345;
     s_object = variant;
     if (variant == COLLISIONS) {
-      for (int o : {3, 4}) Object_FindByIndex(o)->m_sprite = 0;
+      const int sprite = BenchWorld_AddBoxSprite(4);
+      for (int o : {3, 4}) Object_FindByIndex(o)->m_sprite = sprite;
       for (int i = 0; i < 4; ++i) Instance_CreateDepth(4, (float)(500 + (i & 1) * 1000), (float)(500 + (i >> 1) * 1000), 0, nullptr, nullptr);
     }
     for (int i = 0; i < n; ++i) {

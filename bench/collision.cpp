@@ -69,18 +69,6 @@ BENCHMARK(BM_IndexInsertAndRemove)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicr
 
 }  // namespace
 
-// The benchmark's one sprite, in place of the sprite table's empty stand-ins: sprite 0,
-// a 16 x 16 box with one frame.
-bool Sprite_Exists(int sprite) { return sprite == 0; }
-int Sprite_GetFrameCount(int) { return 1; }
-bool Sprite_CollisionInfo(int sprite, SpriteCollisionInfo* out) {
-  if (sprite != 0) return false;
-  *out = SpriteCollisionInfo{};
-  out->bboxRight = out->bboxBottom = 15;
-  out->frameCount = 1;
-  return true;
-}
-
 namespace {
 // A room of 16 x 16 squares: `movers` instances of an object with a Collision handler
 // for the target object, and `targets` still target instances, spread over a square
@@ -95,8 +83,9 @@ struct World {
     Object_Init();
     const int mover = Object_Add();
     const int target = Object_Add();
-    Object_FindByIndex(mover)->m_sprite = 0;
-    Object_FindByIndex(target)->m_sprite = 0;
+    const int sprite = BenchWorld_AddBoxSprite(16);
+    Object_FindByIndex(mover)->m_sprite = sprite;
+    Object_FindByIndex(target)->m_sprite = sprite;
     CEvent* handler = new CEvent();
     handler->SetCode(CodeLink_Register("kts_Object_bench_Collision", CollisionHandler));
     Object_FindByIndex(mover)->AddEvent(EVENT_COLLISION, target, handler);
