@@ -152,6 +152,15 @@ Value scrdt_music_data_set(const Value& id);
 Value scrdt_music_data_elm(const Args& args);
 Value scr_init_music();
 
+// --- the sound-effect sets, run by the projectile data sheet (game/presentation/sfxsets.cpp) ----
+Value sfxset_empty(); Value sfxset_generic(); Value sfxset_ray(); Value sfxset_player_wizard();
+Value sfxset_player_assassin(); Value sfxset_player_hblade(); Value sfxset_player_dancer();
+Value sfxset_player_druid(); Value sfxset_player_spsword(); Value sfxset_player_sniper();
+Value sfxset_player_bruiser(); Value sfxset_player_defender(); Value sfxset_player_ancient();
+Value sfxset_player_ancient_pet(); Value sfxset_water(); Value sfxset_dark(); Value sfxset_dark2();
+Value sfxset_fire(); Value sfxset_fire2(); Value sfxset_light(); Value sfxset_light2(); Value sfxset_blade();
+Value sfxset_enemy(); Value sfxset_item_hydra();
+
 // --- animation frame lists and rows (animations.cpp) ---------------------------------------------
 Value scrdt_anim_single(const Value& slot, const Value& rate, const Value& text);
 Value scr_animations_internal_data();
@@ -270,12 +279,4 @@ Value scrdtit_reflection_shield(); Value scrdtit_butterfly_hairpin(); Value scrd
 Value scrdtit_raindrop_earrings(); Value scrdtit_aquamarine_bracelet();
 // Pickups, potions and move upgrades.
 Value scrdtpk_pickup(); Value scrdtpk_potion(); Value scrdtpk_upgrade();
-// The sound sets of the sound subsystem.
-Value sfxset_empty(); Value sfxset_generic(); Value sfxset_ray(); Value sfxset_player_wizard();
-Value sfxset_player_assassin(); Value sfxset_player_hblade(); Value sfxset_player_dancer();
-Value sfxset_player_druid(); Value sfxset_player_spsword(); Value sfxset_player_sniper();
-Value sfxset_player_bruiser(); Value sfxset_player_defender(); Value sfxset_player_ancient();
-Value sfxset_player_ancient_pet(); Value sfxset_water(); Value sfxset_dark(); Value sfxset_dark2();
-Value sfxset_fire(); Value sfxset_fire2(); Value sfxset_light(); Value sfxset_light2(); Value sfxset_blade();
-Value sfxset_enemy(); Value sfxset_item_hydra();
 }  // namespace kts

@@ -143,15 +143,6 @@ ROW_STUB(scrdtit_aquamarine_bracelet)
 // Item patterns: pickups, potions and move upgrades.
 ROW_STUB(scrdtpk_pickup) ROW_STUB(scrdtpk_potion) ROW_STUB(scrdtpk_upgrade)
 
-// The sound subsystem's sound sets.
-ROW_STUB(sfxset_empty) ROW_STUB(sfxset_generic) ROW_STUB(sfxset_ray) ROW_STUB(sfxset_player_wizard)
-ROW_STUB(sfxset_player_assassin) ROW_STUB(sfxset_player_hblade) ROW_STUB(sfxset_player_dancer)
-ROW_STUB(sfxset_player_druid) ROW_STUB(sfxset_player_spsword) ROW_STUB(sfxset_player_sniper)
-ROW_STUB(sfxset_player_bruiser) ROW_STUB(sfxset_player_defender) ROW_STUB(sfxset_player_ancient)
-ROW_STUB(sfxset_player_ancient_pet) ROW_STUB(sfxset_water) ROW_STUB(sfxset_dark) ROW_STUB(sfxset_dark2)
-ROW_STUB(sfxset_fire) ROW_STUB(sfxset_fire2) ROW_STUB(sfxset_light) ROW_STUB(sfxset_light2) ROW_STUB(sfxset_blade)
-ROW_STUB(sfxset_enemy) ROW_STUB(sfxset_item_hydra)
-
 #undef ROW_STUB
 
 }  // namespace kts

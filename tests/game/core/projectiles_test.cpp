@@ -21,11 +21,6 @@ class Projectiles : public kwtest::TablesWorld {
 };
 
 TEST_F(Projectiles, TheDriverGivesEveryLookAndSoundSetItsIndex) {
-  // The sound sets are the sound subsystem's: each stands in by opening its key.
-  for (size_t i = 0; i < std::size(kwtest::kSoundSetRows); ++i) {
-    const std::string key = kwtest::kSoundSetKeys[i];
-    kwtest::StandIn(kwtest::kSoundSetRows[i], [key](const Args&) { return kts::sfxdt_data_set(key.c_str()); });
-  }
   kts::scr_projectile_internal_data();
   EXPECT_EQ(Messages(), std::vector<std::string>{});
 

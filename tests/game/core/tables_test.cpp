@@ -23,25 +23,25 @@ class Tables : public kwtest::TablesWorld {
   // Every stub the driver calls records its name; move, item and pickup rows also the
   // level they ran at.
   void RecordEveryRow() {
-    std::vector<std::string> names = {"scr_ally_internal_data",      "scr_enemy_internal_data",
-                                      "scr_npc_internal_data",       "scr_encounter_internal_data",
-                                      "scr_trinket_internal_data",   "scr_hallway_internal_data"};
+    std::vector<std::string> names = {"scr_ally_internal_data", "scr_enemy_internal_data", "scr_npc_internal_data",
+                                      "scr_hallway_internal_data"};
     for (const char* n : kwtest::kAnimationGroups) names.push_back(n);
     for (const char* n : kwtest::kStatusRows) names.push_back(n);
-    for (const char* n : kwtest::kSoundSetRows) {
-      if (std::string(n) != "sfxset_empty") names.push_back(n);
-    }
     for (const std::string& n : names) {
       kwtest::StandIn(n, [this, n](const Args&) {
         ran.push_back(n);
         return Value();
       });
     }
-    // The projectile looks are the game's own rows: the first sound set sees them all.
-    kwtest::StandIn("sfxset_empty", [this](const Args&) {
-      ran.push_back("sfxset_empty after " + Show(kwtest::Builtin("ds_map_size", {g::projDataKeyMap})) + " looks");
-      return Value();
-    });
+    // The projectile looks and the sound sets are the game's own rows: the encounters
+    // see neither, the trinkets see them all.
+    for (const char* n : {"scr_encounter_internal_data", "scr_trinket_internal_data"}) {
+      kwtest::StandIn(n, [this, n](const Args&) {
+        ran.push_back(std::string(n) + " after " + Show(kwtest::Builtin("ds_map_size", {g::projDataKeyMap})) +
+                      " looks, " + Show(kwtest::Builtin("ds_map_size", {g::projSfxKeyMap})) + " sound sets");
+        return Value();
+      });
+    }
     std::vector<std::string> levelled;
     for (const char* n : kwtest::kMoveRows) levelled.push_back(n);
     for (const char* n : kwtest::kItems) levelled.push_back(std::string("scrdtit_") + n);
@@ -128,12 +128,8 @@ TEST_F(Tables, TheDriverRunsEveryRowListInItsOrder) {
     for (const char* n : kwtest::kItems) expected.push_back(std::string("scrdtit_") + n + "@" + level);
   }
   for (const char* n : kwtest::kPickupRows) expected.push_back(std::string(n) + "@0");
-  expected.push_back("scr_encounter_internal_data");
-  expected.push_back("sfxset_empty after 16 looks");
-  for (const char* n : kwtest::kSoundSetRows) {
-    if (std::string(n) != "sfxset_empty") expected.push_back(n);
-  }
-  expected.push_back("scr_trinket_internal_data");
+  expected.push_back("scr_encounter_internal_data after 0 looks, 0 sound sets");
+  expected.push_back("scr_trinket_internal_data after 16 looks, 24 sound sets");
   expected.push_back("scr_hallway_internal_data");
   EXPECT_EQ(ran, expected);
 

@@ -1,0 +1,31 @@
+#pragma once
+// Drawing helpers, camera, sprite sets, sound and music: the scripts of this subsystem
+// and its variables.
+#include "game/core/core.h"
+
+namespace kts {
+#include "game/kts/vars_begin.h"
+#include "game/presentation/vars.def"
+#include "game/kts/vars_end.h"
+
+// --- sound playback (playback.cpp) ---------------------------------------------------------------
+Value scr_sound_get_default_volume(const Value& sound = undefined);
+Value scr_play_sound(const Value& sound, const Value& range);
+Value scr_play_sound2(const Value& sound, const Value& lowest, const Value& highest);
+Value scr_play_sound_pitch(const Value& sound, const Value& pitch);
+Value scr_play_sound_cutscene(const Value& sound);
+Value scr_play_sound_loop(const Value& sound);
+Value scr_play_sound_pos(const Value& sound, const Value& x, const Value& range);
+Value scr_play_sound_pos2(const Value& sound, const Value& x, const Value& lowest, const Value& highest);
+Value scr_play_sound_pos_gui(const Value& sound, const Value& x, const Value& range);
+
+// --- the music player, run on the music controller (music.cpp) ---------------------------------
+Value scr_music_get_default_volume();
+Value scr_music_play(Value id, Value action = undefined);
+Value scr_music_transfer(const Value& wanted);
+Value scr_music_transfer_logic();
+Value scr_music_fadeout(Value ms);
+Value scr_music_apply_volume(Value factor = undefined);
+Value scr_music_play_boss_track();
+Value scr_stage_play_music(const Value& stage);
+}  // namespace kts
