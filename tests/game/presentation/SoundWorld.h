@@ -3,6 +3,7 @@
 // stands for the music controller where a test does not make one), the option table
 // and the sound globals at their start values, and the audio built-ins the scripts call
 // replaced by a recording audio whose voices have track positions the test moves.
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -37,7 +38,15 @@ struct FakeAudio {
 };
 
 namespace fakeaudio {
+// Numbers in full (the value text rounds to two places), anything else as the runtime
+// prints it.
 inline std::string Text(const RValue* v) {
+  const uint32_t kind = RValue_Kind(*v);
+  if (kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64 || kind == VALUE_BOOL) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", RValue_ToReal(v));
+    return text;
+  }
   ScopedStringBuilder b;
   StringBuilder_AppendValueText(&b.sb, v);
   return StringBuilder_Text(&b.sb);
@@ -68,8 +77,9 @@ inline void Gain(RValue&, QXObjectBase*, QXObjectBase*, int argc, RValue* args) 
   auto v = FakeAudio::Get().voices.find(RValue_ToInt32(&args[0]));
   if (v != FakeAudio::Get().voices.end()) v->second.gain = RValue_ToReal(&args[1]);
 }
-inline void Pitch(RValue&, QXObjectBase*, QXObjectBase*, int argc, RValue* args) {
-  Record("audio_sound_pitch", argc, args);
+// The pitch is kept apart, so random ones can be checked against their range.
+inline void Pitch(RValue&, QXObjectBase*, QXObjectBase*, int, RValue* args) {
+  Record("audio_sound_pitch", 1, args);
   FakeAudio::Get().pitches.push_back(RValue_ToReal(&args[1]));
 }
 inline void Stop(RValue&, QXObjectBase*, QXObjectBase*, int argc, RValue* args) {
