@@ -16,6 +16,7 @@
 #include "Files/Code/Code.h"
 #include "Files/Code/VM.h"
 #include "Files/Debug/Breakpoints.h"
+#include "Files/Debug/Profiler.h"
 #include "Files/Code/Console.h"
 #include "Files/Code/Error.h"
 #include "Files/Code/ErrorReport.h"
@@ -362,6 +363,8 @@ void Runner_InputShutdown() {
 }
 
 void Runner_Shutdown() {
+  Profiler_DumpAtExit();
+  Profiler_Free();
   try {
     // The high scores are written first: nothing that follows may lose them.
     HighScore_Save();
@@ -497,6 +500,7 @@ void Runner_ResetAll() {
     Code_ResetState();
     VM_ResetState();
     Breakpoints_Reset();
+    Profiler_Free();
     Network_Reset();
     File_Reset();
     Ini_Reset();

@@ -4,7 +4,3 @@
 
 [[gnu::weak]] void Profiler_BeginMarker(uint32_t, const char*) {}
 [[gnu::weak]] void Profiler_EndMarker() {}
-bool g_Profiling = false;
-[[gnu::weak]] void Profiler_PushSection(uint32_t, uint32_t) {}
-[[gnu::weak]] void Profiler_PopSection() {}
-[[gnu::weak]] void Profiler_SetSuspended(bool) {}

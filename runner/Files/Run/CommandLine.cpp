@@ -117,7 +117,7 @@ const OptionEntry kOptions[] = {
     {"-profiledump", 2,
      [](const char* const* v) {
        SetText(&g_Options.profileDumpFile, v[0]);
-       g_Options.profileFrames = Decimal(v[1]);
+       g_Options.profileInterval = Decimal(v[1]);
      }},
     {"-sleepmargin", 1,
      [](const char* const* v) {

@@ -83,7 +83,10 @@ bool FrameWork() {
   if (!g_FrameLoop.pausedByDebugger) {
     DisplayResetCountdown();
     Graphics_StartFrame();
+    const bool profiled = g_Profiling;
+    if (profiled) Profiler_BeginStep();
     Run_FrameBody();
+    if (profiled) Profiler_EndStep();
     IO_DrawVirtualKeys();
     const bool present = g_Room.changeRequest < 0 && g_FrameLoop.drawEventsEnabled;
     Graphics_Present(present);
@@ -193,7 +196,8 @@ int Run_Frame() {
   S.targetRate = rate;
   s_gcGameSpeed.store(rate, std::memory_order_relaxed);
 
-  const int64_t spent = S.lastFrameTime - S.frameStartTime;
+  // The profiler's own time in the last frame is no work of the game's.
+  const int64_t spent = S.lastFrameTime - S.frameStartTime - Profiler_PublishedOverhead();
   int64_t wait = FramePacing_Wait(rate, spent, paced);
   if (S.pacingOn) {
     if (Display_VBlankPacingAvailable()) {
@@ -224,11 +228,16 @@ int Run_Frame() {
   {
     if (!g_FrameLoop.bufferMutex) BufferMutex_Create();
     MutexScope lock(g_FrameLoop.bufferMutex);
+    Profiler_BeginFrame();
     try {
-      if (!FrameWork()) return 60;
+      if (!FrameWork()) {
+        Profiler_EndFrame();
+        return 60;
+      }
     } catch (const QXKTSException& e) {
       Error_ReportUnhandledException(&e.value);
     }
+    Profiler_EndFrame();
   }
   ++S.frameCounter;
   if (g_GameFile.modernRuntime) return RateOf(FrameTimer_GetSpeed(&g_FrameLoop.timer));

@@ -12,6 +12,8 @@
 #include "Files/Code/GC.h"
 #include "Files/Code/QXObjectBase.h"
 #include "Files/Debug/Debugger.h"
+#include "Files/Debug/Profiler.h"
+#include "Files/Run/Options.h"
 #include "Files/Extension/Extension.h"
 #include "Files/Graphics/Camera.h"
 #include "Files/IO/IO.h"
@@ -238,6 +240,7 @@ void RunRoom_FreeAll() {
 void Room_SetCurrent(CRoom* room) { g_Room.current = room; }
 
 void Run_Start() {
+  if (!g_GameFile.debuggerDisabled) Profiler_Init(g_Options.profileDumpFile, g_Options.profileInterval);
   if (!g_FrameLoop.running) {
     g_FrameLoop.running = true;
     StartGame();

@@ -55,8 +55,8 @@ struct RunnerOptions {
   char* debugOutputFile = nullptr;  // "-debugoutput"; the debug console then replaces the start-up console
   bool outputDebugString = false;   // "-outputdebugstring"
   bool headless = false;            // "-headless"
-  char* profileDumpFile = nullptr;  // "-profiledump" file and frame count
-  int profileFrames = 0;
+  char* profileDumpFile = nullptr;  // "-profiledump" file and interval (seconds)
+  int profileInterval = 0;
   bool sleepMarginFixed = false;    // "-sleepmargin" given: options.ini's value is ignored
   int vertexBufferMethod = OPTIONS_VB_SINGLE;
   bool vertexBufferFixed = false;   // "-multivb" or "-novb" given

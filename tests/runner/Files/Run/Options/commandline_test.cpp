@@ -137,7 +137,7 @@ TEST_F(CommandLineTest, OptionsWithValues) {
   EXPECT_TRUE(g_Options.playbackInput);
   EXPECT_STREQ(g_Options.inputFile, "play.bin");
   EXPECT_STREQ(g_Options.profileDumpFile, "prof.txt");
-  EXPECT_EQ(g_Options.profileFrames, 120);
+  EXPECT_EQ(g_Options.profileInterval, 120);
   EXPECT_EQ(g_Options.monitorChoice, OPTIONS_MONITOR_NUMBERED);
   EXPECT_EQ(g_Options.monitorNumber, 3);
 
@@ -151,7 +151,7 @@ TEST_F(CommandLineTest, OptionsWithValues) {
   EXPECT_EQ(g_GameFile.name, nullptr);
   ParseCommandLine("prog -profiledump only.txt");
   EXPECT_STREQ(g_Options.profileDumpFile, "only.txt");
-  EXPECT_EQ(g_Options.profileFrames, 0);
+  EXPECT_EQ(g_Options.profileInterval, 0);
 }
 
 TEST_F(CommandLineTest, DebugOnlyWhileNoGameFileIsKnown) {
