@@ -61,7 +61,11 @@ void BM_InterpreterLoop(benchmark::State& state) {
   code.m_pVM->m_size = (int32_t)(words.size() * 4);
   code.m_numLocals = 4;
   code.m_pName = "bench_loop";
-  double x = 0;
+  // The check is made on every run inside the loop: DoNotOptimize on a double that is
+  // read after the loop ("+m,r" operand) lets GCC drop the store, and the value read
+  // afterwards was a stale stack slot.
+  const double expected = (double)state.range(0) * (double)(state.range(0) - 1);
+  bool right = true;
   for (auto _ : state) {
     RValue result;
     RValue_InitUndefined(&result);
@@ -71,11 +75,12 @@ void BM_InterpreterLoop(benchmark::State& state) {
       state.SkipWithError(e.Message());
       return;
     }
-    x = result.val;
-    benchmark::DoNotOptimize(x);
+    right = right && RValue_Kind(result) == VALUE_REAL && result.val == expected;
+    benchmark::ClobberMemory();
   }
-  if (x != (double)state.range(0) * (double)(state.range(0) - 1)) {
+  if (!right) {
     state.SkipWithError("the loop computed the wrong sum");
+    return;
   }
   state.counters["iterations"] = 1e7;
 }

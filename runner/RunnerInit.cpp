@@ -16,6 +16,7 @@
 #include "Files/Code/Code.h"
 #include "Files/Code/VM.h"
 #include "Files/Debug/Breakpoints.h"
+#include "Files/Debug/Debugger.h"
 #include "Files/Debug/Profiler.h"
 #include "Files/Code/Console.h"
 #include "Files/Code/Error.h"
@@ -500,6 +501,7 @@ void Runner_ResetAll() {
     Code_ResetState();
     VM_ResetState();
     Breakpoints_Reset();
+    Debug_Free();
     Profiler_Free();
     Network_Reset();
     File_Reset();

@@ -13,6 +13,9 @@
 #include "Files/Code/Code.h"
 #include "Files/Code/VM.h"
 #include "Files/Debug/Breakpoints.h"
+#include "Files/Debug/Debugger.h"
+#include "Files/Debug/DebuggerData.h"
+#include "Files/Debug/Profiler.h"
 #include "Files/Code/Conversion.h"
 #include "Files/Code/Error.h"
 #include "Files/Code/Exception.h"
@@ -142,6 +145,8 @@ const StateCheck kStates[] = {
     {"AnimCurveState", [] { return g_AnimCurves == AnimCurveState{}; }},
     {"TimeLineState", [] { return g_TimeLines == TimeLineState{}; }},
     {"VMSwitches", [] { return g_VMSwitches == VMSwitches{} && Breakpoints_Count() == 0; }},
+    {"DebuggerState", [] { return g_Debugger == DebuggerState{} && DebugHandle_Count() == 0; }},
+    {"ProfilerState", [] { return g_Profiler == ProfilerState{} && !g_Profiling; }},
     {"TextureState", [] { return Texture_StateIsFresh(); }},
     {"TextureDrawState", [] { return TextureDraw_StateIsFresh(); }},
     {"TextureImageState", [] { return TextureImage_StateIsFresh(); }},
@@ -268,6 +273,11 @@ TEST_F(ResetTest, AfterFramesEveryStateIsFreshAgain) {
   g_VMSwitches.badRefsIgnored = true;
   static uint8_t code[4] = {0, 0, 0, 0x9D};
   Breakpoints_Set(code, 0, nullptr);
+  Debug_AddMessage("message", 1);
+  Debug_AppendOutput("output");
+  DebugHandle_ForObject(g_Globals.global);
+  Profiler_Init(nullptr, 0);
+  Profiler_SetEnabled(true);
   // A socket, a server and a reliable-UDP record waiting for its acknowledgement.
   InitNetworkFunctions();
   g_Network.bindAddress = 0x7F000001;

@@ -1,5 +1,6 @@
 // Log output of the runtime.
 #include "Files/Code/Console.h"
+#include "Files/Debug/Debugger.h"
 
 #include <cstdio>
 #include <cstring>
@@ -77,6 +78,7 @@ char* TConsole::OutputV(const char* format, va_list args) {
   }
   char text[kLineBufferSize];
   std::vsnprintf(text, sizeof(text), format, args);
+  Debug_AppendOutput(text);
   if (s_debuggerSink) s_debuggerSink(text);
   if (s_logCallback) s_logCallback(text);
   // s_outputDebugString: no debugger output stream exists on this platform.

@@ -15,6 +15,7 @@
 #include "Files/Code/RValue.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/Variable.h"
+#include "Files/Debug/Debugger.h"
 #include "Files/Run/Options.h"
 #include "Platform/MemoryManager.h"
 #include "host/HostDialog.h"
@@ -177,8 +178,13 @@ char* Error_FormatDialogText(const char* text) {
 }
 
 bool Error_ShowDialog(const char* text, bool continueAllowed) {
-  // No debugger link exists on this platform, so the dialog always decides.
   char* dialogText = Error_FormatDialogText(text);
+  if (Debug_IsConnected()) {
+    // The tool shows the error and holds the game until it lets it go on.
+    Debug_HoldOnError(dialogText);
+    MemFree(dialogText);
+    return false;
+  }
   bool ok = ShowErrorDialog(ErrorDialogRequest{dialogText, continueAllowed});
   MemFree(dialogText);
   return ok;

@@ -470,6 +470,14 @@ bool VM_HasTryHandler() {
   return false;
 }
 
+bool VM_Tracing() { return g_VMSwitches.trace || g_GameFile.trace; }
+
+bool VM_IsInstructionStart(VMBuffer* buffer, int32_t offset) {
+  if (!buffer || offset < 0 || offset >= buffer->m_size || (offset & 3) != 0 || !buffer->Prepare()) return false;
+  const Prepared* p = (const Prepared*)buffer->m_pPrepared;
+  return p && offset / 4 < p->mapWords && p->indexMap[offset >> 2] >= 0;
+}
+
 bool VM_CurrentPosition(CCode** code, int32_t* offset, QXObjectBase** self, QXObjectBase** other) {
   VMExec* e = g_current;
   if (!e) return false;
@@ -563,7 +571,7 @@ uint8_t* VM_CallScript(CScript* script, int n, uint8_t* sp, VMExec* e, QXObjectB
     RValue_InitUndefined(&undef);
     return PlaceResult(e, sp, n, &undef);
   }
-  if (g_VMSwitches.trace) Console_DebugPrintf("script call = %s\n", script->m_pName ? script->m_pName : "");
+  if (VM_Tracing()) Console_DebugPrintf("script call = %s\n", script->m_pName ? script->m_pName : "");
   uint8_t* argsEnd = sp + 16 * n;
   const int m = code->m_argCount;
   if (n < m) {
@@ -1282,7 +1290,7 @@ void VM_ExecCode(CCode* code, QXObjectBase* self, QXObjectBase* other, RValue* r
     ReportRuntimeError("damaged byte code in %s: %s", code->m_pName ? code->m_pName : "<unknown>", VM_PrepareError());
     return;
   }
-  if (g_VMSwitches.trace) Console_DebugPrintf("script = %s\n", code->m_pName ? code->m_pName : "");
+  if (VM_Tracing()) Console_DebugPrintf("script = %s\n", code->m_pName ? code->m_pName : "");
   if (g_VMSwitches.listing) VM_ListCode(g_pDebugConsole, buffer);
   if (argc < 0) argc = 0;
   if (!args) argc = 0;

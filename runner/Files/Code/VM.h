@@ -56,6 +56,10 @@ void VM_ListCode(tagIConsole* console, const VMBuffer* buffer);
 // One instruction's listing line (no line end); returns the instruction length.
 int VM_ListInstruction(char* out, int outSize, const uint8_t* code, int32_t offset, int32_t length);
 
+// Whether the byte offset starts an instruction of the buffer (prepared on the way);
+// false for a buffer that fails its checks and for the end of the code.
+bool VM_IsInstructionStart(VMBuffer* buffer, int32_t offset);
+
 // The running code's position, for the debugger and error texts: false outside the
 // interpreter.
 bool VM_CurrentPosition(CCode** code, int32_t* offset, QXObjectBase** self, QXObjectBase** other);
@@ -71,6 +75,9 @@ struct VMSwitches {
   bool operator==(const VMSwitches&) const = default;
 };
 extern VMSwitches g_VMSwitches;
+// The trace is on with "-vmtrace" (or debug_event "VMTraceOn"), and with "-trace" or the
+// options file's "Trace" key.
+bool VM_Tracing();
 // Frees the prepared code and the stack pool and puts the switches back.
 void VM_ResetState();
 // Live interpreter bookkeeping, for the reset test: prepared buffers, pooled blocks.

@@ -7,6 +7,7 @@
 #include "Files/Code/Array.h"
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/Console.h"
+#include "Files/Code/VM.h"
 #include "Files/Code/Error.h"
 #include "Files/Code/GC.h"
 #include "Files/Code/Property.h"
@@ -256,15 +257,19 @@ void F_DebugEvent(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue
       Host_RaiseFault();
     case CMD_VM_TRACE_ON:
       g_Options.vmTrace = true;
+      g_VMSwitches.trace = true;
       break;
     case CMD_VM_TRACE_OFF:
       g_Options.vmTrace = false;
+      g_VMSwitches.trace = false;
       break;
     case CMD_VM_BAD_REFS_IGNORE:
       g_Debug.vmBadRefsIgnore = true;
+      g_VMSwitches.badRefsIgnored = true;
       break;
     case CMD_VM_BAD_REFS_CRASH:
       g_Debug.vmBadRefsIgnore = false;
+      g_VMSwitches.badRefsIgnored = false;
       break;
     case CMD_MT_GC_ON:
       g_GCFlags.threadedSweep = true;

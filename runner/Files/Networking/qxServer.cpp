@@ -287,7 +287,7 @@ void qxServer::EndClient(qxSocket* client) {
   std::memcpy(keptIp, client->ip, sizeof keptIp);
   const int stateBefore = client->clientState;
   if (client->isDebugger) {
-    Debug_ResetSession();
+    Debug_ClearBreakpoints();
     Debug_SetPaused(false);
     Debug_SetConnected(false);
   }
@@ -350,7 +350,7 @@ bool qxServer::HandleClientData(qxSocket* client, const uint8_t* packet, int len
           client->Send(confirm, KWS_CONFIRM_SIZE);
         }
         if (client->isDebugger) {
-          Debug_CloseSocket();
+          DebuggerDestroyIPSocket();
           Debug_SetConnected(true);
         } else {
           Network_PostServerEvent(id, client->id, client->port, client->otherPort, client->ip, true);
@@ -366,7 +366,7 @@ bool qxServer::HandleClientData(qxSocket* client, const uint8_t* packet, int len
       if (client->isDebugger && length >= 8 && ReadU32(packet) == KWS_DEBUG_MAGIC &&
           ReadU32(packet + 4) == KWS_DEBUG_HEADER_WORD) {
         if (client->debugBuffer) client->debugBuffer->Seek(BUFFER_SEEK_START, 0);
-        Debug_ProcessPacket(client, client->debugBuffer, packet, length);
+        ProcessDebugPacket(client, client->debugBuffer, packet, length);
         return true;
       }
       if (Socket_IsDatagramKind(kind) && length >= KWS_HEADER_SIZE && ReadU32(packet) == KWS_PACKET_MAGIC &&

@@ -228,12 +228,15 @@ int qxSocket::Open() {
 }
 
 int qxSocket::Bind(int bindPort) {
-  int r = Host_SocketBind(handle, g_Network.bindAddress, bindPort);
+  // A debugger server answers this machine only: it can pause the game and change its
+  // data.
+  const uint32_t address = isDebugger ? 0x7F000001u : g_Network.bindAddress;
+  int r = Host_SocketBind(handle, address, bindPort);
   if (r != 0) {
     Console_DebugPrintf("Error (0x%8x): Can't bind port\n", Host_SocketLastSystemError());
     Console_DebugPrintf("Setting SO_REUSEADDR and retrying...");
     Host_SocketSetReuseAddress(handle, true);
-    r = Host_SocketBind(handle, g_Network.bindAddress, bindPort);
+    r = Host_SocketBind(handle, address, bindPort);
     if (r != 0) Console_DebugPrintf("Error (0x%8x): Can't bind port even with SO_REUSEADDR\n", Host_SocketLastSystemError());
   }
   return r;

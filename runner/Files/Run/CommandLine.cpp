@@ -9,6 +9,7 @@
 #include "Files/Code/GC.h"
 #include "Files/Code/RefString.h"
 #include "Files/Run/GameFile.h"
+#include "Files/Code/VM.h"
 #include "Files/Run/Options.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Timing.h"
@@ -57,7 +58,11 @@ const OptionEntry kOptions[] = {
        g_Options.debugFlags = RUNNER_DEBUG_OVERLAY_ON | RUNNER_DEBUG_TIMING_WINDOW;
      }},
     {"-trace", 0, [](const char* const*) { g_GameFile.trace = true; }},
-    {"-vmtrace", 0, [](const char* const*) { g_Options.vmTrace = true; }},
+    {"-vmtrace", 0,
+     [](const char* const*) {
+       g_Options.vmTrace = true;
+       g_VMSwitches.trace = true;
+     }},
     {"-ext", 0, [](const char* const*) { g_Options.extensionsDisabled = true; }},
     {"-noerrors", 0, [](const char* const*) { g_Options.showErrorDialogs = false; }},
     {"-oldexec", 0, [](const char* const*) { g_Code.newExecution = false; }},

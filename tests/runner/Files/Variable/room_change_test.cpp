@@ -5,6 +5,7 @@
 
 #include "Files/Code/Code.h"
 #include "Files/Code/Console.h"
+#include "Files/Debug/Debugger.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/ChunkDispatch.h"
 #include "Files/Run/GameFile.h"
@@ -114,20 +115,22 @@ TEST_F(RoomChangeTest, NoRoomChangeWhileTheGameEnds) {
 }
 
 TEST_F(RoomChangeTest, RestartTellsTheDebuggerOnlyInTheModernRuntime) {
-  static std::vector<std::string> messages;
-  messages.clear();
-  kwtest::Fakes().Debug_AddMessage = [](const char* text, int kind) {
-    messages.push_back(std::to_string(kind) + " " + text);
+  auto messages = [] {
+    std::vector<std::string> out;
+    for (int i = 0; i < g_Debugger.messageCount; ++i) {
+      out.push_back(std::to_string(g_Debugger.messages[i].kind) + " " + g_Debugger.messages[i].text);
+    }
+    return out;
   };
   Game_RequestRestart();
-  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(messages().empty());
   g_GameFile.modernRuntime = true;
   g_GameFile.debuggerDisabled = true;
   Game_RequestRestart();
-  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(messages().empty());
   g_GameFile.debuggerDisabled = false;
   Game_RequestRestart();
-  EXPECT_EQ(messages, (std::vector<std::string>{"2 Game restarted"}));
+  EXPECT_EQ(messages(), (std::vector<std::string>{"2 Game restarted"}));
   EXPECT_EQ(g_Room.changeRequest, ROOM_CHANGE_RESTART);
 }
 

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "Files/Code/VM.h"
 #include "Files/Code/Array.h"
 #include "Files/Code/Console.h"
 #include "Files/Code/GC.h"
@@ -96,8 +97,10 @@ TEST_F(DebugTest, DebugEventCommandsMatchByTheirStart) {
 
   Call("debug_event", {Str("VMTraceOn")});
   EXPECT_TRUE(g_Options.vmTrace);
+  EXPECT_TRUE(g_VMSwitches.trace);
   Call("debug_event", {Str("VMTraceOff")});
   EXPECT_FALSE(g_Options.vmTrace);
+  EXPECT_FALSE(g_VMSwitches.trace);
   Call("debug_event", {Str("MultithreadGCOff")});
   EXPECT_FALSE(g_GCFlags.threadedSweep);
   Call("debug_event", {Str("MultithreadGCOn")});
@@ -108,8 +111,10 @@ TEST_F(DebugTest, DebugEventCommandsMatchByTheirStart) {
   EXPECT_FALSE(Console_GetOutputDebugString());
   Call("debug_event", {Str("VMBadRefsIgnore")});
   EXPECT_TRUE(g_Debug.vmBadRefsIgnore);
+  EXPECT_TRUE(g_VMSwitches.badRefsIgnored);
   Call("debug_event", {Str("VMBadRefsCrash")});
   EXPECT_FALSE(g_Debug.vmBadRefsIgnore);
+  EXPECT_FALSE(g_VMSwitches.badRefsIgnored);
   Call("debug_event", {Str("BreakOnError")});
   EXPECT_TRUE(g_Debug.breakOnError);
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/Code/VM.h"
 #include "Files/Code/Code.h"
 #include "Files/Code/Console.h"
 #include "Files/Code/GC.h"
@@ -96,7 +97,7 @@ TEST_F(CommandLineTest, OptionsWithoutValuesSetTheirState) {
     std::function<bool()> set;
   } cases[] = {
       {"-trace", [] { return g_GameFile.trace; }},
-      {"-vmtrace", [] { return g_Options.vmTrace; }},
+      {"-vmtrace", [] { return g_Options.vmTrace && g_VMSwitches.trace; }},
       {"-ext", [] { return g_Options.extensionsDisabled; }},
       {"-noerrors", [] { return !g_Options.showErrorDialogs; }},
       {"-oldexec", [] { return !g_Code.newExecution; }},
