@@ -270,7 +270,14 @@ double BuiltIn(QXObjectBase* self, const char* name, int arrayIndex) {
   RValue_InitReal(&v, 0);
   double d = 0;
   try {
-    if (Variable_GetBuiltInByIndex(self, index, arrayIndex, &v) && RValue_IsNumber(v)) d = RValue_ToReal(&v);
+    if (Variable_GetBuiltInByIndex(self, index, arrayIndex, &v)) {
+      // An instance reference (id, object_index of some getters) gives its id.
+      if (RValue_Kind(v) == VALUE_REF) {
+        d = (double)(int32_t)(uint32_t)v.v64;
+      } else if (RValue_IsNumber(v)) {
+        d = RValue_ToReal(&v);
+      }
+    }
   } catch (...) {
     d = 0;
   }
