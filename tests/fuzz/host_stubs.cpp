@@ -89,3 +89,5 @@ const char* GetSavePrePend() { return ""; }
 const char* Host_MachineKey() { return "0123456789abcdef0123456789abcdef"; }
 int Host_OpenURL(const char*, bool) { return 1; }
 bool Host_HasWindow() { return false; }
+void Window_BringToFront() {}
+bool IO_Mouse_Button_Pressed(int, int) { return false; }

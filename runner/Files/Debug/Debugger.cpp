@@ -280,8 +280,11 @@ bool ReadExpression(DebugReader* r, bool breakpointCondition, std::vector<uint8_
   return !r->failed && sound;
 }
 
+DebugExpressionRunner s_runner = nullptr;
+
 bool RunExpression(std::vector<uint8_t>& bytes, RValue* out) {
   RValue_SetStringCopy(out, "Unable to evaluate");
+  if (s_runner) return s_runner(bytes.data(), (int)bytes.size(), out);
   if (bytes.empty() || bytes.size() % 4 != 0 || bytes.size() > 0x7FFFFFF0u) return false;
   CCode code(-1, 0);
   code.m_pName = "watch";
@@ -601,6 +604,8 @@ int DialogThreadMain(ThreadRecord* record) {
 }
 
 }  // namespace
+
+void Debug_SetExpressionRunner(DebugExpressionRunner runner) { s_runner = runner; }
 
 // --- the collectors ----------------------------------------------------------------------------
 

@@ -108,3 +108,7 @@ bool Debug_EvaluateCondition(const BreakpointEntry* bp);
 // Runs a compiled expression (fix-ups applied) with the current frame's self, other and
 // locals; false, with the string "Unable to evaluate" in out, when it raised an error.
 bool Debug_EvaluateCode(const uint8_t* expression, int size, bool breakpointCondition, RValue* out);
+// Replaces the interpreter as the runner of expressions (null: the interpreter again),
+// for a caller that must not run code it was given, such as a fuzzer.
+typedef bool (*DebugExpressionRunner)(const uint8_t* code, int size, RValue* out);
+void Debug_SetExpressionRunner(DebugExpressionRunner runner);
