@@ -242,13 +242,9 @@ void Debug_WriteIdOrValue(IBuffer* b, QXObjectBase* object) {
   DebugW_U32(b, 0xFFFFFFFFu);
   RValue v;
   if (object) {
-    v.pObj = object;
-    v.flags = 0;
-    v.kind = VALUE_OBJECT;
+    RValue_InitWords(&v, VALUE_OBJECT, (int64_t)(intptr_t)object);
   } else {
-    v.v64 = 0;
-    v.flags = 0;
-    v.kind = VALUE_UNSET;
+    RValue_InitUnset(&v);
   }
   Debug_WriteValue(b, &v);
 }

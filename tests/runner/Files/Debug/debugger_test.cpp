@@ -274,9 +274,7 @@ TEST_F(DebuggerTest, StructsAreReachedOnlyThroughHandlesTheLinkGaveOut) {
   // The value encoding gives a handle; the handle names the struct.
   Buffer_Standard b(16, BUFFER_GROW, 1);
   RValue v;
-  v.pObj = s;
-  v.flags = 0;
-  v.kind = VALUE_OBJECT;
+  RValue_InitWords(&v, VALUE_OBJECT, (int64_t)(intptr_t)s);
   Debug_WriteValue(&b, &v);
   uint64_t handle;
   std::memcpy(&handle, b.m_pData + 4, 8);
