@@ -175,7 +175,7 @@ TEST_F(DebuggerTest, CollectorsKeepAtMost4096MessagesAnd32766BytesOfOutput) {
   EXPECT_TRUE(g_Debugger.messageOverflow);
 
   const std::string long512(512, 'x');
-  g_Debugger.messageCount = 0;
+  Debug_Free();
   Debug_AddMessage(long512.c_str(), 2);
   EXPECT_EQ(std::strlen(g_Debugger.messages[0].text), 511u);
 
