@@ -484,8 +484,31 @@ uint8_t* LanguageBinary(Op op, uint32_t word, uint8_t* sp, VMExec* e) {
   return PushValue(e, sp, &result);
 }
 
+// Two real variables on top of the stack, as written there: the common case of script
+// arithmetic and comparison, which needs no conversion and moves no count.
+inline bool TopRealPair(VMExec* e, const uint8_t* sp, double* left, double* right) {
+  if (sp + 32 > Floor(e)) return false;
+  uint32_t kindRight, kindLeft;
+  std::memcpy(&kindRight, sp + 12, 4);
+  std::memcpy(&kindLeft, sp + 28, 4);
+  if (kindRight != VALUE_REAL || kindLeft != VALUE_REAL) return false;
+  if (!IsTagged(e, sp, 16, CELL_VALUE) || !IsTagged(e, sp + 16, 16, CELL_VALUE)) return false;
+  *right = LoadF64(sp);
+  *left = LoadF64(sp + 16);
+  return true;
+}
+
 uint8_t* Binary(Op op, uint32_t word, uint8_t* sp, VMExec* e) {
   if (((word >> 8) & 0xF) != 0 && op != REM) return LanguageBinary(op, word, sp, e);
+  double a, b;
+  if ((word & 0x00FF0000u) == 0x00550000u && (op == ADD || op == SUB || op == MUL) && TopRealPair(e, sp, &a, &b)) {
+    const double d = op == ADD ? a + b : op == SUB ? a - b : a * b;
+    // The left slot takes the result in place; the right one is plain data again.
+    StoreF64(sp + 16, d);
+    StoreI32(sp + 24, 0);
+    Tag(e, sp, 16, CELL_DATA);
+    return sp + 16;
+  }
   const uint32_t rt = Type1(word), lt = Type2(word);
   const int w = ResultWidth(op, lt, rt);
   if (w == 0) {
@@ -867,6 +890,13 @@ uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* e) {
     StoreI32(sp + 4, b ? 1 : 0);
     e->tags[Cell(e, sp + 4)] = CELL_DATA;
     return sp + 4;
+  }
+  double a, b;
+  if (rt == VMT_VAR && lt == VMT_VAR && k >= 1 && k <= 6 && TopRealPair(e, sp, &a, &b) && !std::isnan(a - b)) {
+    Tag(e, sp, 28, CELL_DATA);
+    StoreI32(sp + 28, Decide(k, a - b) ? 1 : 0);
+    e->tags[Cell(e, sp + 28)] = CELL_DATA;
+    return sp + 28;
   }
   RValueHolder r, l;
   sp = PopAsValue(e, sp, rt, r.get());

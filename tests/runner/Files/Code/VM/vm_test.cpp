@@ -299,3 +299,36 @@ TEST_F(VMTest, ArithmeticLoopOverLocals) {
   )");
   EXPECT_EQ(RValue_ToReal(&v), 24995000.0);  // past the message pump's 4096 branches
 }
+
+TEST_F(VMTest, RealVariablePairs) {
+  // Arithmetic of two real variables keeps the left operand on the left.
+  struct Arith {
+    const char* op;
+    double expected;
+  };
+  for (const Arith& a : {Arith{"add.v.v", 9}, Arith{"sub.v.v", 5}, Arith{"mul.v.v", 14}}) {
+    RValue r = Value(std::string("push.d 7\nconv.d.v\npush.d 2\nconv.d.v\n") + a.op + "\nret.v");
+    EXPECT_EQ(RValue_Kind(&r), (uint32_t)VALUE_REAL) << a.op;
+    EXPECT_EQ(r.val, a.expected) << a.op;
+  }
+  // Comparisons: the epsilon, infinities and NaN as for any two numbers.
+  struct Compare {
+    const char* left;
+    const char* right;
+    int kind;
+    bool expected;
+  };
+  for (const Compare& c : {Compare{"2", "7", 1, true}, Compare{"7", "2", 1, false}, Compare{"7", "7", 2, true},
+                           Compare{"1", "1.000000001", 3, true}, Compare{"1", "1.1", 4, true},
+                           Compare{"7", "2", 6, true}, Compare{"inf", "inf", 3, true},
+                           Compare{"nan", "nan", 3, false}, Compare{"nan", "nan", 4, true},
+                           Compare{"nan", "1", 4, false}}) {
+    const std::string source = std::string("push.d ") + c.left + "\nconv.d.v\npush.d " + c.right +
+                               "\nconv.d.v\nset.v.v " + std::to_string(c.kind) + "\nconv.b.v\nret.v";
+    RValue r = Value(source);
+    EXPECT_EQ(RValue_ToBool(&r), c.expected) << source;
+  }
+  // A real beside an int32 variable takes the general path.
+  RValue mixed = Value("push.d 1.5\nconv.d.v\npush.i 2\nconv.i.v\nadd.v.v\nret.v");
+  EXPECT_EQ(RValue_ToReal(&mixed), 3.5);
+}
