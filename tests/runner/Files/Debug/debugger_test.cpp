@@ -588,3 +588,33 @@ TEST_F(DebuggerTest, TheServerListensOnLoopbackOnly) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(DebuggerTest, StepAndBreakRequestsStopTheInterpreter) {
+  CCode* here = Unit("pushi 1\nexit");
+  CCode other(-1, 0);
+  // A break request stops anywhere, once.
+  g_Debugger.breakRequest = true;
+  EXPECT_TRUE(Debug_ShouldStop(here, nullptr, nullptr, 0));
+  EXPECT_FALSE(Debug_ShouldStop(here, nullptr, nullptr, 0));
+  // A step stops only in code with source text, on another line or in other code; mode
+  // 1 not deeper than it started, mode 2 also not in the code it started in.
+  struct Case {
+    int mode;
+    int startDepth;
+    CCode* at;
+    const char* text;
+    bool stops;
+  };
+  for (const Case& c : {Case{0, 0, &other, "x = 1", true}, Case{0, 0, &other, nullptr, false},
+                        Case{0, 0, here, "x = 1", false}, Case{1, 0, &other, "x = 1", true},
+                        Case{1, -1, &other, "x = 1", false}, Case{2, 0, here, "x = 1", false}}) {
+    g_Debugger.stepMode = c.mode;
+    g_Debugger.stepCode = here;
+    g_Debugger.stepLine = -1;
+    g_Debugger.stepDepth = c.startDepth;
+    EXPECT_EQ(Debug_ShouldStop(c.at, c.text, nullptr, 0), c.stops) << c.mode << " " << c.startDepth;
+    EXPECT_EQ(g_Debugger.stepMode, c.stops ? -1 : c.mode);
+  }
+}
+}  // namespace
