@@ -90,8 +90,31 @@ Value math_array_shuffled(const Value& n);
 Value boolstr(const Value& value);
 Value scr_nothing();
 
-// --- the trinket table -------------------------------------------------------------------------
+// --- the trinket table (trinkets.cpp) -------------------------------------------------------------
+Value scrtr_data_set(const Value& key);
+Value scrtr_data_elm(const Args& args);
+Value scrtr_data_trig(const Args& args);
 Value scrdt_trinket(const Value& t);
+
+// --- the class table's row routines (allyrows.cpp) -------------------------------------------------
+Value scral_data_set(const Args& args);
+Value scral_data_elm(const Args& args);
+Value scral_data_stat(const Args& args);
+Value scral_data_color(const Args& args);
+
+// --- battle actor set-up (actors.cpp) ----------------------------------------------------------------
+Value scrdt_ally(const Value& c, const Value& pal);
+Value scrdt_enemy(const Value& e);
+
+// --- the hallway table (hallways.cpp) ----------------------------------------------------------------
+Value scrhw_data_set(const Value& key);
+Value scrhw_data_elm(const Args& args);
+Value scr_readsheet_populate_possible_halls();
+
+// --- readers of received message fields (readers.cpp) ---------------------------------------------
+Value scrom_read_bool(const Value& map, const Value& key);
+Value scrom_read_num_bound(const Value& map, const Value& key, const Value& fallback, const Value& limit);
+Value scrom_read_string(const Value& map, const Value& key);
 
 // --- item rows (itemrows.cpp) ----------------------------------------------------------------------
 Value scrit_data_set(const Value& key, const Value& level);
@@ -168,6 +191,8 @@ Value scrdt_animations(const Value& key);
 
 // --- dialogue entries (dialogrows.cpp) -------------------------------------------------------------
 Value scrdt_dialog_entry(const Value& key, const Value& sheet, const Value& number);
+Value scr_read_dialog_data();
+Value scr_read_quest_data();
 
 // --- scripts of later subsystems, stubbed until they land (stubs.cpp) ---------------------------
 Value scr_client_plbin_check(const Value& client, const Value& player);
@@ -179,6 +204,16 @@ Value csv_load(const Value& file, const Value& keepTrailing = undefined);
 Value scr_loadsprite_get(const Value& key);
 Value lsm_load_anim_key(const Value& key, const Value& loadNow);
 Value scr_get_list_from_string(const Value& text, const Value& separator);
+Value scr_playercolor_set(const Value& team, const Value& player, const Value& row, const Value& palette);
+Value scr_statcontroller_refresh();
+Value scr_stringsanitize_computer(const Value& text);
+Value scr_stringsanitize_human(const Value& text);
+Value trcnd_false(const Args& args);
+Value trdr_def(const Args& args);
+// The quest lines.
+Value scrdtqu_hearts(); Value scrdtqu_shopkeeper(); Value scrdtqu_birds(); Value scrdtqu_wolf();
+Value scrdtqu_dragon(); Value scrdtqu_mouse(); Value scrdtqu_frog(); Value scrdtqu_other();
+Value scrdtqu_battle(); Value scrdtqu_credits();
 // The animation groups of the battle actors.
 Value scrdtanim_player(); Value scrdtanim_charselect(); Value scrdtanim_npc(); Value scrdtanim_enemy_bird();
 Value scrdtanim_enemy_wolf(); Value scrdtanim_enemy_dragon(); Value scrdtanim_enemy_mouse();

@@ -35,6 +35,30 @@ Value scr_get_list_from_string(const Value& text, const Value& separator) {
   return KTS_STUB(scr_get_list_from_string, text, separator);
 }
 
+// The players': the colours of a player slot from a class or enemy row.
+Value scr_playercolor_set(const Value& team, const Value& player, const Value& row, const Value& palette) {
+  return KTS_STUB(scr_playercolor_set, team, player, row, palette);
+}
+
+// The stat controller's: the derived stats of self after its base stats changed.
+Value scr_statcontroller_refresh() { return KTS_STUB(scr_statcontroller_refresh); }
+
+// The text utilities': the chat filter's two stages.
+Value scr_stringsanitize_computer(const Value& text) { return KTS_STUB(scr_stringsanitize_computer, text); }
+Value scr_stringsanitize_human(const Value& text) { return KTS_STUB(scr_stringsanitize_human, text); }
+
+// The trinkets': the default condition and renderer, which trinket rows name by reference.
+Value trcnd_false(const Args& args) {
+  KTS_FRAME(trcnd_false);
+  return CallStub("trcnd_false", args);
+}
+KTS_SCRIPT_ARGS(trcnd_false);
+Value trdr_def(const Args& args) {
+  KTS_FRAME(trdr_def);
+  return CallStub("trdr_def", args);
+}
+KTS_SCRIPT_ARGS(trdr_def);
+
 // The row scripts of the other tables and their definitions, none of which registers
 // anything yet.
 #define ROW_STUB(name) \
@@ -43,6 +67,11 @@ Value scr_get_list_from_string(const Value& text, const Value& separator) {
 ROW_STUB(scr_ally_internal_data) ROW_STUB(scr_enemy_internal_data)
 ROW_STUB(scr_npc_internal_data) ROW_STUB(scr_encounter_internal_data) ROW_STUB(scr_trinket_internal_data)
 ROW_STUB(scr_hallway_internal_data)
+
+// Quests: the quest lines and their steps.
+ROW_STUB(scrdtqu_hearts) ROW_STUB(scrdtqu_shopkeeper) ROW_STUB(scrdtqu_birds) ROW_STUB(scrdtqu_wolf)
+ROW_STUB(scrdtqu_dragon) ROW_STUB(scrdtqu_mouse) ROW_STUB(scrdtqu_frog) ROW_STUB(scrdtqu_other)
+ROW_STUB(scrdtqu_battle) ROW_STUB(scrdtqu_credits)
 
 // Battle actors: the animation groups.
 ROW_STUB(scrdtanim_player) ROW_STUB(scrdtanim_charselect) ROW_STUB(scrdtanim_npc) ROW_STUB(scrdtanim_enemy_bird)
