@@ -118,6 +118,18 @@ class TablesWorld : public GameWorld {
     kts::proj_sfx_entry_num = -1;
     g::dialogDataKeyMap = Builtin("ds_map_create");
     kts::dialog_index = -1;
+    // Classes, trinkets and hallways start from a one-row table holding 0.
+    g::allyDataKeyMap = Builtin("ds_map_create");
+    g::allyData[0][0] = 0;
+    g::allyStat[0][0] = 0;
+    g::allyPalette[0][0][0] = 0;
+    g::trinketDataKeyMap = Builtin("ds_map_create");
+    kts::trinket_data_entry_max = -1;
+    kts::trinket_data_entry_num = -1;
+    g::hallwayDataKeyMap = Builtin("ds_map_create");
+    g::hallwayData[0][0] = 0;
+    g::possibleHallkeyListBase = Builtin("ds_list_create");
+    kts::hallway_data_entry_num = -1;
   }
 
   // The text parser of the data sheets, as it splits: at every character equal to a
