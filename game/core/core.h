@@ -111,6 +111,14 @@ Value scrhw_data_set(const Value& key);
 Value scrhw_data_elm(const Args& args);
 Value scr_readsheet_populate_possible_halls();
 
+// --- designer sheet loaders (sheetloaders.cpp) -----------------------------------------------------
+Value scr_readsheet_ally(const Value& file, const Value& spriteName, const Value& useLoadedSprite);
+Value scr_readsheet_enemy(const Value& file, const Value& spriteName, const Value& useLoadedSprite);
+Value scr_readsheet_encounter(const Value& file);
+Value scr_readsheet_init_itemtypes();
+Value scr_readsheet_items(const Value& file, const Value& spriteName, const Value& useLoadedSprite);
+Value scr_readsheet_anim(const Value& file);
+
 // --- readers of received message fields (readers.cpp) ---------------------------------------------
 Value scrom_read_bool(const Value& map, const Value& key);
 Value scrom_read_num_bound(const Value& map, const Value& key, const Value& fallback, const Value& limit);
@@ -204,6 +212,13 @@ Value csv_load(const Value& file, const Value& keepTrailing = undefined);
 Value scr_loadsprite_get(const Value& key);
 Value lsm_load_anim_key(const Value& key, const Value& loadNow);
 Value scr_get_list_from_string(const Value& text, const Value& separator);
+Value scren_data_set(const Value& key);
+Value scren_data_elm(const Args& args);
+Value scren_data_trig(const Args& args);
+Value screnc_data_set(const Value& key);
+Value scr_get_color_from_hexstring(const Value& text);
+Value scranim_data_set(const Value& key);
+Value scranim_data_elm(const Args& args);
 Value scr_playercolor_set(const Value& team, const Value& player, const Value& row, const Value& palette);
 Value scr_statcontroller_refresh();
 Value scr_stringsanitize_computer(const Value& text);

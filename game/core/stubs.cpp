@@ -35,6 +35,19 @@ Value scr_get_list_from_string(const Value& text, const Value& separator) {
   return KTS_STUB(scr_get_list_from_string, text, separator);
 }
 
+// The enemy and encounter tables' row routines.
+Value scren_data_set(const Value& key) { return KTS_STUB(scren_data_set, key); }
+Value scren_data_elm(const Args& args) { return CallStub("scren_data_elm", args); }
+Value scren_data_trig(const Args& args) { return CallStub("scren_data_trig", args); }
+Value screnc_data_set(const Value& key) { return KTS_STUB(screnc_data_set, key); }
+
+// The data sheets' colour parsing: a colour from its hexadecimal text.
+Value scr_get_color_from_hexstring(const Value& text) { return KTS_STUB(scr_get_color_from_hexstring, text); }
+
+// The battle actors' animation table rows.
+Value scranim_data_set(const Value& key) { return KTS_STUB(scranim_data_set, key); }
+Value scranim_data_elm(const Args& args) { return CallStub("scranim_data_elm", args); }
+
 // The players': the colours of a player slot from a class or enemy row.
 Value scr_playercolor_set(const Value& team, const Value& player, const Value& row, const Value& palette) {
   return KTS_STUB(scr_playercolor_set, team, player, row, palette);
