@@ -25,11 +25,13 @@ static bool is_trigger_instruction(const Value& type) {
 }
 
 // The sprite arguments name the class's icon, which the class table does not keep.
-Value scr_readsheet_ally(const Value& file, const Value& spriteName, const Value& useLoadedSprite) {
+Value scr_readsheet_ally(const Value& file, [[maybe_unused]] const Value& spriteName,
+                         [[maybe_unused]] const Value& useLoadedSprite) {
   KTS_FRAME(scr_readsheet_ally);
   csv = subarray_2d_simple(csv_load(file, false), 0, 1);
   for (Value i = 0; i < array_length(csv); ++i) {
     Value row = csv[i];
+    if (!is_array(row) || array_length(row) < 1) continue;
     Value type = row[0];
     if (type == "AllyHeader") {
       if (array_length(row) > 1) scral_data_set({row[1]});
@@ -47,11 +49,13 @@ Value scr_readsheet_ally(const Value& file, const Value& spriteName, const Value
 }
 KTS_SCRIPT(scr_readsheet_ally);
 
-Value scr_readsheet_enemy(const Value& file, const Value& spriteName, const Value& useLoadedSprite) {
+Value scr_readsheet_enemy(const Value& file, [[maybe_unused]] const Value& spriteName,
+                          [[maybe_unused]] const Value& useLoadedSprite) {
   KTS_FRAME(scr_readsheet_enemy);
   csv = subarray_2d_simple(csv_load(file, false), 0, 1);
   for (Value i = 0; i < array_length(csv); ++i) {
     Value row = csv[i];
+    if (!is_array(row) || array_length(row) < 1) continue;
     Value type = row[0];
     if (type == "EnemyHeader") {
       if (array_length(row) > 1) scren_data_set(row[1]);
@@ -79,8 +83,8 @@ Value scr_readsheet_encounter(const Value& file) {
   csv = subarray_2d_simple(csv_load(file, false), 0, 1);
   for (Value i = 0; i < array_length(csv); ++i) {
     Value row = csv[i];
+    if (!is_array(row) || array_length(row) < 1) continue;
     Value len = array_length(row);
-    if (len < 1) continue;
     Value key = row[0];
     if (ds_map_exists(global::encounterDataKeyMap, key)) {
       show_debug_message("ERROR!! Duplicate encounter key: " + string(key));
@@ -127,6 +131,7 @@ Value scr_readsheet_items(const Value& file, const Value& spriteName, const Valu
 
   for (Value i = 0; i < array_length(csv); ++i) {
     Value row = csv[i];
+    if (!is_array(row) || array_length(row) < 1) continue;
     Value type = row[0];
     if (type == "ItemHeader") {
       if (array_length(row) > 2) scrit_data_set(row[1], row[2]);
@@ -151,7 +156,7 @@ Value scr_readsheet_anim(const Value& file) {
   csv = subarray_2d_simple(csv_load(file, false), 0, 1);
   for (Value i = 0; i < array_length(csv); ++i) {
     Value row = csv[i];
-    if (array_length(row) < 5) continue;
+    if (!is_array(row) || array_length(row) < 5) continue;
     scranim_data_set(row[0]);
     scranim_data_elm({1, string(row[1]), 2, real(row[2]), 3, real(row[3]), 4, real(row[4])});
     for (Value j = 9; j < array_length(row); ++j) {

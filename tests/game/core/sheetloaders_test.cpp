@@ -54,6 +54,7 @@ class SheetLoaders : public kwtest::TablesWorld {
 TEST_F(SheetLoaders, AllySheetDeclaresClassesAndTheirPrograms) {
   Serve({{"AllyHeader", "al_from_header_row"},
          {"AllyHeader", "al_sheet_zazeza"},
+         {},
          {"AllyParams", "x"},
          {"TriggerHeader", "battleStart", "sample", "nothing"},
          {"TriggerSet", "strength"},
@@ -63,7 +64,7 @@ TEST_F(SheetLoaders, AllySheetDeclaresClassesAndTheirPrograms) {
   EXPECT_EQ(Show(g::allyData), R"([ [ "al_sheet_zazeza","","",0,105,0,"","","","",0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0 ] ])");
   EXPECT_EQ(Show(kts::ds_map_find_value(g::allyDataKeyMap, "al_from_header_row")), "undefined");
   EXPECT_EQ(Show(g::triggerInstructions[0][0]), "[ 21," + cond + " ]");
-  EXPECT_EQ(calls, (std::vector<std::string>{"instruction 3 TriggerSet"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"instruction 4 TriggerSet"}));
   EXPECT_TRUE(Messages().empty());
 }
 
@@ -104,6 +105,7 @@ TEST_F(SheetLoaders, EncounterSheetWritesTriplesOfKnownEnemies) {
          {"enc_gap", "en_a", "1", "2", "", "3", "4"},
          {"enc_unknown", "en_x", "1", "2", "en_b", "3", "4"},
          {"enc_two", "en_b", "0", "0"},
+         {},
          {"enc_short", "en_a", "7"}});
   kts::scr_readsheet_encounter("Data/Encounters");
   EXPECT_EQ(Show(g::encounterData[0]), R"([ "enc_two",1,"en_a",10,20,"en_b",-5,6.50 ])");
@@ -162,6 +164,7 @@ TEST_F(SheetLoaders, AnimationSheetSkipsColumnsFiveToEight) {
   });
   Serve({{"Key"},
          {"anim_a", "spr_a", "12", "1.5", "4", "x", "x", "x", "x", "0:1:2", "3:4"},
+         {},
          {"anim_short", "spr"}});
   kts::scr_readsheet_anim("Data/Anims");
   EXPECT_EQ(calls, (std::vector<std::string>{"set anim_a", "elm 1 spr_a' 2 12 3 1.50 4 4"}));
