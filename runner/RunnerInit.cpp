@@ -44,6 +44,7 @@
 #include "Files/Graphics/Camera.h"
 #include "Files/Graphics/MatrixBuiltins.h"
 #include "Files/Graphics/Draw.h"
+#include "Files/Font/Font.h"
 #include "Files/Sprite/SpriteClass.h"
 #include "Files/Graphics/Surface.h"
 #include "Files/Graphics/TextureGroups.h"
@@ -495,6 +496,7 @@ void Runner_ResetAll() {
     MotionPlanning_ResetState();
     Path_FreeAll();
     // Sprites hand their sequences and nine-slice settings back to the collector.
+    Font_ResetState();
     Sprite_ResetState();
     Sequence_ResetState();
     TimeLine_Free();

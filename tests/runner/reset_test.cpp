@@ -72,6 +72,7 @@
 #include "Platform/MemoryManager.h"
 #include "RunnerMain.h"
 #include "Files/Graphics/Draw.h"
+#include "Files/Font/Font.h"
 #include "Files/Sprite/SpriteClass.h"
 #include "fixtures/FrameWorld.h"
 
@@ -153,6 +154,7 @@ const StateCheck kStates[] = {
     {"TextureGroupState", [] { return TextureGroups_StateIsFresh(); }},
     {"SurfaceState", [] { return Surface_StateIsFresh(); }},
     {"SpriteState", [] { return Sprite_StateIsFresh(); }},
+    {"FontState", [] { return Font_StateIsFresh(); }},
     {"DrawState", [] { return Draw_StateIsFresh(); }},
     {"DrawBuiltinState", [] { return DrawBuiltins_StateIsFresh(); }},
 };
@@ -224,7 +226,7 @@ TEST_F(ResetTest, AfterFramesEveryStateIsFreshAgain) {
     CSprite* sprite = new CSprite();
     sprite->m_numFrames = 1;
     sprite->SetNineSliceData(new CNineSliceData());
-    Sprite_Add(sprite, "spr_reset");
+    Font_AddSpriteExt(Sprite_Add(sprite, "spr_reset"), "A", false, 0);
     Draw_SetColour(0x123456);
     Draw_SetAlpha(0.5f);
     Draw_SetCirclePrecision(8);

@@ -130,6 +130,7 @@ class Builder {
   void BuildTextureGroups();
   void BuildEmbedded();
   void BuildSprites();
+  void BuildFonts();
   std::vector<uint32_t> pagePos_;  // where each page item lies in the TPAG payload
   void BuildOptions();
   void BuildObjects();
@@ -393,6 +394,53 @@ void Builder::BuildSprites() {
       p.S32(n.bottom);
       p.U32(n.enabled);
       for (int32_t m : n.modes) p.S32(m);
+    }
+    return true;
+  });
+}
+
+void Builder::BuildFonts() {
+  if (g_.fonts.empty()) return;
+  Piece& p = pieces_["FONT"];
+  p.tag = "FONT";
+  const bool longer = g_.header.version >= 17;
+  p.PointerList(g_.fonts.size(), [&](size_t i) {
+    const Font& f = g_.fonts[i];
+    if (!f.present) return false;
+    Str(p, f.name, false);
+    Str(p, f.face, false);
+    if (longer) p.F32(f.size);
+    else p.S32((int32_t)f.size);
+    p.U32(f.bold);
+    p.U32(f.italic);
+    p.U32(f.packed);
+    p.U32(f.last);
+    if (f.page >= 0) {
+      if ((size_t)f.page >= g_.pages.size()) throw std::runtime_error("font " + f.name + ": no page item");
+      p.fixups.push_back({Fixup::PAGE, p.Size(), (uint32_t)f.page, 0});
+    }
+    p.U32(0);
+    p.F32(f.xscale);
+    p.F32(f.yscale);
+    if (longer) {
+      p.S32(f.ascenderOffset);
+      p.S32(f.ascender);
+      p.S32(f.spread);
+      p.S32(f.lineHeight);
+    }
+    p.U32(f.glyphCount ? *f.glyphCount : (uint32_t)f.glyphs.size());
+    const uint32_t table = p.Size();
+    for (size_t k = 0; k < f.glyphs.size(); ++k) p.U32(0);
+    for (size_t k = 0; k < f.glyphs.size(); ++k) {
+      const FontGlyph& gl = f.glyphs[k];
+      p.PointHere(table + 4 * (uint32_t)k);
+      p.U16(gl.ch);
+      for (int16_t v : {gl.x, gl.y, gl.w, gl.h, gl.shift, gl.offset}) p.U16((uint16_t)v);
+      p.U16(gl.kerningCount ? *gl.kerningCount : (uint16_t)gl.kerning.size());
+      for (auto [c, a] : gl.kerning) {
+        p.U16((uint16_t)c);
+        p.U16((uint16_t)a);
+      }
     }
     return true;
   });
@@ -1109,6 +1157,7 @@ std::vector<uint8_t> Builder::Build() {
   BuildTextureGroups();
   BuildEmbedded();
   BuildSprites();
+  BuildFonts();
   BuildOptions();
   BuildObjects();
   BuildPaths();
@@ -1136,6 +1185,7 @@ std::vector<uint8_t> Builder::Build() {
     if (!g_.textureGroups.empty()) order.push_back("TGIN");
     if (!g_.embedded.empty()) order.push_back("EMBI");
     if (!g_.sprites.empty()) order.push_back("SPRT");
+    if (!g_.fonts.empty()) order.push_back("FONT");
     if (g_.options) order.push_back("OPTN");
     if (!g_.objects.empty()) order.push_back("OBJT");
     if (!g_.paths.empty()) order.push_back("PATH");

@@ -141,6 +141,30 @@ struct Sprite {
   std::optional<NineSlice> nineSlice;
 };
 
+// One glyph of a font: the 16-byte record and its kerning pairs {character, amount}.
+struct FontGlyph {
+  uint16_t ch = 0;
+  int16_t x = 0, y = 0, w = 0, h = 0, shift = 0, offset = 0;
+  std::vector<std::pair<int16_t, int16_t>> kerning;
+  std::optional<uint16_t> kerningCount;  // replaces the stored pair count
+};
+
+// A font entry of "FONT". Byte-code 17 and up write the longer entry (ascender offset,
+// ascender, spread, line height); older versions the short one with an integer size.
+struct Font {
+  std::string name, face;
+  bool present = true;
+  float size = 12;
+  bool bold = false, italic = false;
+  uint32_t packed = 32;  // first character, charset, anti-alias level + 1
+  uint32_t last = 127;
+  int32_t page = -1;  // page item, -1 none
+  float xscale = 1, yscale = 1;
+  int32_t ascenderOffset = 0, ascender = 0, spread = 0, lineHeight = 0;
+  std::vector<FontGlyph> glyphs;
+  std::optional<uint32_t> glyphCount;  // replaces the stored glyph count
+};
+
 // The options chunk "OPTN". The current layout: a marker word with the high bit set,
 // the layout version, the 64-bit flags, the numbers, the text and the named constants;
 // the older layout: one word per setting (words 0 to 34), the count at word 35 and the
@@ -550,6 +574,7 @@ struct GameData {
   std::vector<EmbeddedImage> embedded;
   uint32_t embeddedVersion = 1;
   std::vector<Sprite> sprites;
+  std::vector<Font> fonts;
   std::optional<Options> options;
   std::vector<Object> objects;
   std::vector<Path> paths;

@@ -1,6 +1,5 @@
-// Fonts until they exist: none to free, no shader to find.
-// Weak, so that a test program may link stand-ins of its own.
+// Distance-field fonts until their shader lookup exists: nothing to find.
+// Weak, so that a test program may link a stand-in of its own.
 #include "Files/Font/Font.h"
 
-[[gnu::weak]] void Font_FreeAll() {}
 [[gnu::weak]] void Font_FindSDFShader() {}

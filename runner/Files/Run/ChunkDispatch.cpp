@@ -174,12 +174,13 @@ void InitTagTable() {
   AddTag("EMBI", TAG_READER, EMBI_Load);
   AddTag("TGIN", TAG_READER, TGIN_Load);
   AddTag("SPRT", TAG_READER, SPRT_Load);
+  AddTag("FONT", TAG_READER, FONT_Load);
   // Read by the pre-pass, or nothing to do in this pass.
   static const char* const recognised[] = {"STRG", "VARI", "DAFL", "EXTN", "HELP", "RASP", "PSPS", "STAT"};
   for (const char* t : recognised) AddTag(t, TAG_RECOGNISED, nullptr);
   // Readers of later subsystems, registered as they arrive.
   static const char* const pending[] = {"BGND", "LANG", "PSEM", "ROOM", "TMLN", "SEQN",
-                                        "SHDR", "FEDS", "TAGS", "PSYS", "FONT", "ACRV"};
+                                        "SHDR", "FEDS", "TAGS", "PSYS", "ACRV"};
   for (const char* t : pending) AddTag(t, TAG_PENDING, nullptr);
 }
 
