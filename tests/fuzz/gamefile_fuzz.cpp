@@ -24,6 +24,7 @@
 #include "Files/Graphics/TextureGroups.h"
 #include "Files/Run/ChunkDispatch.h"
 #include "Files/Run/GameFile.h"
+#include "Files/Font/Font.h"
 #include "Files/Sprite/SpriteClass.h"
 #include "Platform/MemoryManager.h"
 
@@ -91,6 +92,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Room_DeleteAll();
   Code_FreeTable();
   Path_FreeAll();
+  // Fonts read their glyph and kerning records in place: look some up.
+  for (int i = 0; i < g_Fonts.count; ++i) {
+    if (CFontKW* f = Font_Get(i)) {
+      for (uint32_t ch : {32u, 65u, 0x25AFu, 0x10041u}) CFontKW::FindKerning(65, f->FindGlyph(ch));
+      const uint32_t text[] = {65, 86, 32, 0};
+      f->StringWidth(text, 1);
+    }
+  }
+  Font_ResetState();
   // Sprites point into the file; their nine-slice settings go to the collector.
   Sprite_ResetState();
   GC_CollectAll();

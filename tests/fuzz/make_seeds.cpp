@@ -135,6 +135,22 @@ GameData Full(int version) {
   counted.countAfterHead = true;
   counted.frames = {0};
   g.sprites = {plain, separate, empty, nine, v1, counted};
+  // A font on a page with kerning pairs and the missing-character glyph, and an empty slot.
+  Font font;
+  font.name = "fnt";
+  font.face = "face";
+  font.page = 0;
+  font.spread = 4;
+  FontGlyph glyphA;
+  glyphA.ch = 'A', glyphA.w = 4, glyphA.h = 6, glyphA.shift = 5;
+  FontGlyph glyphV = glyphA;
+  glyphV.ch = 'V', glyphV.kerning = {{'A', -1}, {'V', 2}};
+  FontGlyph box = glyphA;
+  box.ch = 0x25AF;
+  font.glyphs = {glyphA, glyphV, box};
+  Font noFont;
+  noFont.present = false;
+  g.fonts = {font, noFont};
   Object a;
   a.name = "a";
   a.points = {{0, 0}, {4, 0}, {4, 4}};
