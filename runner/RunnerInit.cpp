@@ -45,6 +45,7 @@
 #include "Files/Graphics/MatrixBuiltins.h"
 #include "Files/Graphics/Draw.h"
 #include "Files/Font/Font.h"
+#include "Files/Graphics/GraphicsText.h"
 #include "Files/Sprite/SpriteClass.h"
 #include "Files/Graphics/Surface.h"
 #include "Files/Graphics/TextureGroups.h"
@@ -497,6 +498,7 @@ void Runner_ResetAll() {
     Path_FreeAll();
     // Sprites hand their sequences and nine-slice settings back to the collector.
     Font_ResetState();
+    Text_ResetState();
     Sprite_ResetState();
     Sequence_ResetState();
     TimeLine_Free();

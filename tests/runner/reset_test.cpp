@@ -73,6 +73,7 @@
 #include "RunnerMain.h"
 #include "Files/Graphics/Draw.h"
 #include "Files/Font/Font.h"
+#include "Files/Graphics/GraphicsText.h"
 #include "Files/Sprite/SpriteClass.h"
 #include "fixtures/FrameWorld.h"
 
@@ -155,6 +156,7 @@ const StateCheck kStates[] = {
     {"SurfaceState", [] { return Surface_StateIsFresh(); }},
     {"SpriteState", [] { return Sprite_StateIsFresh(); }},
     {"FontState", [] { return Font_StateIsFresh(); }},
+    {"TextState", [] { return Text_StateIsFresh(); }},
     {"DrawState", [] { return Draw_StateIsFresh(); }},
     {"DrawBuiltinState", [] { return DrawBuiltins_StateIsFresh(); }},
 };
@@ -226,7 +228,8 @@ TEST_F(ResetTest, AfterFramesEveryStateIsFreshAgain) {
     CSprite* sprite = new CSprite();
     sprite->m_numFrames = 1;
     sprite->SetNineSliceData(new CNineSliceData());
-    Font_AddSpriteExt(Sprite_Add(sprite, "spr_reset"), "A", false, 0);
+    Font_SetCurrent(Font_AddSpriteExt(Sprite_Add(sprite, "spr_reset"), "A", false, 0));
+    Text_SetHAlign(2);
     Draw_SetColour(0x123456);
     Draw_SetAlpha(0.5f);
     Draw_SetCirclePrecision(8);

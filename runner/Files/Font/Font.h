@@ -39,6 +39,8 @@ class CFontKW {
   int TextHeight(const uint32_t* text = nullptr) const;
   int StringWidth(const uint32_t* text, float spacing);
   float RunWidth(const uint32_t* characters, int count, float spacing);
+  // Draws one line at the pen (x, y) in the colour (24-bit) and alpha.
+  void Draw(float x, float y, const uint32_t* text, uint32_t colour, float alpha);
   intptr_t GetTexture() const;
   void FreeTexture();
 

@@ -1,0 +1,151 @@
+// Text: line breaking at newlines and when wrapping, the "unable to fit" message,
+// measuring, and where aligned lines are drawn.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Files/Code/Console.h"
+#include "Files/Font/Font.h"
+#include "Files/Graphics/GraphicsText.h"
+#include "Files/Graphics/Texture.h"
+#include "Files/Graphics_API/Graphics.h"
+#include "Files/Sprite/Sprite.h"
+#include "Files/Sprite/SpriteClass.h"
+#include "Platform/MemoryManager.h"
+#include "fixtures/DrawnVertices.h"
+#include "fixtures/RecordingGpu.h"
+#include "fixtures/RunnerTest.h"
+
+namespace {
+
+std::vector<std::string>& Log() {
+  static std::vector<std::string> log;
+  return log;
+}
+
+class TextTest : public kwtest::RunnerTest {
+ protected:
+  void SetUp() override {
+    display = std::make_unique<kwtest::RecordingDisplay>();
+    Graphics_SetView2D(0, 0, 640, 480, 0);
+    Log().clear();
+    Console_SetLogCallback([](const char* text) { Log().push_back(text); });
+  }
+  void TearDown() override {
+    Console_SetLogCallback(nullptr);
+    Sprite_FreeAll();
+    display.reset();
+  }
+  // A monospaced sprite font of the letters a-z: every glyph (and the space) advances
+  // 5 pixels, lines are 20 high.
+  int LetterFont() {
+    const int frames = 26;
+    std::vector<uint8_t> texels(5 * 20 * 4, 255);
+    const int texture = GR_Texture_Create_From_Data(5, 20, texels.data(), int(texels.size()), 6);
+    CSprite* s = new CSprite();
+    s->m_width = 5, s->m_height = 20;
+    s->m_numFrames = frames;
+    s->m_ppTPE = (TPE**)MemAllocZero_CodeMain(sizeof(TPE*) * size_t(frames));
+    for (int f = 0; f < frames; ++f) {
+      TPE* t = (TPE*)MemAllocZero_CodeMain(sizeof(TPE));
+      t->w = t->cropWidth = t->fullWidth = 5;
+      t->h = t->cropHeight = t->fullHeight = 20;
+      t->tp = int16_t(texture);
+      s->m_ppTPE[f] = t;
+    }
+    s->m_ownsTPE = true;
+    s->m_numOwnedTPE = frames;
+    const int font = Font_AddSpriteExt(Sprite_Add(s, "spr_letters"), "abcdefghijklmnopqrstuvwxyz", false, 0);
+    Font_SetCurrent(font);
+    return font;
+  }
+  std::vector<std::string> Lines(const char* text, int width) {
+    TextLines lines;
+    Text_BuildLinesWrapped(Font_ResolveCurrent(), text, width, &lines);
+    std::vector<std::string> out;
+    for (size_t i = 0; i < lines.Count(); ++i) {
+      std::string s;
+      for (const uint32_t* p = lines.Line(i); *p; ++p) s += char(*p);
+      out.push_back(s);
+    }
+    return out;
+  }
+  std::unique_ptr<kwtest::RecordingDisplay> display;
+};
+
+TEST_F(TextTest, NewlinesEndLines) {
+  LetterFont();
+  using V = std::vector<std::string>;
+  struct Case {
+    const char* text;
+    V lines;
+  } cases[] = {
+      {"a\r\nb", V{"a", "b"}}, {"a\n\rb", V{"a", "b"}}, {"a\n\nb", V{"a", "", "b"}},
+      {"a\n", V{"a"}},         {"", V{}},               {"a\rb\rc", V{"a", "b", "c"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Lines(c.text, -1), c.lines) << c.text;
+    EXPECT_EQ(Lines(c.text, 10000000), c.lines) << c.text;
+    EXPECT_EQ(Lines(c.text, 100), c.lines) << c.text;
+  }
+}
+
+TEST_F(TextTest, WrappingAtSpacesAndWideWords) {
+  LetterFont();
+  using V = std::vector<std::string>;
+  // "hello" is 25 wide, "hello w" 35.
+  EXPECT_EQ(Lines("hello world", 30), (V{"hello", "world"}));
+  EXPECT_EQ(Lines("hello world", 25), (V{"hello", "world"}));
+  // A word wider than the width overflows on a line of its own.
+  EXPECT_EQ(Lines("a abcdefgh b", 20), (V{"a", "abcdefgh", "b"}));
+  // Leading spaces stay in the line but do not count against the width.
+  EXPECT_EQ(Lines("  ab cd", 10), (V{"  ab", "cd"}));
+  EXPECT_TRUE(Log().empty());
+
+  // Not even the first character fits: the lines so far, then nothing.
+  EXPECT_EQ(Lines("ab", 3), V{});
+  ASSERT_EQ(Log().size(), 1u);
+  EXPECT_EQ(Log()[0], "string \"ab\" with width 3 - unable to fit\ncallstack - \n");
+  EXPECT_EQ(Lines("a\nab", 3), V{});  // "a" is 5 wide too
+}
+
+TEST_F(TextTest, Measuring) {
+  LetterFont();
+  EXPECT_EQ(Text_Width("ab\nabcd", -1), 20);
+  EXPECT_EQ(Text_Width("", -1), 0);
+  EXPECT_EQ(Text_Height("", -1, -1), 0);
+  EXPECT_EQ(Text_Height("a", -1, -1), 20);
+  EXPECT_EQ(Text_Height("a\nb\nc", -1, -1), 60);
+  EXPECT_EQ(Text_Height("a\nb\nc", 30, -1), 80);
+  EXPECT_EQ(Text_Height("hello world", 0, 30), 20);
+}
+
+TEST_F(TextTest, AlignedLinesAreDrawnWhereTheAlignmentPutsThem) {
+  LetterFont();
+  auto topLeft = [&] {
+    std::vector<kwtest::DrawnVertex> v = kwtest::TakeDrawnVertices(display->gpu);
+    float x = 1e9f, y = 1e9f;
+    for (const kwtest::DrawnVertex& d : v) x = std::min(x, d.x), y = std::min(y, d.y);
+    return std::pair<float, float>(x, y);
+  };
+  kwtest::TakeDrawnVertices(display->gpu);
+  Text_SetVAlign(1);
+  GR_Draw_Text(100, 100, "a\nb\nc", 30, -1);
+  EXPECT_FLOAT_EQ(topLeft().second, 60);  // 10 + 30
+  Text_SetVAlign(2);
+  GR_Draw_Text(100, 100, "a\nb\nc", 30, -1);
+  EXPECT_FLOAT_EQ(topLeft().second, 20);
+  Text_SetVAlign(7);
+  EXPECT_EQ(Text_GetVAlign(), 0);
+  Text_SetHAlign(2);
+  GR_Draw_Text(100, 100, "abc", -1, -1);
+  EXPECT_EQ(topLeft(), (std::pair<float, float>(85, 100)));
+  Text_SetHAlign(1);
+  GR_Draw_Text(100, 100, "abc", -1, -1);
+  EXPECT_EQ(topLeft(), (std::pair<float, float>(93, 100)));  // 15 div 2 = 7
+}
+
+}  // namespace
