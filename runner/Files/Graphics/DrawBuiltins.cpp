@@ -10,6 +10,7 @@
 #include "Files/Code/Error.h"
 #include "Files/Code/Function.h"
 #include "Files/Graphics/Draw.h"
+#include "Files/Graphics/GraphicsText.h"
 #include "Files/Graphics/GraphicsWindow.h"
 #include "Files/Graphics/Surface.h"
 #include "Files/Graphics_API/DisplayM.h"
@@ -39,6 +40,58 @@ bool Positive(RValue* a, int i) { return QXGetArgFloat(a, i) > 0; }
 
 CInstance* AsInstance(QXObjectBase* o) {
   return o && o->m_kind == OBJECT_KIND_INSTANCE ? static_cast<CInstance*>(o) : nullptr;
+}
+
+// --- fonts and text ------------------------------------------------------------------------
+
+BUILTIN(F_DrawGetFont) {
+  (void)self, (void)argc, (void)args;
+  RValue_SetReal(&result, Draw_GetFont());
+}
+BUILTIN(F_DrawSetFont) {
+  (void)result, (void)self, (void)argc;
+  Font_SetCurrent(I(args, 0));
+}
+BUILTIN(F_DrawGetHAlign) {
+  (void)self, (void)argc, (void)args;
+  RValue_SetReal(&result, Text_GetHAlign());
+}
+BUILTIN(F_DrawSetHAlign) {
+  (void)result, (void)self, (void)argc;
+  Text_SetHAlign(I(args, 0));
+}
+BUILTIN(F_DrawGetVAlign) {
+  (void)self, (void)argc, (void)args;
+  RValue_SetReal(&result, Text_GetVAlign());
+}
+BUILTIN(F_DrawSetVAlign) {
+  (void)result, (void)self, (void)argc;
+  Text_SetVAlign(I(args, 0));
+}
+BUILTIN(F_StringWidth) {
+  (void)self, (void)argc;
+  RValue_SetReal(&result, Text_Width(QXGetArgString(args, 0), -1));
+}
+BUILTIN(F_StringHeight) {
+  (void)self, (void)argc;
+  RValue_SetReal(&result, Text_Height(QXGetArgString(args, 0), -1, -1));
+}
+// The separation does not change the widest line.
+BUILTIN(F_StringWidthExt) {
+  (void)self, (void)argc;
+  RValue_SetReal(&result, Text_Width(QXGetArgString(args, 0), I(args, 2)));
+}
+BUILTIN(F_StringHeightExt) {
+  (void)self, (void)argc;
+  RValue_SetReal(&result, Text_Height(QXGetArgString(args, 0), I(args, 1), I(args, 2)));
+}
+BUILTIN(F_DrawText) {
+  (void)result, (void)self, (void)argc;
+  GR_Draw_Text(F(args, 0), F(args, 1), QXGetArgString(args, 2), -1, -1);
+}
+BUILTIN(F_DrawTextExt) {
+  (void)result, (void)self, (void)argc;
+  GR_Draw_Text(F(args, 0), F(args, 1), QXGetArgString(args, 2), I(args, 3), I(args, 4));
 }
 
 // --- draw state and colours ---------------------------------------------------------------
@@ -672,6 +725,18 @@ const Entry kGraphics[] = {
     {"texture_set_priority", nullptr, 2},
     {"texture_global_scale", nullptr, 1},
     {"texture_get_uvs", nullptr, 1},
+    {"draw_get_font", F_DrawGetFont, 0},
+    {"draw_set_font", F_DrawSetFont, 1},
+    {"draw_get_halign", F_DrawGetHAlign, 0},
+    {"draw_set_halign", F_DrawSetHAlign, 1},
+    {"draw_get_valign", F_DrawGetVAlign, 0},
+    {"draw_set_valign", F_DrawSetVAlign, 1},
+    {"string_width", F_StringWidth, 1},
+    {"string_height", F_StringHeight, 1},
+    {"string_width_ext", F_StringWidthExt, 3},
+    {"string_height_ext", F_StringHeightExt, 3},
+    {"draw_text", F_DrawText, 3},
+    {"draw_text_ext", F_DrawTextExt, 5},
     {"draw_self", F_DrawSelf, 0},
     {"draw_sprite", F_DrawSprite, 4},
     {"draw_sprite_ext", F_DrawSpriteExt, 9},

@@ -7,7 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "Files/Code/CallFrame.h"
 #include "Files/Code/Console.h"
+#include "Files/Code/Function.h"
+#include "Files/Code/RValue.h"
+#include "Files/Code/Variable.h"
+#include "Files/Graphics/Draw.h"
 #include "Files/Font/Font.h"
 #include "Files/Graphics/GraphicsText.h"
 #include "Files/Graphics/Texture.h"
@@ -146,6 +151,58 @@ TEST_F(TextTest, AlignedLinesAreDrawnWhereTheAlignmentPutsThem) {
   Text_SetHAlign(1);
   GR_Draw_Text(100, 100, "abc", -1, -1);
   EXPECT_EQ(topLeft(), (std::pair<float, float>(93, 100)));  // 15 div 2 = 7
+}
+
+TEST_F(TextTest, FontAndTextBuiltins) {
+  Function_FreeTable();
+  Graphics_RegisterFunctions();
+  RValue result;
+  RValue_InitUndefined(&result);
+  auto call = [&](const char* name, std::vector<RValue> args) {
+    int index = -1;
+    EXPECT_TRUE(Function_ResolveName(name, &index)) << name;
+    std::vector<RValue*> pointers;
+    for (RValue& v : args) pointers.push_back(&v);
+    RValue_Clear(&result);
+    if (index >= 0) Builtin_CallByIndex(nullptr, nullptr, &result, int(args.size()), index, pointers.data());
+    return result.val;
+  };
+  auto real = [](double d) {
+    RValue v;
+    RValue_InitReal(&v, d);
+    return v;
+  };
+  std::vector<RValue> texts;  // owned here; the calls get shallow copies
+  texts.reserve(16);
+  auto text = [&](const char* t) {
+    texts.emplace_back();
+    RValue_InitString(&texts.back(), t);
+    return texts.back();
+  };
+  const int font = LetterFont();
+  call("draw_set_font", {real(font + 7)});
+  EXPECT_EQ(call("draw_get_font", {}), -1);
+  call("draw_set_font", {real(font)});
+  EXPECT_EQ(call("draw_get_font", {}), font);
+  EXPECT_EQ(call("string_height", {text("")}), 0);
+  EXPECT_EQ(call("string_width", {text("ab\nabc")}), 15);
+  EXPECT_EQ(call("string_height_ext", {text("hello world"), real(25), real(30)}), 45);
+  for (double sep : {-1.0, 0.0, 100.0}) {
+    EXPECT_EQ(call("string_width_ext", {text("hello world"), real(sep), real(30)}), 25);
+  }
+  call("draw_set_halign", {real(5)});
+  call("draw_set_valign", {real(2)});
+  EXPECT_EQ(call("draw_get_halign", {}), 0);
+  EXPECT_EQ(call("draw_get_valign", {}), 2);
+  kwtest::TakeDrawnVertices(display->gpu);
+  call("draw_text_ext", {real(10), real(100), text("ab cd"), real(30), real(12)});
+  std::vector<kwtest::DrawnVertex> v = kwtest::TakeDrawnVertices(display->gpu);
+  ASSERT_EQ(v.size(), 4u * 6u);
+  float top = 1e9f;
+  for (const kwtest::DrawnVertex& d : v) top = std::min(top, d.y);
+  EXPECT_FLOAT_EQ(top, 50);  // two lines: 20 + 30 above the baseline
+  RValue_DestroyNoThrow(&result);
+  for (RValue& t : texts) RValue_DestroyNoThrow(&t);
 }
 
 }  // namespace

@@ -100,7 +100,9 @@ const std::vector<std::string> kGraphics = {
     "draw_set_circle_precision", "draw_primitive_begin", "draw_primitive_begin_texture", "draw_primitive_end",
     "draw_vertex", "draw_vertex_color", "draw_vertex_colour", "draw_vertex_texture", "draw_vertex_texture_color",
     "draw_vertex_texture_colour", "texture_get_width", "texture_get_height", "texture_preload",
-    "texture_set_priority", "texture_global_scale", "texture_get_uvs", "draw_self", "draw_sprite", "draw_sprite_ext",
+    "texture_set_priority", "texture_global_scale", "texture_get_uvs", "draw_get_font", "draw_set_font",
+    "draw_get_halign", "draw_set_halign", "draw_get_valign", "draw_set_valign", "string_width", "string_height",
+    "string_width_ext", "string_height_ext", "draw_text", "draw_text_ext", "draw_self", "draw_sprite", "draw_sprite_ext",
     "draw_sprite_pos", "draw_sprite_stretched", "draw_sprite_stretched_ext", "draw_sprite_part",
     "draw_sprite_part_ext", "draw_sprite_general", "draw_sprite_tiled", "draw_sprite_tiled_ext",
     "shader_enable_corner_id", "surface_create", "surface_create_ext", "surface_format_is_supported",
@@ -166,7 +168,7 @@ TEST_F(RegistrationTest, GroupsFollowTheirLabelsInTheFixedOrder) {
   // engine-maker group holds the 15 address, digest and Base64 built-ins of the
   // operating-system group, the 27 language built-ins, then the 35 layer built-ins.
   const Group groups[] = {{"(cameras)", "camera_create", 48},     {"Game..", "move_random", 101},
-                          {"Math..", "is_bool", 177},              {"Graphic..", "display_get_width", 141},
+                          {"Math..", "is_bool", 177},              {"Graphic..", "display_get_width", 153},
                           {"File..", "file_bin_open", 68},
                           {"Resource..", "animcurve_get", 9},      {"3D..", "matrix_get", 24},
                           {"Misc..", "event_inherited", 110},
@@ -192,7 +194,7 @@ TEST_F(RegistrationTest, CamerasComeFirstAndTheMatricesTakeThe3DSlot) {
   // Ahead of every maths built-in.
   EXPECT_LT(Function_FindBuiltin("camera_create"), Function_FindBuiltin("is_bool"));
   const int at = Function_FindBuiltin("matrix_get");
-  EXPECT_EQ(at, 48 + 101 + 177 + 141 + 68 + 9);
+  EXPECT_EQ(at, 48 + 101 + 177 + 153 + 68 + 9);
   EXPECT_EQ(Names(at, 24), k3D);
   // The stored counts are what method values made from the built-ins report.
   const std::pair<const char*, int> counts[] = {{"camera_create_view", 4}, {"camera_set_view_pos", 3},
@@ -205,7 +207,7 @@ TEST_F(RegistrationTest, TheGraphicsGroupInItsOrder) {
   Register(false, true);
   const int at = Function_FindBuiltin("display_get_width");
   ASSERT_EQ(at, 48 + 101 + 177);
-  EXPECT_EQ(Names(at, 141), kGraphics);
+  EXPECT_EQ(Names(at, 153), kGraphics);
   // Colour and color name one routine; the counts are the table's.
   EXPECT_EQ(g_Functions.entries[Function_FindBuiltin("color_get_red")].fn,
             g_Functions.entries[Function_FindBuiltin("colour_get_red")].fn);
@@ -218,7 +220,7 @@ TEST_F(RegistrationTest, TheGraphicsGroupInItsOrder) {
 TEST_F(RegistrationTest, TheMiscellaneousGroupInItsOrder) {
   Register(false, true);
   const int misc = Function_FindBuiltin("event_inherited");
-  ASSERT_EQ(misc, 48 + 101 + 177 + 141 + 68 + 9 + 24);
+  ASSERT_EQ(misc, 48 + 101 + 177 + 153 + 68 + 9 + 24);
   EXPECT_EQ(Names(misc, 110), kMisc);
   EXPECT_EQ(Names(misc + 110, 21), kTime);
   // One implementation behind the variable_instance_, variable_struct_ and struct_ names.
