@@ -1,6 +1,7 @@
 // The drawing built-ins: draw state and colours, display settings, shapes, user
 // primitives, paths, sprite and surface drawing; and the graphics group's
 // registration in its fixed order.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -68,6 +69,12 @@ BUILTIN(F_DrawSetVAlign) {
   (void)result, (void)self, (void)argc;
   Text_SetVAlign(I(args, 0));
 }
+// Separation and wrap width: reals clamped to 32 bits, rounded half away from zero.
+int RoundedArg(RValue* a, int i) {
+  const double d = QXGetArgReal(a, i);
+  if (std::isnan(d)) return 0;
+  return int(std::round(std::clamp(d, -2147483648.0, 2147483647.0)));
+}
 BUILTIN(F_StringWidth) {
   (void)self, (void)argc;
   RValue_SetReal(&result, Text_Width(QXGetArgString(args, 0), -1));
@@ -79,11 +86,11 @@ BUILTIN(F_StringHeight) {
 // The separation does not change the widest line.
 BUILTIN(F_StringWidthExt) {
   (void)self, (void)argc;
-  RValue_SetReal(&result, Text_Width(QXGetArgString(args, 0), I(args, 2)));
+  RValue_SetReal(&result, Text_Width(QXGetArgString(args, 0), RoundedArg(args, 2)));
 }
 BUILTIN(F_StringHeightExt) {
   (void)self, (void)argc;
-  RValue_SetReal(&result, Text_Height(QXGetArgString(args, 0), I(args, 1), I(args, 2)));
+  RValue_SetReal(&result, Text_Height(QXGetArgString(args, 0), RoundedArg(args, 1), RoundedArg(args, 2)));
 }
 BUILTIN(F_DrawText) {
   (void)result, (void)self, (void)argc;
@@ -650,7 +657,47 @@ const Entry kGraphics[] = {
     {"display_get_timing_method", F_DisplayGetTimingMethod, 0},
     {"display_set_sleep_margin", F_DisplaySetSleepMargin, 1},
     {"display_get_sleep_margin", F_DisplayGetSleepMargin, 0},
+    {"window_set_visible", nullptr, 1},
+    {"window_get_visible", nullptr, 0},
+    {"window_set_fullscreen", nullptr, 1},
+    {"window_get_fullscreen", nullptr, 0},
+    {"window_set_showicons", nullptr, 1},
+    {"window_get_showicons", nullptr, 0},
+    {"window_set_stayontop", nullptr, 1},
+    {"window_get_stayontop", nullptr, 0},
+    {"window_set_sizeable", nullptr, 1},
+    {"window_get_sizeable", nullptr, 0},
+    {"window_set_showborder", nullptr, 1},
+    {"window_get_showborder", nullptr, 0},
+    {"window_set_caption", nullptr, 1},
+    {"window_get_caption", nullptr, 0},
+    {"window_set_cursor", nullptr, 1},
+    {"window_get_cursor", nullptr, 0},
+    {"window_set_color", nullptr, 1},
+    {"window_set_colour", nullptr, 1},
+    {"window_get_color", nullptr, 0},
+    {"window_get_colour", nullptr, 0},
+    {"window_set_min_width", nullptr, 1},
+    {"window_set_max_width", nullptr, 1},
+    {"window_set_min_height", nullptr, 1},
+    {"window_set_max_height", nullptr, 1},
+    {"window_set_position", nullptr, 2},
+    {"window_set_size", nullptr, 2},
+    {"window_set_rectangle", nullptr, 4},
+    {"window_center", nullptr, 0},
+    {"window_default", nullptr, 0},
+    {"window_get_x", nullptr, 0},
+    {"window_get_y", nullptr, 0},
+    {"window_get_width", nullptr, 0},
+    {"window_get_height", nullptr, 0},
     {"window_get_visible_rects", F_WindowGetVisibleRects, 4},
+    {"window_mouse_get_x", nullptr, 0},
+    {"window_mouse_get_y", nullptr, 0},
+    {"window_mouse_set", nullptr, 2},
+    {"window_view_mouse_set", nullptr, 3},
+    {"window_views_mouse_get_x", nullptr, 0},
+    {"window_views_mouse_get_y", nullptr, 0},
+    {"window_views_mouse_set", nullptr, 2},
     {"draw_set_color", F_DrawSetColour, 1},
     {"draw_set_colour", F_DrawSetColour, 1},
     {"draw_set_alpha", F_DrawSetAlpha, 1},
@@ -792,6 +839,7 @@ const Entry kGraphics[] = {
 void Graphics_RegisterFunctions() {
   for (const Entry& e : kGraphics) {
     Builtin fn = e.fn ? e.fn : Surface_FindBuiltin(e.name);
+    if (!fn) fn = Window_FindBuiltin(e.name);
     if (fn) Function_Register(e.name, fn, e.argc, true);
   }
   // The tileset texture built-ins ride with the surface and texture group.

@@ -7,6 +7,9 @@
 // the window itself is made by Window_Create (Window.h). Game thread only.
 #include <cstdint>
 
+struct RValue;
+class QXObjectBase;
+
 struct GraphicsWindowState {
   // Limits the user's resizing of the client area; 0 or less for none.
   int maxWidth = 0, maxHeight = 0, minWidth = 0, minHeight = 0;
@@ -90,3 +93,7 @@ ColourRGB ColourRGB_Set(uint8_t red, uint8_t green, uint8_t blue);
 uint32_t ColourRGB_Pack(const ColourRGB& rgb);
 
 void GraphicsWindow_ResetState();
+
+// The window built-in of that name (registered in the graphics group's order), or none.
+typedef void (*WindowBuiltin)(RValue&, QXObjectBase*, QXObjectBase*, int, RValue*);
+WindowBuiltin Window_FindBuiltin(const char* name);

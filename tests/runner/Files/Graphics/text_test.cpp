@@ -186,7 +186,7 @@ TEST_F(TextTest, FontAndTextBuiltins) {
   EXPECT_EQ(call("draw_get_font", {}), font);
   EXPECT_EQ(call("string_height", {text("")}), 0);
   EXPECT_EQ(call("string_width", {text("ab\nabc")}), 15);
-  EXPECT_EQ(call("string_height_ext", {text("hello world"), real(25), real(30)}), 45);
+  EXPECT_EQ(call("string_height_ext", {text("hello world"), real(24.5), real(29.6)}), 45);
   for (double sep : {-1.0, 0.0, 100.0}) {
     EXPECT_EQ(call("string_width_ext", {text("hello world"), real(sep), real(30)}), 25);
   }
