@@ -46,6 +46,7 @@
 #include "Files/Graphics/Draw.h"
 #include "Files/Font/Font.h"
 #include "Files/Graphics/GraphicsText.h"
+#include "Files/Particle/ParticleState.h"
 #include "Files/Sprite/SpriteClass.h"
 #include "Files/Graphics/Surface.h"
 #include "Files/Graphics/TextureGroups.h"
@@ -500,6 +501,7 @@ void Runner_ResetAll() {
     Font_ResetState();
     Text_ResetState();
     Sprite_ResetState();
+    Particle_ResetState();
     Sequence_ResetState();
     TimeLine_Free();
     Code_ResetState();

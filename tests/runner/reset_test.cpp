@@ -74,6 +74,8 @@
 #include "Files/Graphics/Draw.h"
 #include "Files/Font/Font.h"
 #include "Files/Graphics/GraphicsText.h"
+#include "Files/Particle/Particle.h"
+#include "Files/Particle/ParticleState.h"
 #include "Files/Sprite/SpriteClass.h"
 #include "fixtures/FrameWorld.h"
 
@@ -157,6 +159,7 @@ const StateCheck kStates[] = {
     {"SpriteState", [] { return Sprite_StateIsFresh(); }},
     {"FontState", [] { return Font_StateIsFresh(); }},
     {"TextState", [] { return Text_StateIsFresh(); }},
+    {"ParticleState", [] { return Particle_StateIsFresh(); }},
     {"DrawState", [] { return Draw_StateIsFresh(); }},
     {"DrawBuiltinState", [] { return DrawBuiltins_StateIsFresh(); }},
 };
@@ -221,6 +224,12 @@ TEST_F(ResetTest, AfterFramesEveryStateIsFreshAgain) {
     CAnimCurveManager::CreateNew()->SetChannels(&ch, 1);
     ch->Evaluate(0.5f);
     TimeLine_Add();
+  }
+  // A particle system streaming a type.
+  {
+    const int system = ParticleSystem_Create(-1, true);
+    ParticleEmitter_Stream(system, ParticleEmitter_Create(system), ParticleType_Create(), 3);
+    ParticleSystem_Update(system);
   }
   // A sprite with nine-slice settings (its class prototype is made now, before the
   // pooled struct below), the draw state changed, a user primitive begun.

@@ -135,6 +135,7 @@ class Builder {
   void BuildOptions();
   void BuildObjects();
   void BuildPaths();
+  void BuildParticles();
   void BuildExtensions();
   void BuildRooms();
   void TileList(Piece& p, const std::vector<RoomTile>& tiles);
@@ -815,6 +816,32 @@ void Builder::BuildPaths() {
   });
 }
 
+// PSEM and PSYS: an unread word, then a pointer list of entries.
+void Builder::BuildParticles() {
+  Piece& e = pieces_["PSEM"];
+  e.tag = "PSEM";
+  e.U32(1);
+  e.PointerList(g_.particleEmitters.size(), [&](size_t i) {
+    const ParticleEmitter& pe = g_.particleEmitters[i];
+    Str(e, pe.name, false);
+    for (size_t k = 0; k < 47; ++k) e.U32(k < pe.words.size() ? pe.words[k] : 0);
+    return true;
+  });
+  Piece& s = pieces_["PSYS"];
+  s.tag = "PSYS";
+  s.U32(1);
+  s.PointerList(g_.particleSystems.size(), [&](size_t i) {
+    const ParticleSystem& ps = g_.particleSystems[i];
+    Str(s, ps.name, false);
+    s.S32(ps.xorigin);
+    s.S32(ps.yorigin);
+    s.S32(ps.newestFirst);
+    s.U32((uint32_t)ps.emitters.size());
+    for (int32_t v : ps.emitters) s.S32(v);
+    return true;
+  });
+}
+
 // The package table, then per package its entry, file list, files with their
 // functions, and option list with its options. Every offset is a file offset.
 void Builder::BuildExtensions() {
@@ -1161,6 +1188,7 @@ std::vector<uint8_t> Builder::Build() {
   BuildOptions();
   BuildObjects();
   BuildPaths();
+  BuildParticles();
   BuildExtensions();
   BuildRooms();
   BuildSounds();
@@ -1189,6 +1217,8 @@ std::vector<uint8_t> Builder::Build() {
     if (g_.options) order.push_back("OPTN");
     if (!g_.objects.empty()) order.push_back("OBJT");
     if (!g_.paths.empty()) order.push_back("PATH");
+    if (!g_.particleEmitters.empty()) order.push_back("PSEM");
+    if (!g_.particleSystems.empty()) order.push_back("PSYS");
     if (!g_.extensions.empty()) order.push_back("EXTN");
     // Asset curves before the sequences (whose track curves take later curve slots),
     // the sequences before the rooms that list them.

@@ -236,6 +236,18 @@ struct Path {
   std::vector<PathPoint> points;
 };
 
+// Particle emitter assets ("PSEM"): the 192-byte entry after its name, as words
+// (floats stored as their bits), and particle system assets ("PSYS").
+struct ParticleEmitter {
+  std::string name;
+  std::vector<uint32_t> words;  // offsets 4..188, 47 words; shorter is padded with 0
+};
+struct ParticleSystem {
+  std::string name;
+  int32_t xorigin = 0, yorigin = 0, newestFirst = 0;
+  std::vector<int32_t> emitters;
+};
+
 // Extension packages ("EXTN"): packages with their files, the functions each file
 // declares and the package's options. Texts are written as strings; the option value
 // is stored as given (the chunk holds it Base64-encoded: see Base64()).
@@ -578,6 +590,8 @@ struct GameData {
   std::optional<Options> options;
   std::vector<Object> objects;
   std::vector<Path> paths;
+  std::vector<ParticleEmitter> particleEmitters;
+  std::vector<ParticleSystem> particleSystems;
   std::vector<Extension> extensions;
   std::vector<Room> rooms;
   std::vector<Sound> sounds;

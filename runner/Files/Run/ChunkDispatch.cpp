@@ -16,6 +16,7 @@
 #include "Files/Graphics/Texture.h"
 #include "Files/Graphics/TextureGroups.h"
 #include "Files/Object/Object.h"
+#include "Files/Particle/Particle.h"
 #include "Files/Path/Path.h"
 #include "Files/Room/Layer.h"
 #include "Files/Room/Room.h"
@@ -175,12 +176,14 @@ void InitTagTable() {
   AddTag("TGIN", TAG_READER, TGIN_Load);
   AddTag("SPRT", TAG_READER, SPRT_Load);
   AddTag("FONT", TAG_READER, FONT_Load);
+  AddTag("PSEM", TAG_READER, PSEM_Load);
+  AddTag("PSYS", TAG_READER, PSYS_Load);
   // Read by the pre-pass, or nothing to do in this pass.
   static const char* const recognised[] = {"STRG", "VARI", "DAFL", "EXTN", "HELP", "RASP", "PSPS", "STAT"};
   for (const char* t : recognised) AddTag(t, TAG_RECOGNISED, nullptr);
   // Readers of later subsystems, registered as they arrive.
-  static const char* const pending[] = {"BGND", "LANG", "PSEM", "ROOM", "TMLN", "SEQN",
-                                        "SHDR", "FEDS", "TAGS", "PSYS", "ACRV"};
+  static const char* const pending[] = {"BGND", "LANG", "ROOM", "TMLN", "SEQN",
+                                        "SHDR", "FEDS", "TAGS", "ACRV"};
   for (const char* t : pending) AddTag(t, TAG_PENDING, nullptr);
 }
 

@@ -7,6 +7,7 @@
 #include "Files/Code/CallFrame.h"
 #include "Files/Networking/Network.h"
 #include "Files/Networking/qxSocket.h"
+#include "Files/Particle/Particle.h"
 #include "Files/Run/Async.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/RoomChange.h"
@@ -92,8 +93,13 @@ TEST_F(StepOrderTest, EveryStageRunsInItsPlace) {
   fake.Sequence_PerformEvent = [](int type, int subtype) {
     if (type == EVENT_STEP && subtype == EVENT_STEP_BEGIN && Async_PendingCount() != 1) Note("network too early");
     Note("seq " + std::to_string(type) + "." + std::to_string(subtype));
+    if (type == EVENT_STEP && subtype == EVENT_STEP_END && ParticleSystem_CountParticles(0) != 0) {
+      Note("particles too early");
+    }
   };
-  fake.ParticleSystems_UpdateAll = [] { Note("particles"); };
+  // A stream of one particle a step: the particle update comes after End Step.
+  ASSERT_EQ(ParticleSystem_Create(-1, true), 0);
+  ParticleEmitter_Stream(0, ParticleEmitter_Create(0), ParticleType_Create(), 1);
   ASSERT_TRUE(world.Code().LoadScripts({{"moment", world.Code().Add("kts_Script_moment", Moment)}}));
   ASSERT_TRUE(Script_Prepare());
   TimeLine_Data(TimeLine_Add())->AddMomentScript(0, SCRIPT_ID_BASE);
@@ -136,8 +142,8 @@ TEST_F(StepOrderTest, EveryStageRunsInItsPlace) {
                             "seq 7.62",   "o:7.62@o",  // an asynchronous result
                             "seq 7.68",   // the datagram's networking event (o has no handler)
                             "c:4.0@c",    // the collision stage
-                            "seq 3.2",    "o:3.2@o",  // End Step
-                            "particles"}));
+                            "seq 3.2",    "o:3.2@o"}));  // End Step
+  EXPECT_EQ(ParticleSystem_CountParticles(0), 1);
   // The requests are used up: no Draw 65, alarm, path end or result in the next step.
   Trace().clear();
   Run_Step();
