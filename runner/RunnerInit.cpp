@@ -46,6 +46,7 @@
 #include "Files/Graphics/Draw.h"
 #include "Files/Font/Font.h"
 #include "Files/Graphics/GraphicsText.h"
+#include "Files/Particle/Particle.h"
 #include "Files/Particle/ParticleState.h"
 #include "Files/Sprite/SpriteClass.h"
 #include "Files/Graphics/Surface.h"
@@ -334,6 +335,7 @@ void InitKTSFunctions() {
   Step("3D..");
   Matrix_RegisterFunctions();
   Step("Particle..");
+  Particle_RegisterFunctions();
   Step("Misc..");
   InitMiscFunctions();
   Step("Time..");

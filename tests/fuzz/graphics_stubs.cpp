@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "Files/Graphics/Draw.h"
+#include "Files/Graphics/GraphicsWindow.h"
 #include "Files/Graphics/Surface.h"
 #include "Files/Graphics/Texture.h"
 #include "Files/Graphics_API/DeviceTexture.h"
@@ -75,3 +76,8 @@ GraphicsState g_Graphics;
 void* GR_Vertex_Reserve(int, DeviceTexture*, uint32_t, int) { return nullptr; }
 float GR_GetDepth() { return 0; }
 uint32_t Draw_GetPackedColour() { return 0xFF000000u; }
+
+// Particle colours: the blend is not what a reader is fuzzed for.
+ColourHSV ColourHSV_Set(float hue, float saturation, float value) { return ColourHSV{hue, saturation, value}; }
+uint32_t ColourHSV_ToRGB(const ColourHSV& hsv) { return (uint32_t)hsv.value; }
+uint32_t Colour_Merge(uint32_t colour1, uint32_t, float) { return colour1; }

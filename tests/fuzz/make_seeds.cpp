@@ -179,6 +179,17 @@ GameData Full(int version) {
   Path none;
   none.present = false;
   g.paths = {square, none, curve, ring};
+  // Particle assets: a bursting ellipse, a streaming line, a system of both and one
+  // naming an emitter that does not exist.
+  ParticleEmitter burst{"pe_burst", std::vector<uint32_t>(47, 0)};
+  burst.words[0] = 1, burst.words[1] = 1, burst.words[2] = 6, burst.words[4] = 1;
+  burst.words[7] = 0x41200000;  // width 10
+  burst.words[20] = 0x41200000;  // life 10
+  burst.words[43] = 1, burst.words[44] = 3;  // death spawns three of type 1
+  ParticleEmitter stream{"pe_stream", std::vector<uint32_t>(47, 0)};
+  stream.words[0] = 1, stream.words[2] = (uint32_t)-3, stream.words[3] = 2, stream.words[4] = 3;
+  g.particleEmitters = {burst, stream};
+  g.particleSystems = {{"ps_both", 0, 0, 1, {0, 1}}, {"ps_missing", 4, 4, 0, {7, -1}}};
   g.raw.push_back({"FEAT", Words({1, 0}), {{4, "feature"}}});
   g.raw.push_back({"KWEN", Words({1, 0}), {}});
   g.raw.push_back({"NINE", Words({0}), {}});

@@ -784,3 +784,13 @@ bool Particle_StateIsFresh() {
          s.liveEmitters == 0 && s.depthQueue.empty() && s.rememberedLayers.empty() && s.effectSystemAbove == -1 &&
          s.effectSystemBelow == -1 && !s.effectTypesMade;
 }
+
+void ParticleSystem_SetDepth(int32_t system, float depth) {
+  ParticleSystem* ps = System(system);
+  if (!ps) return;
+  ps->depth = depth;
+  for (int32_t queued : g_Particles.depthQueue) {
+    if (queued == system) return;
+  }
+  g_Particles.depthQueue.push_back(system);
+}

@@ -78,6 +78,11 @@ void ParticleSystem_DestroyAll();
 // index names a particle-system asset; the new system's index goes into the element.
 void ParticleSystem_CreateForElement(CLayerParticleElement* element);
 
+// Depth changes take effect after the current step stage (see the depth queue).
+void ParticleSystem_SetDepth(int32_t system, float depth);
+// Registers the particle built-ins (the "Particle.." group).
+void Particle_RegisterFunctions();
+
 // Game data chunks of particle assets.
 bool PSEM_Load(const GameFileChunk& chunk);
 bool PSYS_Load(const GameFileChunk& chunk);

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "Files/Code/CallFrame.h"
+#include "Files/Code/Function.h"
 #include "Files/Particle/Particle.h"
 #include "Files/Particle/ParticleState.h"
 #include "Platform/Random.h"
@@ -213,6 +215,59 @@ TEST_F(ParticleTest, TypeSettersAndClear) {
   EXPECT_EQ(ParticleType_CountInUse(&last, &slots), 0);
   EXPECT_EQ(last, -1);
   EXPECT_EQ(slots, 0);
+}
+
+// ---- built-ins ------------------------------------------------------------------------
+
+class ParticleBuiltinTest : public kwtest::RunnerTest {
+ protected:
+  RValue result;
+  void SetUp() override {
+    Function_FreeTable();
+    Particle_RegisterFunctions();
+    RValue_InitUndefined(&result);
+  }
+  void TearDown() override { RValue_DestroyNoThrow(&result); }
+  double Call(const char* name, std::vector<double> values) {
+    int index = -1;
+    EXPECT_TRUE(Function_ResolveName(name, &index)) << name;
+    std::vector<RValue> args(values.size());
+    std::vector<RValue*> pointers;
+    for (size_t i = 0; i < values.size(); ++i) {
+      RValue_InitReal(&args[i], values[i]);
+      pointers.push_back(&args[i]);
+    }
+    RValue_Clear(&result);
+    if (index >= 0) Builtin_CallByIndex(nullptr, nullptr, &result, (int)values.size(), index, pointers.data());
+    return result.val;
+  }
+};
+
+TEST_F(ParticleBuiltinTest, ScriptsBuildAndRunASystem) {
+  const int ps = (int)Call("part_system_create", {});
+  EXPECT_EQ(Call("part_system_exists", {(double)ps}), 1);
+  EXPECT_EQ(Call("part_system_create", {-5}), -1);  // no such asset
+  EXPECT_EQ(Call("part_system_create", {0}), -1);
+  const int t = (int)Call("part_type_create", {});
+  Call("part_type_colour2", {(double)t, 0x10, 0x20});
+  EXPECT_EQ(g_Particles.types[t]->colourMode, 1);
+  Call("part_type_color2", {(double)t, 0x30, 0x40});
+  EXPECT_EQ(g_Particles.types[t]->colour[1], 0x40u);
+  Call("part_type_life", {(double)t, 2, 2});
+  Call("part_type_speed", {(double)t, 1.5, 1.5, 0, 0});
+  const int e = (int)Call("part_emitter_create", {(double)ps});
+  EXPECT_EQ(Call("part_emitter_exists", {(double)ps, (double)e}), 1);
+  Call("part_emitter_region", {(double)ps, (double)e, 10, 10, 20, 20, 0, 0});
+  Call("part_emitter_stream", {(double)ps, (double)e, (double)t, 2});
+  Call("part_system_update", {(double)ps});
+  EXPECT_EQ(Call("part_particles_count", {(double)ps}), 2);
+  Call("part_particles_create_colour", {(double)ps, 0, 0, (double)t, 0xFF, 3});
+  EXPECT_EQ(Call("part_particles_count", {(double)ps}), 5);
+  Call("part_particles_clear", {(double)ps});
+  EXPECT_EQ(Call("part_particles_count", {(double)ps}), 0);
+  Call("part_system_destroy", {(double)ps});
+  EXPECT_EQ(Call("part_system_exists", {(double)ps}), 0);
+  EXPECT_EQ(g_Particles.liveEmitters, 0);
 }
 
 // ---- asset chunks --------------------------------------------------------------------

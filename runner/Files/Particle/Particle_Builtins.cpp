@@ -1,0 +1,170 @@
+// The particle built-ins: types, systems, particles and emitters.
+#include "Files/Code/ArgGetters.h"
+#include "Files/Code/Function.h"
+#include "Files/Particle/Particle.h"
+
+namespace {
+typedef void (*Builtin)(RValue&, QXObjectBase*, QXObjectBase*, int, RValue*);
+#define BUILTIN(name) void name(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue* args)
+
+int I(RValue* a, int i) { return QXGetArgInt32(a, i); }
+uint32_t C(RValue* a, int i) { return uint32_t(QXGetArgInt32(a, i)); }
+float F(RValue* a, int i) { return QXGetArgFloat(a, i); }
+bool B(RValue* a, int i) { return QXGetArgBool(a, i); }
+
+// Built-ins with no result.
+#define CALL(name, body)      \
+  BUILTIN(name) {             \
+    (void)result, (void)argc; \
+    body;                     \
+  }
+// Built-ins whose result is the value of an expression.
+#define ANSWER(name, expr)                   \
+  BUILTIN(name) {                            \
+    (void)argc, (void)args;                  \
+    RValue_SetReal(&result, (double)(expr)); \
+  }
+
+ANSWER(F_TypeCreate, ParticleType_Create())
+CALL(F_TypeDestroy, ParticleType_Destroy(I(args, 0)))
+ANSWER(F_TypeExists, ParticleType_Exists(I(args, 0)) ? 1 : 0)
+CALL(F_TypeClear, ParticleType_Clear(I(args, 0)))
+CALL(F_TypeShape, ParticleType_SetShape(I(args, 0), I(args, 1)))
+CALL(F_TypeSprite, ParticleType_SetSprite(I(args, 0), I(args, 1), B(args, 2), B(args, 3), B(args, 4)))
+CALL(F_TypeSize, ParticleType_SetSize(I(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4)))
+CALL(F_TypeScale, ParticleType_SetScale(I(args, 0), F(args, 1), F(args, 2)))
+CALL(F_TypeLife, ParticleType_SetLife(I(args, 0), I(args, 1), I(args, 2)))
+CALL(F_TypeStep, ParticleType_SetStep(I(args, 0), I(args, 1), I(args, 2)))
+CALL(F_TypeDeath, ParticleType_SetDeath(I(args, 0), I(args, 1), I(args, 2)))
+CALL(F_TypeSpeed, ParticleType_SetSpeed(I(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4)))
+CALL(F_TypeDirection, ParticleType_SetDirection(I(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4)))
+CALL(F_TypeOrientation,
+     ParticleType_SetOrientation(I(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4), B(args, 5)))
+CALL(F_TypeGravity, ParticleType_SetGravity(I(args, 0), F(args, 1), F(args, 2)))
+CALL(F_TypeColourMix, ParticleType_SetColourMix(I(args, 0), C(args, 1), C(args, 2)))
+CALL(F_TypeColourRGB,
+     ParticleType_SetColourRGB(I(args, 0), C(args, 1), C(args, 2), C(args, 3), C(args, 4), C(args, 5), C(args, 6)))
+CALL(F_TypeColourHSV,
+     ParticleType_SetColourHSV(I(args, 0), C(args, 1), C(args, 2), C(args, 3), C(args, 4), C(args, 5), C(args, 6)))
+CALL(F_TypeColour1, ParticleType_SetColour1(I(args, 0), C(args, 1)))
+CALL(F_TypeColour2, ParticleType_SetColour2(I(args, 0), C(args, 1), C(args, 2)))
+CALL(F_TypeColour3, ParticleType_SetColour3(I(args, 0), C(args, 1), C(args, 2), C(args, 3)))
+CALL(F_TypeAlpha1, ParticleType_SetAlpha1(I(args, 0), F(args, 1)))
+CALL(F_TypeAlpha2, ParticleType_SetAlpha2(I(args, 0), F(args, 1), F(args, 2)))
+CALL(F_TypeAlpha3, ParticleType_SetAlpha3(I(args, 0), F(args, 1), F(args, 2), F(args, 3)))
+CALL(F_TypeBlend, ParticleType_SetBlend(I(args, 0), B(args, 1)))
+
+BUILTIN(F_SystemCreate) {
+  if (argc < 1) {
+    RValue_SetReal(&result, ParticleSystem_Create(-1, true));
+    return;
+  }
+  const int asset = I(args, 0);
+  RValue_SetReal(&result, asset < 0 || asset >= ParticleSystemAsset_Count()
+                              ? -1
+                              : ParticleSystem_CreateFromAsset(asset, -1, true, nullptr));
+}
+CALL(F_SystemDestroy, ParticleSystem_Destroy(I(args, 0)))
+ANSWER(F_SystemExists, ParticleSystem_Exists(I(args, 0)) ? 1 : 0)
+CALL(F_SystemClear, ParticleSystem_Clear(I(args, 0), true))
+CALL(F_SystemDrawOrder, ParticleSystem_SetDrawOrder(I(args, 0), B(args, 1)))
+CALL(F_SystemDepth, ParticleSystem_SetDepth(I(args, 0), F(args, 1)))
+CALL(F_SystemPosition, ParticleSystem_SetPosition(I(args, 0), F(args, 1), F(args, 2)))
+CALL(F_SystemAutoUpdate, ParticleSystem_SetAutomaticUpdate(I(args, 0), B(args, 1)))
+CALL(F_SystemAutoDraw, ParticleSystem_SetAutomaticDraw(I(args, 0), B(args, 1)))
+CALL(F_SystemUpdate, ParticleSystem_Update(I(args, 0)))
+
+CALL(F_ParticlesCreate, ParticleSystem_CreateParticles(I(args, 0), F(args, 1), F(args, 2), I(args, 3), I(args, 4)))
+CALL(F_ParticlesCreateColour,
+     ParticleSystem_CreateParticlesColour(I(args, 0), F(args, 1), F(args, 2), I(args, 3), C(args, 4), I(args, 5)))
+CALL(F_ParticlesClear, ParticleSystem_ClearParticles(I(args, 0)))
+ANSWER(F_ParticlesCount, ParticleSystem_CountParticles(I(args, 0)))
+
+ANSWER(F_EmitterCreate, ParticleEmitter_Create(I(args, 0)))
+CALL(F_EmitterDestroy, ParticleEmitter_Destroy(I(args, 0), I(args, 1)))
+CALL(F_EmitterDestroyAll, ParticleEmitter_DestroyAll(I(args, 0)))
+ANSWER(F_EmitterExists, ParticleEmitter_Exists(I(args, 0), I(args, 1)) ? 1 : 0)
+CALL(F_EmitterClear, ParticleEmitter_Clear(I(args, 0), I(args, 1)))
+CALL(F_EmitterRegion, ParticleEmitter_Region(I(args, 0), I(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5),
+                                             I(args, 6), I(args, 7)))
+CALL(F_EmitterBurst, ParticleEmitter_Burst(I(args, 0), I(args, 1), I(args, 2), I(args, 3)))
+CALL(F_EmitterStream, ParticleEmitter_Stream(I(args, 0), I(args, 1), I(args, 2), I(args, 3)))
+
+struct Entry {
+  const char* name;
+  Builtin fn;
+  int argc;
+};
+// Registration order is part of the function table's numbering.
+const Entry kParticles[] = {
+    {"part_type_create", F_TypeCreate, 0},
+    {"part_type_destroy", F_TypeDestroy, 1},
+    {"part_type_exists", F_TypeExists, 1},
+    {"part_type_clear", F_TypeClear, 1},
+    {"part_type_shape", F_TypeShape, 2},
+    {"part_type_sprite", F_TypeSprite, 5},
+    {"part_type_size", F_TypeSize, 5},
+    {"part_type_scale", F_TypeScale, 3},
+    {"part_type_life", F_TypeLife, 3},
+    {"part_type_step", F_TypeStep, 3},
+    {"part_type_death", F_TypeDeath, 3},
+    {"part_type_speed", F_TypeSpeed, 5},
+    {"part_type_direction", F_TypeDirection, 5},
+    {"part_type_orientation", F_TypeOrientation, 6},
+    {"part_type_gravity", F_TypeGravity, 3},
+    {"part_type_color_mix", F_TypeColourMix, 3},
+    {"part_type_color_rgb", F_TypeColourRGB, 7},
+    {"part_type_color_hsv", F_TypeColourHSV, 7},
+    {"part_type_color1", F_TypeColour1, 2},
+    {"part_type_color2", F_TypeColour2, 3},
+    {"part_type_color3", F_TypeColour3, 4},
+    {"part_type_colour_mix", F_TypeColourMix, 3},
+    {"part_type_colour_rgb", F_TypeColourRGB, 7},
+    {"part_type_colour_hsv", F_TypeColourHSV, 7},
+    {"part_type_colour1", F_TypeColour1, 2},
+    {"part_type_colour2", F_TypeColour2, 3},
+    {"part_type_colour3", F_TypeColour3, 4},
+    {"part_type_alpha1", F_TypeAlpha1, 2},
+    {"part_type_alpha2", F_TypeAlpha2, 3},
+    {"part_type_alpha3", F_TypeAlpha3, 4},
+    {"part_type_blend", F_TypeBlend, 2},
+    {"particle_get_info", nullptr, 1},
+    {"part_system_create", F_SystemCreate, -1},
+    {"part_system_destroy", F_SystemDestroy, 1},
+    {"part_system_exists", F_SystemExists, 1},
+    {"part_system_clear", F_SystemClear, 1},
+    {"part_system_draw_order", F_SystemDrawOrder, 2},
+    {"part_system_depth", F_SystemDepth, 2},
+    {"part_system_position", F_SystemPosition, 3},
+    {"part_system_automatic_update", F_SystemAutoUpdate, 2},
+    {"part_system_automatic_draw", F_SystemAutoDraw, 2},
+    {"part_system_update", F_SystemUpdate, 1},
+    {"part_system_drawit", nullptr, 1},
+    {"part_system_create_layer", nullptr, -1},
+    {"part_system_get_layer", nullptr, 1},
+    {"part_system_layer", nullptr, 2},
+    {"part_particles_create", F_ParticlesCreate, 5},
+    {"part_particles_create_color", F_ParticlesCreateColour, 6},
+    {"part_particles_create_colour", F_ParticlesCreateColour, 6},
+    {"part_particles_clear", F_ParticlesClear, 1},
+    {"part_particles_count", F_ParticlesCount, 1},
+    {"part_emitter_create", F_EmitterCreate, 1},
+    {"part_emitter_destroy", F_EmitterDestroy, 2},
+    {"part_emitter_destroy_all", F_EmitterDestroyAll, 1},
+    {"part_emitter_exists", F_EmitterExists, 2},
+    {"part_emitter_clear", F_EmitterClear, 2},
+    {"part_emitter_region", F_EmitterRegion, 8},
+    {"part_emitter_burst", F_EmitterBurst, 4},
+    {"part_emitter_stream", F_EmitterStream, 4},
+    {"effect_create_below", nullptr, 5},
+    {"effect_create_above", nullptr, 5},
+    {"effect_clear", nullptr, 0},
+};
+}  // namespace
+
+void Particle_RegisterFunctions() {
+  // Entries without a body yet (drawing, layers, info, effects) stay unregistered.
+  for (const Entry& e : kParticles) {
+    if (e.fn) Function_Register(e.name, e.fn, e.argc, true);
+  }
+}
