@@ -25,6 +25,7 @@
 #include "Files/Run/ChunkDispatch.h"
 #include "Files/Run/GameFile.h"
 #include "Files/Font/Font.h"
+#include "Files/Particle/ParticleState.h"
 #include "Files/Sprite/SpriteClass.h"
 #include "Platform/MemoryManager.h"
 
@@ -89,6 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DebugInfo_GetEntry(0);
   DebugInfo_GetEntry(1);
   Object_Init();
+  // Particle systems made for the rooms' elements, the asset types and assets.
+  Particle_ResetState();
   Room_DeleteAll();
   Code_FreeTable();
   Path_FreeAll();

@@ -227,7 +227,7 @@ TEST_F(ResetTest, AfterFramesEveryStateIsFreshAgain) {
   }
   // A particle system streaming a type.
   {
-    const int system = ParticleSystem_Create(-1, true);
+    const int system = ParticleSystem_Alloc(-1, true, nullptr);
     ParticleEmitter_Stream(system, ParticleEmitter_Create(system), ParticleType_Create(), 3);
     ParticleSystem_Update(system);
   }

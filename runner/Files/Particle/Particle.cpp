@@ -9,6 +9,7 @@
 #include "Files/Graphics/GraphicsWindow.h"
 #include "Files/Particle/ParticleState.h"
 #include "Files/Room/Layer.h"
+#include "Files/Room/Room.h"
 #include "Files/Run/GameFile.h"
 #include "Files/Run/GameFileReader.h"
 #include "Platform/Random.h"
@@ -599,6 +600,37 @@ int32_t ParticleSystem_CountInUse(int32_t* last, int32_t* slots) {
 
 // ---- creation and destruction ------------------------------------------------------
 
+bool Layered() { return g_GameFile.modernRuntime; }
+
+namespace {
+// Takes the system's element out of the current room (an emptied dynamic layer goes).
+void DetachElement(ParticleSystem& ps) {
+  if (ps.layerElement != -1 && g_Room.current) RemoveLayerElementByID(g_Room.current, ps.layerElement, true, false);
+  ps.layerElement = -1;
+}
+
+// A new element for the system on a layer of the depth in the current room.
+void PlaceAtDepth(int32_t index, ParticleSystem& ps, int32_t depth) {
+  CLayerParticleElement* element = AllocParticleSystemElement();
+  if (!element) return;
+  element->systemIndex = index;
+  const int32_t id = AddLayerElementAtDepth(g_Room.current, depth, element, false, true);
+  if (id < 0) {
+    LayerElementPool_Free(element);
+    return;
+  }
+  ps.layerElement = id;
+}
+
+void ResetSystem(ParticleSystem& ps) {
+  DeleteEmitters(ps);
+  ps.oldtonew = true;
+  ps.depth = 0;
+  ps.x = ps.y = 0;
+  ps.automaticUpdate = ps.automaticDraw = true;
+}
+}  // namespace
+
 int32_t ParticleSystem_Alloc(int32_t layer, bool persistent, CLayerParticleElement* element) {
   auto* ps = new ParticleSystem();
   const int32_t index = TakeSlot(g_Particles.systems, ps);
@@ -607,7 +639,7 @@ int32_t ParticleSystem_Alloc(int32_t layer, bool persistent, CLayerParticleEleme
     return -1;
   }
   ParticleSystem_Clear(index, false);
-  if (element) {
+  if (Layered() && element) {
     element->systemIndex = index;
     ps->layerElement = element->id;
     ps->destroyAtRoomEnd = !persistent;
@@ -616,7 +648,30 @@ int32_t ParticleSystem_Alloc(int32_t layer, bool persistent, CLayerParticleEleme
   return index;
 }
 
-int32_t ParticleSystem_Create(int32_t layer, bool persistent) { return ParticleSystem_Alloc(layer, persistent, nullptr); }
+int32_t ParticleSystem_Create(int32_t layer, bool persistent) {
+  if (!Layered()) return -1;
+  CRoom* current = g_Room.current;
+  if (layer == -1) {
+    CLayerParticleElement* element = AllocParticleSystemElement();
+    if (AddLayerElementAtDepth(current, 0, element, false, true) < 0) {
+      LayerElementPool_Free(element);
+      return -1;
+    }
+    return ParticleSystem_Alloc(layer, persistent, element);
+  }
+  CRoom* target = Layer_GetTargetRoom();
+  if (!target) return -1;
+  CLayer* found = GetLayerFromID(target, layer);
+  if (!found) return -1;
+  CLayerParticleElement* element = AllocParticleSystemElement();
+  const int32_t id = target != current ? AddLayerElementAtDepth(current, 0, element, false, true)
+                                       : AddLayerElement(current, found, element, false);
+  if (id < 0) {
+    LayerElementPool_Free(element);
+    return -1;
+  }
+  return ParticleSystem_Alloc(layer, persistent, element);
+}
 
 int32_t ParticleSystem_CreateFromAsset(int32_t asset, int32_t layer, bool persistent,
                                        CLayerParticleElement* element) {
@@ -645,22 +700,110 @@ int32_t ParticleSystem_CreateFromAsset(int32_t asset, int32_t layer, bool persis
 }
 
 void ParticleSystem_Clear(int32_t system, bool relayer) {
-  (void)relayer;
   ParticleSystem* ps = System(system);
   if (!ps) return;
-  DeleteEmitters(*ps);
-  ps->oldtonew = true;
-  ps->depth = 0;
-  ps->x = ps->y = 0;
-  ps->automaticUpdate = ps->automaticDraw = true;
+  ResetSystem(*ps);
+  if (!relayer || !Layered() || !g_Room.current) return;
+  CLayer* layer = nullptr;
+  if (ps->layerElement != -1) GetLayerElementFromID(g_Room.current, ps->layerElement, &layer);
+  if (layer && layer->depth == 0) return;
+  DetachElement(*ps);
+  PlaceAtDepth(system, *ps, 0);
 }
 
 void ParticleSystem_Destroy(int32_t index) {
   ParticleSystem* ps = System(index);
   if (!ps) return;
-  DeleteEmitters(*ps);
+  ResetSystem(*ps);
+  if (Layered()) DetachElement(*ps);
   delete ps;
   g_Particles.systems[index] = nullptr;
+}
+
+void ParticleSystem_MoveToNewLayer(int32_t system) {
+  ParticleSystem* ps = System(system);
+  if (!ps || !g_Room.current) return;
+  DetachElement(*ps);
+  PlaceAtDepth(system, *ps, (int32_t)ps->depth);
+}
+
+void ParticleSystem_ApplyDepthQueue() {
+  // Moves may not queue more, but the queue is read by index all the same.
+  for (size_t i = 0; i < g_Particles.depthQueue.size(); ++i) ParticleSystem_MoveToNewLayer(g_Particles.depthQueue[i]);
+  g_Particles.depthQueue.clear();
+}
+
+int32_t ParticleSystem_GetLayer(int32_t system) {
+  ParticleSystem* ps = System(system);
+  if (!ps || ps->layerElement == -1 || !g_Room.current) return -1;
+  CLayer* layer = nullptr;
+  if (!GetLayerElementFromID(g_Room.current, ps->layerElement, &layer) || !layer) return -1;
+  return layer->id;
+}
+
+void ParticleSystem_SetLayer(int32_t system, int32_t layerId) {
+  ParticleSystem* ps = System(system);
+  if (!ps || !Layered()) return;
+  DetachElement(*ps);
+  CRoom* target = Layer_GetTargetRoom();
+  CLayer* layer = target == g_Room.current ? GetLayerFromID(target, layerId) : nullptr;
+  if (!layer) return;
+  CLayerParticleElement* element = AllocParticleSystemElement();
+  element->systemIndex = system;
+  const int32_t id = AddLayerElement(target, layer, element, false);
+  if (id < 0) {
+    LayerElementPool_Free(element);
+    return;
+  }
+  ps->layerElement = id;
+  ps->depth = (float)layer->depth;
+}
+
+void ParticleSystems_RoomEnd() {
+  if (!Layered()) return;
+  auto& names = g_Particles.rememberedLayers;
+  names.assign(g_Particles.systems.size(), std::string());
+  for (size_t i = 0; i < g_Particles.systems.size(); ++i) {
+    ParticleSystem* ps = g_Particles.systems[i];
+    if (!ps) continue;
+    CLayer* layer = nullptr;
+    std::string name;
+    if (ps->layerElement != -1 && g_Room.current) {
+      GetLayerElementFromID(g_Room.current, ps->layerElement, &layer);
+      if (layer && !layer->dynamic && layer->name) name = layer->name;
+      DetachElement(*ps);
+    }
+    if (ps->destroyAtRoomEnd) {
+      ParticleSystem_Destroy((int32_t)i);
+      continue;
+    }
+    names[i] = name;
+  }
+}
+
+void ParticleSystems_RoomStart() {
+  if (!Layered()) return;
+  CRoom* room = g_Room.current;
+  auto& names = g_Particles.rememberedLayers;
+  if (names.size() < g_Particles.systems.size()) names.resize(g_Particles.systems.size());
+  for (size_t i = 0; room && i < g_Particles.systems.size(); ++i) {
+    ParticleSystem* ps = g_Particles.systems[i];
+    if (!ps || ps->layerElement != -1) continue;
+    if (!names[i].empty()) {
+      CLayer* layer = GetLayerFromName(room, names[i].c_str());
+      if (!layer) layer = AddLayer(room, (int32_t)ps->depth, names[i].c_str());
+      CLayerParticleElement* element = AllocParticleSystemElement();
+      element->systemIndex = (int32_t)i;
+      const int32_t id = AddLayerElement(room, layer, element, false);
+      if (id >= 0) {
+        ps->layerElement = id;
+        continue;
+      }
+      LayerElementPool_Free(element);
+    }
+    PlaceAtDepth((int32_t)i, *ps, (int32_t)ps->depth);
+  }
+  names.clear();
 }
 
 void ParticleSystem_DestroyAll() {

@@ -74,6 +74,15 @@ void ParticleSystem_Clear(int32_t system, bool relayer);
 // Destroys a particle system by index (nothing for an index that names none).
 void ParticleSystem_Destroy(int32_t index);
 void ParticleSystem_DestroyAll();
+void ParticleSystem_MoveToNewLayer(int32_t system);
+// Runs the depth changes queued during the stage that just ended.
+void ParticleSystem_ApplyDepthQueue();
+int32_t ParticleSystem_GetLayer(int32_t system);
+void ParticleSystem_SetLayer(int32_t system, int32_t layer);
+// Room end: systems made for the room go, the others leave their layers, remembering a
+// named layer's name; room start: those put back on the new room's layers.
+void ParticleSystems_RoomEnd();
+void ParticleSystems_RoomStart();
 // A particle-system element's system, made when the element is bound and its asset
 // index names a particle-system asset; the new system's index goes into the element.
 void ParticleSystem_CreateForElement(CLayerParticleElement* element);

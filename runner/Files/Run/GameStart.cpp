@@ -22,6 +22,7 @@
 #include "Files/Object/Object.h"
 #include "Files/Object/ObjectLists.h"
 #include "Files/Object/SpatialIndex.h"
+#include "Files/Particle/Particle.h"
 #include "Files/Room/Layer.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/ChunkDispatch.h"
@@ -313,6 +314,7 @@ void StartRoom(int roomIndex, bool gameStart) {
   if (!Instance_GetRTree()) Instance_RebuildRTree(false);
   if (g_GameFile.modernRuntime) CameraManager().Init();
   CreateRoomSequenceInstances(room);
+  ParticleSystems_RoomStart();
 
   ReceiveCarried(room);
   if (isNew) PerformCreation(room);
@@ -355,6 +357,7 @@ void EndRoom(bool gameEnd) {
   IO_VirtualKey_ClearAll();
   Instance_ApplyReactivations();
 
+  ParticleSystems_RoomEnd();
   RoomCarry_Free();
   for (CInstance* inst = room->m_active.head; inst; inst = inst->m_pRoomNext) {
     if ((inst->m_instFlags & ROOM_END_MASK) == INSTFLAG_PERSISTENT) RoomCarry_Append(inst, CarriedLayerName(room, inst));

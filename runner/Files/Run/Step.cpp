@@ -655,6 +655,7 @@ void Instance_ApplyDeferredChanges() {
     }
   }
   g_Instances.pendingDepth.count = 0;
+  ParticleSystem_ApplyDepthQueue();
 }
 
 void Run_Step() {

@@ -11,8 +11,12 @@
 #include "Files/Code/Function.h"
 #include "Files/Particle/Particle.h"
 #include "Files/Particle/ParticleState.h"
+#include "Files/Room/Layer.h"
+#include "Files/Room/Room.h"
+#include "Files/Run/GameFile.h"
 #include "Platform/Random.h"
 #include "fixtures/GameDataFixture.h"
+#include "fixtures/MiniWorld.h"
 #include "fixtures/RunnerTest.h"
 
 namespace {
@@ -22,7 +26,7 @@ class ParticleTest : public kwtest::RunnerTest {
   int system = -1, type = -1;
   void SetUp() override {
     Random_SetSeed(1234);
-    system = ParticleSystem_Create(-1, true);
+    system = ParticleSystem_Alloc(-1, true, nullptr);
     type = ParticleType_Create();
   }
   ParticleEmitter& Em(int e = 0) { return *g_Particles.systems[system]->emitters[e]; }
@@ -222,7 +226,9 @@ TEST_F(ParticleTest, TypeSettersAndClear) {
 class ParticleBuiltinTest : public kwtest::RunnerTest {
  protected:
   RValue result;
+  kwtest::MiniWorld world;  // a current room with layers
   void SetUp() override {
+    g_GameFile.modernRuntime = true;
     Function_FreeTable();
     Particle_RegisterFunctions();
     RValue_InitUndefined(&result);
@@ -268,6 +274,47 @@ TEST_F(ParticleBuiltinTest, ScriptsBuildAndRunASystem) {
   Call("part_system_destroy", {(double)ps});
   EXPECT_EQ(Call("part_system_exists", {(double)ps}), 0);
   EXPECT_EQ(g_Particles.liveEmitters, 0);
+}
+
+TEST_F(ParticleBuiltinTest, SystemsLiveOnLayersAndFollowTheRoom) {
+  CRoom* room = g_Room.current;
+  ASSERT_NE(room, nullptr);
+  const int ps = (int)Call("part_system_create", {});
+  const int layer0 = ParticleSystem_GetLayer(ps);
+  ASSERT_NE(layer0, -1);
+  EXPECT_EQ(GetLayerFromID(room, layer0)->depth, 0);
+  // A depth change waits for the end of the stage, and is queued once.
+  Call("part_system_depth", {(double)ps, 50});
+  Call("part_system_depth", {(double)ps, 60});
+  EXPECT_EQ(ParticleSystem_GetLayer(ps), layer0);
+  EXPECT_EQ(g_Particles.depthQueue.size(), 1u);
+  ParticleSystem_ApplyDepthQueue();
+  const int layer60 = ParticleSystem_GetLayer(ps);
+  ASSERT_NE(layer60, -1);
+  EXPECT_EQ(GetLayerFromID(room, layer60)->depth, 60);
+  EXPECT_EQ(GetLayerFromID(room, layer0), nullptr);  // the emptied dynamic layer went
+  // The clear puts it back at depth 0.
+  Call("part_system_clear", {(double)ps});
+  EXPECT_EQ(GetLayerFromID(room, ParticleSystem_GetLayer(ps))->depth, 0);
+
+  // Room end: the persistent system on a named layer remembers it, the other goes.
+  CLayer* named = AddLayer(room, 20, "fx");
+  ParticleSystem_SetLayer(ps, named->id);
+  EXPECT_EQ(ParticleSystem_GetLayer(ps), named->id);
+  const int local = ParticleSystem_Create(named->id, false);
+  ASSERT_GE(local, 0);
+  ParticleSystems_RoomEnd();
+  EXPECT_FALSE(ParticleSystem_Exists(local));
+  EXPECT_EQ(ParticleSystem_GetLayer(ps), -1);
+  Layer_Delete(room, named->id);
+  ParticleSystems_RoomStart();  // the next room has no "fx": one is made at its depth
+  CLayer* again = GetLayerFromID(room, ParticleSystem_GetLayer(ps));
+  ASSERT_NE(again, nullptr);
+  EXPECT_STREQ(again->name, "fx");
+  EXPECT_EQ(again->depth, 20);
+
+  g_GameFile.modernRuntime = false;
+  EXPECT_EQ(Call("part_system_create", {}), -1);
 }
 
 // ---- asset chunks --------------------------------------------------------------------
@@ -342,7 +389,8 @@ TEST_F(ParticleChunkTest, EmitterAndSystemAssetsLoadAndMakeSystems) {
   EXPECT_EQ(g_Particles.systemAssets[0]->name, "ps");
   EXPECT_EQ(g_Particles.systemAssets[0]->xorigin, 3);
 
-  const int s = ParticleSystem_CreateFromAsset(0, -1, true, nullptr);
+  CLayerParticleElement element;  // as a room's element makes it
+  const int s = ParticleSystem_CreateFromAsset(0, -1, true, &element);
   ASSERT_GE(s, 0);
   const ParticleSystem& ps = *g_Particles.systems[s];
   EXPECT_FALSE(ps.oldtonew);
@@ -352,7 +400,7 @@ TEST_F(ParticleChunkTest, EmitterAndSystemAssetsLoadAndMakeSystems) {
   EXPECT_EQ(ps.emitters[2]->particles.size(), 4u);  // bursts once at creation
   EXPECT_EQ(ps.emitters[1]->particles.size(), 0u);  // streams from the first update
   EXPECT_EQ(ps.emitters[1]->number, 2);
-  EXPECT_EQ(ParticleSystem_CreateFromAsset(1, -1, true, nullptr), -1);
+  EXPECT_EQ(ParticleSystem_CreateFromAsset(1, -1, true, &element), -1);
 }
 
 TEST_F(ParticleChunkTest, DamagedChunksAreRefused) {

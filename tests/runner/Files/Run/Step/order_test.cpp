@@ -98,7 +98,7 @@ TEST_F(StepOrderTest, EveryStageRunsInItsPlace) {
     }
   };
   // A stream of one particle a step: the particle update comes after End Step.
-  ASSERT_EQ(ParticleSystem_Create(-1, true), 0);
+  ASSERT_EQ(ParticleSystem_Alloc(-1, true, nullptr), 0);
   ParticleEmitter_Stream(0, ParticleEmitter_Create(0), ParticleType_Create(), 1);
   ASSERT_TRUE(world.Code().LoadScripts({{"moment", world.Code().Add("kts_Script_moment", Moment)}}));
   ASSERT_TRUE(Script_Prepare());
