@@ -92,6 +92,13 @@ void ParticleSystem_SetDepth(int32_t system, float depth);
 // Registers the particle built-ins (the "Particle.." group).
 void Particle_RegisterFunctions();
 
+// The simple effects (kinds 0-11, sizes 0 small, 2 large, else medium).
+void Effect_Create(bool below, int kind, float x, float y, int size, uint32_t colour);
+void Effect_Clear();
+// Scales the effects' speeds (and divides their lives) when the game runs above 30 steps
+// a second, so that they look the same at any speed.
+float Effect_SpeedFactor();
+
 // Game data chunks of particle assets.
 bool PSEM_Load(const GameFileChunk& chunk);
 bool PSYS_Load(const GameFileChunk& chunk);

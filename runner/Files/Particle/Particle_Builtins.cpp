@@ -90,6 +90,10 @@ CALL(F_EmitterRegion, ParticleEmitter_Region(I(args, 0), I(args, 1), F(args, 2),
 CALL(F_EmitterBurst, ParticleEmitter_Burst(I(args, 0), I(args, 1), I(args, 2), I(args, 3)))
 CALL(F_EmitterStream, ParticleEmitter_Stream(I(args, 0), I(args, 1), I(args, 2), I(args, 3)))
 
+CALL(F_EffectBelow, Effect_Create(true, I(args, 0), F(args, 1), F(args, 2), I(args, 3), C(args, 4)))
+CALL(F_EffectAbove, Effect_Create(false, I(args, 0), F(args, 1), F(args, 2), I(args, 3), C(args, 4)))
+CALL(F_EffectClear, (void)args; Effect_Clear())
+
 struct Entry {
   const char* name;
   Builtin fn;
@@ -156,14 +160,14 @@ const Entry kParticles[] = {
     {"part_emitter_region", F_EmitterRegion, 8},
     {"part_emitter_burst", F_EmitterBurst, 4},
     {"part_emitter_stream", F_EmitterStream, 4},
-    {"effect_create_below", nullptr, 5},
-    {"effect_create_above", nullptr, 5},
-    {"effect_clear", nullptr, 0},
+    {"effect_create_below", F_EffectBelow, 5},
+    {"effect_create_above", F_EffectAbove, 5},
+    {"effect_clear", F_EffectClear, 0},
 };
 }  // namespace
 
 void Particle_RegisterFunctions() {
-  // Entries without a body yet (drawing, layers, info, effects) stay unregistered.
+  // Entries without a body yet (drawing, layers, info) stay unregistered.
   for (const Entry& e : kParticles) {
     if (e.fn) Function_Register(e.name, e.fn, e.argc, true);
   }

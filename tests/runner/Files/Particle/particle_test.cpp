@@ -13,6 +13,7 @@
 #include "Files/Particle/ParticleState.h"
 #include "Files/Room/Layer.h"
 #include "Files/Room/Room.h"
+#include "Files/Run/FrameLoop.h"
 #include "Files/Run/GameFile.h"
 #include "Platform/Random.h"
 #include "fixtures/GameDataFixture.h"
@@ -315,6 +316,38 @@ TEST_F(ParticleBuiltinTest, SystemsLiveOnLayersAndFollowTheRoom) {
 
   g_GameFile.modernRuntime = false;
   EXPECT_EQ(Call("part_system_create", {}), -1);
+}
+
+TEST_F(ParticleBuiltinTest, EffectsScaleWithTheGameSpeedAndLieAroundDepthZero) {
+  FrameTimer_SetSpeed(&g_FrameLoop.timer, 60);
+  g_FrameLoop.fps = 40;
+  EXPECT_FLOAT_EQ(Effect_SpeedFactor(), 0.75f);  // 60 / 40 is 1.5: the measured rate counts
+  g_FrameLoop.fps = 60;
+  EXPECT_FLOAT_EQ(Effect_SpeedFactor(), 0.5f);
+  Call("effect_create_below", {0, 100, 100, 1, 0xFF});
+  const int below = g_Particles.effectSystemBelow;
+  const ParticleEmitter& em = *g_Particles.systems[below]->emitters[0];
+  ASSERT_EQ(em.particles.size(), 21u);
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_FLOAT_EQ(em.particles[i].speed, 2);
+    EXPECT_GE(em.particles[i].life, 24);
+    EXPECT_LT(em.particles[i].life, 34);
+    EXPECT_EQ(em.particles[i].colour, 0xFFu);
+  }
+  EXPECT_EQ(em.particles[20].colour, 0u);
+  ParticleSystem_Update(below);
+  EXPECT_FLOAT_EQ(g_Particles.systems[below]->emitters[0]->particles[0].speed, 1.91f);
+  Call("effect_create_above", {3, 0, 0, 7, 0xFF});  // size 7 is medium: 150 sparks
+  EXPECT_EQ(ParticleSystem_CountParticles(g_Particles.effectSystemAbove), 150);
+  ParticleSystem_ApplyDepthQueue();
+  CRoom* room = g_Room.current;
+  EXPECT_EQ(GetLayerFromID(room, ParticleSystem_GetLayer(below))->depth, 50);
+  EXPECT_EQ(GetLayerFromID(room, ParticleSystem_GetLayer(g_Particles.effectSystemAbove))->depth, -15000);
+  Call("effect_create_above", {10, 0, 0, 2, 0xFF});  // rain over the room's top edge
+  Call("effect_clear", {});
+  EXPECT_EQ(ParticleSystem_CountParticles(below) + ParticleSystem_CountParticles(g_Particles.effectSystemAbove), 0);
+  for (int kind = 0; kind < 13; ++kind) Call("effect_create_above", {(double)kind, 5, 5, 2, 0xFF});
+  EXPECT_GT(ParticleSystem_CountParticles(g_Particles.effectSystemAbove), 0);
 }
 
 // ---- asset chunks --------------------------------------------------------------------
