@@ -2,6 +2,7 @@
 #include "Files/Particle/Particle.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "Files/Code/Console.h"
@@ -20,6 +21,14 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 constexpr float kDegToRad = kPi / 180.0f;
+
+// Truncation toward zero that saturates (NaN gives 0): values come from scripts and files.
+int32_t Trunc(double v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483647.0) return INT32_MAX;
+  if (v <= -2147483648.0) return INT32_MIN;
+  return (int32_t)v;
+}
 
 ParticleType* Type(int32_t t) {
   auto& v = g_Particles.types;
@@ -81,7 +90,7 @@ float RandomInRange(float min, float max, int32_t distribution) {
   return (float)(Random_Real(1) * d + min);
 }
 
-uint32_t Channel(uint32_t min, uint32_t max) { return (uint32_t)(int32_t)RandomInRange((float)min, (float)max, 0); }
+uint32_t Channel(uint32_t min, uint32_t max) { return (uint32_t)Trunc(RandomInRange((float)min, (float)max, 0)); }
 
 void UpdateColour(Particle& p, const ParticleType& t) {
   if (p.age <= 0 || p.life <= 0) {
@@ -135,7 +144,7 @@ void InitParticle(float x, float y, int32_t type, Particle& p) {
   p.speed = RandomInRange(t->speed_min, t->speed_max, 0);
   p.direction = RandomInRange(t->dir_min, t->dir_max, 0);
   p.angle = RandomInRange(t->ang_min, t->ang_max, 0);
-  p.life = (int32_t)RandomInRange((float)t->life_min, (float)t->life_max, 0);
+  p.life = Trunc(RandomInRange((float)t->life_min, (float)t->life_max, 0));
   p.age = 0;
   UpdateColour(p, *t);
   p.alpha = t->alpha1;
@@ -274,7 +283,7 @@ void UpdateEmitter(int32_t system, ParticleSystem& ps, int32_t index) {
       } else if (vy < 0) {
         p.direction = 90;
       }
-      p.direction -= (float)((int32_t)std::floor(p.direction / 360.0f) * 360);
+      p.direction -= (float)((double)Trunc(std::floor(p.direction / 360.0f)) * 360);
       p.speed = std::sqrt(vx * vx + vy * vy);
     }
     const float w1 = Triangle((int32_t)(((int64_t)p.age + 3 * (int64_t)p.seed) % 24), 6);
@@ -514,7 +523,7 @@ void ParticleEmitter_Burst(int32_t system, int32_t emitter, int32_t type, int32_
   ParticleEmitter* em = Existing(system, emitter);
   if (!em) return;
   if (number < 0) {
-    if (Random_IntBelow(-number) != 0) return;
+    if (Random_IntBelow(number) != 0) return;  // draws below the magnitude
     number = 1;
   }
   number = Room(*ps, number);
@@ -724,7 +733,7 @@ void ParticleSystem_MoveToNewLayer(int32_t system) {
   ParticleSystem* ps = System(system);
   if (!ps || !g_Room.current) return;
   DetachElement(*ps);
-  PlaceAtDepth(system, *ps, (int32_t)ps->depth);
+  PlaceAtDepth(system, *ps, Trunc(ps->depth));
 }
 
 void ParticleSystem_ApplyDepthQueue() {
@@ -791,7 +800,7 @@ void ParticleSystems_RoomStart() {
     if (!ps || ps->layerElement != -1) continue;
     if (!names[i].empty()) {
       CLayer* layer = GetLayerFromName(room, names[i].c_str());
-      if (!layer) layer = AddLayer(room, (int32_t)ps->depth, names[i].c_str());
+      if (!layer) layer = AddLayer(room, Trunc(ps->depth), names[i].c_str());
       CLayerParticleElement* element = AllocParticleSystemElement();
       element->systemIndex = (int32_t)i;
       const int32_t id = AddLayerElement(room, layer, element, false);
@@ -801,7 +810,7 @@ void ParticleSystems_RoomStart() {
       }
       LayerElementPool_Free(element);
     }
-    PlaceAtDepth((int32_t)i, *ps, (int32_t)ps->depth);
+    PlaceAtDepth((int32_t)i, *ps, Trunc(ps->depth));
   }
   names.clear();
 }
@@ -862,7 +871,7 @@ bool PSEM_Load(const GameFileChunk& chunk) {
     ParticleType& t = *g_Particles.types[type];
     t.sprite = e.S32();
     t.shape = e.S32();
-    t.frame = (int32_t)e.F32();
+    t.frame = Trunc(e.F32());
     t.animate = e.U32() != 0;
     t.stretch = e.U32() != 0;
     t.random = e.U32() != 0;
@@ -872,8 +881,8 @@ bool PSEM_Load(const GameFileChunk& chunk) {
     t.alpha2 = (float)(t.colour[1] >> 24) / 255.0f;
     t.alpha3 = (float)(t.colour[2] >> 24) / 255.0f;
     t.additive = e.U32() != 0;
-    t.life_min = (int32_t)e.F32();
-    t.life_max = (int32_t)e.F32();
+    t.life_min = Trunc(e.F32());
+    t.life_max = Trunc(e.F32());
     t.xscale = e.F32(), t.yscale = e.F32();
     t.size_min = e.F32(), t.size_max = e.F32(), t.size_incr = e.F32(), t.size_wiggle = e.F32();
     t.speed_min = e.F32(), t.speed_max = e.F32(), t.speed_incr = e.F32(), t.speed_wiggle = e.F32();
