@@ -17,6 +17,8 @@
 #include "Files/Function/Function_MiscTable.h"
 #include "Files/Function/Function_String.h"
 #include "Files/Motion/MotionPlanning.h"
+#include "Files/Particle/Particle.h"
+#include "Files/Particle/ParticleState.h"
 #include "Files/Path/Path.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/GameFile.h"
@@ -109,7 +111,9 @@ void ResourceCounts(QXObjectBase* out, bool quiet) {
   tables[5].count = DsStack_CountInUse(&tables[5].highest, &tables[5].slots);
   MPGrid_Count(&tables[6].count, &tables[6].highest, &tables[6].slots);
   Audio_CountEmitters(&tables[8].count, &tables[8].highest, &tables[8].slots);
-  // Buffers and particles join the counts with their tables.
+  tables[9].count = ParticleSystem_CountInUse(&tables[9].highest, &tables[9].slots);
+  tables[10].count = ParticleType_CountInUse(&tables[10].highest, &tables[10].slots);
+  // Buffers join the counts with their table.
   char name[64];
   for (const Table& t : tables) {
     std::snprintf(name, sizeof name, "%sCount", t.prefix);
@@ -126,7 +130,8 @@ void ResourceCounts(QXObjectBase* out, bool quiet) {
     const char* label;
     int count;
   };
-  const Single singles[] = {{"surfaceCount", "Surfaces", 0},        {"partEmitterCount", "Particle Emitters", 0},
+  const Single singles[] = {{"surfaceCount", "Surfaces", 0},
+                            {"partEmitterCount", "Particle Emitters", g_Particles.liveEmitters},
                             {"timeSourceCount", "Time Sources", TimeSource_Count()},
                             {"spriteCount", "Sprites", 0},          {"pathCount", "Paths", Path_CountExisting()},
                             {"fontCount", "Fonts", 0},              {"roomCount", "Rooms", rooms},

@@ -1,7 +1,13 @@
 // The particle built-ins: types, systems, particles and emitters.
+#include <vector>
+
 #include "Files/Code/ArgGetters.h"
+#include "Files/Code/Array.h"
 #include "Files/Code/Function.h"
+#include "Files/Code/Property.h"
+#include "Files/Code/QXObjectBase.h"
 #include "Files/Particle/Particle.h"
+#include "Files/Particle/ParticleState.h"
 
 namespace {
 typedef void (*Builtin)(RValue&, QXObjectBase*, QXObjectBase*, int, RValue*);
@@ -94,6 +100,92 @@ CALL(F_EffectBelow, Effect_Create(true, I(args, 0), F(args, 1), F(args, 2), I(ar
 CALL(F_EffectAbove, Effect_Create(false, I(args, 0), F(args, 1), F(args, 2), I(args, 3), C(args, 4)))
 CALL(F_EffectClear, (void)args; Effect_Clear())
 
+// --- particle_get_info -----------------------------------------------------------------
+
+void SetText(QXObjectBase* obj, const char* name, const char* text) {
+  RValue* slot = obj->GetMemberForWrite(name);
+  RValue_FreeIfCounted(slot);
+  RValue_InitString(slot, text);
+}
+
+// A new plain struct in the slot (the slot keeps it reachable while it is filled).
+QXObjectBase* NewStructIn(RValue* slot) {
+  RValue_FreeIfCounted(slot);
+  Object_NewPlain(slot);
+  return slot->pObj;
+}
+
+void DescribeType(QXObjectBase* o, int32_t index) {
+  // A destroyed type reads as a cleared one rather than from freed memory.
+  static const ParticleType kCleared;
+  const ParticleType& t = ParticleType_Exists(index) ? *g_Particles.types[index] : kCleared;
+  o->SetMemberReal("ind", index, 0);
+  o->SetMemberReal("sprite", t.sprite, 0);
+  o->SetMemberReal("frame", t.frame, 0);
+  o->SetMemberBool("animate", t.animate, 0);
+  o->SetMemberBool("stretch", t.stretch, 0);
+  o->SetMemberBool("random", t.random, 0);
+  o->SetMemberReal("shape", t.shape, 0);
+  const struct {
+    const char* name;
+    double value;
+  } reals[] = {{"size_min", t.size_min},   {"size_max", t.size_max},     {"size_incr", t.size_incr},
+               {"size_wiggle", t.size_wiggle}, {"xscale", t.xscale},     {"yscale", t.yscale},
+               {"life_min", (double)t.life_min}, {"life_max", (double)t.life_max},
+               {"death_type", (double)t.death_type}, {"death_number", (double)t.death_number},
+               {"step_type", (double)t.step_type}, {"step_number", (double)t.step_number},
+               {"speed_min", t.speed_min}, {"speed_max", t.speed_max},   {"speed_incr", t.speed_incr},
+               {"speed_wiggle", t.speed_wiggle}, {"dir_min", t.dir_min}, {"dir_max", t.dir_max},
+               {"dir_incr", t.dir_incr},   {"dir_wiggle", t.dir_wiggle}, {"grav_amount", t.grav_amount},
+               {"grav_dir", t.grav_dir},   {"ang_min", t.ang_min},       {"ang_max", t.ang_max},
+               {"ang_incr", t.ang_incr},   {"ang_wiggle", t.ang_wiggle}};
+  for (const auto& r : reals) o->SetMemberReal(r.name, r.value, 0);
+  o->SetMemberBool("ang_relative", t.ang_relative, 0);
+  o->SetMemberReal("color1", t.colour[0], 0);
+  o->SetMemberReal("color2", t.colour[1], 0);
+  o->SetMemberReal("color3", t.colour[2], 0);
+  o->SetMemberReal("alpha1", t.alpha1, 0);
+  o->SetMemberReal("alpha2", t.alpha2, 0);
+  o->SetMemberReal("alpha3", t.alpha3, 0);
+  o->SetMemberBool("additive", t.additive, 0);
+}
+
+BUILTIN(F_ParticleGetInfo) {
+  (void)argc;
+  const int asset = I(args, 0);
+  if (asset < 0 || asset >= ParticleSystemAsset_Count()) return;
+  const ParticleSystemAsset& a = *g_Particles.systemAssets[asset];
+  QXObjectBase* info = NewStructIn(&result);
+  SetText(info, "name", a.name.c_str());
+  info->SetMemberReal("xorigin", a.xorigin, 0);
+  info->SetMemberReal("yorigin", a.yorigin, 0);
+  info->SetMemberBool("oldtonew", a.newestFirst == 0, 0);
+  RValue* list = info->GetMemberForWrite("emitters");
+  if (a.emitters.empty()) {
+    RValue_SetReal(list, 0);
+    return;
+  }
+  std::vector<double> zeros(a.emitters.size(), 0.0);
+  Array_CreateReals(list, (int32_t)zeros.size(), zeros.data());
+  for (size_t k = 0; k < a.emitters.size(); ++k) {
+    const int32_t from = a.emitters[k];
+    // An index naming no emitter asset stays 0.
+    if (from < 0 || from >= (int32_t)g_Particles.emitterAssets.size()) continue;
+    const ParticleEmitter& e = *g_Particles.emitterAssets[from];
+    QXObjectBase* o = NewStructIn(RefArray_Element(list->pArray, (int)k));
+    SetText(o, "name", e.name.c_str());
+    o->SetMemberReal("mode", e.mode, 0);
+    o->SetMemberReal("number", e.number, 0);
+    o->SetMemberReal("xmin", e.xmin, 0);
+    o->SetMemberReal("xmax", e.xmax, 0);
+    o->SetMemberReal("ymin", e.ymin, 0);
+    o->SetMemberReal("ymax", e.ymax, 0);
+    o->SetMemberReal("distribution", e.distribution, 0);
+    o->SetMemberReal("shape", e.regionShape, 0);
+    DescribeType(NewStructIn(o->GetMemberForWrite("parttype")), e.particleType);
+  }
+}
+
 struct Entry {
   const char* name;
   Builtin fn;
@@ -132,7 +224,7 @@ const Entry kParticles[] = {
     {"part_type_alpha2", F_TypeAlpha2, 3},
     {"part_type_alpha3", F_TypeAlpha3, 4},
     {"part_type_blend", F_TypeBlend, 2},
-    {"particle_get_info", nullptr, 1},
+    {"particle_get_info", F_ParticleGetInfo, 1},
     {"part_system_create", F_SystemCreate, -1},
     {"part_system_destroy", F_SystemDestroy, 1},
     {"part_system_exists", F_SystemExists, 1},

@@ -7,8 +7,10 @@
 #include <cstring>
 #include <string>
 
+#include "Files/Code/Array.h"
 #include "Files/Code/CallFrame.h"
 #include "Files/Code/Function.h"
+#include "Files/Code/QXObjectBase.h"
 #include "Files/Particle/Particle.h"
 #include "Files/Particle/ParticleState.h"
 #include "Files/Room/Layer.h"
@@ -434,6 +436,43 @@ TEST_F(ParticleChunkTest, EmitterAndSystemAssetsLoadAndMakeSystems) {
   EXPECT_EQ(ps.emitters[1]->particles.size(), 0u);  // streams from the first update
   EXPECT_EQ(ps.emitters[1]->number, 2);
   EXPECT_EQ(ParticleSystem_CreateFromAsset(1, -1, true, &element), -1);
+}
+
+TEST_F(ParticleChunkTest, InfoDescribesAnAssetWithItsTypesAsTheyAreNow) {
+  g.particleEmitters = {EmitterAsset("a", 1, 4, 100, 40)};
+  g.particleSystems = {{"ps", 3, 4, 0, {0, 9}}, {"empty", 0, 0, 1, {}}};
+  ASSERT_TRUE(Load());
+  ParticleType_SetLife(0, 7, 8);
+  auto info = [&](int asset, RValue* out) {
+    int index = -1;
+    ASSERT_TRUE(Function_ResolveName("particle_get_info", &index));
+    RValue arg;
+    RValue_InitReal(&arg, asset);
+    RValue* args[1] = {&arg};
+    Builtin_CallByIndex(nullptr, nullptr, out, 1, index, args);
+  };
+  RValue r;
+  RValue_InitReal(&r, 42);
+  info(5, &r);
+  EXPECT_NE(RValue_Kind(r), VALUE_OBJECT);  // no such asset: no struct
+  info(0, &r);
+  ASSERT_EQ(RValue_Kind(r), VALUE_OBJECT);
+  EXPECT_EQ(r.pObj->FindMember("xorigin")->val, 3);
+  RValue* emitters = r.pObj->FindMember("emitters");
+  ASSERT_EQ(RefArray_Length(emitters->pArray), 2);
+  QXObjectBase* e0 = RefArray_Element(emitters->pArray, 0)->pObj;
+  EXPECT_EQ(e0->FindMember("xmin")->val, 80);
+  QXObjectBase* type = e0->FindMember("parttype")->pObj;
+  EXPECT_EQ(type->FindMember("life_min")->val, 7);
+  EXPECT_EQ(RefArray_Element(emitters->pArray, 1)->val, 0);  // names no emitter asset
+  // A destroyed type reads as a cleared one.
+  ParticleType_Destroy(0);
+  info(0, &r);
+  type = RefArray_Element(r.pObj->FindMember("emitters")->pArray, 0)->pObj->FindMember("parttype")->pObj;
+  EXPECT_EQ(type->FindMember("life_min")->val, 100);
+  info(1, &r);
+  EXPECT_EQ(r.pObj->FindMember("emitters")->val, 0);
+  RValue_DestroyNoThrow(&r);
 }
 
 TEST_F(ParticleChunkTest, DamagedChunksAreRefused) {
