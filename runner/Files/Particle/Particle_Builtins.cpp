@@ -8,6 +8,8 @@
 #include "Files/Code/QXObjectBase.h"
 #include "Files/Particle/Particle.h"
 #include "Files/Particle/ParticleState.h"
+#include "Files/Room/Layer.h"
+#include "Files/Run/GameFile.h"
 
 namespace {
 typedef void (*Builtin)(RValue&, QXObjectBase*, QXObjectBase*, int, RValue*);
@@ -100,6 +102,38 @@ CALL(F_EffectBelow, Effect_Create(true, I(args, 0), F(args, 1), F(args, 2), I(ar
 CALL(F_EffectAbove, Effect_Create(false, I(args, 0), F(args, 1), F(args, 2), I(args, 3), C(args, 4)))
 CALL(F_EffectClear, (void)args; Effect_Clear())
 
+// --- layers ----------------------------------------------------------------------------
+
+// A layer argument in the target room: a string names a layer (ignoring case), anything
+// else is an id.
+CLayer* LayerArg(RValue* args, int i) {
+  CRoom* room = Layer_GetTargetRoom();
+  if (!room) return nullptr;
+  if (RValue_Kind(args[i]) == VALUE_STRING) return GetLayerFromName(room, QXGetArgString(args, i));
+  return GetLayerFromID(room, QXGetArgInt32(args, i));
+}
+
+BUILTIN(F_SystemCreateLayer) {
+  RValue_SetReal(&result, -1);
+  if (argc < 1) return;
+  CLayer* layer = LayerArg(args, 0);
+  if (!layer) return;
+  const bool persistent = argc >= 2 && B(args, 1);
+  if (argc < 3) {
+    RValue_SetReal(&result, ParticleSystem_Create(layer->id, persistent));
+    return;
+  }
+  const int asset = I(args, 2);
+  if (asset < 0 || asset >= ParticleSystemAsset_Count()) return;
+  RValue_SetReal(&result, ParticleSystem_CreateFromAsset(asset, layer->id, persistent, nullptr));
+}
+ANSWER(F_SystemGetLayer, ParticleSystem_GetLayer(I(args, 0)))
+BUILTIN(F_SystemLayer) {
+  (void)argc;
+  RValue_SetReal(&result, -1);
+  if (CLayer* layer = LayerArg(args, 1)) ParticleSystem_SetLayer(I(args, 0), layer->id);
+}
+
 // --- particle_get_info -----------------------------------------------------------------
 
 void SetText(QXObjectBase* obj, const char* name, const char* text) {
@@ -190,6 +224,7 @@ struct Entry {
   const char* name;
   Builtin fn;
   int argc;
+  bool layered = false;  // only when rooms use layers
 };
 // Registration order is part of the function table's numbering.
 const Entry kParticles[] = {
@@ -236,9 +271,9 @@ const Entry kParticles[] = {
     {"part_system_automatic_draw", F_SystemAutoDraw, 2},
     {"part_system_update", F_SystemUpdate, 1},
     {"part_system_drawit", nullptr, 1},
-    {"part_system_create_layer", nullptr, -1},
-    {"part_system_get_layer", nullptr, 1},
-    {"part_system_layer", nullptr, 2},
+    {"part_system_create_layer", F_SystemCreateLayer, -1, true},
+    {"part_system_get_layer", F_SystemGetLayer, 1, true},
+    {"part_system_layer", F_SystemLayer, 2, true},
     {"part_particles_create", F_ParticlesCreate, 5},
     {"part_particles_create_color", F_ParticlesCreateColour, 6},
     {"part_particles_create_colour", F_ParticlesCreateColour, 6},
@@ -259,8 +294,8 @@ const Entry kParticles[] = {
 }  // namespace
 
 void Particle_RegisterFunctions() {
-  // Entries without a body yet (drawing, layers, info) stay unregistered.
+  // Entries without a body yet (drawing) stay unregistered.
   for (const Entry& e : kParticles) {
-    if (e.fn) Function_Register(e.name, e.fn, e.argc, true);
+    if (e.fn && (!e.layered || g_GameFile.modernRuntime)) Function_Register(e.name, e.fn, e.argc, true);
   }
 }

@@ -316,6 +316,15 @@ TEST_F(ParticleBuiltinTest, SystemsLiveOnLayersAndFollowTheRoom) {
   EXPECT_STREQ(again->name, "fx");
   EXPECT_EQ(again->depth, 20);
 
+  // By layer id (a name is looked up the same way), and moved by script.
+  CLayer* other = AddLayer(room, 30, "other");
+  const int onLayer = (int)Call("part_system_create_layer", {(double)other->id});
+  EXPECT_EQ(Call("part_system_get_layer", {(double)onLayer}), other->id);
+  EXPECT_EQ(g_Particles.systems[onLayer]->depth, 30);
+  EXPECT_EQ(Call("part_system_layer", {(double)onLayer, (double)again->id}), -1);
+  EXPECT_EQ(Call("part_system_get_layer", {(double)onLayer}), again->id);
+  EXPECT_EQ(Call("part_system_create_layer", {12345}), -1);
+
   g_GameFile.modernRuntime = false;
   EXPECT_EQ(Call("part_system_create", {}), -1);
 }
