@@ -6,49 +6,13 @@
 
 namespace kts {
 
-// Registers a new status under key, its texts looked up under the same key. A key
-// already registered is logged and skipped; the definitions that follow it then act on
-// the row registered before.
-Value scrhbs_data_set(const Value& key) {
-  KTS_FRAME(scrhbs_data_set);
+namespace {
+// Opens a status row under key with its texts under nameKey. The plain form writes
+// field 11; the shared-texts form leaves it unwritten.
+void OpenHbsRow(const Value& key, const Value& nameKey, bool writeField11) {
   if (ds_map_exists(global::hbsDataKeyMap, key)) {
     show_debug_message("ERROR!! Duplicate hbs key: " + string(key));
-    return undefined;
-  }
-  ++hbs_data_entry_num;
-  ds_map_add(global::hbsDataKeyMap, key, hbs_data_entry_num);
-  Value n = hbs_data_entry_num;
-
-  global::hbsInfo[n][0] = key;
-  global::hbsInfo[n][1] = key;
-  global::hbsInfo[n][2] = "";
-  global::hbsInfo[n][3] = "";
-  global::hbsInfo[n][4] = 105;
-  global::hbsInfo[n][5] = 0;
-  global::hbsInfo[n][6] = 16777215;
-  global::hbsInfo[n][7] = 1;
-  global::hbsInfo[n][8] = true;
-  global::hbsInfo[n][9] = true;
-  global::hbsInfo[n][10] = false;
-  global::hbsInfo[n][11] = false;
-  global::hbsInfo[n][12] = false;
-  global::hbsInfo[n][13] = true;
-  global::hbsInfo[n][14] = i64(0);
-  global::hbsInfo[n][15] = i64(0);
-  global::hbsInfo[n][17] = false;
-
-  trigger_insert_place = i64(18);
-  return undefined;
-}
-KTS_SCRIPT(scrhbs_data_set);
-
-// The same, with the texts looked up under nameKey (the levels of one status share
-// their texts). Field 11 is not written: it reads 0, as false.
-Value scrhbs_data_set_ext(const Value& key, const Value& nameKey) {
-  KTS_FRAME(scrhbs_data_set_ext);
-  if (ds_map_exists(global::hbsDataKeyMap, key)) {
-    show_debug_message("ERROR!! Duplicate hbs key: " + string(key));
-    return undefined;
+    return;
   }
   ++hbs_data_entry_num;
   ds_map_add(global::hbsDataKeyMap, key, hbs_data_entry_num);
@@ -65,6 +29,7 @@ Value scrhbs_data_set_ext(const Value& key, const Value& nameKey) {
   global::hbsInfo[n][8] = true;
   global::hbsInfo[n][9] = true;
   global::hbsInfo[n][10] = false;
+  if (writeField11) global::hbsInfo[n][11] = false;
   global::hbsInfo[n][12] = false;
   global::hbsInfo[n][13] = true;
   global::hbsInfo[n][14] = i64(0);
@@ -72,6 +37,24 @@ Value scrhbs_data_set_ext(const Value& key, const Value& nameKey) {
   global::hbsInfo[n][17] = false;
 
   trigger_insert_place = i64(18);
+}
+}  // namespace
+
+// Registers a new status under key, its texts looked up under the same key. A key
+// already registered is logged and skipped; the definitions that follow it then act on
+// the row registered before.
+Value scrhbs_data_set(const Value& key) {
+  KTS_FRAME(scrhbs_data_set);
+  OpenHbsRow(key, key, true);
+  return undefined;
+}
+KTS_SCRIPT(scrhbs_data_set);
+
+// The same, with the texts looked up under nameKey (the levels of one status share
+// their texts). Field 11 is not written: it reads 0, as false.
+Value scrhbs_data_set_ext(const Value& key, const Value& nameKey) {
+  KTS_FRAME(scrhbs_data_set_ext);
+  OpenHbsRow(key, nameKey, false);
   return undefined;
 }
 KTS_SCRIPT(scrhbs_data_set_ext);
