@@ -231,6 +231,7 @@ bool InitSteps() {
   Step("Start Frame");
   Graphics_StartFrame();
   Step("Part Create Textures");
+  Particle_CreateShapeTextures();
   Step("Debug Init Remote Interface");
   Step("VM Init");
   if (g_Options.wallpaper) {
@@ -410,6 +411,7 @@ void Runner_Shutdown() {
     RTree_Free();
     // Pending texture requests name pages of this game: they end with it.
     TextureGroups_ResetState();
+    Particle_FreeAll();
     Graphics_Shutdown();
     Window_Destroy();
     Host_VideoQuit();

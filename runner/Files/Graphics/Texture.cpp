@@ -372,15 +372,6 @@ void TextureGroups_FindFallback() { s_tex.fallback = EmbeddedImage_Find("fallbac
 
 const TPE* TextureGroups_GetFallback() { return s_tex.fallback; }
 
-bool IsInEmbeddedImageTable(const void* p) {
-  const uint8_t* b = static_cast<const uint8_t*>(p);
-  for (int i = 0; i < s_tex.embeddedCount; ++i) {
-    const uint8_t* t = reinterpret_cast<const uint8_t*>(s_tex.embedded[i].tpe);
-    if (t && b >= t && b < t + sizeof(TPE)) return true;
-  }
-  return false;
-}
-
 // --- texture debug lines -------------------------------------------------------------------------
 
 int Texture_GetDebugLevel() { return 0; }

@@ -1,6 +1,7 @@
 // Particle types, emitters, systems, the per-step simulation and the asset chunks.
 #include "Files/Particle/Particle.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -826,9 +827,16 @@ void ParticleSystem_CreateForElement(CLayerParticleElement* element) {
   ParticleSystem_CreateFromAsset(element->assetIndex, -1, false, element);
 }
 
+void Particle_FreeAll() {
+  ParticleType_DestroyAll();
+  ParticleSystem_DestroyAll();
+  Particle_ReleaseShapeTextures();
+}
+
 int32_t ParticleSystemAsset_Count() { return (int32_t)g_Particles.systemAssets.size(); }
 
 void Particle_ResetState() {
+  Particle_ReleaseShapeTextures();
   ParticleSystem_DestroyAll();
   ParticleType_DestroyAll();
   for (ParticleEmitter* e : g_Particles.emitterAssets) delete e;
@@ -934,7 +942,9 @@ bool Particle_StateIsFresh() {
   const ParticleState& s = g_Particles;
   return s.types.empty() && s.emitterAssets.empty() && s.systemAssets.empty() && s.systems.empty() &&
          s.liveEmitters == 0 && s.depthQueue.empty() && s.rememberedLayers.empty() && s.effectSystemAbove == -1 &&
-         s.effectSystemBelow == -1 && !s.effectTypesMade;
+         s.effectSystemBelow == -1 && !s.effectTypesMade && !s.spareTexture &&
+         std::all_of(std::begin(s.shapeTextures), std::end(s.shapeTextures), [](auto* t) { return !t; }) &&
+         std::all_of(std::begin(s.shapeImages), std::end(s.shapeImages), [](auto* t) { return !t; });
 }
 
 void ParticleSystem_SetDepth(int32_t system, float depth) {

@@ -5,6 +5,7 @@
 
 struct GameFileChunk;
 struct CLayerParticleElement;
+struct DeviceTexture;
 
 // Types.
 int32_t ParticleType_Create();
@@ -89,6 +90,25 @@ void ParticleSystem_CreateForElement(CLayerParticleElement* element);
 
 // Depth changes take effect after the current step stage (see the depth queue).
 void ParticleSystem_SetDepth(int32_t system, float depth);
+// Drawing. A system's particles with the caller's colour (0xBBGGRR, each particle's
+// channels scaled by it) and alpha; a bad system draws nothing.
+void ParticleSystem_Draw(int32_t system, uint32_t colour, float alpha);
+bool ParticleSystem_GetAutomaticDraw(int32_t system);
+// Layer drawing's particle-system element: when its system exists and draws
+// automatically, the system drawn with the element's colour and alpha under a world
+// matrix of the element's scale, angle and position (the world matrix put back after).
+void ParticleSystem_DrawElement(const CLayerParticleElement* element);
+// The runner's own shape textures (after the device exists; made again on a second
+// call), the game data's embedded images that replace them (after its EMBI chunk), and
+// their release.
+void Particle_CreateShapeTextures();
+void Particle_InitShapes();
+void Particle_ReleaseShapeTextures();
+// Shape texture slot 0-13 (by shape) or 14 (the white square); none when not made.
+DeviceTexture* Particle_GetShapeTexture(int slot);
+// Game end: every system and type, and the shape textures.
+void Particle_FreeAll();
+
 // Registers the particle built-ins (the "Particle.." group).
 void Particle_RegisterFunctions();
 

@@ -80,6 +80,13 @@ struct ParticleSystemAsset {
   std::vector<int32_t> emitters;
 };
 
+struct DeviceTexture;
+struct TPE;
+
+constexpr int kParticleShapeCount = 14;
+// Shape texture slots: one per shape, then a plain white square.
+constexpr int kParticleShapeTextureSlots = 15;
+
 struct ParticleState {
   std::vector<ParticleType*> types;              // null: free slot
   std::vector<ParticleEmitter*> emitterAssets;   // one per PSEM entry
@@ -92,6 +99,11 @@ struct ParticleState {
   int32_t effectSystemAbove = -1, effectSystemBelow = -1;
   bool effectTypesMade = false;
   int32_t effectTypes[35] = {};
+  // Drawing: the runner's own shape textures (owned), the spare image made beside them,
+  // and the game data's embedded images that replace them by shape (none: absent).
+  DeviceTexture* shapeTextures[kParticleShapeTextureSlots] = {};
+  DeviceTexture* spareTexture = nullptr;
+  const TPE* shapeImages[kParticleShapeCount] = {};
 };
 extern ParticleState g_Particles;
 

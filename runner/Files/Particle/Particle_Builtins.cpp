@@ -81,6 +81,7 @@ CALL(F_SystemPosition, ParticleSystem_SetPosition(I(args, 0), F(args, 1), F(args
 CALL(F_SystemAutoUpdate, ParticleSystem_SetAutomaticUpdate(I(args, 0), B(args, 1)))
 CALL(F_SystemAutoDraw, ParticleSystem_SetAutomaticDraw(I(args, 0), B(args, 1)))
 CALL(F_SystemUpdate, ParticleSystem_Update(I(args, 0)))
+CALL(F_SystemDrawIt, ParticleSystem_Draw(I(args, 0), 0xFFFFFF, 1.0f))
 
 CALL(F_ParticlesCreate, ParticleSystem_CreateParticles(I(args, 0), F(args, 1), F(args, 2), I(args, 3), I(args, 4)))
 CALL(F_ParticlesCreateColour,
@@ -270,7 +271,7 @@ const Entry kParticles[] = {
     {"part_system_automatic_update", F_SystemAutoUpdate, 2},
     {"part_system_automatic_draw", F_SystemAutoDraw, 2},
     {"part_system_update", F_SystemUpdate, 1},
-    {"part_system_drawit", nullptr, 1},
+    {"part_system_drawit", F_SystemDrawIt, 1},
     {"part_system_create_layer", F_SystemCreateLayer, -1, true},
     {"part_system_get_layer", F_SystemGetLayer, 1, true},
     {"part_system_layer", F_SystemLayer, 2, true},
@@ -294,7 +295,6 @@ const Entry kParticles[] = {
 }  // namespace
 
 void Particle_RegisterFunctions() {
-  // Entries without a body yet (drawing) stay unregistered.
   for (const Entry& e : kParticles) {
     if (e.fn && (!e.layered || g_GameFile.modernRuntime)) Function_Register(e.name, e.fn, e.argc, true);
   }

@@ -151,6 +151,13 @@ void AddTag(const char* text, TagAction action, ChunkReader reader) {
   s_tags[s_tagCount++] = TagEntry{GameFile_TagFromText(text), action, reader};
 }
 
+// The embedded images stand in for the runner's own particle shapes of the same names.
+bool EMBI_LoadWithShapes(const GameFileChunk& chunk) {
+  if (!EMBI_Load(chunk)) return false;
+  Particle_InitShapes();
+  return true;
+}
+
 void InitTagTable() {
   if (s_tagCount) return;
   AddTag("GEN8", TAG_READER, ReadHeaderAgain);
@@ -172,7 +179,7 @@ void InitTagTable() {
   AddTag("SOND", TAG_READER, Audio_Load);
   AddTag("AUDO", TAG_READER, Audio_LoadWAVs);
   AddTag("AGRP", TAG_READER, AudioGroup_LoadChunk);
-  AddTag("EMBI", TAG_READER, EMBI_Load);
+  AddTag("EMBI", TAG_READER, EMBI_LoadWithShapes);
   AddTag("TGIN", TAG_READER, TGIN_Load);
   AddTag("SPRT", TAG_READER, SPRT_Load);
   AddTag("FONT", TAG_READER, FONT_Load);
