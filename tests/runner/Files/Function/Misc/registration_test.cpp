@@ -171,7 +171,7 @@ TEST_F(RegistrationTest, GroupsFollowTheirLabelsInTheFixedOrder) {
                           {"Math..", "is_bool", 177},              {"Graphic..", "display_get_width", 193},
                           {"File..", "file_bin_open", 68},
                           {"Resource..", "animcurve_get", 9},      {"3D..", "matrix_get", 24},
-                          {"Particle..", "part_type_create", 61},
+                          {"Particle..", "part_type_create", 62},
                           {"Misc..", "event_inherited", 110},
                           {"Time..", "time_source_create", 21},   {"DS..", "ds_set_precision", 137},
                           {"Sound..", "MCI_command", 116},        {"Buffers..", "buffer_create", 41},
@@ -221,7 +221,7 @@ TEST_F(RegistrationTest, TheGraphicsGroupInItsOrder) {
 TEST_F(RegistrationTest, TheMiscellaneousGroupInItsOrder) {
   Register(false, true);
   const int misc = Function_FindBuiltin("event_inherited");
-  ASSERT_EQ(misc, 48 + 101 + 177 + 193 + 68 + 9 + 24 + 61);
+  ASSERT_EQ(misc, 48 + 101 + 177 + 193 + 68 + 9 + 24 + 62);
   EXPECT_EQ(Names(misc, 110), kMisc);
   EXPECT_EQ(Names(misc + 110, 21), kTime);
   // One implementation behind the variable_instance_, variable_struct_ and struct_ names.
@@ -255,7 +255,7 @@ TEST_F(RegistrationTest, SteamAndTheOlderRuntimeLeaveTheirSectionsOut) {
 
   // Without layers the three layer particle built-ins stay out of the particle group.
   Register(false, false);
-  EXPECT_EQ(Function_FindBuiltin("event_inherited") - Function_FindBuiltin("part_type_create"), 58);
+  EXPECT_EQ(Function_FindBuiltin("event_inherited") - Function_FindBuiltin("part_type_create"), 59);
   EXPECT_EQ(Function_FindBuiltin("part_system_layer"), -1);
   EXPECT_EQ(Names(Function_FindBuiltin("event_inherited"), 100),
             Without(kMisc, {"gif_add_surface", "gif_save", "gif_save_buffer", "gif_open", "gc_collect", "gc_enable",
