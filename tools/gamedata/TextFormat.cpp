@@ -107,6 +107,8 @@ class Reader {
   void AudioGroup(const Tokens& t);
   void String(const Tokens& t);
   void Order(const Tokens& t);
+  void ParticleEmitterEntry(const Tokens& t);
+  void ParticleSystemEntry(const Tokens& t);
   // A room's legacy backgrounds and tiles, and its layers with their elements.
   Room& LastRoom(const Tokens& t);
   RoomLayer& LastLayer(const Tokens& t, int32_t type);
@@ -961,6 +963,89 @@ void Reader::String(const Tokens& t) {
   g_.strings.push_back(Arg(t, 1));
 }
 
+// The options of a particle emitter line: the word each starts at (in the entry after
+// the name), how many comma-separated values it takes and whether they are floats.
+struct EmitterOption {
+  const char* key;
+  int word, count;
+  bool floats;
+};
+const EmitterOption kEmitterOptions[] = {
+    {"enabled", 0, 1, false},     {"mode", 1, 1, false},       {"number", 2, 1, false},
+    {"distribution", 3, 1, false}, {"region", 4, 1, false},    {"area", 5, 4, true},
+    {"sprite", 10, 1, false},     {"shape", 11, 1, false},     {"frame", 12, 1, true},
+    {"animate", 13, 1, false},    {"stretch", 14, 1, false},   {"random", 15, 1, false},
+    {"colours", 16, 3, false},    {"additive", 19, 1, false},  {"life", 20, 2, true},
+    {"scale", 22, 2, true},       {"size", 24, 4, true},       {"speed", 28, 4, true},
+    {"gravity", 32, 2, true},     {"direction", 34, 4, true},  {"orientation", 38, 4, true},
+    {"relative", 42, 1, false},   {"death", 43, 2, false},     {"step", 45, 2, false},
+};
+
+uint32_t FloatBits(float f) {
+  uint32_t u;
+  std::memcpy(&u, &f, 4);
+  return u;
+}
+
+// partemitter <name> [option=value,...]: the defaults are those of a new particle type
+// (white, opaque, life 100, size and scale 1, gravity pointing down) on an enabled
+// streaming emitter of one particle.
+void Reader::ParticleEmitterEntry(const Tokens& t) {
+  ParticleEmitter e;
+  e.name = NameArg(t.at(1));
+  e.words.assign(47, 0);
+  e.words[0] = 1;
+  e.words[2] = 1;
+  e.words[10] = uint32_t(-1);
+  e.words[13] = 1;
+  for (int k = 16; k < 19; ++k) e.words[size_t(k)] = 0xFFFFFFFFu;
+  e.words[20] = e.words[21] = FloatBits(100);
+  e.words[22] = e.words[23] = e.words[24] = e.words[25] = FloatBits(1);
+  e.words[33] = FloatBits(270);
+  for (size_t i = 2; i < t.size(); ++i) {
+    const std::string& o = t[i].text;
+    const size_t eq = o.find('=');
+    const EmitterOption* opt = nullptr;
+    for (const EmitterOption& c : kEmitterOptions)
+      if (eq != std::string::npos && o.compare(0, eq, c.key) == 0 && std::strlen(c.key) == eq) opt = &c;
+    if (!opt) throw std::runtime_error("unknown partemitter option '" + o + "'");
+    std::vector<std::string> values;
+    for (size_t at = eq + 1;;) {
+      const size_t comma = o.find(',', at);
+      values.push_back(o.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+      if (comma == std::string::npos) break;
+      at = comma + 1;
+    }
+    if ((int)values.size() != opt->count)
+      throw std::runtime_error("partemitter option '" + o + "' takes " + std::to_string(opt->count) + " values");
+    for (int k = 0; k < opt->count; ++k)
+      e.words[size_t(opt->word + k)] = opt->floats ? FloatBits(Float(values[size_t(k)])) : uint32_t(Int(values[size_t(k)]));
+  }
+  g_.particleEmitters.push_back(e);
+}
+
+// partsystem <name> [origin=x,y] [newestfirst] [emitters=a,b,..]
+void Reader::ParticleSystemEntry(const Tokens& t) {
+  ParticleSystem p;
+  p.name = NameArg(t.at(1));
+  for (size_t i = 2; i < t.size(); ++i) {
+    const std::string& o = t[i].text;
+    if (StartsWith(o, "origin=")) {
+      const std::vector<int64_t> xy = IntList(o.substr(7));
+      if (xy.size() != 2) throw std::runtime_error("'" + o + "' is not origin=<x>,<y>");
+      p.xorigin = (int32_t)xy[0];
+      p.yorigin = (int32_t)xy[1];
+    } else if (o == "newestfirst") {
+      p.newestFirst = 1;
+    } else if (StartsWith(o, "emitters=")) {
+      for (int64_t v : IntList(o.substr(9))) p.emitters.push_back((int32_t)v);
+    } else {
+      throw std::runtime_error("unknown partsystem option '" + o + "'");
+    }
+  }
+  g_.particleSystems.push_back(p);
+}
+
 void Reader::Order(const Tokens& t) {
   g_.order.clear();
   for (size_t i = 1; i < t.size(); ++i) g_.order.push_back(t[i].text);
@@ -1010,6 +1095,8 @@ const Reader::Command Reader::kCommands[] = {
     {"audio", &Reader::Audio},
     {"audiogroup", &Reader::AudioGroup},
     {"string", &Reader::String},
+    {"partemitter", &Reader::ParticleEmitterEntry},
+    {"partsystem", &Reader::ParticleSystemEntry},
     {"raw", &Reader::Raw},
     {"order", &Reader::Order},
     {"damage", &Reader::Damage},

@@ -292,6 +292,58 @@ TEST_F(WriterTest, RoomLayersInTextAreWrittenAsTheLibraryWritesThem) {
   }
 }
 
+TEST_F(WriterTest, ParticleAssetsInTextAreWrittenAsTheLibraryWritesThem) {
+  const char* text =
+      "partemitter em mode=1 number=5 region=2 area=10,20,30,40 shape=4 colours=1,2,3 additive=1 "
+      "life=5,9 size=0.5,1,0,0 orientation=0,90,1,2 relative=1 death=7,-1 step=1,2\n"
+      "partemitter -\n"
+      "partsystem ps origin=3,-4 newestfirst emitters=1,0\n"
+      "partsystem empty\n";
+  auto bits = [](float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    return u;
+  };
+  // The defaults: enabled, a stream of one, no sprite, animated, white and opaque, life
+  // 100, scale and size 1, gravity towards 270.
+  std::vector<uint32_t> plain(47, 0);
+  plain[0] = 1;
+  plain[2] = 1;
+  plain[10] = 0xFFFFFFFFu;
+  plain[13] = 1;
+  plain[16] = plain[17] = plain[18] = 0xFFFFFFFFu;
+  plain[20] = plain[21] = bits(100);
+  plain[22] = plain[23] = plain[24] = plain[25] = bits(1);
+  plain[33] = bits(270);
+  std::vector<uint32_t> em = plain;
+  em[1] = 1;
+  em[2] = 5;
+  em[4] = 2;
+  em[5] = bits(10), em[6] = bits(20), em[7] = bits(30), em[8] = bits(40);
+  em[11] = 4;
+  em[16] = 1, em[17] = 2, em[18] = 3;
+  em[19] = 1;
+  em[20] = bits(5), em[21] = bits(9);
+  em[24] = bits(0.5f), em[25] = bits(1), em[26] = 0, em[27] = 0;
+  em[38] = bits(0), em[39] = bits(90), em[40] = bits(1), em[41] = bits(2);
+  em[42] = 1;
+  em[43] = 7, em[44] = 0xFFFFFFFFu;
+  em[45] = 1, em[46] = 2;
+  GameData g = GameData_Minimal(17);
+  g.particleEmitters = {{"em", em}, {"", plain}};
+  g.particleSystems = {{"ps", 3, -4, 1, {1, 0}}, {"empty", 0, 0, 0, {}}};
+  GameData parsed = GameData_Minimal(17);
+  std::string error;
+  ASSERT_TRUE(gamedata::ParseDescription(text, &parsed, &error)) << error;
+  EXPECT_EQ(gamedata::Write(parsed), gamedata::Write(g));
+
+  for (const char* bad : {"partemitter e what=1\n", "partemitter e area=1,2,3\n", "partemitter e life\n",
+                          "partsystem s origin=1\n", "partsystem s oldest\n"}) {
+    GameData bad_g;
+    EXPECT_FALSE(gamedata::ParseDescription(bad, &bad_g, &error)) << bad;
+  }
+}
+
 TEST_F(WriterTest, DamageIsWrittenExactlyWhereAsked) {
   GameData g = GameData_Minimal(17);
   g.code = {{"c", GameData_Words({0, 0xA0000000, 0, 0xA0000000})}};
