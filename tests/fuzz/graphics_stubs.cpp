@@ -11,6 +11,7 @@
 #include "Files/Graphics_API/Graphics.h"
 #include "Files/Graphics_API/VertexBatch.h"
 #include "Files/IO/EmbeddedImages.h"
+#include "Files/Particle/Particle.h"
 #include "Files/Run/Options.h"
 #include "Platform/MemoryManager.h"
 
@@ -76,6 +77,11 @@ GraphicsState g_Graphics;
 void* GR_Vertex_Reserve(int, DeviceTexture*, uint32_t, int) { return nullptr; }
 float GR_GetDepth() { return 0; }
 uint32_t Draw_GetPackedColour() { return 0xFF000000u; }
+
+// Particle drawing and its shape images: no reader reaches them.
+void Particle_ReleaseShapeTextures() {}
+void Particle_InitShapes() {}
+void ParticleSystem_Draw(int32_t, uint32_t, float) {}
 
 // Particle colours: the blend is not what a reader is fuzzed for.
 ColourHSV ColourHSV_Set(float hue, float saturation, float value) { return ColourHSV{hue, saturation, value}; }
