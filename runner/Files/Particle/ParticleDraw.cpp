@@ -9,6 +9,7 @@
 #include "Files/Graphics_API/RenderStateManager.h"
 #include "Files/Graphics_API/VertexBatch.h"
 #include "Files/IO/EmbeddedImages.h"
+#include "Files/IO/WindowToRoom.h"
 #include "Files/Particle/Particle.h"
 #include "Files/Particle/ParticleState.h"
 #include "Files/Room/Layer.h"
@@ -235,7 +236,11 @@ void ParticleSystem_DrawElement(const CLayerParticleElement* element) {
   move[13] = element->y;
   Matrix_Multiply(scaledTurn, scale, turn);
   Matrix_Multiply(world, scaledTurn, move);
+  // What was worked out for the view (culling among it) no longer holds under the
+  // element's matrix, nor after it.
+  Views_MarkChanged();
   GR_Matrix_Set(MATRIX_WORLD, world);
   ParticleSystem_Draw(element->systemIndex, element->blend & 0xFFFFFFu, element->alpha);
   GR_Matrix_Set(MATRIX_WORLD, saved);
+  Views_MarkChanged();
 }
