@@ -848,13 +848,6 @@ void Particle_ResetState() {
 
 namespace {
 constexpr uint32_t kEmitterEntrySize = 192;
-
-void FreeAssets() {
-  for (ParticleEmitter* e : g_Particles.emitterAssets) delete e;
-  g_Particles.emitterAssets.clear();
-  for (ParticleSystemAsset* a : g_Particles.systemAssets) delete a;
-  g_Particles.systemAssets.clear();
-}
 }  // namespace
 
 bool PSEM_Load(const GameFileChunk& chunk) {
