@@ -100,7 +100,7 @@ bool ParticleSystem_GetAutomaticDraw(int32_t system);
 void ParticleSystem_DrawElement(const CLayerParticleElement* element);
 // The runner's own shape textures (after the device exists; made again on a second
 // call), the game data's embedded images that replace them (after its EMBI chunk), and
-// their release.
+// the release of both.
 void Particle_CreateShapeTextures();
 void Particle_InitShapes();
 void Particle_ReleaseShapeTextures();

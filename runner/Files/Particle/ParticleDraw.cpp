@@ -38,6 +38,11 @@ void Release(DeviceTexture*& t) {
   t = nullptr;
 }
 
+void ReleaseTextures() {
+  for (DeviceTexture*& t : g_Particles.shapeTextures) Release(t);
+  Release(g_Particles.spareTexture);
+}
+
 // A triangle wave over 16 steps, -1 to 1.
 float Wiggle(int64_t k) {
   float w = float(((k % 16) + 16) % 16) * 0.25f;
@@ -170,7 +175,7 @@ void ParticleEmitter_Draw(const ParticleSystem& ps, const ParticleEmitter& em, i
 
 void Particle_CreateShapeTextures() {
   ParticleState& s = g_Particles;
-  Particle_ReleaseShapeTextures();
+  ReleaseTextures();
   for (int n = 0; n < kParticleShapeCount; ++n) s.shapeTextures[n] = GetEmbeddedImage(n + 1);
   s.spareTexture = GetEmbeddedImage(16);
   // The plain white square; the texture owns (and frees) the image it is made from.
@@ -186,10 +191,9 @@ void Particle_CreateShapeTextures() {
 }
 
 void Particle_ReleaseShapeTextures() {
-  ParticleState& s = g_Particles;
-  for (DeviceTexture*& t : s.shapeTextures) Release(t);
-  Release(s.spareTexture);
-  for (const TPE*& image : s.shapeImages) image = nullptr;
+  ReleaseTextures();
+  // The embedded images belong to the game data, which goes with them.
+  for (const TPE*& image : g_Particles.shapeImages) image = nullptr;
 }
 
 void Particle_InitShapes() {

@@ -11,6 +11,7 @@
 #include "Files/Code/CallFrame.h"
 #include "Files/Code/Function.h"
 #include "Files/Code/QXObjectBase.h"
+#include "Files/Graphics/Texture.h"
 #include "Files/Particle/Particle.h"
 #include "Files/Particle/ParticleState.h"
 #include "Files/Room/Layer.h"
@@ -482,6 +483,17 @@ TEST_F(ParticleChunkTest, InfoDescribesAnAssetWithItsTypesAsTheyAreNow) {
   info(1, &r);
   EXPECT_EQ(r.pObj->FindMember("emitters")->val, 0);
   RValue_DestroyNoThrow(&r);
+}
+
+TEST_F(ParticleChunkTest, EmbeddedImagesNamedAfterShapesStandInForThem) {
+  gamedata::PageItem tpe;
+  tpe.fields[2] = tpe.fields[3] = 64;
+  // Exact names only: "pt_shape_ring_old" is not the ring.
+  g.embedded = {{"pt_shape_star", tpe}, {"pt_shape_ring_old", tpe}, {"fallbacktexture", tpe}};
+  ASSERT_TRUE(Load());
+  for (int shape = 0; shape < kParticleShapeCount; ++shape)
+    EXPECT_EQ(g_Particles.shapeImages[shape] != nullptr, shape == 4) << shape;
+  EXPECT_EQ(g_Particles.shapeImages[4]->w, 64);
 }
 
 TEST_F(ParticleChunkTest, DamagedChunksAreRefused) {
