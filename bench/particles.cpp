@@ -1,8 +1,9 @@
 // Drawing one particle system of 10,000 built-in-shape particles a frame on a device that
 // rasterises nothing: the per-particle type lookup, wiggles, colour, the quad written
 // into the batch, and the blend switches between additive and normal types. Two cases:
-// one normal type (one batch), and additive and normal types alternating in runs of 100
-// (a flush at each switch).
+// one normal type of one shape (no flush but those of the batch's own growth cap), and
+// additive and normal types alternating in runs of 100 (a flush at each switch). The
+// counters give the time a particle and the device draws a frame.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
