@@ -17,6 +17,10 @@
 namespace gamedata {
 namespace {
 
+constexpr int kMaxFrameSide = 4096;
+constexpr int kMaxFrames = 256;
+constexpr int kMaxStripSide = 16384;
+
 using Tokens = std::vector<Token>;
 
 bool IsCName(const std::string& s) {
@@ -177,6 +181,11 @@ class Reader {
     Size(o.Required("size"), &a.width, &a.height);
     a.frames = (int)Int(o.Required("frames"));
     if (a.frames < 1) throw std::runtime_error("a sprite has at least one frame");
+    // Bounds of what the generator draws and a texture page holds.
+    if (a.width > kMaxFrameSide || a.height > kMaxFrameSide || a.frames > kMaxFrames) {
+      throw std::runtime_error("a sprite frame is at most " + std::to_string(kMaxFrameSide) + " pixels a side, and at most " +
+                               std::to_string(kMaxFrames) + " frames");
+    }
     IntPair(o.Required("origin"), &a.originX, &a.originY);
     a.group = o.Required("group");
     o.Done();
@@ -220,6 +229,8 @@ class Reader {
     if (o.Has("size")) a.size = (int)Int(o.Text("size"));
     a.bold = o.Flag("bold");
     a.italic = o.Flag("italic");
+    a.group = o.Text("group");
+    if (a.size < 0 || a.size > 128) throw std::runtime_error("a font size is 0 to 128 pixels");
     o.Done();
     m_.fonts.push_back(a);
   }
@@ -284,7 +295,19 @@ class Reader {
     f.source = o.Text("source");
     if (o.Has("frames")) f.frames = (int)Int(o.Text("frames"));
     if (o.Has("size")) Size(o.Text("size"), &f.width, &f.height);
+    if (o.Has("origin")) IntPair(o.Text("origin"), &f.originX, &f.originY);
+    f.ttf = o.Text("ttf");
+    f.bold = o.Flag("bold");
     o.Done();
+    if (f.frames < 0 || f.frames > kMaxFrames) throw std::runtime_error("a strip has 0 to " + std::to_string(kMaxFrames) + " frames");
+    if (f.frames > 0 && (f.width == 0 || !f.source.empty() || !f.ttf.empty())) {
+      throw std::runtime_error("an image strip has size= and frames= and no source= or ttf=");
+    }
+    // The runner takes images up to its largest texture side.
+    if (f.frames > 0 && ((int64_t)f.width * f.frames > kMaxStripSide || f.height > kMaxStripSide)) {
+      throw std::runtime_error("a strip is at most " + std::to_string(kMaxStripSide) + " pixels a side");
+    }
+    if (!f.ttf.empty() && !f.source.empty()) throw std::runtime_error("a file has source= or ttf=, not both");
     f.at = at_;
     m_.files.push_back(f);
   }
@@ -372,6 +395,11 @@ void CheckOrThrow(const Manifest& m) {
   for (const ManifestSprite& s : m.sprites) {
     if (!Find(m.textureGroups, s.group)) {
       throw std::runtime_error(s.at.Where() + ": the texture group " + s.group + " of " + s.name + " is not a texture group");
+    }
+  }
+  for (const ManifestFont& f : m.fonts) {
+    if (!f.group.empty() && !Find(m.textureGroups, f.group)) {
+      throw std::runtime_error(f.at.Where() + ": the texture group " + f.group + " of " + f.name + " is not a texture group");
     }
   }
   for (const ManifestSound& s : m.sounds) {

@@ -62,10 +62,13 @@ struct ManifestSound : ManifestAsset {
   bool IsMusic() const { return tempo > 0; }
 };
 
+// A font is rasterised by the asset generator from its DejaVu face at its size (in
+// pixels) onto a page of its texture group ("Default" unless given).
 struct ManifestFont : ManifestAsset {
   std::string face;
   int size = 0;
   bool bold = false, italic = false;
+  std::string group;
 };
 
 struct ManifestLayer {
@@ -92,12 +95,18 @@ struct ManifestRoom : ManifestAsset {
 };
 
 // A file the game reads at run time, placed beside the data file: copied from a source
-// in the repository, or an empty placeholder until its generator or sheet exists. Strips
-// of images carry their frame count and frame size for the asset generator.
+// in the repository, made by the asset generator, or an empty placeholder until its
+// generator or sheet exists. An image strip carries its frame count, frame size and
+// origin (the generator draws it, frames side by side); a TrueType file names the
+// DejaVu face it is a copy of.
 struct ManifestFile {
   std::string path;
   std::string source;  // relative to the repository root; empty: placeholder
   int frames = 0, width = 0, height = 0;
+  int originX = 0, originY = 0;
+  std::string ttf;  // a face of the DejaVu set ("DejaVu Sans", ...), with bold
+  bool bold = false;
+  bool Generated() const { return frames > 0 || !ttf.empty(); }
   ManifestLine at;
 };
 

@@ -1,7 +1,7 @@
 // gamedata: builds game data files.
 //   gamedata <description.txt> <output file>
 //   gamedata --header <manifest folder> <header file>
-//   gamedata --game <manifest folder> <link dump> <data file> [<sound folder>]
+//   gamedata --game <manifest folder> <link dump> <data file> [<sound folder> [<art folder>]]
 //   gamedata --next-index <kind> <manifest folder>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tools/gamedata/GameArt.h"
 #include "tools/gamedata/GameBuild.h"
 #include "tools/gamedata/GameDataWriter.h"
 #include "tools/gamedata/Manifest.h"
@@ -82,9 +83,11 @@ int Header(const char* folder, const char* output) {
 }
 
 // The data file, the files of its audio groups and its streamed sounds beside it (with
-// the sound generator's folder; without it the sounds have no audio) and the run-time
-// files: copied from their sources under assets/, or empty placeholders.
-int Game(const char* folder, const char* linkDump, const char* output, const char* sounds) {
+// the sound generator's folder; without it the sounds have no audio), its sprites,
+// fonts and texture pages (with the asset generator's folder; without it there are
+// none) and the run-time files: copied from their sources under assets/ or from the
+// asset generator's folder, or empty placeholders.
+int Game(const char* folder, const char* linkDump, const char* output, const char* sounds, const char* art) {
   gamedata::Manifest m;
   std::string error;
   if (!ReadManifest(folder, &m, &error)) return Fail(error);
@@ -98,6 +101,7 @@ int Game(const char* folder, const char* linkDump, const char* output, const cha
   }
   gamedata::GameAudio audio;
   if (sounds && !gamedata::Game_AddAudio(m, sounds, &data, &audio, &error)) return Fail(error);
+  if (art && !gamedata::Game_AddArt(m, art, &data, &error)) return Fail(error);
   std::vector<uint8_t> file;
   try {
     file = gamedata::Write(data);
@@ -125,6 +129,10 @@ int Game(const char* folder, const char* linkDump, const char* output, const cha
     if (!f.source.empty() && !ReadText((assets / f.source).string(), &bytes)) {
       return Fail(f.at.Where() + ": cannot read the source " + (assets / f.source).string());
     }
+    const fs::path made = art ? fs::path(art) / gamedata::ArtFile_Runtime(f) : fs::path();
+    if (art && f.Generated() && !ReadText(made.string(), &bytes)) {
+      return Fail(f.at.Where() + ": " + f.path + " was not generated (" + made.string() + ")");
+    }
     const fs::path path = beside / f.path;
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
@@ -148,7 +156,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: gamedata <description.txt> <output file>\n"
                "       gamedata --header <manifest folder> <header file>\n"
-               "       gamedata --game <manifest folder> <link dump> <data file> [<sound folder>]\n"
+               "       gamedata --game <manifest folder> <link dump> <data file> [<sound folder> [<art folder>]]\n"
                "       gamedata --next-index <kind> <manifest folder>\n");
   return 2;
 }
@@ -158,8 +166,8 @@ int Usage() {
 int main(int argc, char** argv) {
   if (argc == 3 && argv[1][0] != '-') return Description(argv[1], argv[2]);
   if (argc == 4 && std::strcmp(argv[1], "--header") == 0) return Header(argv[2], argv[3]);
-  if ((argc == 5 || argc == 6) && std::strcmp(argv[1], "--game") == 0) {
-    return Game(argv[2], argv[3], argv[4], argc == 6 ? argv[5] : nullptr);
+  if (argc >= 5 && argc <= 7 && std::strcmp(argv[1], "--game") == 0) {
+    return Game(argv[2], argv[3], argv[4], argc >= 6 ? argv[5] : nullptr, argc == 7 ? argv[6] : nullptr);
   }
   if (argc == 4 && std::strcmp(argv[1], "--next-index") == 0) return NextIndex(argv[2], argv[3]);
   return Usage();
