@@ -218,11 +218,6 @@ Image Art_Strip(const std::string& name, int w, int h, int frames, int ox, int o
     if (l < r) std::memset(row + l, kBorder, size_t(r - l));
     if (il < ir && w - 2 * border > 0) std::memset(row + il, kFill, size_t(ir - il));
   }
-  if (ox >= 0 && oy >= 0 && ox < w && oy < h) {
-    const int arm = std::clamp(std::min(w, h) / 8, 2, 12);
-    for (int x = std::max(0, ox - arm); x <= std::min(w - 1, ox + arm); ++x) frame.pixels[size_t(oy) * size_t(w) + size_t(x)] = kCross;
-    for (int y = std::max(0, oy - arm); y <= std::min(h - 1, oy + arm); ++y) frame.pixels[size_t(y) * size_t(w) + size_t(ox)] = kCross;
-  }
   const int inner = w - 2 * border - 4;
   const int px = std::clamp(h / 5, 7, 28);
   int lineTop = border + 1;
@@ -251,6 +246,15 @@ Image Art_Strip(const std::string& name, int w, int h, int frames, int ox, int o
       const int x0 = f * w;
       face->Draw(&img, x0 + border + 2, lineTop, std::to_string(f), kTextFirst, kTextLevels, x0 + border, border,
                  x0 + w - border, h - border);
+    }
+  }
+  // The origin cross over everything else.
+  if (ox >= 0 && oy >= 0 && ox < w && oy < h) {
+    const int arm = std::clamp(std::min(w, h) / 8, 2, 12);
+    for (int f = 0; f < frames; ++f) {
+      uint8_t* at = &img.pixels[size_t(f) * size_t(w)];
+      for (int x = std::max(0, ox - arm); x <= std::min(w - 1, ox + arm); ++x) at[size_t(oy) * size_t(img.width) + size_t(x)] = kCross;
+      for (int y = std::max(0, oy - arm); y <= std::min(h - 1, oy + arm); ++y) at[size_t(y) * size_t(img.width) + size_t(ox)] = kCross;
     }
   }
   return img;
