@@ -1,10 +1,12 @@
 // Feeds arbitrary text to the asset manifest reader and the link dump reader, and what
 // they accept to the game data file build and the writer. The input is the manifest's
-// text, then optionally a line "%%" and the link dump's.
+// text, then optionally a line "%%" and the link dump's. The manifest's text also goes
+// to the reader of the asset generator's font metrics.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "tools/gamedata/GameArt.h"
 #include "tools/gamedata/GameBuild.h"
 #include "tools/gamedata/Manifest.h"
 
@@ -16,6 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   gamedata::Manifest manifest;
   std::string error;
+  gamedata::FontMetrics metrics;
+  if (gamedata::FontMetrics_Parse(manifestText, &metrics, &error)) (void)gamedata::FontMetrics_Text(metrics);
   if (!gamedata::Manifest_Parse(manifestText, "fuzz.txt", &manifest, &error)) return 0;
   if (!gamedata::Manifest_Check(manifest, &error)) return 0;
   (void)gamedata::Manifest_Header(manifest);
