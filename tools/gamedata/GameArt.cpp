@@ -136,7 +136,11 @@ bool Game_AddArt(const Manifest& m, const std::string& folder, GameData* g, std:
     std::vector<uint8_t> bytes, texels;
     if (!ReadFile(path, &bytes)) return fail(a.at, a.name + " has no generated image (" + path + ")");
     int w = 0, h = 0;
-    if (!DecodePNG(bytes, 1 << 16, &w, &h, &texels)) return fail(a.at, path + " is not a PNG image");
+    // No larger than the line asks: a damaged header cannot ask for more memory.
+    if (!DecodePNG(bytes, std::max(a.width * a.frames, a.height), &w, &h, &texels)) {
+      return fail(a.at, path + " is not a PNG image of at most " + std::to_string(a.frames) + " frames of " +
+                            std::to_string(a.width) + "x" + std::to_string(a.height));
+    }
     if (w != a.width * a.frames || h != a.height) {
       return fail(a.at, path + " is " + std::to_string(w) + "x" + std::to_string(h) + ", not " + std::to_string(a.frames) +
                             " frames of " + std::to_string(a.width) + "x" + std::to_string(a.height));

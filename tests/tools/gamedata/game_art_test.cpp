@@ -172,6 +172,8 @@ TEST_F(GameArtTest, AMissingOrWrongImageNamesItsLine) {
   gamedata::GameData g;
   EXPECT_NE(Add(kArt, &g).find("art.txt:4: " + (dir / "sprites/spr_a.png").string() + " is 32x8, not 3 frames of 16x8"),
             std::string::npos);
+  Image("sprites/spr_a.png", 49, 8);  // refused before its texels are read
+  EXPECT_NE(Add(kArt, &g).find("is not a PNG image of at most 3 frames of 16x8"), std::string::npos);
 }
 
 TEST(FontMetricsTest, AnythingButTheGeneratorsLinesIsRefused) {
