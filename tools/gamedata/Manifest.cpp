@@ -20,6 +20,7 @@ namespace {
 constexpr int kMaxFrameSide = 4096;
 constexpr int kMaxFrames = 256;
 constexpr int kMaxStripSide = 16384;
+constexpr int64_t kMaxSpritePixels = int64_t(1) << 26;
 
 using Tokens = std::vector<Token>;
 
@@ -185,6 +186,9 @@ class Reader {
     if (a.width > kMaxFrameSide || a.height > kMaxFrameSide || a.frames > kMaxFrames) {
       throw std::runtime_error("a sprite frame is at most " + std::to_string(kMaxFrameSide) + " pixels a side, and at most " +
                                std::to_string(kMaxFrames) + " frames");
+    }
+    if ((int64_t)a.width * a.height * a.frames > kMaxSpritePixels) {
+      throw std::runtime_error("a sprite's frames hold at most " + std::to_string(kMaxSpritePixels) + " pixels together");
     }
     IntPair(o.Required("origin"), &a.originX, &a.originY);
     a.group = o.Required("group");

@@ -104,6 +104,7 @@ TEST(ManifestTest, ALineItCannotReadNamesItsFileAndLine) {
       {"sprite 0 spr_a size=64x64 frames=0 origin=0,0 group=g\n", "at least one frame"},
       {"sprite 0 spr_a size=4097x64 frames=1 origin=0,0 group=g\n", "at most 4096 pixels a side"},
       {"sprite 0 spr_a size=64x64 frames=257 origin=0,0 group=g\n", "at most 256 frames"},
+      {"sprite 0 spr_a size=4096x4096 frames=5 origin=0,0 group=g\n", "at most 67108864 pixels together"},
       {"font 0 fnt_a size=129\n", "a font size is 0 to 128 pixels"},
       {"file a.png frames=2\n", "an image strip has size= and frames="},
       {"file a.png frames=2 size=8x8 source=x.png\n", "an image strip has size= and frames="},
