@@ -45,6 +45,7 @@
 #include "Files/Graphics/MatrixBuiltins.h"
 #include "Files/Graphics/Draw.h"
 #include "Files/Font/Font.h"
+#include "Files/Graphics/GraphicsInfoBuiltins.h"
 #include "Files/Graphics/GraphicsText.h"
 #include "Files/Particle/Particle.h"
 #include "Files/Particle/ParticleState.h"
@@ -331,6 +332,7 @@ void InitKTSFunctions() {
   Step("File..");
   InitFileFunctions();
   Step("Resource..");
+  SpriteQuery_RegisterFunctions();
   AnimCurve_RegisterFunctions();
   Step("Interaction..");
   Step("3D..");

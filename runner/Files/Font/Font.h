@@ -41,6 +41,16 @@ class CFontKW {
   float RunWidth(const uint32_t* characters, int count, float spacing);
   // Draws one line at the pen (x, y) in the colour (24-bit) and alpha.
   void Draw(float x, float y, const uint32_t* text, uint32_t colour, float alpha);
+  // The other glyph-run drawers (Files/Graphics/Graphics_Text.cpp): corner colours
+  // (top-left, top-right, bottom-right, bottom-left) blended along the line, extra
+  // character and word spacing, and scaled and turned runs (angle in degrees).
+  void DrawColour(float x, float y, const uint32_t* text, const uint32_t colours[4], float alpha);
+  void DrawSpaced(float x, float y, const uint32_t* text, uint32_t colour, float alpha, float charSpacing,
+                  float wordSpacing);
+  void DrawTransformed(float x, float y, const uint32_t* text, float xscale, float yscale, float angle,
+                       uint32_t colour, float alpha);
+  void DrawTransformedColour(float x, float y, const uint32_t* text, float xscale, float yscale, float angle,
+                             const uint32_t colours[4], float alpha);
   intptr_t GetTexture() const;
   void FreeTexture();
 

@@ -11,6 +11,7 @@
 #include "Files/Code/Error.h"
 #include "Files/Code/Function.h"
 #include "Files/Graphics/Draw.h"
+#include "Files/Graphics/GraphicsInfoBuiltins.h"
 #include "Files/Graphics/GraphicsText.h"
 #include "Files/Graphics/GraphicsWindow.h"
 #include "Files/Graphics/Surface.h"
@@ -639,8 +640,7 @@ struct Entry {
 };
 
 // The graphics group in its fixed order. Entries whose built-ins belong to modules not
-// in the runner yet (windows, fonts, text, skeletons, screen capture) take their places
-// when those land.
+// in the runner yet (the font built-ins, skeletons) take their places when those land.
 const Entry kGraphics[] = {
     {"display_get_width", F_DisplayGetWidth, 0},
     {"display_get_height", F_DisplayGetHeight, 0},
@@ -694,10 +694,16 @@ const Entry kGraphics[] = {
     {"window_mouse_get_x", nullptr, 0},
     {"window_mouse_get_y", nullptr, 0},
     {"window_mouse_set", nullptr, 2},
+    {"window_view_mouse_get_x", nullptr, 1},
+    {"window_view_mouse_get_y", nullptr, 1},
     {"window_view_mouse_set", nullptr, 3},
     {"window_views_mouse_get_x", nullptr, 0},
     {"window_views_mouse_get_y", nullptr, 0},
     {"window_views_mouse_set", nullptr, 2},
+    {"screen_save", nullptr, 1},
+    {"screen_save_part", nullptr, 5},
+    {"draw_getpixel", nullptr, 2},
+    {"draw_getpixel_ext", nullptr, 2},
     {"draw_set_color", F_DrawSetColour, 1},
     {"draw_set_colour", F_DrawSetColour, 1},
     {"draw_set_alpha", F_DrawSetAlpha, 1},
@@ -766,6 +772,17 @@ const Entry kGraphics[] = {
     {"draw_vertex_texture", F_DrawVertexTexture, 4},
     {"draw_vertex_texture_color", F_DrawVertexTextureColour, 6},
     {"draw_vertex_texture_colour", F_DrawVertexTextureColour, 6},
+    {"sprite_get_uvs", nullptr, 2},
+    {"font_get_uvs", nullptr, 2},
+    {"font_get_info", nullptr, 1},
+    {"font_cache_glyph", nullptr, 2},
+    {"sprite_get_texture", nullptr, 2},
+    {"sprite_get_info", nullptr, 1},
+    {"font_get_texture", nullptr, 1},
+    {"font_enable_sdf", nullptr, 2},
+    {"font_get_sdf_enabled", nullptr, 1},
+    {"font_sdf_spread", nullptr, 2},
+    {"font_get_sdf_spread", nullptr, 1},
     {"texture_get_width", nullptr, 1},
     {"texture_get_height", nullptr, 1},
     {"texture_preload", nullptr, 1},
@@ -784,6 +801,16 @@ const Entry kGraphics[] = {
     {"string_height_ext", F_StringHeightExt, 3},
     {"draw_text", F_DrawText, 3},
     {"draw_text_ext", F_DrawTextExt, 5},
+    {"draw_text_transformed", nullptr, 6},
+    {"draw_text_ext_transformed", nullptr, 8},
+    {"draw_text_color", nullptr, 8},
+    {"draw_text_colour", nullptr, 8},
+    {"draw_text_transformed_color", nullptr, 11},
+    {"draw_text_transformed_colour", nullptr, 11},
+    {"draw_text_ext_color", nullptr, 10},
+    {"draw_text_ext_colour", nullptr, 10},
+    {"draw_text_ext_transformed_color", nullptr, 13},
+    {"draw_text_ext_transformed_colour", nullptr, 13},
     {"draw_self", F_DrawSelf, 0},
     {"draw_sprite", F_DrawSprite, 4},
     {"draw_sprite_ext", F_DrawSpriteExt, 9},
@@ -840,6 +867,7 @@ void Graphics_RegisterFunctions() {
   for (const Entry& e : kGraphics) {
     Builtin fn = e.fn ? e.fn : Surface_FindBuiltin(e.name);
     if (!fn) fn = Window_FindBuiltin(e.name);
+    if (!fn) fn = GraphicsInfo_FindBuiltin(e.name);
     if (fn) Function_Register(e.name, fn, e.argc, true);
   }
   // The tileset texture built-ins ride with the surface and texture group.

@@ -10,6 +10,7 @@ struct TextState {
   int32_t font = -1;  // current font; -1: the built-in font
   int32_t halign = 0, valign = 0;
   CFontKW* inUse = nullptr;  // the font of the running operation
+  CFontKW* builtIn = nullptr;  // the built-in font, made on first need
   bool operator==(const TextState&) const = default;
 };
 extern TextState g_Text;
@@ -31,9 +32,22 @@ int Text_GetHAlign();
 int Text_GetVAlign();
 void Text_SetHAlign(int align);
 void Text_SetVAlign(int align);
-// Sets the font in use: the current font, or none while no font exists (the built-in
-// fonts are not made by this runner yet).
+// Sets the font in use: the current font, else the built-in font (none while the
+// runner has no built-in font to make).
 CFontKW* Font_ResolveCurrent();
+// Makes the built-in font when it is missing.
+void Font_CreateBuiltIn();
+// Game start and room changes: no font, left and top alignment, the default draw
+// colour and full alpha. Draw_ResetTextState also lets the built-in font go.
+void Draw_ResetDefaults();
+void Draw_ResetTextState();
+
+// Provided by the font module (weak stand-ins in GraphicsText_Null.cpp until then):
+// a new built-in font the caller owns, or none; and the switch to and from the
+// distance-field shader around an SDF font's run.
+CFontKW* Font_NewBuiltIn();
+void Font_BeginSDF(CFontKW* font);
+void Font_EndSDF();
 
 bool Text_IsWhitespace(uint32_t ch);
 // Decodes UTF-8 into code points followed by a 0.
@@ -43,4 +57,14 @@ void Text_Decode(const char* text, std::vector<uint32_t>* out);
 void Text_BuildLinesWrapped(CFontKW* font, const char* text, int width, TextLines* lines);
 int Text_Width(const char* text, int width);
 int Text_Height(const char* text, int separation, int width);
+// Draws text at (x, y) in the current font and alignments: a separation of -1 (and,
+// for the plain and transformed forms, 0) is the font's line height; a width of -1
+// does not wrap. Colours are 0xBBGGRR: top-left, top-right, bottom-right, bottom-left.
 void GR_Draw_Text(float x, float y, const char* text, int separation, int width);
+void GR_Draw_Text_Colour(float x, float y, const char* text, int separation, int width, uint32_t c1, uint32_t c2,
+                         uint32_t c3, uint32_t c4, float alpha);
+void GR_Draw_Text_Transformed(float x, float y, const char* text, int separation, int width, float xscale,
+                              float yscale, float angle);
+void GR_Draw_Text_Transformed_Colour(float x, float y, const char* text, int separation, int width, float xscale,
+                                     float yscale, float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
+                                     float alpha);

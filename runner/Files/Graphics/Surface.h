@@ -91,6 +91,10 @@ void GR_Surface_Draw_Tiled(int surface, float x, float y, float xscale, float ys
 // registers them in its order), and the tileset texture built-ins.
 class QXObjectBase;
 struct RValue;
+// A texel of a surface format as a script value (a number, or an array of 4 reals);
+// false, the value the real 0, for a format with no conversion.
+struct RValue;
+bool Surface_PixelToValue(RValue* result, const uint8_t* texel, int format);
 typedef void (*SurfaceBuiltin)(RValue&, QXObjectBase*, QXObjectBase*, int, RValue*);
 SurfaceBuiltin Surface_FindBuiltin(const char* name);
 void Surface_RegisterTilesetFunctions();

@@ -200,7 +200,20 @@ bool PixelValue(RValue* result, int surface, int x, int y) {
   if (!t || x < 0 || y < 0 || x >= t->width || y >= t->height) return true;
   uint8_t* p = GR_Texture_Read_Rect(t, x, y, 1, 1);
   if (!p) return true;
-  switch (t->format) {
+  const bool known = Surface_PixelToValue(result, p, t->format);
+  MemFree(p);
+  if (!known) {
+    ReportRuntimeError("F_SurfaceGetPixelExt trying to get pixel from surface with unsupported format %s",
+                       GR_Surface_Format_Name(t->format));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Surface_PixelToValue(RValue* result, const uint8_t* p, int format) {
+  switch (format) {
     case 6: {
       uint32_t v;
       std::memcpy(&v, p, 4);
@@ -225,7 +238,7 @@ bool PixelValue(RValue* result, int surface, int x, int y) {
     case 9:
     case 10: {
       double v[4] = {0, 0, 0, 0};
-      if (t->format == 9) {
+      if (format == 9) {
         uint16_t h;
         std::memcpy(&h, p, 2);
         v[0] = HalfToFloat(h);
@@ -241,7 +254,7 @@ bool PixelValue(RValue* result, int surface, int x, int y) {
     case 15: {
       double v[4];
       for (int c = 0; c < 4; ++c) {
-        if (t->format == 14) {
+        if (format == 14) {
           uint16_t h;
           std::memcpy(&h, p + 2 * c, 2);
           v[c] = HalfToFloat(h);
@@ -255,14 +268,13 @@ bool PixelValue(RValue* result, int surface, int x, int y) {
       break;
     }
     default:
-      MemFree(p);
-      ReportRuntimeError("F_SurfaceGetPixelExt trying to get pixel from surface with unsupported format %s",
-                         GR_Surface_Format_Name(t->format));
+      RValue_SetReal(result, 0);
       return false;
   }
-  MemFree(p);
   return true;
 }
+
+namespace {
 
 void F_SurfaceGetPixelExt(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue* args) {
   RValue_SetReal(&result, -1);

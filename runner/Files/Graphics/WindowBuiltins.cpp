@@ -6,6 +6,7 @@
 #include "Files/Code/RValue.h"
 #include "Files/Graphics/GraphicsWindow.h"
 #include "Files/IO/IO.h"
+#include "Files/IO/WindowToRoom.h"
 #include "Window.h"
 
 namespace {
@@ -136,6 +137,16 @@ BUILTIN(F_WindowViewsMouseGetY) {
   RValue_SetReal(&result, IO_Mouse_Y(0));
 }
 
+// The mouse seen through one view; the window position for a view that cannot take it.
+BUILTIN(F_WindowViewMouseGetX) {
+  (void)self, (void)argc;
+  RValue_SetReal(&result, GR_View_Mouse_X(QXGetArgInt32(args, 0)));
+}
+BUILTIN(F_WindowViewMouseGetY) {
+  (void)self, (void)argc;
+  RValue_SetReal(&result, GR_View_Mouse_Y(QXGetArgInt32(args, 0)));
+}
+
 struct Named {
   const char* name;
   WindowBuiltin fn;
@@ -177,6 +188,8 @@ const Named kWindow[] = {
     {"window_mouse_get_x", F_WindowMouseGetX},
     {"window_mouse_get_y", F_WindowMouseGetY},
     {"window_mouse_set", F_WindowMouseSet},
+    {"window_view_mouse_get_x", F_WindowViewMouseGetX},
+    {"window_view_mouse_get_y", F_WindowViewMouseGetY},
     {"window_view_mouse_set", F_Nothing},
     {"window_views_mouse_get_x", F_WindowViewsMouseGetX},
     {"window_views_mouse_get_y", F_WindowViewsMouseGetY},

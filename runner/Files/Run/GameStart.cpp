@@ -15,6 +15,7 @@
 #include "Files/Debug/Profiler.h"
 #include "Files/Run/Options.h"
 #include "Files/Extension/Extension.h"
+#include "Files/Graphics/GraphicsText.h"
 #include "Files/Graphics/Camera.h"
 #include "Files/IO/IO.h"
 #include "Files/Object/Event.h"
@@ -297,6 +298,13 @@ void StartGame() {
 
 void StartRoom(int roomIndex, bool gameStart) {
   g_Room.changeRequest = ROOM_CHANGE_NONE;
+  // Every room starts with the default text draw state; a new game also makes its
+  // built-in font anew.
+  if (gameStart) {
+    Draw_ResetTextState();
+  } else {
+    Draw_ResetDefaults();
+  }
   if (gameStart) IO_Clear();
   if (roomIndex >= (int)g_Room.runRooms.Length()) g_Room.runRooms.SetLength((uint64_t)roomIndex + 1);
   g_Room.currentIndex = roomIndex;
