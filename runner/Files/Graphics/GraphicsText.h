@@ -15,11 +15,21 @@ struct TextState {
 };
 extern TextState g_Text;
 
+// Where a line of layer text goes and how it is spaced.
+struct TextLineLayout {
+  float x = 0, y = 0;        // offsets from the text's position
+  float wordSpacing = 0;     // extra after every space (justified lines)
+  float width = 0;
+  bool paragraphEnd = false;
+  int32_t words = 0;
+};
+
 // The lines of one text: the decoded buffer, line ends written in as 0, and the start
-// of every line in it.
+// of every line in it; layer text also has the layout of every line.
 struct TextLines {
   std::vector<uint32_t> buffer;
   std::vector<int> starts;
+  std::vector<TextLineLayout> layout;
   const uint32_t* Line(size_t i) const { return buffer.data() + starts[i]; }
   size_t Count() const { return starts.size(); }
 };
@@ -55,6 +65,14 @@ void Text_Decode(const char* text, std::vector<uint32_t>* out);
 // Breaks a UTF-8 text into lines for drawing with `font`; a negative width, or
 // 10,000,000, does not wrap.
 void Text_BuildLinesWrapped(CFontKW* font, const char* text, int width, TextLines* lines);
+// Lays out the text of a layer text element in a frame: alignment low byte 0 left,
+// 1 centre, 2 right, 3 justify; high byte 0 top, 1 middle, 2 bottom. Out: the widest
+// line and the total height.
+void Text_BuildLines(CFontKW* font, const char* text, TextLines* lines, float frameWidth, float frameHeight,
+                     int alignment, bool wrap, float charSpacing, float lineSpacing, float paragraphSpacing,
+                     float* widest, float* height);
+// Draws laid-out lines at (x, y) in the font in use, the draw colour and alpha.
+void GR_Draw_TextLines(float x, float y, const TextLines& lines, float charSpacing);
 int Text_Width(const char* text, int width);
 int Text_Height(const char* text, int separation, int width);
 // Draws text at (x, y) in the current font and alignments: a separation of -1 (and,

@@ -566,3 +566,130 @@ void GR_Draw_Text_Transformed_Colour(float x, float y, const char* text, int sep
   const uint32_t colours[4] = {c1, c2, c3, c4};
   DrawTransformedLines(x, y, text, separation, width, xscale, yscale, angle, colours, alpha);
 }
+
+// --- layer text ----------------------------------------------------------------------------------
+
+void Text_BuildLines(CFontKW* font, const char* text, TextLines* lines, float frameWidth, float frameHeight,
+                     int alignment, bool wrap, float charSpacing, float lineSpacing, float paragraphSpacing,
+                     float* widest, float* height) {
+  lines->buffer.clear();
+  lines->starts.clear();
+  lines->layout.clear();
+  *widest = *height = 0;
+  if (!font) return;
+  std::vector<uint32_t> t;
+  Text_Decode(text, &t);
+  const int n = int(t.size()) - 1;
+
+  // Paragraphs: a run of CR and LF of any length is one break.
+  std::vector<std::pair<int, int>> paragraphs;
+  int start = 0;
+  for (int i = 0; i < n;) {
+    if (!IsNewline(t[i])) {
+      ++i;
+      continue;
+    }
+    if (i > start || i == 0) paragraphs.emplace_back(start, i);
+    while (i < n && IsNewline(t[i])) ++i;
+    start = i;
+  }
+  if (start < n) paragraphs.emplace_back(start, n);
+
+  const float g = float(font->m_lineHeight);
+  const float space = float(font->GlyphAdvance(32)) + charSpacing;
+  float y = 0, wide = 0;
+  std::vector<uint32_t> run;
+  // Appends a line of the code points [from, to) of a scratch text.
+  auto addLine = [&](const uint32_t* from, const uint32_t* to, float width, int words) {
+    lines->starts.push_back(int(lines->buffer.size()));
+    lines->buffer.insert(lines->buffer.end(), from, to);
+    lines->buffer.push_back(0);
+    TextLineLayout l;
+    l.y = y;
+    l.width = width;
+    l.words = words;
+    lines->layout.push_back(l);
+    wide = std::max(wide, width);
+    y += g + lineSpacing;
+  };
+
+  for (size_t k = 0; k < paragraphs.size(); ++k) {
+    const int from = paragraphs[k].first, to = paragraphs[k].second;
+    if (!wrap) {
+      run.assign(t.begin() + from, t.begin() + to);
+      run.push_back(0);
+      addLine(run.data(), run.data() + (to - from), float(font->StringWidth(run.data(), charSpacing)), 0);
+      if (k + 1 == paragraphs.size()) {
+        lines->layout.back().paragraphEnd = true;
+        y += paragraphSpacing;
+      }
+      continue;
+    }
+    int p = from;
+    while (p < to && t[p] == 32) ++p;
+    if (p == to) {
+      y += g + lineSpacing + paragraphSpacing;
+      continue;
+    }
+    // The line being filled: its words joined by single spaces.
+    std::vector<uint32_t> line;
+    float lineWidth = 0;
+    int words = 0;
+    while (p < to) {
+      const int w0 = p;
+      while (p < to && t[p] != 32) ++p;
+      const int len = p - w0;
+      while (p < to && t[p] == 32) ++p;
+      // RunWidth counts the spacing after a character whose successor is not the end.
+      run.assign(t.begin() + w0, t.begin() + w0 + len);
+      run.push_back(w0 + len < n ? t[w0 + len] : 0);
+      run.push_back(0);
+      const float wordWidth = font->RunWidth(run.data(), len, charSpacing);
+      if (words > 0 && lineWidth + wordWidth > frameWidth) {
+        addLine(line.data(), line.data() + line.size(), lineWidth, words);
+        line.clear();
+        lineWidth = 0;
+        words = 0;
+      }
+      if (words == 0 && wordWidth > frameWidth) {
+        // Too wide for any line: a line of its own.
+        addLine(run.data(), run.data() + len, wordWidth, 1);
+        continue;
+      }
+      if (words > 0) {
+        line.push_back(32);
+        lineWidth += space;
+      }
+      line.insert(line.end(), run.begin(), run.begin() + len);
+      lineWidth += wordWidth;
+      ++words;
+    }
+    if (words > 0) addLine(line.data(), line.data() + line.size(), lineWidth, words);
+    lines->layout.back().paragraphEnd = true;
+    y += paragraphSpacing;
+  }
+
+  const float total = y - lineSpacing - paragraphSpacing;
+  const int halign = alignment & 0xFF, valign = (alignment >> 8) & 0xFF;
+  for (TextLineLayout& l : lines->layout) {
+    if (wrap && valign == 1) l.y += (frameHeight - total) * 0.5f;
+    if (wrap && valign == 2) l.y += frameHeight - total;
+    const float room = (wrap ? frameWidth : wide) - l.width;
+    if (halign == 2) l.x = room;
+    if (halign == 1) l.x = room * 0.5f;
+    if (halign == 3 && !l.paragraphEnd && l.words > 1) l.wordSpacing = room / float(l.words - 1);
+  }
+  *widest = wide;
+  *height = total;
+}
+
+void GR_Draw_TextLines(float x, float y, const TextLines& lines, float charSpacing) {
+  CFontKW* font = Font_ResolveCurrent();
+  if (!font) return;
+  for (size_t i = 0; i < lines.Count(); ++i) {
+    const uint32_t* line = lines.Line(i);
+    if (!line[0]) continue;
+    const TextLineLayout l = i < lines.layout.size() ? lines.layout[i] : TextLineLayout{};
+    font->DrawSpaced(x + l.x, y + l.y, line, Draw_GetColour(), Draw_GetAlpha(), charSpacing, l.wordSpacing);
+  }
+}

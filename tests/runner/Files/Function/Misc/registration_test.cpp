@@ -85,7 +85,7 @@ const std::vector<std::string> kGraphics = {
     "display_get_width", "display_get_height", "display_get_frequency", "display_get_orientation", "display_reset",
     "display_mouse_get_x", "display_mouse_get_y", "display_mouse_set", "draw_enable_drawevent",
     "display_set_windows_alternate_sync", "display_set_ui_visibility", "display_set_timing_method",
-    "display_get_timing_method", "display_set_sleep_margin", "display_get_sleep_margin", "window_set_visible", "window_get_visible", "window_set_fullscreen", "window_get_fullscreen", "window_set_showicons", "window_get_showicons", "window_set_stayontop", "window_get_stayontop", "window_set_sizeable", "window_get_sizeable", "window_set_showborder", "window_get_showborder", "window_set_caption", "window_get_caption", "window_set_cursor", "window_get_cursor", "window_set_color", "window_set_colour", "window_get_color", "window_get_colour", "window_set_min_width", "window_set_max_width", "window_set_min_height", "window_set_max_height", "window_set_position", "window_set_size", "window_set_rectangle", "window_center", "window_default", "window_get_x", "window_get_y", "window_get_width", "window_get_height", "window_get_visible_rects", "window_mouse_get_x", "window_mouse_get_y", "window_mouse_set", "window_view_mouse_set", "window_views_mouse_get_x", "window_views_mouse_get_y", "window_views_mouse_set",
+    "display_get_timing_method", "display_set_sleep_margin", "display_get_sleep_margin", "window_set_visible", "window_get_visible", "window_set_fullscreen", "window_get_fullscreen", "window_set_showicons", "window_get_showicons", "window_set_stayontop", "window_get_stayontop", "window_set_sizeable", "window_get_sizeable", "window_set_showborder", "window_get_showborder", "window_set_caption", "window_get_caption", "window_set_cursor", "window_get_cursor", "window_set_color", "window_set_colour", "window_get_color", "window_get_colour", "window_set_min_width", "window_set_max_width", "window_set_min_height", "window_set_max_height", "window_set_position", "window_set_size", "window_set_rectangle", "window_center", "window_default", "window_get_x", "window_get_y", "window_get_width", "window_get_height", "window_get_visible_rects", "window_mouse_get_x", "window_mouse_get_y", "window_mouse_set", "window_view_mouse_get_x", "window_view_mouse_get_y", "window_view_mouse_set", "window_views_mouse_get_x", "window_views_mouse_get_y", "window_views_mouse_set", "screen_save", "screen_save_part", "draw_getpixel", "draw_getpixel_ext",
     "draw_set_color", "draw_set_colour", "draw_set_alpha", "draw_get_color", "draw_get_colour", "draw_get_alpha",
     "make_color_rgb", "make_colour_rgb", "make_color_hsv", "make_colour_hsv", "color_get_red", "colour_get_red",
     "color_get_green", "colour_get_green", "color_get_blue", "colour_get_blue", "color_get_hue", "colour_get_hue",
@@ -99,10 +99,12 @@ const std::vector<std::string> kGraphics = {
     "draw_circle_colour", "draw_ellipse_color", "draw_ellipse_colour", "draw_get_circle_precision",
     "draw_set_circle_precision", "draw_primitive_begin", "draw_primitive_begin_texture", "draw_primitive_end",
     "draw_vertex", "draw_vertex_color", "draw_vertex_colour", "draw_vertex_texture", "draw_vertex_texture_color",
-    "draw_vertex_texture_colour", "texture_get_width", "texture_get_height", "texture_preload",
+    "draw_vertex_texture_colour", "sprite_get_uvs", "sprite_get_texture", "sprite_get_info", "texture_get_width", "texture_get_height", "texture_preload",
     "texture_set_priority", "texture_global_scale", "texture_get_uvs", "draw_get_font", "draw_set_font",
     "draw_get_halign", "draw_set_halign", "draw_get_valign", "draw_set_valign", "string_width", "string_height",
-    "string_width_ext", "string_height_ext", "draw_text", "draw_text_ext", "draw_self", "draw_sprite", "draw_sprite_ext",
+    "string_width_ext", "string_height_ext", "draw_text", "draw_text_ext", "draw_text_transformed", "draw_text_ext_transformed", "draw_text_color",
+    "draw_text_colour", "draw_text_transformed_color", "draw_text_transformed_colour", "draw_text_ext_color",
+    "draw_text_ext_colour", "draw_text_ext_transformed_color", "draw_text_ext_transformed_colour", "draw_self", "draw_sprite", "draw_sprite_ext",
     "draw_sprite_pos", "draw_sprite_stretched", "draw_sprite_stretched_ext", "draw_sprite_part",
     "draw_sprite_part_ext", "draw_sprite_general", "draw_sprite_tiled", "draw_sprite_tiled_ext",
     "shader_enable_corner_id", "surface_create", "surface_create_ext", "surface_format_is_supported",
@@ -168,9 +170,9 @@ TEST_F(RegistrationTest, GroupsFollowTheirLabelsInTheFixedOrder) {
   // engine-maker group holds the 15 address, digest and Base64 built-ins of the
   // operating-system group, the 27 language built-ins, then the 35 layer built-ins.
   const Group groups[] = {{"(cameras)", "camera_create", 48},     {"Game..", "move_random", 101},
-                          {"Math..", "is_bool", 177},              {"Graphic..", "display_get_width", 193},
+                          {"Math..", "is_bool", 177},              {"Graphic..", "display_get_width", 212},
                           {"File..", "file_bin_open", 68},
-                          {"Resource..", "animcurve_get", 9},      {"3D..", "matrix_get", 24},
+                          {"Resource..", "sprite_exists", 12 + 9},      {"3D..", "matrix_get", 24},
                           {"Particle..", "part_type_create", 62},
                           {"Misc..", "event_inherited", 110},
                           {"Time..", "time_source_create", 21},   {"DS..", "ds_set_precision", 137},
@@ -195,7 +197,7 @@ TEST_F(RegistrationTest, CamerasComeFirstAndTheMatricesTakeThe3DSlot) {
   // Ahead of every maths built-in.
   EXPECT_LT(Function_FindBuiltin("camera_create"), Function_FindBuiltin("is_bool"));
   const int at = Function_FindBuiltin("matrix_get");
-  EXPECT_EQ(at, 48 + 101 + 177 + 193 + 68 + 9);
+  EXPECT_EQ(at, 48 + 101 + 177 + 212 + 68 + 12 + 9);
   EXPECT_EQ(Names(at, 24), k3D);
   // The stored counts are what method values made from the built-ins report.
   const std::pair<const char*, int> counts[] = {{"camera_create_view", 4}, {"camera_set_view_pos", 3},
@@ -208,7 +210,7 @@ TEST_F(RegistrationTest, TheGraphicsGroupInItsOrder) {
   Register(false, true);
   const int at = Function_FindBuiltin("display_get_width");
   ASSERT_EQ(at, 48 + 101 + 177);
-  EXPECT_EQ(Names(at, 193), kGraphics);
+  EXPECT_EQ(Names(at, 212), kGraphics);
   // Colour and color name one routine; the counts are the table's.
   EXPECT_EQ(g_Functions.entries[Function_FindBuiltin("color_get_red")].fn,
             g_Functions.entries[Function_FindBuiltin("colour_get_red")].fn);
@@ -221,7 +223,7 @@ TEST_F(RegistrationTest, TheGraphicsGroupInItsOrder) {
 TEST_F(RegistrationTest, TheMiscellaneousGroupInItsOrder) {
   Register(false, true);
   const int misc = Function_FindBuiltin("event_inherited");
-  ASSERT_EQ(misc, 48 + 101 + 177 + 193 + 68 + 9 + 24 + 62);
+  ASSERT_EQ(misc, 48 + 101 + 177 + 212 + 68 + 12 + 9 + 24 + 62);
   EXPECT_EQ(Names(misc, 110), kMisc);
   EXPECT_EQ(Names(misc + 110, 21), kTime);
   // One implementation behind the variable_instance_, variable_struct_ and struct_ names.
