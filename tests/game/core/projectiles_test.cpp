@@ -2,6 +2,7 @@
 // look rows as stored, and the row routines' conversions, type warnings and duplicates.
 #include "TableNames.h"
 #include "TablesWorld.h"
+#include "fixtures/FakeSprites.h"
 
 using kts::Args;
 using kts::i64;
@@ -16,6 +17,14 @@ class Projectiles : public kwtest::TablesWorld {
   void SetUp() override {
     TablesWorld::SetUp();
     SplitText();
+    // The looks' sprites as real sprite records at the game's indices: the placeholder
+    // (105) 42 x 20, the laser's (338) 16 x 24, every other one 1 x 1.
+    for (int i = 0; i <= 366; ++i) {
+      const int index = i == 105   ? kwtest::AddSprite(0, 0, 41, 19)
+                        : i == 338 ? kwtest::AddSprite(0, 0, 15, 23)
+                                   : kwtest::AddSprite(0, 0, 0, 0);
+      ASSERT_EQ(index, i);
+    }
   }
   static std::string Entry(const char* key) { return Show(kts::ds_map_find_value(g::projDataKeyMap, key)); }
 };

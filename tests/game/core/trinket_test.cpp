@@ -1,9 +1,10 @@
 // scrdt_trinket, the first script of the game written in the layer, step by step: a
 // trinket object loads its row of the trinket table. The scripts of later subsystems
-// it calls are stubbed through the layer's stub table; the built-ins the runner lacks
-// (sprite sizes, array length) are the test world's stubs.
+// it calls are stubbed through the layer's stub table; its sprites are real sprite
+// records of the runner's sprite table, measured by the runner's sprite built-ins.
 #include "Files/Object/Instance.h"
 #include "Files/Room/Layer.h"
+#include "fixtures/FakeSprites.h"
 #include "fixtures/game/GameWorld.h"
 #include "game/core/core.h"
 
@@ -31,10 +32,13 @@ Value AddStub(const Args& a) {
   return Value();
 }
 
+// The sprites of the test: 42 x 20 and 10 x 10, made once the game data is loaded.
+int s_wide = -1, s_small = -1;
+
 struct Row {
   bool under = true;
   int flags = 8;
-  int sprite = 105;
+  int sprite = s_wide;
   int particles = 3;
   std::vector<int> programs = {7, 9};
 };
@@ -47,6 +51,8 @@ class TrinketTest : public kwtest::GameWorld {
   void SetUp() override {
     GameWorld::SetUp();
     Load({{"obj_trinket"}, {"obj_ally"}});
+    s_wide = kwtest::AddSprite(0, 0, 41, 19);
+    s_small = kwtest::AddSprite(0, 0, 9, 9);
     Calls().clear();
     s_local = true;
     kts::Stub_Install("scr_client_plbin_check", CheckStub);
@@ -162,11 +168,19 @@ TEST_F(TrinketTest, EdgesOfTheRow) {
     kts::drawScale = 1;
   }
   Row small;
-  small.sprite = 7;
+  small.sprite = s_small;
   WriteRow(1, small);
   LoadTrinket(1);
   EXPECT_EQ(Var(kts::particleWidth), "0");
   EXPECT_EQ(Var(kts::particleHeight), "0");
+
+  // A sprite that does not exist measures -1.
+  Row missing;
+  missing.sprite = s_small + 10;
+  WriteRow(1, missing);
+  LoadTrinket(1);
+  EXPECT_EQ(Var(kts::particleWidth), "-11");
+  EXPECT_EQ(Var(kts::particleHeight), "-11");
 
   // The first trinket never listens to triggers, whatever its row references.
   Calls().clear();
