@@ -16,6 +16,7 @@
 #include "Files/Code/VariableAccess.h"
 #include "Files/Code/Function.h"
 #include "Files/Graphics/Draw.h"
+#include "Files/Graphics/GraphicsInfoBuiltins.h"
 #include "Files/Graphics/Surface.h"
 #include "Files/Graphics/Texture.h"
 #include "Files/Graphics_API/Graphics.h"
@@ -350,6 +351,77 @@ TEST_F(DrawTest, NineSlicePropertiesAndTheirErrors) {
   Get(nine, "tilemode", value.get(), 2);
   EXPECT_EQ(value.get()->val, 7);
   ObjectContainer_Remove(nine);
+}
+
+TEST_F(DrawTest, SpriteTextureCoordinatesAndInformation) {
+  SpriteQuery_RegisterFunctions();
+  auto reals = [](const RValue& v) {
+    std::vector<double> out;
+    if ((v.kind & KIND_MASK) != VALUE_ARRAY || !v.pArray) return out;
+    for (int i = 0; i < v.pArray->m_length; ++i) out.push_back(RValue_AsReal(&v.pArray->m_pElements[i]));
+    return out;
+  };
+  using D = std::vector<double>;
+  // A 64 x 32 frame stored untrimmed at (0, 0) of a 1024 x 1024 page.
+  const int page = GR_Texture_CreateTarget(1024, 1024, false, 0, 6);
+  ASSERT_GE(page, 0);
+  CSprite* big = new CSprite();
+  big->m_width = 64, big->m_height = 32;
+  big->m_numFrames = 1;
+  big->m_ppTPE = (TPE**)MemAllocZero_CodeMain(sizeof(TPE*));
+  big->m_ppTPE[0] = new (MemAllocZero_CodeMain(sizeof(TPE))) TPE{0, 0, 64, 32, 0, 0, 64, 32, 64, 32, int16_t(page)};
+  big->m_ownsTPE = true;
+  big->m_numOwnedTPE = 1;
+  const int b = Sprite_Add(big, "spr_big");
+  EXPECT_EQ(reals(Call("sprite_get_uvs", {Real(b), Real(0)})), (D{0, 0, 0.0625, 0.03125, 0, 0, 1, 1}));
+
+  // Subimages wrap into the frame count; -1 is the caller's image index, rounded down.
+  const int strip = StripSprite(4);
+  EXPECT_EQ(reals(Call("sprite_get_uvs", {Real(strip), Real(5)}))[0], 0.25);
+  kwtest::MiniWorld world;
+  const int o = world.AddObject("o");
+  world.Link();
+  CInstance* inst = world.Create(o);
+  inst->image_index = 2.5f;
+  EXPECT_EQ(reals(Call("sprite_get_uvs", {Real(strip), Real(-1)}, inst))[0], 0.5);
+  // A trimmed frame: its offset, and the share of the whole frame its texels cover.
+  TPE* t = Sprite_Get(strip)->FrameTPE(3);
+  t->xOffset = 2;
+  t->w = t->cropWidth = 4;
+  EXPECT_EQ(reals(Call("sprite_get_uvs", {Real(strip), Real(3)})), (D{0.75, 0, 0.875, 1, 2, 0, 0.5, 1}));
+  EXPECT_EQ(Call("sprite_get_texture", {Real(strip), Real(3)}).ptr, static_cast<void*>(t));
+
+  RValue width, frames, frame;
+  const RValue& info = Call("sprite_get_info", {Real(strip)});
+  ASSERT_EQ(info.kind & KIND_MASK, (uint32_t)VALUE_OBJECT);
+  Get(info.pObj, "width", &width);
+  EXPECT_EQ(width.val, 8);
+  Get(info.pObj, "frames", &frames);
+  EXPECT_EQ(reals(frames).size(), 4u);
+  ASSERT_EQ(frames.kind & KIND_MASK, (uint32_t)VALUE_ARRAY);
+  RValue x;
+  Get(frames.pArray->m_pElements[1].pObj, "x", &x);
+  EXPECT_EQ(x.val, 8);
+  Get(info.pObj, "frame_info", &frame);
+  EXPECT_EQ(frame.kind & KIND_MASK, (uint32_t)VALUE_UNDEFINED);
+  for (RValue* v : {&width, &frames, &frame, &x}) RValue_DestroyNoThrow(v);
+  EXPECT_EQ(Call("sprite_get_info", {Real(99)}).kind & KIND_MASK, (uint32_t)VALUE_UNDEFINED);
+
+  // The queries answer -1 (and sprite_exists 0) for a missing sprite.
+  EXPECT_EQ(Number("sprite_exists", {Real(strip)}), 1);
+  EXPECT_EQ(Number("sprite_get_number", {Real(strip)}), 4);
+  EXPECT_EQ(Number("sprite_get_height", {Real(b)}), 32);
+  EXPECT_EQ(Number("sprite_exists", {Real(99)}), 0);
+  EXPECT_EQ(Number("sprite_get_width", {Real(99)}), -1);
+  EXPECT_EQ(Number("sprite_get_bbox_right", {Real(-1)}), -1);
+
+  EXPECT_EQ(ErrorOf("sprite_get_uvs", {Real(99), Real(0)}), "Trying to get texture from non-existing sprite.");
+  EXPECT_EQ(ErrorOf("sprite_get_texture", {Real(99), Real(0)}), "Trying to get texture from non-existing sprite.");
+  Sprite_Get(strip)->m_spriteType = SPRITE_KIND_SKELETON;
+  EXPECT_EQ(ErrorOf("sprite_get_uvs", {Real(strip), Real(0)}), "sprite_get_uvs: not supported for vector sprites");
+  EXPECT_EQ(ErrorOf("sprite_get_texture", {Real(strip), Real(0)}),
+            "sprite_get_texture: not supported for skeleton based sprites");
+  Sprite_Get(strip)->m_spriteType = SPRITE_KIND_BITMAP;
 }
 
 }  // namespace
