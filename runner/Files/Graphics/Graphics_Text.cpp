@@ -29,6 +29,12 @@ namespace {
 constexpr int kNoWrap = 10000000;
 constexpr uint32_t CR = 13, LF = 10;
 bool IsNewline(uint32_t c) { return c == CR || c == LF; }
+// The lines of the text being measured or drawn: one list whose buffers are kept, so
+// that a frame of text makes no allocations.
+TextLines& ScratchLines() {
+  static TextLines lines;
+  return lines;
+}
 }  // namespace
 
 void Text_ResetState() {
@@ -157,7 +163,7 @@ void Text_BuildLinesWrapped(CFontKW* font, const char* text, int width, TextLine
 int Text_Width(const char* text, int width) {
   CFontKW* font = Font_ResolveCurrent();
   if (!font) return 0;
-  TextLines lines;
+  TextLines& lines = ScratchLines();
   Text_BuildLinesWrapped(font, text, width, &lines);
   int widest = 0;
   for (size_t i = 0; i < lines.Count(); ++i) widest = std::max(widest, font->StringWidth(lines.Line(i), 0));
@@ -167,7 +173,7 @@ int Text_Width(const char* text, int width) {
 int Text_Height(const char* text, int separation, int width) {
   CFontKW* font = Font_ResolveCurrent();
   if (!font) return 0;
-  TextLines lines;
+  TextLines& lines = ScratchLines();
   Text_BuildLinesWrapped(font, text, width, &lines);
   if (lines.Count() == 0) return 0;
   const int h = font->TextHeight();
@@ -213,11 +219,8 @@ bool FindSource(const CFontKW* f, GlyphSource* src) {
 }
 
 // Two triangles (top-left, top-right, bottom-right) and (bottom-right, bottom-left,
-// top-left) of corners {x, y} in that order.
-bool EmitQuad(const GlyphSource& src, const float p[4][2], float u0, float v0, float u1, float v1, const uint32_t c[4]) {
-  float* v = static_cast<float*>(GR_Vertex_Reserve(PRIM_TRIANGLELIST, src.device, VERTEX_FORMAT_TEXTURED, 6));
-  if (!v) return false;
-  const float z = GR_GetDepth();
+// top-left) of corners {x, y} in that order, written at v.
+void WriteQuad(float* v, const float p[4][2], float u0, float v0, float u1, float v1, const uint32_t c[4], float z) {
   const float uv[4][2] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
   static const int kOrder[6] = {0, 1, 2, 2, 3, 0};
   for (int i : kOrder) {
@@ -229,7 +232,6 @@ bool EmitQuad(const GlyphSource& src, const float p[4][2], float u0, float v0, f
     v[5] = z;
     v += 6;
   }
-  return true;
 }
 
 class SDFScope {
@@ -261,9 +263,22 @@ struct RunStyle {
 // Draws a page-entry or own-texture run with the pen at (x, y) (the origin already
 // moved for the ascender).
 void DrawQuads(CFontKW* f, float x, float y, const uint32_t* text, const RunStyle& st) {
+  // The glyphs first (a run-time font caches them now, which may change its texture),
+  // then room for every quad in one piece.
+  static std::vector<const FontGlyph*> glyphs;
+  glyphs.clear();
+  int quads = 0;
+  for (const uint32_t* p = text; *p; ++p) {
+    const FontGlyph* g = f->FindGlyph(*p);
+    glyphs.push_back(g);
+    quads += g && int(g->w) * int(g->h) > 0;
+  }
   GlyphSource src;
-  if (!FindSource(f, &src)) return;
+  if (quads == 0 || !FindSource(f, &src)) return;
   SDFScope sdf(f);
+  float* out = static_cast<float*>(GR_Vertex_Reserve(PRIM_TRIANGLELIST, src.device, VERTEX_FORMAT_TEXTURED, 6 * quads));
+  const bool onePiece = out != nullptr;
+  const float z = GR_GetDepth();
   const float S = f->m_sdf ? float(f->m_sdfSpread) : 0.0f;
   const float I = f->m_texelInset;
   const bool turned = st.angle != 0;
@@ -279,8 +294,9 @@ void DrawQuads(CFontKW* f, float x, float y, const uint32_t* text, const RunStyl
       x += px;
     }
   };
-  for (const uint32_t* p = text; *p; ++p) {
-    const FontGlyph* g = f->FindGlyph(*p);
+  size_t i = 0;
+  for (const uint32_t* p = text; *p; ++p, ++i) {
+    const FontGlyph* g = glyphs[i];
     if (!g) {
       previous = nullptr;
     } else {
@@ -312,7 +328,12 @@ void DrawQuads(CFontKW* f, float x, float y, const uint32_t* text, const RunStyl
         const float u0 = (src.pageX + g->x - 1 - I) * src.invW, v0 = (src.pageY + g->y - 1 - I) * src.invH;
         const float u1 = (src.pageX + g->x - 1 + g->w + 2 + I) * src.invW;
         const float v1 = (src.pageY + g->y - 1 + g->h + 2 + I) * src.invH;
-        if (!EmitQuad(src, q, u0, v0, u1, v1, st.words)) return;
+        // A run too long for one piece of the batch goes a quad at a time.
+        float* v = onePiece ? out : static_cast<float*>(GR_Vertex_Reserve(PRIM_TRIANGLELIST, src.device,
+                                                                           VERTEX_FORMAT_TEXTURED, 6));
+        if (!v) return;
+        WriteQuad(v, q, u0, v0, u1, v1, st.words, z);
+        if (onePiece) out += 6 * 6;
       }
       advance(float(g->shift) * st.xs);
       previous = g;
@@ -473,7 +494,11 @@ void CFontKW::DrawTransformedColour(float x, float y, const uint32_t* text, floa
 
 namespace {
 // The horizontal shift of a line of width w by the alignment.
-float AlignShift(int w) { return g_Text.halign == 1 ? float(-(w / 2)) : g_Text.halign == 2 ? float(-w) : 0.0f; }
+float AlignShift(CFontKW* font, const uint32_t* line) {
+  if (g_Text.halign == 0) return 0;
+  const int w = font->StringWidth(line, 0);
+  return g_Text.halign == 1 ? float(-(w / 2)) : float(-w);
+}
 
 class Marker {
  public:
@@ -488,7 +513,7 @@ void GR_Draw_Text(float x, float y, const char* text, int separation, int width)
   Marker marker;
   CFontKW* font = Font_ResolveCurrent();
   if (!font) return;
-  TextLines lines;
+  TextLines& lines = ScratchLines();
   Text_BuildLinesWrapped(font, text, width, &lines);
   const int h = font->TextHeight();
   const int step = separation <= 0 ? h : separation;
@@ -497,7 +522,7 @@ void GR_Draw_Text(float x, float y, const char* text, int separation, int width)
   if (g_Text.valign == 2) y -= float(h + step * (count - 1));
   for (size_t i = 0; i < lines.Count(); ++i) {
     const uint32_t* line = lines.Line(i);
-    if (line[0]) font->Draw(x + AlignShift(font->StringWidth(line, 0)), y, line, Draw_GetColour(), Draw_GetAlpha());
+    if (line[0]) font->Draw(x + AlignShift(font, line), y, line, Draw_GetColour(), Draw_GetAlpha());
     y += float(step);
   }
 }
@@ -506,7 +531,7 @@ void GR_Draw_Text_Colour(float x, float y, const char* text, int separation, int
                          uint32_t c3, uint32_t c4, float alpha) {
   CFontKW* font = Font_ResolveCurrent();
   if (!font) return;
-  TextLines lines;
+  TextLines& lines = ScratchLines();
   Text_BuildLinesWrapped(font, text, width, &lines);
   const int h = font->TextHeight();
   // A separation of 0 stacks the lines.
@@ -517,7 +542,7 @@ void GR_Draw_Text_Colour(float x, float y, const char* text, int separation, int
   const uint32_t colours[4] = {c1, c2, c3, c4};
   for (size_t i = 0; i < lines.Count(); ++i) {
     const uint32_t* line = lines.Line(i);
-    if (line[0]) font->DrawColour(x + AlignShift(font->StringWidth(line, 0)), y, line, colours, alpha);
+    if (line[0]) font->DrawColour(x + AlignShift(font, line), y, line, colours, alpha);
     y += float(step);
   }
 }
@@ -527,7 +552,7 @@ void DrawTransformedLines(float x, float y, const char* text, int separation, in
                           float angle, const uint32_t* colours, float alpha) {
   CFontKW* font = Font_ResolveCurrent();
   if (!font) return;
-  TextLines lines;
+  TextLines& lines = ScratchLines();
   Text_BuildLinesWrapped(font, text, width, &lines);
   const int h = font->TextHeight();
   const int step = separation < 0 ? h : separation;
