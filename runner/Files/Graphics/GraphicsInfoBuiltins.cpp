@@ -69,13 +69,22 @@ BUILTIN(F_DrawTextExtTransformedColour) {
 
 // --- pixels and the screen ---------------------------------------------------------------
 
+// A rectangle of the current render target (a surface while one is set, else the
+// frame) and the target's format; none when nothing of it could be read.
+uint8_t* ReadTarget(int x, int y, int w, int h, int* format) {
+  DeviceTexture* target = GR_RenderTarget_Get(0);
+  if (!target) return GR_Read_BackBuffer_Rect(x, y, w, h, format);
+  *format = target->format;
+  return GR_Texture_Read_Rect(target, x, y, w, h);
+}
+
 // The pixel under a room position, through the view being drawn.
 void ReadPixel(RValue* result, float x, float y) {
   RValue_SetReal(result, 0);
   int px = 0, py = 0;
   GR_Room_To_Port(g_GlobalVars.viewCurrent, x, y, &px, &py);
   int format = 6;
-  uint8_t* texel = GR_Read_BackBuffer_Rect(px, py, 1, 1, &format);
+  uint8_t* texel = ReadTarget(px, py, 1, 1, &format);
   if (!texel) return;
   Surface_PixelToValue(result, texel, format);
   MemFree(texel);
@@ -99,7 +108,7 @@ BUILTIN(F_DrawGetPixel) {
 
 void SaveScreen(const char* builtin, const char* name, int x, int y, int w, int h) {
   int format = 6;
-  uint8_t* texels = GR_Read_BackBuffer_Rect(x, y, w, h, &format);
+  uint8_t* texels = ReadTarget(x, y, w, h, &format);
   if (!texels) return;
   if (format != 6) {
     MemFree(texels);

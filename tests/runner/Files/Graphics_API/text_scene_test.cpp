@@ -243,6 +243,15 @@ TEST_F(TextSceneTest, TheSceneMatchesItsPicture) {
   }
   MemFree(want);
   MemFree(frame);
+
+  // With a surface as the render target the pixel reads read the surface.
+  const double surface = Call("surface_create", {Real(4), Real(4)}).val;
+  Call("surface_set_target", {Real(surface)});
+  Call("draw_clear", {Real(0x0000FF)});
+  EXPECT_EQ(Call("draw_getpixel", {Real(1), Real(1)}).val, double(0x0000FF));
+  Call("surface_reset_target", {});
+  EXPECT_EQ(Call("draw_getpixel", {Real(1), Real(1)}).val, double(0x402000));
+  Call("surface_free", {Real(surface)});
 }
 
 }  // namespace
