@@ -217,6 +217,61 @@ QXObjectBase* NewStructIn(RValue* slot) {
   return slot->pObj;
 }
 
+// The first sprite-frames track of a track list and its sub-tracks.
+CSequenceBaseTrack* FramesTrack(CSequenceBaseTrack* track) {
+  for (; track; track = track->m_pNext) {
+    if (track->m_type == SEQTRACK_SPRITEFRAMES) return track;
+    if (CSequenceBaseTrack* sub = FramesTrack(track->m_pFirstSub)) return sub;
+  }
+  return nullptr;
+}
+
+// A sprite's sequence: every message of its message keyframes {frame, message}, and a
+// {frame, duration, image_index} for each keyframe of its frame track.
+void DescribeSequence(QXObjectBase* info, CSequence* seq) {
+  struct Message {
+    float frame;
+    const char* text;
+  };
+  std::vector<Message> messages;
+  if (CKeyFrameStore* store = seq->m_pMessageEvents) {
+    for (int32_t k = 0; k < store->m_count; ++k) {
+      Keyframe* kf = store->At(k);
+      CTrackKeyBase* key = kf ? Keyframe_GetFirstChannelData(kf) : nullptr;
+      if (!key || key->m_keyType != SEQKEY_MESSAGE) continue;
+      const CMessageEventKey* m = static_cast<const CMessageEventKey*>(key);
+      for (int32_t e = 0; e < m->m_eventCount; ++e) {
+        if (m->m_events[e]) messages.push_back({kf->m_frame, m->m_events[e]});
+      }
+    }
+  }
+  RValue* list = info->GetMemberForWrite("messages");
+  std::vector<double> zeros(messages.size(), 0.0);
+  Array_CreateReals(list, int32_t(zeros.size()), zeros.data());
+  for (size_t i = 0; i < messages.size(); ++i) {
+    QXObjectBase* o = NewStructIn(RefArray_Element(list->pArray, int(i)));
+    o->SetMemberReal("frame", messages[i].frame, 0);
+    SetText(o, "message", messages[i].text);
+  }
+
+  CSequenceBaseTrack* track = FramesTrack(seq->m_pFirstTrack);
+  CKeyFrameStore* store = track ? track->GetKeyframeStore() : nullptr;
+  const int32_t count = store ? store->m_count : 0;
+  list = info->GetMemberForWrite("frame_info");
+  zeros.assign(size_t(count), 0.0);
+  Array_CreateReals(list, count, zeros.data());
+  for (int32_t k = 0; k < count; ++k) {
+    Keyframe* kf = store->At(k);
+    if (!kf) continue;
+    CTrackKeyBase* key = Keyframe_GetFirstChannelData(kf);
+    QXObjectBase* o = NewStructIn(RefArray_Element(list->pArray, k));
+    o->SetMemberReal("frame", kf->m_frame, 0);
+    o->SetMemberReal("duration", kf->m_length, 0);
+    const bool index = key && key->m_keyType == SEQKEY_SPRITEFRAMES;
+    o->SetMemberReal("image_index", index ? static_cast<const CIndexTrackKey*>(key)->m_index : 0, 0);
+  }
+}
+
 BUILTIN(F_SpriteGetInfo) {
   (void)argc, (void)self;
   const int index = I(args, 0);
@@ -272,8 +327,12 @@ BUILTIN(F_SpriteGetInfo) {
   } else {
     SetUndefined(info, "nineslice");
   }
-  SetUndefined(info, "frame_info");
-  SetUndefined(info, "messages");
+  if (s->m_pSequence) {
+    DescribeSequence(info, s->m_pSequence);
+  } else {
+    SetUndefined(info, "frame_info");
+    SetUndefined(info, "messages");
+  }
 }
 
 struct Entry {

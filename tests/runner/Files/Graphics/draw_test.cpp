@@ -12,6 +12,7 @@
 #include "Files/Code/Array.h"
 #include "Files/Code/CallFrame.h"
 #include "Files/Code/GC.h"
+#include "Files/Code/RefString.h"
 #include "Files/Code/Variable.h"
 #include "Files/Code/VariableAccess.h"
 #include "Files/Code/Function.h"
@@ -22,6 +23,7 @@
 #include "Files/Graphics_API/Graphics.h"
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/SpriteClass.h"
+#include "Files/TimeLine/Sequence_Class.h"
 #include "Platform/MemoryManager.h"
 #include "fixtures/DrawnVertices.h"
 #include "fixtures/MiniWorld.h"
@@ -422,6 +424,63 @@ TEST_F(DrawTest, SpriteTextureCoordinatesAndInformation) {
   EXPECT_EQ(ErrorOf("sprite_get_texture", {Real(strip), Real(0)}),
             "sprite_get_texture: not supported for skeleton based sprites");
   Sprite_Get(strip)->m_spriteType = SPRITE_KIND_BITMAP;
+}
+
+TEST_F(DrawTest, SpriteInformationOfASpriteWithASequence) {
+  const int strip = StripSprite(2);
+  CSequence* seq = new CSequence();
+  seq->m_playbackSpeed = 15;
+  seq->m_playbackSpeedType = 1;
+  auto oneKey = [](CTrackKeyBase* key) {
+    KeyChannelMap* map = new KeyChannelMap(1);
+    key->m_channel = 0;
+    map->Insert(0, key);
+    return map;
+  };
+  // Two messages at frame 3 (one slot empty), none elsewhere.
+  CMessageEventKey* m = static_cast<CMessageEventKey*>(TrackKey_Create(SEQKEY_MESSAGE));
+  m->m_eventCount = 3;
+  m->m_events = (char**)MemAllocZero_CodeMain(sizeof(char*) * 3);
+  m->m_events[0] = MemoryManager_StrDup("hit");
+  m->m_events[2] = MemoryManager_StrDup("done");
+  ASSERT_TRUE(seq->m_pMessageEvents->AddKeyframe(3, 1, false, false, oneKey(m)));
+  // The frame track inside a graphic track: image 1 for 2 frames from 0, image 0 from 2.
+  CSequenceBaseTrack* graphic = SequenceTrack_Create(SEQTRACK_GRAPHIC);
+  CSequenceBaseTrack* frames = SequenceTrack_Create(SEQTRACK_SPRITEFRAMES);
+  for (const auto& [at, image] : {std::pair<float, int>{0, 1}, {2, 0}}) {
+    CIndexTrackKey* k = static_cast<CIndexTrackKey*>(TrackKey_Create(SEQKEY_SPRITEFRAMES));
+    k->m_index = image;
+    ASSERT_TRUE(frames->OwnStore()->AddKeyframe(at, 2, false, false, oneKey(k)));
+  }
+  ASSERT_TRUE(graphic->AppendSubTrack(frames));
+  seq->AppendTrack(graphic);
+  Sprite_Get(strip)->m_pSequence = seq;
+
+  const RValue& info = Call("sprite_get_info", {Real(strip)});
+  ASSERT_EQ(info.kind & KIND_MASK, (uint32_t)VALUE_OBJECT);
+  RValue speed, list, field;
+  Get(info.pObj, "frame_speed", &speed);
+  EXPECT_EQ(speed.val, 15);
+  Get(info.pObj, "messages", &list);
+  ASSERT_EQ(list.kind & KIND_MASK, (uint32_t)VALUE_ARRAY);
+  ASSERT_EQ(list.pArray->m_length, 2);
+  Get(list.pArray->m_pElements[1].pObj, "message", &field);
+  ASSERT_EQ(field.kind & KIND_MASK, (uint32_t)VALUE_STRING);
+  EXPECT_STREQ(field.pRefString->Text(), "done");
+  RValue_DestroyNoThrow(&field);
+  Get(list.pArray->m_pElements[1].pObj, "frame", &field);
+  EXPECT_EQ(field.val, 3);
+  RValue_DestroyNoThrow(&list);
+  Get(info.pObj, "frame_info", &list);
+  ASSERT_EQ(list.kind & KIND_MASK, (uint32_t)VALUE_ARRAY);
+  ASSERT_EQ(list.pArray->m_length, 2);
+  Get(list.pArray->m_pElements[0].pObj, "image_index", &field);
+  EXPECT_EQ(field.val, 1);
+  Get(list.pArray->m_pElements[1].pObj, "frame", &field);
+  EXPECT_EQ(field.val, 2);
+  Get(list.pArray->m_pElements[1].pObj, "duration", &field);
+  EXPECT_EQ(field.val, 2);
+  RValue_DestroyNoThrow(&list);
 }
 
 }  // namespace
