@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "Files/Graphics/Draw.h"
+#include "Files/Graphics/GraphicsText.h"
 #include "Files/Graphics/GraphicsWindow.h"
 #include "Files/Graphics/Surface.h"
 #include "Files/Graphics/Texture.h"
@@ -87,3 +88,7 @@ void ParticleSystem_Draw(int32_t, uint32_t, float) {}
 ColourHSV ColourHSV_Set(float hue, float saturation, float value) { return ColourHSV{hue, saturation, value}; }
 uint32_t ColourHSV_ToRGB(const ColourHSV& hsv) { return (uint32_t)hsv.value; }
 uint32_t Colour_Merge(uint32_t colour1, uint32_t, float) { return colour1; }
+
+// Rooms start with the default text draw state; there is no text to draw here.
+void Draw_ResetDefaults() {}
+void Draw_ResetTextState() {}
