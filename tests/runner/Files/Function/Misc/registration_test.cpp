@@ -78,9 +78,9 @@ const std::vector<std::string> k3D = {
     "draw_light_define_ambient", "draw_light_define_direction", "draw_light_define_point", "draw_light_enable",
     "draw_set_lighting", "draw_light_get_ambient", "draw_light_get", "draw_get_lighting"};
 
-// The graphics group as far as it is built, in its order: the entries of the window,
-// font, text, skeleton and screen-capture built-ins take their places between these
-// when they land; the two tileset built-ins close the group.
+// The graphics group as far as it is built, in its order: the entries of the font and
+// skeleton built-ins take their places between these when they land; the two tileset
+// built-ins close the group.
 const std::vector<std::string> kGraphics = {
     "display_get_width", "display_get_height", "display_get_frequency", "display_get_orientation", "display_reset",
     "display_mouse_get_x", "display_mouse_get_y", "display_mouse_set", "draw_enable_drawevent",
