@@ -202,27 +202,29 @@ Value scrdt_dialog_entry(const Value& key, const Value& sheet, const Value& numb
 Value scr_read_dialog_data();
 Value scr_read_quest_data();
 
+// --- text scripts these call, with the rest of localisation (game/text) ----------------------
+Value csv_load(const Value& file, const Value& keepTrailing = undefined);
+Value scr_get_list_from_string(const Value& text, const Value& separator);
+Value scr_get_color_from_hexstring(const Value& text);
+Value scr_stringsanitize_computer(const Value& text);
+Value scr_stringsanitize_human(const Value& text);
+
 // --- scripts of later subsystems, stubbed until they land (stubs.cpp) ---------------------------
 Value scr_client_plbin_check(const Value& client, const Value& player);
 Value dialog_change_highlight_calc_color(const Value& red, const Value& green, const Value& blue);
 Value scr_triggerrecp_deregister();
 Value scr_triggerrecp_add_trigger_id(const Value& program, const Value& always);
 Value scr_readsheet_handle_triggerfuncts(const Value& row);
-Value csv_load(const Value& file, const Value& keepTrailing = undefined);
 Value scr_loadsprite_get(const Value& key);
 Value lsm_load_anim_key(const Value& key, const Value& loadNow);
-Value scr_get_list_from_string(const Value& text, const Value& separator);
 Value scren_data_set(const Value& key);
 Value scren_data_elm(const Args& args);
 Value scren_data_trig(const Args& args);
 Value screnc_data_set(const Value& key);
-Value scr_get_color_from_hexstring(const Value& text);
 Value scranim_data_set(const Value& key);
 Value scranim_data_elm(const Args& args);
 Value scr_playercolor_set(const Value& team, const Value& player, const Value& row, const Value& palette);
 Value scr_statcontroller_refresh();
-Value scr_stringsanitize_computer(const Value& text);
-Value scr_stringsanitize_human(const Value& text);
 Value trcnd_false(const Args& args);
 Value trdr_def(const Args& args);
 // The quest lines.

@@ -21,28 +21,17 @@ Value scr_triggerrecp_add_trigger_id(const Value& program, const Value& always) 
 // The trigger engine's: one instruction of a sheet row.
 Value scr_readsheet_handle_triggerfuncts(const Value& row) { return KTS_STUB(scr_readsheet_handle_triggerfuncts, row); }
 
-// The data sheets' reader.
-Value csv_load(const Value& file, const Value& keepTrailing) { return KTS_STUB(csv_load, file, keepTrailing); }
-
 // The sprite streaming loader's: the sprite loaded under a key.
 Value scr_loadsprite_get(const Value& key) { return KTS_STUB(scr_loadsprite_get, key); }
 
 // The sprite sets': loading the sprite set of an animation row.
 Value lsm_load_anim_key(const Value& key, const Value& loadNow) { return KTS_STUB(lsm_load_anim_key, key, loadNow); }
 
-// The data sheets' text parsing: a text split at a one-character separator.
-Value scr_get_list_from_string(const Value& text, const Value& separator) {
-  return KTS_STUB(scr_get_list_from_string, text, separator);
-}
-
 // The enemy and encounter tables' row routines.
 Value scren_data_set(const Value& key) { return KTS_STUB(scren_data_set, key); }
 Value scren_data_elm(const Args& args) { return CallStub("scren_data_elm", args); }
 Value scren_data_trig(const Args& args) { return CallStub("scren_data_trig", args); }
 Value screnc_data_set(const Value& key) { return KTS_STUB(screnc_data_set, key); }
-
-// The data sheets' colour parsing: a colour from its hexadecimal text.
-Value scr_get_color_from_hexstring(const Value& text) { return KTS_STUB(scr_get_color_from_hexstring, text); }
 
 // The battle actors' animation table rows.
 Value scranim_data_set(const Value& key) { return KTS_STUB(scranim_data_set, key); }
@@ -55,10 +44,6 @@ Value scr_playercolor_set(const Value& team, const Value& player, const Value& r
 
 // The stat controller's: the derived stats of self after its base stats changed.
 Value scr_statcontroller_refresh() { return KTS_STUB(scr_statcontroller_refresh); }
-
-// The text utilities': the chat filter's two stages.
-Value scr_stringsanitize_computer(const Value& text) { return KTS_STUB(scr_stringsanitize_computer, text); }
-Value scr_stringsanitize_human(const Value& text) { return KTS_STUB(scr_stringsanitize_human, text); }
 
 // The trinkets': the default condition and renderer, which trinket rows name by reference.
 Value trcnd_false(const Args& args) {

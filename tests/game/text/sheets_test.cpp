@@ -1,0 +1,76 @@
+// The CSV sheet reader: quoting, trailing fields, line ends and damaged lines.
+#include "TextWorld.h"
+
+using kts::Value;
+using kwtest::Show;
+
+namespace {
+
+class Csv : public kwtest::TextWorld {};
+
+struct CsvCase {
+  const char* file;
+  bool keepTrailing;
+  const char* rows;
+};
+
+TEST_F(Csv, FieldsQuotesAndTrailingCommas) {
+  // Q is a quote in these files.
+  const CsvCase cases[] = {
+      {"a,b,c", true, R"([ [ "a","b","c" ] ])"},
+      {"a,b,c", false, R"([ [ "a","b","c" ] ])"},
+      {"a,b,", true, R"([ [ "a","b","" ] ])"},
+      {"a,b,", false, R"([ [ "a","b" ] ])"},
+      {"a,,,", true, R"([ [ "a","","","" ] ])"},
+      {"a,,,", false, R"([ [ "a" ] ])"},
+      {",,a", true, R"([ [ "","","a" ] ])"},
+      {",,a", false, R"([ [ "","","a" ] ])"},
+      {",,,", true, R"([ [ "","","","" ] ])"},
+      {",,,", false, R"([ [ "" ] ])"},
+      {"Qx,yQ,z", true, R"([ [ "x,y","z" ] ])"},
+      {"QsayQQhiQQQ,w", true, R"([ [ "say"hi"","w" ] ])"},
+      {"a,QQ", true, R"([ [ "a","" ] ])"},
+      {"a,QQ", false, R"([ [ "a","" ] ])"},
+      {"QaQQ,bQ", true, R"([ [ "a"","b"" ] ])"},
+      {"ü,日本,é", true, R"([ [ "ü","日本","é" ] ])"},
+      // Lines: an empty one is one empty field; CR LF and LF both end a line; a last
+      // line without an end still counts; a line end at the end adds no row.
+      {"\n", true, R"([ [ "" ] ])"},
+      {"a\r\nb\r\n", true, R"([ [ "a" ],[ "b" ] ])"},
+      {"a\r\n\r\n", false, R"([ [ "a" ],[ "" ] ])"},
+      {"a\nb", true, R"([ [ "a" ],[ "b" ] ])"},
+      {"\xEF\xBB\xBFk,v", true, R"([ [ "k","v" ] ])"},
+  };
+  for (const CsvCase& c : cases) {
+    std::string text = c.file;
+    for (char& ch : text) {
+      if (ch == 'Q') ch = '"';
+    }
+    Sheet("Data/t", text);
+    EXPECT_EQ(Show(kts::csv_load("Data/t", c.keepTrailing)), c.rows) << c.file << " keep " << c.keepTrailing;
+  }
+  EXPECT_TRUE(Messages().size() == 1) << "only the quote-comma line is damaged";
+}
+
+TEST_F(Csv, AFileWithoutLinesGivesNoArray) {
+  for (const char* text : {"", "\xEF\xBB\xBF"}) {
+    Sheet("empty", text);
+    EXPECT_EQ(Show(kts::csv_load("empty", true)), "undefined");
+  }
+}
+
+// A quoted field that never closes is cut as every reader expects and the line is
+// named in the log; the lines after it load as usual.
+TEST_F(Csv, DamagedQuotesAreLoggedAndTheRestLoads) {
+  Sheet("bad", "k,\"abc,def\nx,\"a\"b,c\nok,fine\n");
+  EXPECT_EQ(Show(kts::csv_load("bad", true)), R"([ [ "k","","bc","def" ],[ "x","a"b,c" ],[ "ok","fine" ] ])");
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"SHEET WARNING: unclosed or stray quote in bad.csv line 1",
+                                                  "SHEET WARNING: unclosed or stray quote in bad.csv line 2"}));
+}
+
+TEST_F(Csv, AMissingSheetStopsWithTheFileError) {
+  const std::string error = kwtest::Raised([] { kts::csv_load("Data/nothing", true); });
+  EXPECT_EQ(error, "File is not opened for reading.");
+}
+
+}  // namespace
