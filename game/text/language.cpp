@@ -50,11 +50,14 @@ Value scr_lang_enable_init() {
   KTS_FRAME(scr_lang_enable_init);
   Value grid = subarray_2d_simple(csv_load("Data/LanguageEnable", true), 1, 1);
   // Without a language the game could show nothing: English with plain defaults.
-  if (array_length(grid) < 1 || array_length(grid[0]) < 1) {
+  if (!is_array(grid) || !is_array(grid[0]) || array_length(grid[0]) < 1) {
     show_debug_message("LANGUAGE TABLE WARNING: Data/LanguageEnable names no language; English is used");
+    Value names, enabled;
+    names[0] = "English";
+    enabled[0] = "1";
     grid = undefined;
-    grid[0][0] = "English";
-    grid[1][0] = "1";
+    grid[0] = names;
+    grid[1] = enabled;
   }
   Value count = array_length(grid[0]);
   for (Value c = 0; c < count; ++c) {
@@ -62,7 +65,7 @@ Value scr_lang_enable_init() {
       if (r < array_length(grid)) {
         global::languageParams[r][c] = language_cell(grid, r, c);
       } else {
-        if (r == array_length(grid)) {
+        if (r == array_length(grid) && c == 0) {
           show_debug_message("LANGUAGE TABLE WARNING: Data/LanguageEnable ends before line " + string(r + 2));
         }
         global::languageParams[r][c] = (r == LanguageParam::fontFile) ? Value("") : Value(0);

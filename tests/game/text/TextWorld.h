@@ -2,6 +2,7 @@
 // The world of the text tests: the game loaded with one object whose instance is self,
 // sheets written into the program folder, and the language state set up as the start
 // leaves it (a current language, the string table's containers).
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@ class TextWorld : public GameWorld {
     kts::langDescMap = kts::ds_map_create();
     kts::langTitleMap = kts::ds_map_create();
     kts::langUpgradeMap = kts::ds_map_create();
+    Console().clear();
   }
   void TearDown() override {
     self_.reset();
@@ -35,7 +37,10 @@ class TextWorld : public GameWorld {
   }
 
   // Writes <program folder>/<name>.csv.
-  void Sheet(const std::string& name, const std::string& text) { WriteText(name + ".csv", text); }
+  void Sheet(const std::string& name, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(Dir() + "/" + name).parent_path());
+    WriteText(name + ".csv", text);
+  }
 
   // The debug lines written since the last call, each without its line end.
   std::vector<std::string> Messages() {

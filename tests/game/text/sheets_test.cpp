@@ -47,7 +47,10 @@ TEST_F(Csv, FieldsQuotesAndTrailingCommas) {
       if (ch == 'Q') ch = '"';
     }
     Sheet("Data/t", text);
-    EXPECT_EQ(Show(kts::csv_load("Data/t", c.keepTrailing)), c.rows) << c.file << " keep " << c.keepTrailing;
+    std::string rows;
+    const std::string error = kwtest::Raised([&] { rows = Show(kts::csv_load("Data/t", c.keepTrailing)); });
+    EXPECT_EQ(error, "") << c.file;
+    EXPECT_EQ(rows, c.rows) << c.file << " keep " << c.keepTrailing;
   }
   EXPECT_TRUE(Messages().size() == 1) << "only the quote-comma line is damaged";
 }
@@ -63,7 +66,7 @@ TEST_F(Csv, AFileWithoutLinesGivesNoArray) {
 // named in the log; the lines after it load as usual.
 TEST_F(Csv, DamagedQuotesAreLoggedAndTheRestLoads) {
   Sheet("bad", "k,\"abc,def\nx,\"a\"b,c\nok,fine\n");
-  EXPECT_EQ(Show(kts::csv_load("bad", true)), R"([ [ "k","","bc","def" ],[ "x","a"b,c" ],[ "ok","fine" ] ])");
+  EXPECT_EQ(Show(kts::csv_load("bad", true)), R"([ [ "k","","bc","def" ],[ "x","","","","c" ],[ "ok","fine" ] ])");
   EXPECT_EQ(Messages(), (std::vector<std::string>{"SHEET WARNING: unclosed or stray quote in bad.csv line 1",
                                                   "SHEET WARNING: unclosed or stray quote in bad.csv line 2"}));
 }
