@@ -64,8 +64,10 @@ Value scr_get_color_from_hexstring(const Value& text) {
 }
 KTS_SCRIPT(scr_get_color_from_hexstring);
 
+// Only a one-character text is a digit: the number 5 is not "5" here.
 Value scr_hexchar_to_int(const Value& character) {
   KTS_FRAME(scr_hexchar_to_int);
+  if (!is_string(character)) return 0;
   static const char* const kDigits[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "A",
                                         "B", "C", "D", "E", "F", "a", "b", "c", "d", "e", "f"};
   for (int i = 0; i < 22; ++i) {
