@@ -83,7 +83,8 @@ Value scr_readsheet_encounter(const Value& file) {
   csv = subarray_2d_simple(csv_load(file, false), 0, 1);
   for (Value i = 0; i < array_length(csv); ++i) {
     Value row = csv[i];
-    if (!is_array(row) || array_length(row) < 1) continue;
+    // A blank line of the sheet reads as one empty field: no encounter.
+    if (!is_array(row) || array_length(row) < 1 || row[0] == "") continue;
     Value len = array_length(row);
     Value key = row[0];
     if (ds_map_exists(global::encounterDataKeyMap, key)) {

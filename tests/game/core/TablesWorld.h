@@ -4,6 +4,7 @@
 // run, and stand-ins for the named stubs of the row scripts (sample rows live in the
 // tests only).
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -132,25 +133,16 @@ class TablesWorld : public GameWorld {
     kts::hallway_data_entry_num = -1;
   }
 
-  // The text parser of the data sheets, as it splits: at every character equal to a
-  // one-character separator, into texts (a longer separator never matches).
-  static void SplitText() {
-    StandIn("scr_get_list_from_string", [](const kts::Args& args) {
-      const std::string text = Show(args[0]), separator = Show(args[1]);
-      kts::Value list;
-      int n = 0;
-      std::string piece;
-      for (char c : text) {
-        if (separator.size() == 1 && c == separator[0]) {
-          list[n++] = piece.c_str();
-          piece.clear();
-        } else {
-          piece += c;
-        }
-      }
-      list[n] = piece.c_str();
-      return list;
-    });
+  // Writes the sheet <program folder>/<name>.csv of these rows (fields without commas or
+  // quotes), for the sheet reader to read.
+  void WriteSheet(const std::string& name, const std::vector<std::vector<const char*>>& rows) {
+    std::filesystem::create_directories(std::filesystem::path(Dir() + "/" + name).parent_path());
+    std::string text;
+    for (const std::vector<const char*>& row : rows) {
+      for (size_t c = 0; c < row.size(); ++c) text += (c ? "," : "") + std::string(row[c]);
+      text += "\n";
+    }
+    WriteText(name + ".csv", text);
   }
 
   // The console lines (the debug messages) logged since SetUp, without their line ends.

@@ -14,7 +14,6 @@ class Animations : public kwtest::TablesWorld {
  protected:
   void SetUp() override {
     TablesWorld::SetUp();
-    SplitText();
   }
 };
 

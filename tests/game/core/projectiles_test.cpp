@@ -16,7 +16,6 @@ class Projectiles : public kwtest::TablesWorld {
  protected:
   void SetUp() override {
     TablesWorld::SetUp();
-    SplitText();
     // The looks' sprites as real sprite records at the game's indices: the placeholder
     // (105) 42 x 20, the laser's (338) 16 x 24, every other one 1 x 1.
     for (int i = 0; i <= 366; ++i) {

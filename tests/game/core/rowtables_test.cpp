@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "TablesWorld.h"
+#include "game/text/text.h"
 
 using kts::Args;
 using kts::Value;
@@ -146,21 +147,9 @@ TEST_F(Readers, BoundedNumberFallsBackToTheThirdArgument) {
 }
 
 TEST_F(Readers, StringGoesThroughBothFilterStages) {
-  std::vector<std::string> stages;
-  kwtest::StandIn("scr_stringsanitize_computer", [&stages](const Args& a) {
-    stages.push_back("computer " + Show(a[0]));
-    std::string s = Show(a[0]);
-    std::erase_if(s, [](char ch) { return ch == '#' || ch == '|'; });
-    return Value(s.c_str());
-  });
-  kwtest::StandIn("scr_stringsanitize_human", [&stages](const Args& a) {
-    stages.push_back("human " + Show(a[0]));
-    std::string s = Show(a[0]);
-    if (auto at = s.find("bad"); at != std::string::npos) s.replace(at, 3, "???");
-    return Value(s.c_str());
-  });
-  EXPECT_EQ(Show(kts::scrom_read_string(Field("a#b|c bad"), "v")), "abc ???");
-  EXPECT_EQ(stages, (std::vector<std::string>{"computer a#b|c bad", "human abc bad"}));
+  kts::global::onlineSwearFilter = true;
+  kts::scr_stringsanitize_init_swears();
+  EXPECT_EQ(Show(kts::scrom_read_string(Field("a#b|c f#uck"), "v")), "abc ????");
   EXPECT_EQ(Show(kts::scrom_read_string(Field(3), "v")), "3");
 }
 

@@ -30,16 +30,8 @@ class SheetLoaders : public kwtest::TablesWorld {
     });
     cond = Show(kts::ref(kts::tcond_sample));
   }
-  // Every load reads this sheet, its first row the header.
-  void Serve(Sheet rows) {
-    kwtest::StandIn("csv_load", [rows](const Args&) {
-      Value sheet;
-      for (size_t r = 0; r < rows.size(); ++r) {
-        for (size_t c = 0; c < rows[r].size(); ++c) sheet[(int)r][(int)c] = rows[r][c];
-      }
-      return sheet;
-    });
-  }
+  // The sheet a load reads, its first row the header.
+  void Serve(const char* name, Sheet rows) { WriteSheet(name, rows); }
   // Records calls of a stubbed row routine by name and arguments.
   void Record(const char* name) {
     kwtest::StandIn(name, [this, name](const Args& a) {
@@ -52,7 +44,7 @@ class SheetLoaders : public kwtest::TablesWorld {
 };
 
 TEST_F(SheetLoaders, AllySheetDeclaresClassesAndTheirPrograms) {
-  Serve({{"AllyHeader", "al_from_header_row"},
+  Serve("Data/Allies", {{"AllyHeader", "al_from_header_row"},
          {"AllyHeader", "al_sheet_zazeza"},
          {},
          {"AllyParams", "x"},
@@ -70,8 +62,7 @@ TEST_F(SheetLoaders, AllySheetDeclaresClassesAndTheirPrograms) {
 
 TEST_F(SheetLoaders, EnemySheetGoesThroughTheEnemyRoutines) {
   for (const char* name : {"scren_data_set", "scren_data_elm", "scren_data_trig"}) Record(name);
-  kwtest::StandIn("scr_get_color_from_hexstring", [](const Args& a) { return Value(("#" + Show(a[0])).c_str()); });
-  Serve({{"Kind"},
+  Serve("Data/Enemies", {{"Kind"},
          {"EnemyHeader", "en_wolf"},
          {"EnemyParams", "anim_wolf", "ff0000"},
          {"EnemyParams", "short"},
@@ -81,7 +72,7 @@ TEST_F(SheetLoaders, EnemySheetGoesThroughTheEnemyRoutines) {
          {"TriggerPattern", "fire"}});
   kts::trigger_inst_current = 4;
   kts::scr_readsheet_enemy("Data/Enemies", "spr_enemies", false);
-  EXPECT_EQ(calls, (std::vector<std::string>{"scren_data_set en_wolf", "scren_data_elm 3 anim_wolf 4 #ff0000",
+  EXPECT_EQ(calls, (std::vector<std::string>{"scren_data_set en_wolf", "scren_data_elm 3 anim_wolf 4 255",
                                              "scren_data_trig undefined", "instruction 6 TriggerPattern"}));
   EXPECT_EQ(Show(g::triggerInstructions[4][0][1]), cond);
   EXPECT_EQ(kts::array_length(g::allyData).AsInt(), 1);
@@ -100,7 +91,7 @@ TEST_F(SheetLoaders, EncounterSheetWritesTriplesOfKnownEnemies) {
     g::encounterData[kts::encounter_data_entry_num][1] = 1;
     return Value();
   });
-  Serve({{"enc_header", "en_a", "1", "2"},
+  Serve("Data/Encounters", {{"enc_header", "en_a", "1", "2"},
          {"enc_two", "en_a", "10", "20", "en_b", "-5", "6.5"},
          {"enc_gap", "en_a", "1", "2", "", "3", "4"},
          {"enc_unknown", "en_x", "1", "2", "en_b", "3", "4"},
@@ -129,12 +120,12 @@ TEST_F(SheetLoaders, ItemSheetFillsEntriesByTypeNameWithTheIcon) {
   EXPECT_EQ(Builtin("ds_map_size", {kts::itemTypeMap}).AsInt(), 5);
 
   // A sheet of only its header changes nothing.
-  Serve({{"ItemHeader", "it_header", "0"}});
+  Serve("Data/Items", {{"ItemHeader", "it_header", "0"}});
   kts::scr_readsheet_items("Data/Items", "spr_items", false);
   EXPECT_EQ(Show(kts::item_data_entry_max), "-1");
 
   kwtest::StandIn("scr_loadsprite_get", [](const Args&) { return Value(321); });
-  Serve({{"Kind"},
+  Serve("Data/Items", {{"Kind"},
          {"ItemHeader", "it_bell", "0"},
          {"ItemParams", "Weapon", "3"},
          {"ItemParams", "Unknown"},
@@ -162,7 +153,7 @@ TEST_F(SheetLoaders, AnimationSheetSkipsColumnsFiveToEight) {
     calls.push_back(line);
     return Value();
   });
-  Serve({{"Key"},
+  Serve("Data/Anims", {{"Key"},
          {"anim_a", "spr_a", "12", "1.5", "4", "x", "x", "x", "x", "0:1:2", "3:4"},
          {},
          {"anim_short", "spr"}});

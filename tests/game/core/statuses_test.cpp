@@ -142,26 +142,15 @@ TEST_F(Statuses, ACopyIntoAStatusInstanceRegistersItsPrograms) {
 }
 
 TEST_F(Statuses, TheSheetFormRegistersStatusesAndTheirPrograms) {
-  std::vector<std::string> loads, handled, sprites;
-  kwtest::StandIn("csv_load", [&](const Args& a) {
-    loads.push_back(Show(a[0]) + " " + Show(a[1]));
-    const char* rows[][6] = {
-        {"Kind", "Key", "", "", "", ""},
-        {"StatusHeader", "hbs_sheet", "", "", "", ""},
-        {"StatusParams", "3", "0.5", "", "", ""},
-        {"TriggerHeader", "battleStart", "sample", "nothing", "sample", ""},
-        {"TriggerSet", "strength", "", "", "", ""},
-        {"Comment", "ignored", "", "", "", ""},
-        {"StatusHeader", "hbs_second", "", "", "", ""},
-        {"StatusParams", "1", "0", "", "", ""},
-    };
-    const int lengths[] = {2, 2, 3, 5, 2, 2, 2, 3};
-    Value sheet;
-    for (int r = 0; r < 8; ++r) {
-      for (int c = 0; c < lengths[r]; ++c) sheet[r][c] = rows[r][c];
-    }
-    return sheet;
-  });
+  std::vector<std::string> handled, sprites;
+  WriteSheet("Data/Statuses", {{"Kind", "Key"},
+                               {"StatusHeader", "hbs_sheet"},
+                               {"StatusParams", "3", "0.5"},
+                               {"TriggerHeader", "battleStart", "sample", "nothing", "sample"},
+                               {"TriggerSet", "strength"},
+                               {"Comment", "ignored"},
+                               {"StatusHeader", "hbs_second"},
+                               {"StatusParams", "1", "0"}});
   kwtest::StandIn("scr_readsheet_handle_triggerfuncts", [&](const Args& a) {
     handled.push_back(Show(a[0]) + " " + Show(kts::csv[a[0]][0]));
     return Value();
@@ -175,7 +164,6 @@ TEST_F(Statuses, TheSheetFormRegistersStatusesAndTheirPrograms) {
 
   kts::scrhbs_data_set("hbs_none");
   kts::scr_readsheet_hbs("Data/Statuses", "spr_statuses", true);
-  EXPECT_EQ(loads, (std::vector<std::string>{"Data/Statuses 0"}));
   EXPECT_EQ(sprites, (std::vector<std::string>{"spr_statuses"}));
   EXPECT_EQ(Show(kts::ds_map_find_value(g::hbsDataKeyMap, "hbs_sheet")), "1");
   EXPECT_EQ(Show(g::hbsInfo[1][4]), "321");
