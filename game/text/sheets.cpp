@@ -22,7 +22,8 @@ Value csv_load(const Value& file, const Value& keepTrailing) {
     Value line = file_text_read_string(handle) + ",";
     Value column = 0;
     bool malformed = false;
-    while (line != "") {
+    while (string_length(line) > 0) {
+      Value before = string_length(line);
       if (!keepTrailing && string_count(",", line) == string_length(line)) {
         if (column == 0) rows[row][0] = "";
         break;
@@ -39,14 +40,26 @@ Value csv_load(const Value& file, const Value& keepTrailing) {
         field = string_replace_all(field, "\"\"", "\"");
       } else {
         Value end = string_pos(",", line);
-        field = string_copy(line, 1, end - 1);
-        line = string_delete(line, 1, end);
+        if (end == 0) {
+          // A cut UTF-8 character at the end swallowed the closing comma.
+          field = line;
+          line = "";
+          malformed = true;
+        } else {
+          field = string_copy(line, 1, end - 1);
+          line = string_delete(line, 1, end);
+        }
       }
       rows[row][column] = field;
       ++column;
+      // Every pass must shorten the line; one that could not is damaged past this point.
+      if (string_length(line) >= before) {
+        malformed = true;
+        break;
+      }
     }
     if (malformed) {
-      show_debug_message("SHEET WARNING: unclosed or stray quote in " + string(file) + ".csv line " + string(row + 1));
+      show_debug_message("SHEET WARNING: damaged field (stray quote or cut character) in " + string(file) + ".csv line " + string(row + 1));
     }
     file_text_readln(handle);
     ++row;

@@ -67,13 +67,59 @@ TEST_F(Csv, AFileWithoutLinesGivesNoArray) {
 TEST_F(Csv, DamagedQuotesAreLoggedAndTheRestLoads) {
   Sheet("bad", "k,\"abc,def\nx,\"a\"b,c\nok,fine\n");
   EXPECT_EQ(Show(kts::csv_load("bad", true)), R"([ [ "k","","bc","def" ],[ "x","","","","c" ],[ "ok","fine" ] ])");
-  EXPECT_EQ(Messages(), (std::vector<std::string>{"SHEET WARNING: unclosed or stray quote in bad.csv line 1",
-                                                  "SHEET WARNING: unclosed or stray quote in bad.csv line 2"}));
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"SHEET WARNING: damaged field (stray quote or cut character) in bad.csv line 1",
+                                                  "SHEET WARNING: damaged field (stray quote or cut character) in bad.csv line 2"}));
+}
+
+// A UTF-8 character cut at the end of a line takes the comma the reader adds into it;
+// the reader must still end, with the line's text in its last field.
+TEST_F(Csv, ACutCharacterAtALineEndIsLoggedAndTheReadEnds) {
+  Sheet("cut", "a,b\xC3\nnext,line\n");
+  Value rows;
+  ASSERT_EQ(kwtest::Raised([&] { rows = kts::csv_load("cut", true); }), "");
+  EXPECT_EQ(Show(rows[1]), R"([ "next","line" ])");
+  EXPECT_EQ(Show(rows[0][0]), "a");
+  EXPECT_EQ(Messages().size(), 1u);
 }
 
 TEST_F(Csv, AMissingSheetStopsWithTheFileError) {
   const std::string error = kwtest::Raised([] { kts::csv_load("Data/nothing", true); });
   EXPECT_EQ(error, "File is not opened for reading.");
+}
+
+}  // namespace
+
+namespace {
+
+// Sheets are files anyone can edit: whatever bytes a sheet holds, the reader ends, raises
+// nothing and gives one row of texts per line. Random files of the characters that matter
+// to the reader (quotes, commas, line ends, cut UTF-8 sequences, zero bytes), with a
+// fixed seed.
+TEST_F(Csv, AnyBytesGiveRowsOfTextsAndNoError) {
+  const char kBytes[] = {'"', '"', ',', ',', '\n', '\r', 'a', ' ', '\xC3', '\xA9', '\xE6', '\0', '\xEF', '\xBB', '\xBF', 'x'};
+  uint32_t state = 12345;
+  auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  };
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    const int length = (int)(next() % 40);
+    for (int i = 0; i < length; ++i) text += kBytes[next() % sizeof kBytes];
+    Sheet("fuzz", text);
+    for (bool keep : {false, true}) {
+      Value rows;
+      ASSERT_EQ(kwtest::Raised([&] { rows = kts::csv_load("fuzz", keep); }), "") << round;
+      if (rows.IsUndefined()) continue;
+      const int n = kts::array_length(rows).AsInt();
+      for (int r = 0; r < n; ++r) {
+        const Value row = rows[r];
+        ASSERT_TRUE(kts::is_array(row)) << round;
+        ASSERT_GE(kts::array_length(row).AsInt(), 1) << round;
+        for (int c = 0; c < kts::array_length(row).AsInt(); ++c) ASSERT_TRUE(kts::is_string(row[c])) << round;
+      }
+    }
+  }
 }
 
 }  // namespace
