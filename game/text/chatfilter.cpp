@@ -1,6 +1,7 @@
 // The clean-up of text that one player writes and others see: the markup stage takes
 // out the characters the game's text drawing treats as markup, the word stage masks
 // listed words with "?" (keeping the length), while the online settings have it on.
+// The text comes from other machines, so every loop must end whatever bytes it holds.
 #include "game/text/text.h"
 
 namespace kts {
@@ -90,7 +91,9 @@ Value scr_stringsanitize_human(const Value& text) {
       bool startFree = at == 1 || !scr_stringsanitize_is_char(string_char_at(normal, at - 1));
       bool endFree = after > string_length(normal) || !scr_stringsanitize_is_char(string_char_at(normal, after));
       if (!(startFree && endFree)) break;
-      clean = scr_stringsanitize_remove_word(clean, word);
+      Value masked = scr_stringsanitize_remove_word(clean, word);
+      if (masked == clean) break;  // text the scan cannot read (cut UTF-8) masks nothing
+      clean = masked;
       normal = scr_stringsanitize_lowercase_letters(clean);
     }
   }
@@ -99,7 +102,9 @@ Value scr_stringsanitize_human(const Value& text) {
   for (Value e = 0; e < array_length(global::swearList); ++e) {
     Value word = global::swearList[e];
     while (string_pos(word, normal) > 0) {
-      clean = scr_stringsanitize_remove_word(clean, word);
+      Value masked = scr_stringsanitize_remove_word(clean, word);
+      if (masked == clean) break;
+      clean = masked;
       normal = string_replace_all(scr_stringsanitize_lowercase_letters(clean), " ", "");
     }
   }

@@ -107,4 +107,23 @@ TEST_F(ChatFilter, WordCharactersAndNormalForm) {
   EXPECT_EQ(Show(kts::scr_stringsanitize_remove_word("X F u C k y", "fuck")), "X ??????? y");
 }
 
+// Received text can hold any bytes: the filter ends, raises nothing and keeps the length.
+TEST_F(ChatFilter, AnyBytesEndWithTheirLength) {
+  const char* const kPieces[] = {"fuck", "f u", "ck", "shit", " ", "\xC3", "\xA9", "\xE3\x81", "ちんこ", "1", "!", "#", "{", "a"};
+  uint32_t state = 99;
+  auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  };
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    const int pieces = (int)(next() % 12);
+    for (int i = 0; i < pieces; ++i) text += kPieces[next() % 14];
+    Value out;
+    ASSERT_EQ(kwtest::Raised([&] { out = kts::scr_string_sanitize(text.c_str()); }), "") << round;
+    const Value computer = kts::scr_stringsanitize_computer(text.c_str());
+    EXPECT_EQ(Show(kts::string_length(out)), Show(kts::string_length(computer))) << round;
+  }
+}
+
 }  // namespace
