@@ -118,8 +118,9 @@ Value scr_lang_font_load(const Value& lang) {
     show_debug_message("LANGUAGE TABLE WARNING: font file name refused: " + file);
     global::languageParams[LanguageParam::fontHandle][l] = -1;
   } else {
-    global::languageParams[LanguageParam::fontHandle][l] = font_add("Fonts/" + file + ".ttf", language_param(LanguageParam::fontSize, l), false,
-                                                     false, 32, 33);
+    Value size = language_param(LanguageParam::fontSize, l);
+    Value font = font_add("Fonts/" + file + ".ttf", size, false, false, 32, 33);
+    global::languageParams[LanguageParam::fontHandle][l] = font;
   }
   global::languageParams[LanguageParam::fontLoaded][l] = true;
   return undefined;

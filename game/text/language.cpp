@@ -1,8 +1,6 @@
 // The language table and the string table of the current language. The table is read
 // once at start from "Data/LanguageEnable", a column per language; the string table is
 // refilled from the string sheets of the sheet list whenever a language is applied.
-#include <cstring>
-
 #include "game/text/text.h"
 
 namespace kts {

@@ -59,7 +59,8 @@ Value csv_load(const Value& file, const Value& keepTrailing) {
       }
     }
     if (malformed) {
-      show_debug_message("SHEET WARNING: damaged field (stray quote or cut character) in " + string(file) + ".csv line " + string(row + 1));
+      show_debug_message("SHEET WARNING: damaged field (stray quote or cut character) in " + string(file) +
+                         ".csv line " + string(row + 1));
     }
     file_text_readln(handle);
     ++row;
@@ -109,7 +110,8 @@ KTS_SCRIPT(scr_readsheet_strings);
 // a key and nothing after it is damaged: logged, and undefined.
 static Value readsheet_text_key(const Value& row, const Value& file, const Value& i) {
   if (array_length(row) < 2) {
-    show_debug_message("SHEET WARNING: " + string(file) + ".csv line " + string(i + 2) + " has a key and no second part");
+    show_debug_message("SHEET WARNING: " + string(file) + ".csv line " + string(i + 2) +
+                       " has a key and no second part");
     return undefined;
   }
   return string(row[0]) + "___" + string(row[1]);
