@@ -259,3 +259,57 @@ bool Host_ListFolder(const char* path, HostFolderVisitor visit, void* user) {
   }
   return true;
 }
+
+namespace {
+struct FontSearch {
+  std::string wanted;
+  std::string folder;
+  std::string found;
+  int depth;
+};
+
+bool VisitFontFolder(const char* name, bool isFolder, void* user) {
+  FontSearch* s = static_cast<FontSearch*>(user);
+  if (!isFolder) {
+    if (s->wanted == name) {
+      s->found = s->folder + "/" + name;
+      return false;
+    }
+    return true;
+  }
+  if (s->depth >= 4) return true;
+  FontSearch inner{s->wanted, s->folder + "/" + name, "", s->depth + 1};
+  Host_ListFolder(inner.folder.c_str(), VisitFontFolder, &inner);
+  if (inner.found.empty()) return true;
+  s->found = inner.found;
+  return false;
+}
+}  // namespace
+
+bool Host_FindSystemFont(const char* name, char* out, size_t outSize) {
+  if (!name || !*name || !out || outSize == 0) return false;
+  out[0] = 0;
+  // Only a plain file name: nothing that climbs out of the font folders.
+  if (std::strchr(name, '/') || std::strchr(name, '\\') || std::strcmp(name, ".") == 0 ||
+      std::strcmp(name, "..") == 0) {
+    return false;
+  }
+  std::string wanted = name;
+  if (wanted.find('.') == std::string::npos) wanted += ".ttf";
+  const char* env = getenv("KW_SYSTEM_FONTS");
+  std::string folders = env ? env : "/usr/share/fonts:/usr/local/share/fonts";
+  size_t at = 0;
+  while (at <= folders.size()) {
+    const size_t end = folders.find(':', at);
+    const std::string folder = folders.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    at = end == std::string::npos ? folders.size() + 1 : end + 1;
+    if (folder.empty()) continue;
+    FontSearch s{wanted, folder, "", 0};
+    Host_ListFolder(folder.c_str(), VisitFontFolder, &s);
+    if (!s.found.empty() && s.found.size() < outSize) {
+      std::memcpy(out, s.found.c_str(), s.found.size() + 1);
+      return true;
+    }
+  }
+  return false;
+}

@@ -69,3 +69,8 @@ bool Host_MakeWritable(const char* path);
 // false.
 typedef bool (*HostFolderVisitor)(const char* name, bool isFolder, void* user);
 bool Host_ListFolder(const char* path, HostFolderVisitor visit, void* user);
+
+// The path of an installed system font file of that plain name (".ttf" added when the
+// name has no extension), searched in the system's font folders ($KW_SYSTEM_FONTS, a
+// colon-separated list, replaces them). False for a name with a folder part.
+bool Host_FindSystemFont(const char* name, char* out, size_t outSize);

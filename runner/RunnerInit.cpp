@@ -333,6 +333,7 @@ void InitKTSFunctions() {
   InitFileFunctions();
   Step("Resource..");
   SpriteQuery_RegisterFunctions();
+  Font_RegisterFunctions();
   AnimCurve_RegisterFunctions();
   Step("Interaction..");
   Step("3D..");

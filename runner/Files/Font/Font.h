@@ -5,6 +5,10 @@
 
 struct GameFileChunk;
 struct TPE;
+struct DeviceTexture;
+struct Shader;
+struct FT_FaceRec_;
+struct FT_LibraryRec_;
 
 // A glyph as stored in the data file and in memory: 16 bytes, then `kerningCount`
 // pairs {preceding character, amount} sorted by character.
@@ -18,6 +22,33 @@ struct FontGlyph {
   const int16_t* Kerning() const { return reinterpret_cast<const int16_t*>(this + 1); }
 };
 static_assert(sizeof(FontGlyph) == 16);
+
+// One cell of a run-time font's glyph cache.
+struct GlyphSlot {
+  GlyphSlot* next = nullptr;  // towards the least recently used
+  GlyphSlot* prev = nullptr;
+  FontGlyph* glyph = nullptr;  // the glyph it holds, or none
+  int glyphIndex = -1;         // that glyph's place in the font's glyph array
+  int x = 0, y = 0;            // the cell's inner corner on the cache texture
+  int lastUsed = -1;           // frame number of the last lookup
+};
+
+// The glyph cache of a run-time font: one texture laid out as a grid of equal cells,
+// refilled least recently used first.
+struct GlyphCache {
+  GlyphSlot* first = nullptr;  // most recently used
+  GlyphSlot* last = nullptr;
+  GlyphSlot* slots = nullptr;  // the block every slot lives in
+  DeviceTexture* textureObject = nullptr;
+  FT_FaceRec_* face = nullptr;
+  int texture = -1;
+  int slotCount = 0;
+  int cellWidth = -1, cellHeight = -1;  // -1 until the first glyph is cached
+  int textureWidth = 0, textureHeight = 0;
+  int marginX = 2, marginY = 2;
+  bool sdf = false;
+  int spread = 0;  // the spread the cached glyphs were rendered with
+};
 
 class CFontKW {
  public:
@@ -33,7 +64,22 @@ class CFontKW {
   // sprite does not exist or has no frames.
   void BuildFromSprite(int sprite, const char* characters, bool proportional, int separation);
 
+  // Reads the TrueType file named by m_name, opens it with FreeType and builds the
+  // glyph metrics, kerning and the glyph-cache texture; marks the font not valid on
+  // failure.
+  void LoadFreeType(bool antiAliased);
+  // Run-time fonts: SDF glyphs on or off, and the distance-field spread; a change the
+  // cached glyphs do not match empties the cache.
+  void EnableSDF(bool on);
+  void SetSDFSpread(int spread);
+  // Run-time fonts: flushes the batch, evicts every glyph and lays the cells out again.
+  void CacheRebuild();
+  // Rasterises the glyph (at `index` in the glyph array) into the least recently used
+  // cell; none when the glyph cannot have a cell.
+  GlyphSlot* CacheAdd(int index, int frame, bool antiAliased);
+
   const FontGlyph* FindGlyph(uint32_t ch);
+  const FontGlyph* GetGlyph(uint32_t ch) { return FindGlyph(ch); }
   static const int16_t* FindKerning(uint32_t preceding, const FontGlyph* glyph);
   int GlyphAdvance(uint32_t ch);
   int TextHeight(const uint32_t* text = nullptr) const;
@@ -60,6 +106,9 @@ class CFontKW {
   float GetSize() const { return m_size; }
   bool IsSDF() const { return m_sdf; }
   bool IsRunTime() const { return m_cacheSlots != nullptr; }
+  bool IsFreeType() const { return IsRunTime(); }
+  bool GetSDFEnabled() const { return m_sdf; }
+  int GetSDFSpread() const { return m_sdfSpread; }
 
   char* m_name = nullptr;
   TPE* m_pTPE = nullptr;
@@ -67,7 +116,10 @@ class CFontKW {
   const FontGlyph** m_glyphs = nullptr;
   FontGlyph* m_ownedGlyphs = nullptr;  // sprite fonts: the block the glyph array points into
   uint8_t* m_fileData = nullptr;
-  void** m_cacheSlots = nullptr;  // run-time fonts only
+  int32_t m_fileSize = 0;
+  FT_FaceRec_* m_face = nullptr;
+  GlyphCache m_cache;                   // run-time fonts only
+  GlyphSlot** m_cacheSlots = nullptr;  // run-time fonts only: the slot of each glyph, or none
   float m_size = 12;
   int32_t m_ascenderOffset = 0;
   int32_t m_ascender = 0;
@@ -89,6 +141,12 @@ class CFontKW {
 
  private:
   void Release();
+  void ReleaseFreeType();
+  // A run-time font's glyph at `index`, rasterised into the cache when it is not there,
+  // its cell stamped with the frame and moved to the front.
+  const FontGlyph* Cached(int index);
+  void CacheUnlink(GlyphSlot* slot);
+  void CachePushFront(GlyphSlot* slot);
 };
 
 struct FontState {
@@ -97,19 +155,43 @@ struct FontState {
   CFontKW** fonts = nullptr;
   char** names = nullptr;  // owned, parallel to fonts
   int32_t librarySpread = 8;
+  FT_LibraryRec_* library = nullptr;  // started once, lives with the process
+  Shader* sdfShader = nullptr;        // the shader distance-field glyphs are drawn with
+  bool sdfActive = false;             // between Font_BeginSDF and Font_EndSDF
+  uint32_t savedFilter[2] = {0, 0};   // the filter states Font_BeginSDF replaced
+  int32_t sdfStage = 0;
+  bool addAntiAlias = true;           // font_add rasterises anti-aliased glyphs
+  CFontKW* builtIn = nullptr;         // the font text draws with when none is set
   bool operator==(const FontState&) const = default;
 };
 extern FontState g_Fonts;
 
 // Frees every font and name and empties the table (before the game data is read).
 void Font_FreeAll();
+// Starts FreeType once (reading its distance-field spread), then frees every font.
+void Font_InitFreeType();
+// Lets go of FreeType (after every font is gone).
+void Font_DoneFreeType();
 // After the last chunk: finds the built-in shader distance-field fonts are drawn with.
 void Font_FindSDFShader();
+// Around drawing a distance-field font: the spread FreeType renders with, the SDF
+// shader and linear filtering.
+void Font_BeginSDF(CFontKW* font);
+void Font_EndSDF();
+// A run-time font from a TrueType file of the save area, the program folder or the
+// system's fonts; its index, or -1.
+int Font_Add(const char* name, float size, bool bold, bool italic, int first, int last);
+// The font text draws with when no font is set: made on first need.
+CFontKW* Font_CreateBuiltIn();
+void Font_DestroyBuiltIn();
 bool FONT_Load(const GameFileChunk& chunk);
 CFontKW* Font_Get(int index);
 bool Font_Exists(int index);
 const char* Font_GetName(int index);
 int Font_FindByName(const char* name);
+// Adds a built font at the next index ("__newfont<index>"); a font that is not valid
+// is destroyed and keeps no slot (-1).
+int Font_AddFont(CFontKW* font);
 int Font_AddSprite(int sprite, int first, bool proportional, int separation);
 int Font_AddSpriteExt(int sprite, const char* characters, bool proportional, int separation);
 bool Font_ReplaceSprite(int index, int sprite, int first, bool proportional, int separation);
@@ -119,3 +201,10 @@ void Font_ResetState();
 bool Font_StateIsFresh();
 
 int UTF32_Length(const uint32_t* text);
+
+// The font built-ins of the graphics group by name (none when the name is not one).
+typedef void (*FontBuiltin)(struct RValue& result, class QXObjectBase* self, class QXObjectBase* other, int argc,
+                            struct RValue* args);
+FontBuiltin Font_FindBuiltin(const char* name);
+// The font block of the resource group.
+void Font_RegisterFunctions();

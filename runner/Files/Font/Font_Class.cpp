@@ -8,6 +8,7 @@
 #include "Files/Font/Font.h"
 #include "Files/Function/Function_String.h"
 #include "Files/Graphics/Texture.h"
+#include "Files/Run/FrameBody.h"
 #include "Files/Run/GameFile.h"
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/SpriteClass.h"
@@ -24,8 +25,8 @@ CFontKW::~CFontKW() { Release(); }
 void CFontKW::Release() {
   MemFree(m_name);
   m_name = nullptr;
-  delete[] m_fileData;
-  m_fileData = nullptr;
+  // Run-time fonts own each glyph record, the face and the file it reads.
+  ReleaseFreeType();
   delete[] m_glyphs;
   m_glyphs = nullptr;
   delete[] reinterpret_cast<uint8_t*>(m_ownedGlyphs);
@@ -157,7 +158,7 @@ const FontGlyph* CFontKW::FindGlyph(uint32_t ch) {
   while (lo <= hi) {
     const int mid = (lo + hi) / 2;
     const uint32_t at = m_glyphs[mid]->ch;
-    if (at == ch) return m_glyphs[mid];
+    if (at == ch) return m_cacheSlots ? Cached(mid) : m_glyphs[mid];
     if (at < ch) lo = mid + 1;
     else hi = mid - 1;
   }
@@ -176,6 +177,21 @@ const int16_t* CFontKW::FindKerning(uint32_t preceding, const FontGlyph* glyph) 
     else hi = mid - 1;
   }
   return nullptr;
+}
+
+const FontGlyph* CFontKW::Cached(int index) {
+  const FontGlyph* g = m_glyphs[index];
+  const int frame = g_FrameBody.frameNumber;
+  GlyphSlot* slot = m_cacheSlots[index];
+  if (g->w > 0 && g->h > 0 && g->x == -1 && g->y == -1) slot = CacheAdd(index, frame, m_antiAlias != 0);
+  if (slot) {
+    slot->lastUsed = frame;
+    if (slot != m_cache.first) {
+      CacheUnlink(slot);
+      CachePushFront(slot);
+    }
+  }
+  return g;
 }
 
 int CFontKW::GlyphAdvance(uint32_t ch) {

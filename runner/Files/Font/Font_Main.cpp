@@ -35,7 +35,9 @@ void Resize(int capacity) {
   g_Fonts.capacity = capacity;
 }
 
-int AddFont(CFontKW* font) {
+}  // namespace
+
+int Font_AddFont(CFontKW* font) {
   if (g_Fonts.count == g_Fonts.capacity) Resize(g_Fonts.capacity + 5);
   const int index = g_Fonts.count++;
   g_Fonts.fonts[index] = font;
@@ -50,6 +52,8 @@ int AddFont(CFontKW* font) {
   g_Fonts.names[index] = MemoryManager_StrDup(name);
   return index;
 }
+
+namespace {
 
 bool Replace(int index, CFontKW* font) {
   if (index < 0 || index >= g_Fonts.count || !font->m_valid) {
@@ -87,13 +91,20 @@ void Font_FreeAll() {
   for (int i = 0; i < g_Fonts.count; ++i) FreeSlot(i);
   delete[] g_Fonts.fonts;
   delete[] g_Fonts.names;
-  const int32_t spread = g_Fonts.librarySpread;
+  // The library, its spread, the switches and the built-in font outlive the table.
+  const FontState kept = g_Fonts;
   g_Fonts = FontState{};
-  g_Fonts.librarySpread = spread;
+  g_Fonts.librarySpread = kept.librarySpread;
+  g_Fonts.library = kept.library;
+  g_Fonts.sdfShader = kept.sdfShader;
+  g_Fonts.addAntiAlias = kept.addAntiAlias;
+  g_Fonts.builtIn = kept.builtIn;
 }
 
 void Font_ResetState() {
   Font_FreeAll();
+  Font_DestroyBuiltIn();
+  Font_DoneFreeType();
   g_Fonts = FontState{};
 }
 
@@ -150,7 +161,7 @@ int Font_AddSprite(int sprite, int first, bool proportional, int separation) {
 }
 
 int Font_AddSpriteExt(int sprite, const char* characters, bool proportional, int separation) {
-  return AddFont(SpriteFont(sprite, characters, proportional, separation));
+  return Font_AddFont(SpriteFont(sprite, characters, proportional, separation));
 }
 
 bool Font_ReplaceSprite(int index, int sprite, int first, bool proportional, int separation) {

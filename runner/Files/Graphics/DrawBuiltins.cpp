@@ -11,6 +11,7 @@
 #include "Files/Code/Error.h"
 #include "Files/Code/Function.h"
 #include "Files/Graphics/Draw.h"
+#include "Files/Font/Font.h"
 #include "Files/Graphics/GraphicsInfoBuiltins.h"
 #include "Files/Graphics/GraphicsText.h"
 #include "Files/Graphics/GraphicsWindow.h"
@@ -868,6 +869,7 @@ void Graphics_RegisterFunctions() {
     Builtin fn = e.fn ? e.fn : Surface_FindBuiltin(e.name);
     if (!fn) fn = Window_FindBuiltin(e.name);
     if (!fn) fn = GraphicsInfo_FindBuiltin(e.name);
+    if (!fn) fn = Font_FindBuiltin(e.name);
     if (fn) Function_Register(e.name, fn, e.argc, true);
   }
   // The tileset texture built-ins ride with the surface and texture group.

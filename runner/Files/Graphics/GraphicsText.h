@@ -7,10 +7,9 @@
 class CFontKW;
 
 struct TextState {
-  int32_t font = -1;  // current font; -1: the built-in font
+  int32_t font = -1;  // current font; -1: the built-in font (the font module owns it)
   int32_t halign = 0, valign = 0;
   CFontKW* inUse = nullptr;  // the font of the running operation
-  CFontKW* builtIn = nullptr;  // the built-in font, made on first need
   bool operator==(const TextState&) const = default;
 };
 extern TextState g_Text;
@@ -42,22 +41,12 @@ int Text_GetHAlign();
 int Text_GetVAlign();
 void Text_SetHAlign(int align);
 void Text_SetVAlign(int align);
-// Sets the font in use: the current font, else the built-in font (none while the
-// runner has no built-in font to make).
+// Sets the font in use: the current font, else the built-in font (made on first need).
 CFontKW* Font_ResolveCurrent();
-// Makes the built-in font when it is missing.
-void Font_CreateBuiltIn();
 // Game start and room changes: no font, left and top alignment, the default draw
 // colour and full alpha. Draw_ResetTextState also lets the built-in font go.
 void Draw_ResetDefaults();
 void Draw_ResetTextState();
-
-// Provided by the font module (weak stand-ins in GraphicsText_Null.cpp until then):
-// a new built-in font the caller owns, or none; and the switch to and from the
-// distance-field shader around an SDF font's run.
-CFontKW* Font_NewBuiltIn();
-void Font_BeginSDF(CFontKW* font);
-void Font_EndSDF();
 
 bool Text_IsWhitespace(uint32_t ch);
 // Decodes UTF-8 into code points followed by a 0.

@@ -37,10 +37,7 @@ TextLines& ScratchLines() {
 }
 }  // namespace
 
-void Text_ResetState() {
-  delete g_Text.builtIn;
-  g_Text = TextState{};
-}
+void Text_ResetState() { g_Text = TextState{}; }
 bool Text_StateIsFresh() { return g_Text == TextState{}; }
 
 void Font_SetCurrent(int index) {
@@ -57,16 +54,9 @@ int Text_GetVAlign() { return g_Text.valign; }
 void Text_SetHAlign(int align) { g_Text.halign = align == 1 || align == 2 ? align : 0; }
 void Text_SetVAlign(int align) { g_Text.valign = align == 1 || align == 2 ? align : 0; }
 
-void Font_CreateBuiltIn() {
-  if (!g_Text.builtIn) g_Text.builtIn = Font_NewBuiltIn();
-}
-
 CFontKW* Font_ResolveCurrent() {
   g_Text.inUse = Font_Get(g_Text.font);
-  if (!g_Text.inUse) {
-    Font_CreateBuiltIn();
-    g_Text.inUse = g_Text.builtIn;
-  }
+  if (!g_Text.inUse) g_Text.inUse = Font_CreateBuiltIn();
   return g_Text.inUse;
 }
 
@@ -78,8 +68,8 @@ void Draw_ResetDefaults() {
 }
 
 void Draw_ResetTextState() {
-  delete g_Text.builtIn;
-  g_Text.builtIn = nullptr;
+  g_Text.inUse = nullptr;
+  Font_DestroyBuiltIn();
   Draw_ResetDefaults();
 }
 

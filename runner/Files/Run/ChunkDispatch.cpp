@@ -349,7 +349,7 @@ bool LoadGameChunks(uint8_t* image, uint32_t size) {
   Background_FreeAll();
   Path_FreeAll();
   Script_Init();
-  Font_FreeAll();
+  Font_InitFreeType();
   TimeLine_Init();
   Object_Init();
   Room_Init();

@@ -26,3 +26,5 @@ Shader* Shader_GetCurrent();
 void Shader_SetCurrent(Shader* shader);
 // Back to the built-in shaders.
 void Shader_ResetState();
+// The loaded shader of that exact name, or none.
+Shader* Shader_FindByName(const char* name);
