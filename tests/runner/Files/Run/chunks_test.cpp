@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Files/Code/Function.h"
+#include "Files/Shader/Shader.h"
+#include "Files//Code/Function.h"
 #include "Files/Code/QXObjectBase.h"
 #include "Files/Code/Variable.h"
 #include "Files/Graphics_API/RenderStateManager.h"
@@ -222,7 +223,10 @@ TEST_F(ChunksTest, TheLinkRecordIsResolvedAroundTheChunks) {
   kwtest::AddSprite(0, 0, 1, 1);
   // The time lines start afresh with the other asset managers.
   TimeLine_Add();
-  fake.Font_FindSDFShader = [] { s_trace.push_back("after chunks"); };
+  fake.Shader_FindByName = [](const char* name) -> Shader* {
+    s_trace.push_back(std::string("after chunks: ") + name);
+    return nullptr;
+  };
 
   g.code = {{"c0", GameData_Words({0, 0})}};
   g.variGlobals = 1;
@@ -237,7 +241,7 @@ TEST_F(ChunksTest, TheLinkRecordIsResolvedAroundTheChunks) {
   EXPECT_EQ(g_GameChunks.instanceCount, 8);
   ASSERT_NE(g_Globals.global, nullptr);
   EXPECT_EQ(g_GameChunks.globalStruct, g_Globals.global);
-  EXPECT_EQ(s_trace, (std::vector<std::string>{"after chunks", "resolved 1 mp"}));
+  EXPECT_EQ(s_trace, (std::vector<std::string>{"after chunks: __qx_sdf_shader", "resolved 1 mp"}));
   EXPECT_EQ(Sprite_Count(), 0);
   EXPECT_EQ(TimeLine_TableSize(), 0);
   // The current runtime's cameras start afresh with the default camera in slot 0.

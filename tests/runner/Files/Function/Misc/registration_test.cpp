@@ -78,9 +78,9 @@ const std::vector<std::string> k3D = {
     "draw_light_define_ambient", "draw_light_define_direction", "draw_light_define_point", "draw_light_enable",
     "draw_set_lighting", "draw_light_get_ambient", "draw_light_get", "draw_get_lighting"};
 
-// The graphics group as far as it is built, in its order: the entries of the font and
-// skeleton built-ins take their places between these when they land; the two tileset
-// built-ins close the group.
+// The graphics group as far as it is built, in its order: the entries of the skeleton
+// built-ins take their places between these when they land; the two tileset built-ins
+// close the group.
 const std::vector<std::string> kGraphics = {
     "display_get_width", "display_get_height", "display_get_frequency", "display_get_orientation", "display_reset",
     "display_mouse_get_x", "display_mouse_get_y", "display_mouse_set", "draw_enable_drawevent",
@@ -99,7 +99,9 @@ const std::vector<std::string> kGraphics = {
     "draw_circle_colour", "draw_ellipse_color", "draw_ellipse_colour", "draw_get_circle_precision",
     "draw_set_circle_precision", "draw_primitive_begin", "draw_primitive_begin_texture", "draw_primitive_end",
     "draw_vertex", "draw_vertex_color", "draw_vertex_colour", "draw_vertex_texture", "draw_vertex_texture_color",
-    "draw_vertex_texture_colour", "sprite_get_uvs", "sprite_get_texture", "sprite_get_info", "texture_get_width", "texture_get_height", "texture_preload",
+    "draw_vertex_texture_colour", "sprite_get_uvs", "font_get_uvs", "font_get_info", "font_cache_glyph",
+    "sprite_get_texture", "sprite_get_info", "font_get_texture", "font_enable_sdf", "font_get_sdf_enabled",
+    "font_sdf_spread", "font_get_sdf_spread", "texture_get_width", "texture_get_height", "texture_preload",
     "texture_set_priority", "texture_global_scale", "texture_get_uvs", "draw_get_font", "draw_set_font",
     "draw_get_halign", "draw_set_halign", "draw_get_valign", "draw_set_valign", "string_width", "string_height",
     "string_width_ext", "string_height_ext", "draw_text", "draw_text_ext", "draw_text_transformed", "draw_text_ext_transformed", "draw_text_color",
@@ -170,9 +172,9 @@ TEST_F(RegistrationTest, GroupsFollowTheirLabelsInTheFixedOrder) {
   // engine-maker group holds the 15 address, digest and Base64 built-ins of the
   // operating-system group, the 27 language built-ins, then the 35 layer built-ins.
   const Group groups[] = {{"(cameras)", "camera_create", 48},     {"Game..", "move_random", 101},
-                          {"Math..", "is_bool", 177},              {"Graphic..", "display_get_width", 212},
+                          {"Math..", "is_bool", 177},              {"Graphic..", "display_get_width", 220},
                           {"File..", "file_bin_open", 68},
-                          {"Resource..", "sprite_exists", 12 + 9},      {"3D..", "matrix_get", 24},
+                          {"Resource..", "sprite_exists", 12 + 16 + 9},      {"3D..", "matrix_get", 24},
                           {"Particle..", "part_type_create", 62},
                           {"Misc..", "event_inherited", 110},
                           {"Time..", "time_source_create", 21},   {"DS..", "ds_set_precision", 137},
@@ -197,7 +199,7 @@ TEST_F(RegistrationTest, CamerasComeFirstAndTheMatricesTakeThe3DSlot) {
   // Ahead of every maths built-in.
   EXPECT_LT(Function_FindBuiltin("camera_create"), Function_FindBuiltin("is_bool"));
   const int at = Function_FindBuiltin("matrix_get");
-  EXPECT_EQ(at, 48 + 101 + 177 + 212 + 68 + 12 + 9);
+  EXPECT_EQ(at, 48 + 101 + 177 + 220 + 68 + 12 + 16 + 9);
   EXPECT_EQ(Names(at, 24), k3D);
   // The stored counts are what method values made from the built-ins report.
   const std::pair<const char*, int> counts[] = {{"camera_create_view", 4}, {"camera_set_view_pos", 3},
@@ -210,7 +212,7 @@ TEST_F(RegistrationTest, TheGraphicsGroupInItsOrder) {
   Register(false, true);
   const int at = Function_FindBuiltin("display_get_width");
   ASSERT_EQ(at, 48 + 101 + 177);
-  EXPECT_EQ(Names(at, 212), kGraphics);
+  EXPECT_EQ(Names(at, 220), kGraphics);
   // Colour and color name one routine; the counts are the table's.
   EXPECT_EQ(g_Functions.entries[Function_FindBuiltin("color_get_red")].fn,
             g_Functions.entries[Function_FindBuiltin("colour_get_red")].fn);
@@ -223,7 +225,7 @@ TEST_F(RegistrationTest, TheGraphicsGroupInItsOrder) {
 TEST_F(RegistrationTest, TheMiscellaneousGroupInItsOrder) {
   Register(false, true);
   const int misc = Function_FindBuiltin("event_inherited");
-  ASSERT_EQ(misc, 48 + 101 + 177 + 212 + 68 + 12 + 9 + 24 + 62);
+  ASSERT_EQ(misc, 48 + 101 + 177 + 220 + 68 + 12 + 16 + 9 + 24 + 62);
   EXPECT_EQ(Names(misc, 110), kMisc);
   EXPECT_EQ(Names(misc + 110, 21), kTime);
   // One implementation behind the variable_instance_, variable_struct_ and struct_ names.
@@ -265,3 +267,23 @@ TEST_F(RegistrationTest, SteamAndTheOlderRuntimeLeaveTheirSectionsOut) {
 }
 
 }  // namespace
+
+TEST_F(RegistrationTest, TheResourceGroupOpensWithTheFontBlock) {
+  const std::vector<std::string> fonts = {
+      "font_exists",        "font_get_name",          "font_get_fontname", "font_get_size",
+      "font_get_bold",      "font_get_italic",        "font_get_first",    "font_get_last",
+      "font_add_enable_aa", "font_add_get_enable_aa", "font_add",          "font_add_sprite",
+      "font_add_sprite_ext", "font_replace_sprite",   "font_replace_sprite_ext", "font_delete"};
+  for (bool modern : {true, false}) {
+    Register(false, modern);
+    const int at = Function_FindBuiltin("font_exists");
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(Names(at, 16), fonts);
+    EXPECT_STREQ(g_Functions.entries[at - 1].name, "load_csv") << "directly after the file group";
+    // The animation curves follow in the newer runtime only.
+    EXPECT_EQ(Function_FindBuiltin("animcurve_get"), modern ? at + 16 : -1);
+  }
+  const std::pair<const char*, int> counts[] = {{"font_add", 6}, {"font_add_get_enable_aa", 0},
+                                                {"font_replace_sprite_ext", 5}, {"font_cache_glyph", 2}};
+  for (const auto& [name, argc] : counts) EXPECT_EQ(g_Functions.entries[Function_FindBuiltin(name)].argc, argc) << name;
+}
