@@ -237,8 +237,12 @@ TEST_F(ResetTest, AfterFramesEveryStateIsFreshAgain) {
     CSprite* sprite = new CSprite();
     sprite->m_numFrames = 1;
     sprite->SetNineSliceData(new CNineSliceData());
+    // FreeType started, the built-in font made, the anti-alias switch off.
+    Font_InitFreeType();
     Font_SetCurrent(Font_AddSpriteExt(Sprite_Add(sprite, "spr_reset"), "A", false, 0));
     Text_SetHAlign(2);
+    Font_CreateBuiltIn();
+    g_Fonts.addAntiAlias = false;
     Draw_SetColour(0x123456);
     Draw_SetAlpha(0.5f);
     Draw_SetCirclePrecision(8);
