@@ -41,6 +41,10 @@ DeviceTexture* GR_Texture_CreateDevice(int width, int height, int mipLimit, uint
   t->mipLimit = mipLimit;
   t->format = format;
   t->textureId = -1;
+  // Small textures keep CPU pixels: the glyph caches of run-time fonts write them.
+  if (int64_t(width) * height <= 256 * 256) {
+    t->pixels = static_cast<uint8_t*>(MemAllocZero_CodeMain(size_t(width) * height * Texture_BytesPerTexel(format)));
+  }
   return t;
 }
 DeviceTexture* GR_Texture_CreateFromPixels(const uint8_t*, size_t, int width, int height, TextureImageDesc*,
@@ -63,6 +67,7 @@ bool GR_IsFormatSupported(int) { return false; }
 uint8_t* GR_Texture_Read_Rect(DeviceTexture*, int, int, int, int) { return nullptr; }
 void GR_Texture_Write_Rect(const uint8_t*, DeviceTexture*, int, int, int, int) {}
 void GR_Vertex_Flush() {}
+bool GR_Texture_UploadRect(DeviceTexture*, int, int, int, int) { return true; }
 
 bool GR_Surface_Exists(int) { return false; }
 int GR_Surface_Get_Width(int) { return -1; }

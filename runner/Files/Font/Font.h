@@ -68,6 +68,8 @@ class CFontKW {
   // glyph metrics, kerning and the glyph-cache texture; marks the font not valid on
   // failure.
   void LoadFreeType(bool antiAliased);
+  // The same from the file's bytes (a memory-manager block the font takes).
+  void LoadFreeTypeMemory(uint8_t* data, int32_t size, bool antiAliased);
   // Run-time fonts: SDF glyphs on or off, and the distance-field spread; a change the
   // cached glyphs do not match empties the cache.
   void EnableSDF(bool on);

@@ -61,7 +61,9 @@ uint8_t* ReadFontFile(const char* name, int32_t* size) {
 
 // --- the library ------------------------------------------------------------------------------
 
-void Font_InitFreeType() {
+namespace {
+// Starts FreeType once and reads its distance-field spread.
+void StartLibrary() {
   if (!g_Fonts.library) {
     FT_Library library = nullptr;
     if (const FT_Error e = FT_Init_FreeType(&library); e != 0) {
@@ -76,6 +78,11 @@ void Font_InitFreeType() {
       }
     }
   }
+}
+}  // namespace
+
+void Font_InitFreeType() {
+  StartLibrary();
   Font_FreeAll();
 }
 
@@ -89,7 +96,7 @@ void Font_DoneFreeType() {
 void CFontKW::LoadFreeType(bool antiAliased) {
   m_valid = false;
   m_antiAlias = antiAliased ? 3 : 0;
-  if (!Library()) Font_InitFreeType();
+  if (!Library()) StartLibrary();
   if (!Library()) return;
   const char* name = m_name ? m_name : "";
   int32_t size = 0;
@@ -98,8 +105,18 @@ void CFontKW::LoadFreeType(bool antiAliased) {
     g_pReleaseConsole->Output("FreeType :: unable to find font file %s\n", name);
     return;
   }
+  LoadFreeTypeMemory(data, size, antiAliased);
+}
+
+void CFontKW::LoadFreeTypeMemory(uint8_t* data, int32_t size, bool antiAliased) {
+  m_valid = false;
+  m_antiAlias = antiAliased ? 3 : 0;
+  if (!Library()) StartLibrary();
+  MemFree(m_fileData);
   m_fileData = data;
   m_fileSize = size;
+  if (!Library() || !data) return;
+  const char* name = m_name ? m_name : "";
   FT_Face face = nullptr;
   if (const FT_Error e = FT_New_Memory_Face(Library(), data, size, 0, &face); e != 0) {
     g_pReleaseConsole->Output("FreeType :: error = %08x(%d) :: Unable to open font file %s\n", unsigned(e), int(e),
@@ -291,7 +308,14 @@ GlyphSlot* CFontKW::CacheAdd(int index, int frame, bool antiAliased) {
   FT_Face face = reinterpret_cast<FT_Face>(m_face);
   bool rendered = false;
   const FT_UInt glyphIndex = FT_Get_Char_Index(face, g->ch);
-  if (glyphIndex != 0 && FT_Load_Glyph(face, glyphIndex, FT_LOAD_DEFAULT) == 0 &&
+  // A glyph whose image could not fit the texture is not rendered at all: a damaged or
+  // hostile outline must not make FreeType draw a huge bitmap.
+  auto fits = [&] {
+    const FT_Glyph_Metrics& m = face->glyph->metrics;
+    const int64_t pad = 2 + (m_cache.sdf ? 2 * int64_t(std::max(0, m_cache.spread)) : 0);
+    return (m.width >> 6) + pad <= m_cache.textureWidth && (m.height >> 6) + pad <= m_cache.textureHeight;
+  };
+  if (glyphIndex != 0 && FT_Load_Glyph(face, glyphIndex, FT_LOAD_DEFAULT) == 0 && fits() &&
       FT_Render_Glyph(face->glyph, antiAliased ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) == 0) {
     rendered = true;
     if (m_cache.sdf) {

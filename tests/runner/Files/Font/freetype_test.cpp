@@ -98,6 +98,22 @@ class FreeTypeTest : public kwtest::RunnerTest {
     }
     return nullptr;
   }
+  // A sprite of one 4 x 4 frame.
+  static int OneFrameSprite() {
+    std::vector<uint8_t> texels(4 * 4 * 4, 255);
+    const int texture = GR_Texture_Create_From_Data(4, 4, texels.data(), int(texels.size()), 6);
+    CSprite* s = new CSprite();
+    s->m_width = s->m_height = 4;
+    s->m_numFrames = 1;
+    s->m_ppTPE = (TPE**)MemAllocZero_CodeMain(sizeof(TPE*));
+    TPE* t = (TPE*)MemAllocZero_CodeMain(sizeof(TPE));
+    t->w = t->h = t->cropWidth = t->cropHeight = t->fullWidth = t->fullHeight = 4;
+    t->tp = int16_t(texture);
+    s->m_ppTPE[0] = t;
+    s->m_ownsTPE = true;
+    s->m_numOwnedTPE = 1;
+    return Sprite_Add(s, "spr_glyphs");
+  }
   static int Cached(CFontKW* f) {
     int n = 0;
     for (GlyphSlot* s = f->m_cache.first; s; s = s->next) n += s->glyph != nullptr;
@@ -377,19 +393,7 @@ TEST_F(FreeTypeTest, TheFontBuiltIns) {
 }
 
 TEST_F(FreeTypeTest, ReplacingAMissingFontRaisesFirstAndThenAnswersZero) {
-  std::vector<uint8_t> texels(4 * 4 * 4, 255);
-  const int texture = GR_Texture_Create_From_Data(4, 4, texels.data(), int(texels.size()), 6);
-  CSprite* s = new CSprite();
-  s->m_width = s->m_height = 4;
-  s->m_numFrames = 1;
-  s->m_ppTPE = (TPE**)MemAllocZero_CodeMain(sizeof(TPE*));
-  TPE* t = (TPE*)MemAllocZero_CodeMain(sizeof(TPE));
-  t->w = t->h = t->cropWidth = t->cropHeight = t->fullWidth = t->fullHeight = 4;
-  t->tp = int16_t(texture);
-  s->m_ppTPE[0] = t;
-  s->m_ownsTPE = true;
-  s->m_numOwnedTPE = 1;
-  const int sprite = Sprite_Add(s, "spr_glyphs");
+  const int sprite = OneFrameSprite();
   EXPECT_EQ(Raised("font_replace_sprite", {Real(4), Real(sprite), Real(65), Real(0), Real(0)}),
             "Trying to replace non-existing font.");
   g_Error.suppressErrors = true;
@@ -412,6 +416,16 @@ TEST_F(FreeTypeTest, ReplacingAMissingFontRaisesFirstAndThenAnswersZero) {
   EXPECT_EQ(a->pObj->FindMember("shift"), nullptr);
   EXPECT_EQ(RValue_ToReal(info.pObj->FindMember("spriteIndex")), sprite);
   RValue_Free(&info);
+}
+
+TEST_F(FreeTypeTest, TheFirstRunTimeFontStartsFreeTypeAndKeepsTheTable) {
+  Font_ResetState();
+  ASSERT_EQ(g_Fonts.library, nullptr);
+  const int first = Font_AddSprite(OneFrameSprite(), 65, false, 0);
+  ASSERT_EQ(first, 0);
+  EXPECT_EQ(AddSans(), 1);
+  EXPECT_NE(g_Fonts.library, nullptr);
+  EXPECT_TRUE(Font_Exists(first));
 }
 
 TEST_F(FreeTypeTest, WithNoFontSetTextDrawsWithTheBuiltInFont) {
