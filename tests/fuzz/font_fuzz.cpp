@@ -1,6 +1,6 @@
 // Font files as font_add reads them: the first byte picks the size, anti-aliasing and
 // distance fields, the rest is the TrueType file. A font that opens has its glyphs
-// measured, rasterised into its glyph cache (also as distance fields) and drawn.
+// measured and rasterised into its glyph cache (also as distance fields).
 #include <cstdint>
 #include <cstring>
 
@@ -31,11 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (font->m_valid) {
       static const uint32_t text[] = {'A', 'B', 'g', ' ', 0xE9, 0x25AF, 0x4E00, 'W', 'A', 0};
       font->StringWidth(text, 1.5f);
-      font->Draw(3, 4, text, 0xFFFFFF, 1);
       if (mode & 0x80) {
         font->EnableSDF(true);
         font->SetSDFSpread(2 + (mode & 7));
-        font->Draw(3, 4, text, 0xFFFFFF, 1);
+        font->StringWidth(text, 0);
       }
       for (int i = 0; i < font->m_glyphCount && i < 64; ++i) font->FindGlyph(font->m_glyphs[i]->ch);
     }

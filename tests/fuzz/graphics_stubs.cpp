@@ -10,6 +10,7 @@
 #include "Files/Graphics/Texture.h"
 #include "Files/Graphics_API/DeviceTexture.h"
 #include "Files/Graphics_API/Graphics.h"
+#include "Files/Graphics_API/RenderStateManager.h"
 #include "Files/Graphics_API/VertexBatch.h"
 #include "Files/IO/EmbeddedImages.h"
 #include "Files/Particle/Particle.h"
@@ -68,6 +69,9 @@ uint8_t* GR_Texture_Read_Rect(DeviceTexture*, int, int, int, int) { return nullp
 void GR_Texture_Write_Rect(const uint8_t*, DeviceTexture*, int, int, int, int) {}
 void GR_Vertex_Flush() {}
 bool GR_Texture_UploadRect(DeviceTexture*, int, int, int, int) { return true; }
+// Distance-field fonts set the filters of their sampler: no device, nothing kept.
+void RenderStateManager::SetSamplerState(int, int, uint32_t) {}
+uint32_t RenderStateManager::GetSamplerState(int, int) const { return 0; }
 
 bool GR_Surface_Exists(int) { return false; }
 int GR_Surface_Get_Width(int) { return -1; }

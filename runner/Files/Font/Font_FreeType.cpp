@@ -30,7 +30,8 @@ namespace {
 constexpr uint32_t kEmptyTexel = 0x00FFFFFFu;  // white, alpha 0
 constexpr int kLargestCacheTexture = 4096;
 
-int Ceil64(FT_Pos v) { return int((v + 63) >> 6); }
+// ceil(v / 64), kept within what the 16-bit glyph fields and int arithmetic hold.
+int Ceil64(FT_Pos v) { return int(std::clamp<FT_Pos>((v + 63) >> 6, -0x7FFF, 0x7FFF)); }
 
 FT_Library Library() { return reinterpret_cast<FT_Library>(g_Fonts.library); }
 
@@ -194,7 +195,8 @@ void CFontKW::LoadFreeTypeMemory(uint8_t* data, int32_t size, bool antiAliased) 
   m_cacheSlots = new GlyphSlot*[records.size()]();
 
   // The cache texture: about four cells per character of the map.
-  const int64_t cellW = Ceil64(metrics.max_advance) + 4, cellH = Ceil64(metrics.height) + 4;
+  // (A damaged face may give any metrics: the estimate stays positive.)
+  const int64_t cellW = std::max(1, Ceil64(metrics.max_advance) + 4), cellH = std::max(1, Ceil64(metrics.height) + 4);
   const int64_t area = std::max<int64_t>(1, cellW * cellH);
   const int64_t start = std::clamp(g_GlobalVars.fontTexturePageSize, 16, kLargestCacheTexture);
   int64_t w = start;
