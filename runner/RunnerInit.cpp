@@ -46,6 +46,7 @@
 #include "Files/Graphics/Draw.h"
 #include "Files/Font/Font.h"
 #include "Files/Graphics/GraphicsInfoBuiltins.h"
+#include "Files/Function/Function_TextureGroups.h"
 #include "Files/Graphics/GraphicsText.h"
 #include "Files/Particle/Particle.h"
 #include "Files/Particle/ParticleState.h"
@@ -333,6 +334,7 @@ void InitKTSFunctions() {
   InitFileFunctions();
   Step("Resource..");
   SpriteQuery_RegisterFunctions();
+  TextureGroup_RegisterFunctions();
   Font_RegisterFunctions();
   AnimCurve_RegisterFunctions();
   Step("Interaction..");

@@ -31,6 +31,7 @@ struct TextureState {
   int embeddedCount = 0;
   const TPE* fallback = nullptr;
   bool surfaceDepth = true;
+  int debugLevel = 0;  // texture_debug_messages
   bool operator==(const TextureState&) const = default;
 };
 TextureState s_tex;
@@ -374,7 +375,8 @@ const TPE* TextureGroups_GetFallback() { return s_tex.fallback; }
 
 // --- texture debug lines -------------------------------------------------------------------------
 
-int Texture_GetDebugLevel() { return 0; }
+int Texture_GetDebugLevel() { return s_tex.debugLevel; }
+void Texture_SetDebugLevel(int level) { s_tex.debugLevel = level; }
 void Texture_LogUnpacked(DeviceTexture* t) {
   Console_DebugPrintf("Texture %d unpacked (%d x %d)\n", t ? t->textureId : -1, t ? t->width : 0, t ? t->height : 0);
 }

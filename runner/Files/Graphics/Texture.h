@@ -131,6 +131,7 @@ void GR_Texture_FlushAll(bool all);
 void GR_Texture_UpdateGroupStatus(int textureId);
 // The texture debug level (0 off) and its log lines of textures made and let go of.
 int Texture_GetDebugLevel();
+void Texture_SetDebugLevel(int level);
 void Texture_LogUnpacked(DeviceTexture* texture);
 void Texture_LogFlushed(DeviceTexture* texture);
 

@@ -174,7 +174,7 @@ TEST_F(RegistrationTest, GroupsFollowTheirLabelsInTheFixedOrder) {
   const Group groups[] = {{"(cameras)", "camera_create", 48},     {"Game..", "move_random", 101},
                           {"Math..", "is_bool", 177},              {"Graphic..", "display_get_width", 220},
                           {"File..", "file_bin_open", 68},
-                          {"Resource..", "sprite_exists", 12 + 16 + 9},      {"3D..", "matrix_get", 24},
+                          {"Resource..", "sprite_exists", 12 + 12 + 16 + 9},      {"3D..", "matrix_get", 24},
                           {"Particle..", "part_type_create", 62},
                           {"Misc..", "event_inherited", 110},
                           {"Time..", "time_source_create", 21},   {"DS..", "ds_set_precision", 137},
@@ -199,7 +199,7 @@ TEST_F(RegistrationTest, CamerasComeFirstAndTheMatricesTakeThe3DSlot) {
   // Ahead of every maths built-in.
   EXPECT_LT(Function_FindBuiltin("camera_create"), Function_FindBuiltin("is_bool"));
   const int at = Function_FindBuiltin("matrix_get");
-  EXPECT_EQ(at, 48 + 101 + 177 + 220 + 68 + 12 + 16 + 9);
+  EXPECT_EQ(at, 48 + 101 + 177 + 220 + 68 + 12 + 12 + 16 + 9);
   EXPECT_EQ(Names(at, 24), k3D);
   // The stored counts are what method values made from the built-ins report.
   const std::pair<const char*, int> counts[] = {{"camera_create_view", 4}, {"camera_set_view_pos", 3},
@@ -225,7 +225,7 @@ TEST_F(RegistrationTest, TheGraphicsGroupInItsOrder) {
 TEST_F(RegistrationTest, TheMiscellaneousGroupInItsOrder) {
   Register(false, true);
   const int misc = Function_FindBuiltin("event_inherited");
-  ASSERT_EQ(misc, 48 + 101 + 177 + 220 + 68 + 12 + 16 + 9 + 24 + 62);
+  ASSERT_EQ(misc, 48 + 101 + 177 + 220 + 68 + 12 + 12 + 16 + 9 + 24 + 62);
   EXPECT_EQ(Names(misc, 110), kMisc);
   EXPECT_EQ(Names(misc + 110, 21), kTime);
   // One implementation behind the variable_instance_, variable_struct_ and struct_ names.
@@ -268,22 +268,34 @@ TEST_F(RegistrationTest, SteamAndTheOlderRuntimeLeaveTheirSectionsOut) {
 
 }  // namespace
 
-TEST_F(RegistrationTest, TheResourceGroupOpensWithTheFontBlock) {
+TEST_F(RegistrationTest, TheResourceGroupOpensWithTheSpriteQueriesThenTheTextureAndFontBlocks) {
+  const std::vector<std::string> textures = {
+      "texture_is_ready",          "texture_prefetch",        "texture_flush",       "texturegroup_get_textures",
+      "texturegroup_get_sprites",  "texturegroup_get_fonts",  "texturegroup_get_tilesets", "texturegroup_load",
+      "texturegroup_unload",       "texturegroup_get_status", "texturegroup_set_mode", "texture_debug_messages"};
   const std::vector<std::string> fonts = {
       "font_exists",        "font_get_name",          "font_get_fontname", "font_get_size",
       "font_get_bold",      "font_get_italic",        "font_get_first",    "font_get_last",
       "font_add_enable_aa", "font_add_get_enable_aa", "font_add",          "font_add_sprite",
       "font_add_sprite_ext", "font_replace_sprite",   "font_replace_sprite_ext", "font_delete"};
-  for (bool modern : {true, false}) {
+  for (bool modern : {false, true}) {
     Register(false, modern);
     const int at = Function_FindBuiltin("font_exists");
     ASSERT_GE(at, 0);
     EXPECT_EQ(Names(at, 16), fonts);
-    EXPECT_STREQ(g_Functions.entries[at - 1].name, "load_csv") << "directly after the file group";
+    // The texture block of the newer runtime comes between the sprite queries, which
+    // open the group directly after the file group, and the fonts.
+    const int start = modern ? at - 12 : at;
+    if (modern) EXPECT_EQ(Names(start, 12), textures);
+    EXPECT_EQ(Function_FindBuiltin("texture_prefetch"), modern ? start + 1 : -1);
+    EXPECT_STREQ(g_Functions.entries[start - 1].name, "sprite_get_bbox_bottom");
+    EXPECT_EQ(Function_FindBuiltin("sprite_exists"), start - 12);
+    EXPECT_STREQ(g_Functions.entries[start - 13].name, "load_csv");
     // The animation curves follow in the newer runtime only.
     EXPECT_EQ(Function_FindBuiltin("animcurve_get"), modern ? at + 16 : -1);
   }
   const std::pair<const char*, int> counts[] = {{"font_add", 6}, {"font_add_get_enable_aa", 0},
-                                                {"font_replace_sprite_ext", 5}, {"font_cache_glyph", 2}};
+                                                {"font_replace_sprite_ext", 5}, {"font_cache_glyph", 2},
+                                                {"texturegroup_load", -1}, {"texturegroup_set_mode", -1}};
   for (const auto& [name, argc] : counts) EXPECT_EQ(g_Functions.entries[Function_FindBuiltin(name)].argc, argc) << name;
 }
