@@ -7,12 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "Files/Code/Array.h"
+#include "Files/Code/CallFrame.h"
+#include "Files/Code/Conversion.h"
+#include "Files/Code/Function.h"
+#include "Files/Code/QXObjectBase.h"
+#include "Files/Code/RValue.h"
 #include "Files/Font/Font.h"
+#include "Files/Graphics/Draw.h"
 #include "Files/Graphics/Texture.h"
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/SpriteClass.h"
 #include "Platform/MemoryManager.h"
 #include "fixtures/GameDataFixture.h"
+#include "fixtures/Raised.h"
 
 namespace {
 
@@ -241,3 +249,77 @@ TEST_F(SpriteFontTest, MeasuringTruncatesAfterEveryCharacter) {
 }
 
 }  // namespace
+
+namespace {
+
+RValue CallBuiltin(const char* name, double font) {
+  int index = -1;
+  EXPECT_TRUE(Function_ResolveName(name, &index)) << name;
+  RValue arg, result;
+  RValue_InitReal(&arg, font);
+  RValue_InitUndefined(&result);
+  RValue* args[] = {&arg, &arg};
+  if (index >= 0) Builtin_CallByIndex(nullptr, nullptr, &result, 1, index, args);
+  return result;
+}
+
+double Member(RValue& s, const char* name) {
+  RValue* m = s.pObj->FindMember(name);
+  return m ? RValue_ToReal(m) : -12345;
+}
+
+}  // namespace
+
+TEST_F(FontTest, InfoAndTextureCoordinatesOfAChunkFont) {
+  // The page entry lies at (16, 8) on a 128 x 64 page.
+  const int16_t fields[11] = {16, 8, 64, 32, 0, 0, 64, 32, 64, 32, 0};
+  std::memcpy(g.pages[0].fields, fields, sizeof fields);
+  g.textures.push_back({0, 0, 128, 64, 0, {}, true});  // in a texture file: its size from the chunk
+  gamedata::Font f = SampleFont();
+  f.glyphs[1].kerning = {{'A', -2}, {'L', -1}, {'T', -3}};
+  g.fonts = {f};
+  ASSERT_TRUE(Load()) << g_GameFile.errorText;
+  Function_FreeTable();
+  Graphics_RegisterFunctions();
+
+  RValue info = CallBuiltin("font_get_info", 0);
+  ASSERT_EQ(RValue_Kind(&info), VALUE_OBJECT);
+  EXPECT_EQ(Member(info, "ascenderOffset"), 2);
+  EXPECT_EQ(Member(info, "ascender"), 11);
+  EXPECT_FLOAT_EQ(Member(info, "size"), 14.5);
+  EXPECT_EQ(Member(info, "spriteIndex"), -1);
+  EXPECT_EQ(Member(info, "texture"), 0);
+  EXPECT_EQ(Member(info, "sdfSpread"), 6);
+  EXPECT_EQ(RValue_Kind(info.pObj->FindMember("bold")), VALUE_BOOL);
+  EXPECT_EQ(Member(info, "freetype"), 0);
+  RValue* glyphs = info.pObj->FindMember("glyphs");
+  ASSERT_NE(glyphs, nullptr);
+  RValue* v = glyphs->pObj->FindMember("V");
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(Member(*v, "char"), 'V');
+  EXPECT_EQ(Member(*v, "x"), 'V' + 16);  // the glyph's place plus the page entry's
+  EXPECT_EQ(Member(*v, "y"), 2 + 8);
+  EXPECT_EQ(Member(*v, "shift"), 9);
+  RValue* kerning = v->pObj->FindMember("kerning");
+  ASSERT_NE(kerning, nullptr);
+  ASSERT_EQ(RValue_Kind(kerning), VALUE_ARRAY);
+  ASSERT_EQ(RefArray_Length(kerning->pArray), 6);
+  EXPECT_EQ(RValue_ToReal(RefArray_Element(kerning->pArray, 4)), 'T');
+  EXPECT_EQ(RValue_ToReal(RefArray_Element(kerning->pArray, 5)), -3);
+  const RValue* none = glyphs->pObj->FindMember("A")->pObj->FindMember("kerning");
+  EXPECT_TRUE(!none || RValue_Kind(none) == VALUE_UNSET);
+  RValue_FreeIfCounted(&info);
+
+  RValue uvs = CallBuiltin("font_get_uvs", 0);
+  ASSERT_EQ(RValue_Kind(&uvs), VALUE_ARRAY);
+  const double want[] = {16.0 / 128, 8.0 / 64, 80.0 / 128, 40.0 / 64};
+  for (int i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ(RValue_ToReal(RefArray_Element(uvs.pArray, i)), want[i]) << i;
+  RValue_FreeIfCounted(&uvs);
+  RValue texture = CallBuiltin("font_get_texture", 0);
+  EXPECT_EQ(RValue_Kind(&texture), VALUE_PTR);
+  EXPECT_EQ(texture.ptr, static_cast<void*>(Font_Get(0)->m_pTPE));
+  // Not a run-time font: no distance-field switching.
+  EXPECT_EQ(kwtest::RaisedMessage([] { CallBuiltin("font_enable_sdf", 0); }),
+            "font_enable_sdf() - SDF rendering mode can only be dynamically enabled\\disabled for freetype fonts "
+            "added using font_add()");
+}

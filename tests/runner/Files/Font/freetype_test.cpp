@@ -413,7 +413,8 @@ TEST_F(FreeTypeTest, ReplacingAMissingFontRaisesFirstAndThenAnswersZero) {
   RValue* a = glyphs->pObj->FindMember("a");
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(RValue_ToReal(a->pObj->FindMember("char")), 0);
-  EXPECT_EQ(a->pObj->FindMember("shift"), nullptr);
+  const RValue* shift = a->pObj->FindMember("shift");
+  EXPECT_TRUE(!shift || RValue_Kind(shift) == VALUE_UNSET);
   EXPECT_EQ(RValue_ToReal(info.pObj->FindMember("spriteIndex")), sprite);
   RValue_Free(&info);
 }
