@@ -81,6 +81,8 @@ class CFontKW {
   GlyphSlot* CacheAdd(int index, int frame, bool antiAliased);
 
   const FontGlyph* FindGlyph(uint32_t ch);
+  // Indexes the characters below 256 for FindGlyph (after the glyph array is set).
+  void IndexLowCharacters();
   const FontGlyph* GetGlyph(uint32_t ch) { return FindGlyph(ch); }
   static const int16_t* FindKerning(uint32_t preceding, const FontGlyph* glyph);
   int GlyphAdvance(uint32_t ch);
@@ -140,6 +142,8 @@ class CFontKW {
   bool m_bold = false, m_italic = false;
   bool m_valid = true;
   bool m_sdf = false;
+  bool m_lowIndexed = false;
+  int16_t m_low[256];  // glyph array place of each character below 256, -1 none
 
  private:
   void Release();

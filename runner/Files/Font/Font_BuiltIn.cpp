@@ -44,6 +44,7 @@ CFontKW* Font_CreateBuiltIn() {
   font->m_charset = 0;
   font->m_antiAlias = 3;
   font->m_texelInset = older ? 0.5f : 0.0f;
+  font->IndexLowCharacters();
   g_Fonts.builtIn = font;
   return font;
 }

@@ -38,6 +38,7 @@ void CFontKW::Release() {
   m_pTPE = nullptr;
   m_ownsTPE = false;
   m_glyphCount = 0;
+  m_lowIndexed = false;
 }
 
 bool CFontKW::LoadFromChunk(const GameFileChunk& chunk, uint32_t entry) {
@@ -96,7 +97,9 @@ bool CFontKW::LoadFromChunk(const GameFileChunk& chunk, uint32_t entry) {
     tallest = std::max(tallest, int(g->h));
   }
   if (m_lineHeight == 0) m_lineHeight = tallest;
-  return c.Ok();
+  if (!c.Ok()) return false;
+  IndexLowCharacters();
+  return true;
 }
 
 void CFontKW::BuildFromSprite(int sprite, const char* characters, bool proportional, int separation) {
@@ -151,9 +154,27 @@ void CFontKW::BuildFromSprite(int sprite, const char* characters, bool proportio
   m_first = m_glyphs[0]->ch;
   m_last = m_first + count;
   m_valid = true;
+  IndexLowCharacters();
+}
+
+void CFontKW::IndexLowCharacters() {
+  std::fill(m_low, m_low + 256, int16_t(-1));
+  // From the end, so that of equal characters the first is kept.
+  for (int i = std::min(m_glyphCount, 0x7FFF) - 1; i >= 0; --i) {
+    if (m_glyphs[i]->ch < 256) m_low[m_glyphs[i]->ch] = int16_t(i);
+  }
+  m_lowIndexed = true;
 }
 
 const FontGlyph* CFontKW::FindGlyph(uint32_t ch) {
+  if (ch < 256 && m_lowIndexed) {
+    const int at = m_low[ch];
+    if (at < 0) return FindGlyph(kMissingGlyph);
+    if (!m_cacheSlots) return m_glyphs[at];
+    // Cached and already stamped this frame: nothing to do.
+    const GlyphSlot* slot = m_cacheSlots[at];
+    return slot && slot->lastUsed == g_FrameBody.frameNumber ? m_glyphs[at] : Cached(at);
+  }
   int lo = 0, hi = m_glyphCount - 1;
   while (lo <= hi) {
     const int mid = (lo + hi) / 2;
@@ -184,7 +205,9 @@ const FontGlyph* CFontKW::Cached(int index) {
   const int frame = g_FrameBody.frameNumber;
   GlyphSlot* slot = m_cacheSlots[index];
   if (g->w > 0 && g->h > 0 && g->x == -1 && g->y == -1) slot = CacheAdd(index, frame, m_antiAlias != 0);
-  if (slot) {
+  // Moved to the front at its first use in a frame: the glyphs of this frame stay ahead
+  // of every other, which is all eviction asks.
+  if (slot && slot->lastUsed != frame) {
     slot->lastUsed = frame;
     if (slot != m_cache.first) {
       CacheUnlink(slot);

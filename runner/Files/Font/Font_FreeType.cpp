@@ -193,6 +193,7 @@ void CFontKW::LoadFreeTypeMemory(uint8_t* data, int32_t size, bool antiAliased) 
   for (size_t i = 0; i < records.size(); ++i) m_glyphs[i] = records[i];
   m_lineHeight = Ceil64(metrics.height);
   m_cacheSlots = new GlyphSlot*[records.size()]();
+  IndexLowCharacters();
 
   // The cache texture: about four cells per character of the map.
   // (A damaged face may give any metrics: the estimate stays positive.)
