@@ -318,8 +318,15 @@ GlyphSlot* CFontKW::CacheAdd(int index, int frame, bool antiAliased) {
     const int64_t pad = 2 + (m_cache.sdf ? 2 * int64_t(std::max(0, m_cache.spread)) : 0);
     return (m.width >> 6) + pad <= m_cache.textureWidth && (m.height >> 6) + pad <= m_cache.textureHeight;
   };
-  if (glyphIndex != 0 && FT_Load_Glyph(face, glyphIndex, FT_LOAD_DEFAULT) == 0 && fits() &&
-      FT_Render_Glyph(face->glyph, antiAliased ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) == 0) {
+  // A glyph no cell can hold is refused: it keeps no image and draws nothing.
+  auto refuse = [&]() -> GlyphSlot* {
+    g->x = g->y = -1;
+    g->w = 0;
+    return nullptr;
+  };
+  const bool loaded = glyphIndex != 0 && FT_Load_Glyph(face, glyphIndex, FT_LOAD_DEFAULT) == 0;
+  if (loaded && !fits()) return refuse();
+  if (loaded && FT_Render_Glyph(face->glyph, antiAliased ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) == 0) {
     rendered = true;
     if (m_cache.sdf) {
       if (m_cache.spread != g_Fonts.librarySpread) SetLibrarySpread(m_cache.spread);
@@ -332,18 +339,19 @@ GlyphSlot* CFontKW::CacheAdd(int index, int frame, bool antiAliased) {
     top = std::max(0, Ceil64(face->size->metrics.ascender - face->glyph->metrics.horiBearingY));
     const int w = int(bitmap.width), h = top + int(bitmap.rows);
     if (w > m_cache.cellWidth || h > m_cache.cellHeight) {
-      m_cache.cellWidth = std::max(m_cache.cellWidth, w);
-      m_cache.cellHeight = std::max(m_cache.cellHeight, h);
+      const int cellW = std::max(m_cache.cellWidth, w), cellH = std::max(m_cache.cellHeight, h);
+      // Cells the texture cannot hold would leave no cell for any glyph: only this one
+      // goes without.
+      if (cellW + 2 * m_cache.marginX > m_cache.textureWidth || cellH + 2 * m_cache.marginY > m_cache.textureHeight) {
+        return refuse();
+      }
+      m_cache.cellWidth = cellW;
+      m_cache.cellHeight = cellH;
       CacheRebuild();
     }
   }
   GlyphSlot* s = m_cache.last;
-  if (!s) {
-    // No cell can hold the glyph: it keeps no image and draws nothing.
-    g->x = g->y = -1;
-    g->w = 0;
-    return nullptr;
-  }
+  if (!s) return refuse();
   CacheUnlink(s);
   CachePushFront(s);
   if (s->glyph) {

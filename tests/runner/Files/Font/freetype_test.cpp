@@ -296,6 +296,20 @@ TEST_F(FreeTypeTest, ACellLargerThanTheTextureIsRefused) {
   EXPECT_EQ(f->FindGlyph('W')->x, -1);
   EXPECT_EQ(Cached(f), 0);
   EXPECT_GT(f->GlyphAdvance('W'), 40);  // still measured
+
+  // In a 32 x 32 cache only the glyph too wide for it goes without; the cells stay.
+  g_GlobalVars.fontTexturePageSize = 32;
+  CFontKW* g = Font_Get(AddSans(16));
+  ASSERT_EQ(g->m_cache.textureWidth, 32);
+  const FontGlyph* a = g->FindGlyph('a');
+  ASSERT_NE(a->x, -1);
+  const FontGlyph* wide = g->FindGlyph(0x2031);  // per ten thousand, over 30 pixels wide
+  ASSERT_EQ(wide->ch, 0x2031);
+  EXPECT_EQ(wide->x, -1);
+  EXPECT_EQ(wide->w, 0);
+  EXPECT_NE(a->x, -1);
+  EXPECT_EQ(Cached(g), 1);
+  EXPECT_NE(g->FindGlyph('o')->x, -1);
 }
 
 TEST_F(FreeTypeTest, DistanceFieldGlyphsAreRasterisedAgainOnNextUse) {
