@@ -34,7 +34,10 @@
 #include "Files/Sprite/SpriteClass.h"
 #include "Files/Variable/GlobalVariables.h"
 #include "Platform/MemoryManager.h"
+#include "Files/Graphics_API/RenderStateManager.h"
+#include "Files/Shader/Shader.h"
 #include "fixtures/DrawnVertices.h"
+#include "fixtures/Fakes.h"
 #include "fixtures/Raised.h"
 #include "fixtures/RecordingGpu.h"
 #include "fixtures/RunnerTest.h"
@@ -351,6 +354,40 @@ TEST_F(FreeTypeTest, DistanceFieldGlyphsAreRasterisedAgainOnNextUse) {
   EXPECT_FALSE(g_Fonts.sdfActive);
 }
 
+TEST_F(FreeTypeTest, DistanceFieldDrawingSelectsTheShaderAndLinearFilters) {
+  static Shader sdf;
+  sdf.name = "__qx_sdf_shader";
+  kwtest::Fakes().Shader_FindByName = [](const char* name) -> Shader* {
+    return std::strcmp(name, "__qx_sdf_shader") == 0 ? &sdf : nullptr;
+  };
+  Font_FindSDFShader();
+  kwtest::Fakes().Shader_FindByName = nullptr;
+  ASSERT_EQ(g_Fonts.sdfShader, &sdf);
+  CFontKW* f = Font_Get(AddSans());
+  f->EnableSDF(true);
+  f->SetSDFSpread(5);
+  g_RenderStateManager.SetSamplerState(0, 0, 0);
+  g_RenderStateManager.SetSamplerState(0, 1, 0);
+  Font_BeginSDF(f);
+  EXPECT_EQ(g_Fonts.librarySpread, 5);  // FreeType renders with the font's spread
+  EXPECT_EQ(Shader_GetCurrent(), &sdf);
+  EXPECT_EQ(g_RenderStateManager.GetSamplerState(0, 0), 1u);
+  EXPECT_EQ(g_RenderStateManager.GetSamplerState(0, 1), 1u);
+  Font_BeginSDF(f);  // already active: nothing saved twice
+  Font_EndSDF();
+  EXPECT_EQ(Shader_GetCurrent(), nullptr);
+  EXPECT_EQ(g_RenderStateManager.GetSamplerState(0, 0), 0u);
+  EXPECT_EQ(g_RenderStateManager.GetSamplerState(0, 1), 0u);
+  // A user shader in place is left alone.
+  Shader user;
+  Shader_SetCurrent(&user);
+  Font_BeginSDF(f);
+  EXPECT_EQ(Shader_GetCurrent(), &user);
+  Font_EndSDF();
+  EXPECT_EQ(Shader_GetCurrent(), &user);
+  Shader_SetCurrent(nullptr);
+}
+
 TEST_F(FreeTypeTest, TheFontBuiltIns) {
   // The anti-alias switch is on until turned off, and font_add reads it.
   EXPECT_EQ(Call("font_add_get_enable_aa", {}).val, 1);
@@ -445,6 +482,7 @@ TEST_F(FreeTypeTest, TheFirstRunTimeFontStartsFreeTypeAndKeepsTheTable) {
 
 TEST_F(FreeTypeTest, WithNoFontSetTextDrawsWithTheBuiltInFont) {
   Text_ResetState();
+  g_GameFile.modernRuntime = true;
   kwtest::TakeDrawnVertices(display->gpu);
   GR_Draw_Text(10, 10, "Hi", -1, -1);
   EXPECT_EQ(kwtest::TakeDrawnVertices(display->gpu).size(), 12u);
@@ -460,6 +498,13 @@ TEST_F(FreeTypeTest, WithNoFontSetTextDrawsWithTheBuiltInFont) {
   EXPECT_EQ(Font_ResolveCurrent(), Font_Get(font));
   Font_Delete(font);
   EXPECT_EQ(Font_ResolveCurrent(), g_Fonts.builtIn);
+  EXPECT_EQ(g_Fonts.builtIn->m_texelInset, 0);
+  // Older games know it as the debug font, drawn half a texel wider on every side.
+  Font_DestroyBuiltIn();
+  g_GameFile.modernRuntime = false;
+  ASSERT_NE(Font_ResolveCurrent(), nullptr);
+  EXPECT_STREQ(g_Fonts.builtIn->m_name, "debug");
+  EXPECT_EQ(g_Fonts.builtIn->m_texelInset, 0.5f);
 }
 
 }  // namespace
