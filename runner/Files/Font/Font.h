@@ -48,6 +48,9 @@ struct GlyphCache {
   int marginX = 2, marginY = 2;
   bool sdf = false;
   int spread = 0;  // the spread the cached glyphs were rendered with
+  // Counts the times a glyph of the current frame lost its cell (a refill or a rebuild):
+  // glyphs looked up before such a loss no longer say where their image is.
+  uint32_t losses = 0;
 };
 
 class CFontKW {

@@ -272,6 +272,7 @@ void CFontKW::CachePushFront(GlyphSlot* s) {
 void CFontKW::CacheRebuild() {
   if (!IsRunTime()) return;
   GR_Vertex_Flush();
+  ++m_cache.losses;
   for (GlyphSlot* s = m_cache.first; s; s = s->next) {
     if (s->glyph) s->glyph->x = s->glyph->y = -1;
   }
@@ -356,7 +357,10 @@ GlyphSlot* CFontKW::CacheAdd(int index, int frame, bool antiAliased) {
   CachePushFront(s);
   if (s->glyph) {
     // Vertices of this frame may still sample the glyph that leaves.
-    if (s->lastUsed == frame) GR_Vertex_Flush();
+    if (s->lastUsed == frame) {
+      GR_Vertex_Flush();
+      ++m_cache.losses;
+    }
     s->glyph->x = s->glyph->y = -1;
     if (s->glyphIndex >= 0 && s->glyphIndex < m_glyphCount) m_cacheSlots[s->glyphIndex] = nullptr;
   }

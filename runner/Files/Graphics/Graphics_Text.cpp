@@ -258,15 +258,23 @@ void DrawQuads(CFontKW* f, float x, float y, const uint32_t* text, const RunStyl
   static std::vector<const FontGlyph*> glyphs;
   glyphs.clear();
   int quads = 0;
+  const uint32_t losses = f->m_cache.losses;
   for (const uint32_t* p = text; *p; ++p) {
     const FontGlyph* g = f->FindGlyph(*p);
     glyphs.push_back(g);
     quads += g && int(g->w) * int(g->h) > 0;
   }
+  // A run-time font that gave the cell of a glyph of this frame to another (more
+  // glyphs than cells, or cells regrown) may have done so to a glyph of this run: each
+  // glyph is then looked up again just before its quad is written, a quad at a time, so
+  // that the cache flushes the quads written so far before it refills a cell.
+  const bool again = f->m_cache.losses != losses;
   GlyphSource src;
   if (quads == 0 || !FindSource(f, &src)) return;
   SDFScope sdf(f);
-  float* out = static_cast<float*>(GR_Vertex_Reserve(PRIM_TRIANGLELIST, src.device, VERTEX_FORMAT_TEXTURED, 6 * quads));
+  float* out = again ? nullptr
+                     : static_cast<float*>(GR_Vertex_Reserve(PRIM_TRIANGLELIST, src.device, VERTEX_FORMAT_TEXTURED,
+                                                             6 * quads));
   const bool onePiece = out != nullptr;
   const float z = GR_GetDepth();
   const float S = f->m_sdf ? float(f->m_sdfSpread) : 0.0f;
@@ -286,7 +294,7 @@ void DrawQuads(CFontKW* f, float x, float y, const uint32_t* text, const RunStyl
   };
   size_t i = 0;
   for (const uint32_t* p = text; *p; ++p, ++i) {
-    const FontGlyph* g = glyphs[i];
+    const FontGlyph* g = again ? f->FindGlyph(*p) : glyphs[i];
     if (!g) {
       previous = nullptr;
     } else {

@@ -280,11 +280,28 @@ TEST_F(FreeTypeTest, TheLeastRecentlyUsedCellIsRefilled) {
   EXPECT_EQ(c->x, -1);
   EXPECT_NE(e->x, -1);
   EXPECT_EQ(f->m_cache.cellHeight, 30);
-  // Drawing more characters than there are cells in one frame still draws every glyph.
+  // Drawing more characters than there are cells in one frame still draws every glyph,
+  // each from a cell that held it when drawn: no draw samples one cell twice, and no
+  // quad samples outside the cells.
   kwtest::TakeDrawnVertices(display->gpu);
   const uint32_t text[] = {'a', 'c', 'e', 'n', 0};
-  f->Draw(0, 0, text, 0xFFFFFF, 1);
-  EXPECT_EQ(kwtest::TakeDrawnVertices(display->gpu).size(), 24u);
+  for (bool plain : {true, false}) {
+    g_FrameBody.frameNumber += 1;
+    if (plain) {
+      f->Draw(0, 0, text, 0xFFFFFF, 1);
+    } else {
+      f->DrawTransformed(0, 0, text, 2, 2, 30, 0xFFFFFF, 1);
+    }
+    const std::vector<kwtest::DrawnVertex> v = kwtest::TakeDrawnVertices(display->gpu);
+    ASSERT_EQ(v.size(), 24u);
+    std::vector<std::pair<uint32_t, float>> cells;
+    for (size_t q = 0; q < v.size(); q += 6) {
+      EXPECT_GE(v[q].u, 0.0f) << q / 6;
+      cells.emplace_back(v[q].draw, v[q].u);
+    }
+    std::sort(cells.begin(), cells.end());
+    EXPECT_EQ(std::adjacent_find(cells.begin(), cells.end()), cells.end());
+  }
 }
 
 TEST_F(FreeTypeTest, ACellLargerThanTheTextureIsRefused) {
