@@ -397,10 +397,20 @@ TEST_F(TextTest, DefaultsComeBackAtRoomStart) {
   EXPECT_EQ(Text_GetVAlign(), 0);
   EXPECT_EQ(Draw_GetColour(), 0u);
   EXPECT_FLOAT_EQ(Draw_GetAlpha(), 1);
-  // No font set and no built-in font: nothing is measured or drawn.
-  EXPECT_EQ(Text_Width("abc", -1), 0);
+  // No font set: the built-in font measures, made on first need.
+  const int builtIn = Text_Width("abc", -1);
+  ASSERT_NE(g_Fonts.builtIn, nullptr);
+  EXPECT_EQ(g_Text.inUse, g_Fonts.builtIn);
+  EXPECT_GT(builtIn, 0);
   Font_SetCurrent(font);
   EXPECT_EQ(Text_Width("abc", -1), 15);
+  // The game start lets the built-in font go, with the defaults.
+  Font_SetCurrent(font);
+  Draw_ResetTextState();
+  EXPECT_EQ(g_Fonts.builtIn, nullptr);
+  EXPECT_EQ(Draw_GetFont(), -1);
+  EXPECT_EQ(Text_Width("abc", -1), builtIn);
+  Draw_ResetTextState();
 }
 
 }  // namespace
