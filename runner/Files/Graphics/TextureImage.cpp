@@ -13,7 +13,9 @@
 #include "Files/Code/Console.h"
 #include "Files/Graphics/Texture.h"
 #include "Files/Graphics_API/DeviceTexture.h"
+#include "Files/IO/EmbeddedImages.h"
 #include "Files/IO/LoadSave.h"
+#include "Files/Run/Options.h"
 #include "Platform/JobManager.h"
 #include "Platform/MemoryManager.h"
 
@@ -472,6 +474,7 @@ DeviceTexture* TextureImage::Decode(const uint8_t* blob, int size, bool scalable
   t->pixels = nullptr;
   t->image = blob;
   t->imageLength = size;
+  t->ownsImage = !IsInWADMemory(blob) && !IsInEmbeddedImageTable(blob);
   if (kind != IMAGE_RAW) {
     if (!scalable) t->flags |= TEXTURE_FLAG_NO_SCALE;
     int qw = 0, qh = 0;

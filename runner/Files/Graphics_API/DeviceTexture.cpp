@@ -178,8 +178,7 @@ void Unlink(DeviceTexture* t) {
 }
 
 void FreeRecord(DeviceTexture* t) {
-  if (t->image && !IsInWADMemory(t->image) && !IsInEmbeddedImageTable(t->image))
-    MemFree(const_cast<uint8_t*>(t->image));
+  if (t->image && t->ownsImage) MemFree(const_cast<uint8_t*>(t->image));
   if (t->pixels) MemFree(t->pixels);
   delete t->resources;
   t->~DeviceTexture();

@@ -51,6 +51,9 @@ struct DeviceTexture {
   uint8_t* pixels;                    // CPU pixels: width x height x texel size bytes, or none
   const uint8_t* image;               // stored encoded image, or none
   int imageLength;
+  // Whether the image is ours to free. Decided when the image is adopted: the game data
+  // file it may point into can be released before the texture is.
+  bool ownsImage;
   DeviceTexture* next;
 };
 

@@ -11,6 +11,7 @@
 
 #include "Files/Graphics/Texture.h"
 #include "Files/Graphics_API/DeviceTexture.h"
+#include "Files/Run/GameFile.h"
 #include "Platform/MemoryManager.h"
 #include "fixtures/RunnerTest.h"
 #include "fixtures/SaveArea.h"
@@ -270,6 +271,22 @@ TEST_F(TextureImageTest, DecodeReadsOnlyTheHeaderAndRefusesRawBlobsThatPromiseTo
   EXPECT_EQ(TextureImage::Decode(raw.data(), 15, true, &w, &h, &bits, &format), nullptr);
   const uint8_t unknown[4] = {1, 2, 3, 4};
   EXPECT_EQ(TextureImage::Decode(unknown, 4, true, &w, &h, &bits, &format), nullptr);
+}
+
+// A texture page that lies in the game data file is not the texture's to free, even when
+// the file is let go before the textures are (a failed load resets in that order).
+TEST_F(TextureImageTest, AnImageInTheGameFileIsNeverFreedByItsTexture) {
+  Texels png = gamedata::EncodePNG(6, 4, Pattern(6, 4));
+  const GameFileState saved = g_GameFile;
+  g_GameFile.image = png.data();
+  g_GameFile.size = uint32_t(png.size());
+  int w = 0, h = 0, bits = 0, format = 0;
+  DeviceTexture* t = TextureImage::Decode(png.data(), int(png.size()), false, &w, &h, &bits, &format);
+  g_GameFile = saved;
+  ASSERT_NE(t, nullptr);
+  EXPECT_FALSE(t->ownsImage);
+  GR_Texture_Destroy(t);  // would free the test's buffer
+  EXPECT_EQ(png[1], 'P');
 }
 
 TEST_F(TextureImageTest, WritePngFileMakesItsFoldersAndReadsBack) {
