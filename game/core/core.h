@@ -209,6 +209,9 @@ Value scr_get_color_from_hexstring(const Value& text);
 Value scr_stringsanitize_computer(const Value& text);
 Value scr_stringsanitize_human(const Value& text);
 
+// --- the title logo's decoration (logodeco.cpp) -----------------------------------------------------
+Value scr_logodeco_draw(const Value& x, const Value& y, const Value& alpha);
+
 // --- scripts of later subsystems, stubbed until they land (stubs.cpp) ---------------------------
 Value scr_client_plbin_check(const Value& client, const Value& player);
 Value dialog_change_highlight_calc_color(const Value& red, const Value& green, const Value& blue);
