@@ -195,5 +195,28 @@ TEST_F(Outlines, LoadingIndicatorsFollowTheClock) {
   clock.Uninstall();
 }
 
+// --- drawn for real ---------------------------------------------------------------------
+
+class OutlinePixels : public PixelWorld {};
+
+TEST_F(OutlinePixels, TheOutlineIsCentredOnTheEdges) {
+  // The brush: 2 x 2 with its origin at its centre.
+  ASSERT_EQ(MakeSprite(2, 2, 1, 1, 1, [](int, int, int) { return 0xFFFFFFu; }, 227), 227);
+  StartFrame();
+  kts::scr_draw_rectangle_width(10, 10, 50, 30, 0xFFFFFF, 1, 4);
+  const std::vector<uint32_t> f = Read();
+  ASSERT_EQ(f.size(), size_t(W * H));
+  const struct {
+    int x, y;
+    bool lit;
+  } keys[] = {
+      {8, 8, true},   {51, 8, true},   {51, 11, true},  {52, 10, false}, {7, 10, false}, {30, 7, false},
+      {30, 11, true}, {30, 12, false}, {30, 28, true},  {30, 31, true},  {30, 32, false},
+      {8, 20, true},  {11, 20, true},  {12, 20, false}, {48, 20, true},  {51, 20, true}, {47, 20, false},
+      {30, 20, false},
+  };
+  for (const auto& k : keys) EXPECT_EQ(At(f, k.x, k.y), k.lit ? 0xFFFFFFu : kBack) << k.x << "," << k.y;
+}
+
 }  // namespace
 }  // namespace kwtest
