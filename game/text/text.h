@@ -113,4 +113,36 @@ Value scr_stringsanitize_lowercase_letters(const Value& text);
 Value scr_stringsanitize_is_char(const Value& character);
 Value scr_stringsanitize_remove_word(const Value& text, const Value& word);
 Value scr_stringsanitize_init_swears();
+// --- text in the plain and fancy styles (drawing.cpp) --------------------------------------------
+#define KTS_TEXT_ARGS_                                                                                 \
+  const Value &x, const Value &y, const Value &text, const Value &xscale, const Value &yscale,     \
+      const Value &angle, const Value &colour, const Value &alpha, const Value &align
+Value scr_lang_draw_string(KTS_TEXT_ARGS_);
+Value scr_lang_draw_string_fancy(KTS_TEXT_ARGS_);
+Value scr_lang_draw_string_english(KTS_TEXT_ARGS_);
+Value scr_lang_draw_string_english_fancy(KTS_TEXT_ARGS_);
+Value scr_lang_draw_string_border(KTS_TEXT_ARGS_, const Value& border);
+Value scr_lang_draw_string_english_border(KTS_TEXT_ARGS_, const Value& border);
+Value scr_lang_draw_string_enjp(KTS_TEXT_ARGS_);
+Value scr_lang_draw_string_enjp_fancy(KTS_TEXT_ARGS_);
+Value scr_lang_draw_string_item(KTS_TEXT_ARGS_);
+#undef KTS_TEXT_ARGS_
+
+// --- texts with colour markup: dialogue and item descriptions (markup.cpp) ---------------------
+Value scr_lang_draw_dialog(Value x, Value y, Value text, Value colour, Value alpha, Value scale,
+                           Value count);
+Value scr_lang_draw_itemdesc(Value x, Value y, Value text, Value colour, Value alpha, Value scale,
+                             Value count);
+
+// --- line breaking (linebreak.cpp) ------------------------------------------------------------------
+Value scr_lang_insert_newlines(Value text, Value width, Value scale, Value lang = undefined);
+Value scr_lang_insert_newlines_item(Value text, Value width, Value scale, Value lang = undefined);
+Value scr_stringwidth_fullwidth(const Value& text);
+
+// --- description tokens (descriptions.cpp) -----------------------------------------------------------
+Value scr_readsheet_desc_strreplace(Value text);
+
+// --- scripts of other subsystems these call (stubs.cpp) ----------------------------------------------
+// The script utilities': the text alignment of a keypad code.
+Value scr_align(const Value& align);
 }  // namespace kts
