@@ -19,8 +19,18 @@ using kts::Value;
 namespace g = kts::global;
 
 // The keys the game's code looks up by name in the string table.
-const char* const kStringKeys[] = {"multNumx", "seconds_1", "seconds_x", "infodraw_short_cooldown",
-                                   "infodraw_short_gcd"};
+const char* const kStringKeys[] = {
+    "multNumx", "seconds_1", "seconds_x", "infodraw_short_cooldown", "infodraw_short_gcd",
+    // The words of the description tokens.
+    "itdesc_charge", "itdesc_charges", "itdesc_supercharge", "itdesc_supercharges", "itdesc_ultracharge",
+    "itdesc_ultracharges", "itdesc_omegacharge", "itdesc_omegacharges", "itdesc_darkspell", "itdesc_vanish",
+    "itdesc_ghost", "itdesc_warcry", "itdesc_flutterstep", "itdesc_lucky", "itdesc_stoneskin", "itdesc_super",
+    "itdesc_berserk", "itdesc_abyssrage", "itdesc_hex", "itdesc_hex_super", "itdesc_hex_poison",
+    "itdesc_hex_anti", "itdesc_haste", "itdesc_smite", "itdesc_counter", "itdesc_elegy", "itdesc_blackstrike",
+    "itdesc_stillness", "itdesc_quickness", "itdesc_repeat", "itdesc_flowstr", "itdesc_flowdex",
+    "itdesc_flowint", "itdesc_flashstr", "itdesc_flashdex", "itdesc_flashint", "itdesc_snare", "itdesc_snare2",
+    "itdesc_poison", "itdesc_decay", "itdesc_burn", "itdesc_curse", "itdesc_bleed", "itdesc_spark",
+    "itdesc_ghostflame", "itdesc_sap"};
 
 std::string Show(const Value& v) {
   const Value text = kts::string(v);

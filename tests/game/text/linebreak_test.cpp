@@ -2,6 +2,8 @@
 // (cells of 6, so a box of 30 holds five characters) and estimated in the full-width
 // language B (a unit of 8 / 0.8 = 10 at scale 1, so a box of 30 holds three units).
 #include "DrawWorld.h"
+#include "Files/Code/CallFrame.h"
+#include "Files/Code/Function.h"
 #include "Files/Graphics/GraphicsText.h"
 
 using kts::Value;
@@ -106,6 +108,21 @@ TEST_F(LineBreak, WidthEstimateOfTheLongestLine) {
     double width;
   } cases[] = {{"abc#de", 3 * 8 * 1.07 + 180}, {"", 180}, {"##ab##", 2 * 8 * 1.07 + 180}, {"あいうえ", 4 * 8 * 1.07 + 180}};
   for (const auto& c : cases) EXPECT_NEAR(kts::scr_stringwidth_fullwidth(c.text).AsReal(), c.width, 1e-9) << c.text;
+}
+
+}  // namespace
+
+namespace {
+
+// Through the script's global method value, as indirect callers reach it: a call
+// without the language pads it with undefined, the current language.
+TEST_F(LineBreak, TheMethodValueTakesTheCurrentLanguageWhenNoneIsGiven) {
+  g::config[15] = 1;
+  Value name("scr_lang_insert_newlines");
+  RValue* args[] = {&name.v};
+  Value method;
+  Builtin_CallByIndex(nullptr, nullptr, &method.v, 1, Function_FindBuiltin("variable_global_get"), args);
+  EXPECT_EQ(kwtest::Show(method("あいうえおかき", 30, 1)), "あいうえ#おかき");
 }
 
 }  // namespace
