@@ -1,6 +1,9 @@
 // Line breaking: where the "#" marks go, measured with the plain font of language A
 // (cells of 6, so a box of 30 holds five characters) and estimated in the full-width
 // language B (a unit of 8 / 0.8 = 10 at scale 1, so a box of 30 holds three units).
+#include <cstring>
+#include <random>
+
 #include "DrawWorld.h"
 #include "Files/Code/CallFrame.h"
 #include "Files/Code/Function.h"
@@ -123,6 +126,42 @@ TEST_F(LineBreak, TheMethodValueTakesTheCurrentLanguageWhenNoneIsGiven) {
   Value method;
   Builtin_CallByIndex(nullptr, nullptr, &method.v, 1, Function_FindBuiltin("variable_global_get"), args);
   EXPECT_EQ(kwtest::Show(method("あいうえおかき", 30, 1)), "あいうえ#おかき");
+}
+
+}  // namespace
+
+namespace {
+
+// Random texts in both kinds of language: the breakers end, and only put in marks and
+// take out spaces.
+TEST_F(LineBreak, RandomTextsOnlyGainMarksAndLoseSpaces) {
+  const char* const pieces[] = {"a", "bb", " ", "　", "#", "{", "}", "[", "]", "[$=255]", "1", "23", "あ", "、",
+                                "。", "，", "?", "？"};
+  std::mt19937 random(59);
+  auto bare = [](std::string s) {
+    for (const char* drop : {"#", " ", "　"})
+      for (size_t at; (at = s.find(drop)) != std::string::npos;) s.erase(at, std::strlen(drop));
+    return s;
+  };
+  for (int n = 0; n < 300; ++n) {
+    std::string text;
+    const int count = int(random() % 16);
+    for (int i = 0; i < count; ++i) text += pieces[random() % std::size(pieces)];
+    const double width = double(random() % 60);
+    for (int lang : {0, 1}) {
+      for (int item = 0; item < 2; ++item) {
+        SCOPED_TRACE(text + " lang " + std::to_string(lang) + (item ? " item" : ""));
+        std::string broken;
+        const std::string raised = kwtest::Raised([&] {
+          broken = kwtest::Show(item ? kts::scr_lang_insert_newlines_item(text.c_str(), width, 1, lang)
+                                     : kts::scr_lang_insert_newlines(text.c_str(), width, 1, lang));
+        });
+        ASSERT_EQ(raised, "");
+        EXPECT_EQ(bare(broken), bare(text));
+        EXPECT_TRUE(broken.empty() || broken.back() != '#');
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Dialogue and item-description markup drawn on the GL device and read back cell by
 // cell: the colour of every character cell of every line as a letter, and the text the
 // routine returns.
+#include <random>
+
 #include "DrawWorld.h"
 #include "Files/Graphics/Draw.h"
 #include "Files/Graphics/GraphicsText.h"
@@ -171,6 +173,39 @@ TEST_F(Markup, ItemDescriptionRevealsByCountAndScalesAsGiven) {
   StartFrame();
   kts::scr_lang_draw_itemdesc(4, 4, "a{b}#c", kWhite, 1, 2, 1e6);
   EXPECT_EQ(Cells(Read(), 20), "WR|W|");
+}
+
+}  // namespace
+
+namespace {
+
+// Texts come from sheets: random mixes of markup pieces must end, raise nothing, and
+// return no markup characters and nothing the text did not hold.
+TEST_F(Markup, RandomMarkupEndsAndReturnsOnlyText) {
+  const char* const pieces[] = {"[$=", "]", "{", "}", "{{", "}}}", "#", "a", " ", "rgb(", "hsv(", "u(",
+                                "merge_color(", "make_color_rgb(", ",", ")", "1", "255", "x", "あ", "[", "-"};
+  std::mt19937 random(59);
+  kts::isDrawOver = false;
+  kts::color = 255;
+  StartFrame();
+  for (int n = 0; n < 300; ++n) {
+    std::string text;
+    const int count = int(random() % 12);
+    for (int i = 0; i < count; ++i) text += pieces[random() % std::size(pieces)];
+    const double reveal = double(random() % 40);
+    for (int which = 0; which < 2; ++which) {
+      SCOPED_TRACE(text + (which ? " (item)" : " (dialogue)"));
+      std::string shown;
+      const std::string raised = kwtest::Raised([&] {
+        const Value v = which ? kts::scr_lang_draw_itemdesc(4, 4, text.c_str(), kWhite, 1, 1, reveal)
+                              : kts::scr_lang_draw_dialog(4, 4, text.c_str(), kWhite, 1, 1, reveal);
+        shown = kwtest::Show(v);
+      });
+      ASSERT_EQ(raised, "");
+      EXPECT_EQ(shown.find_first_of("{}#"), std::string::npos) << shown;
+      EXPECT_LE(shown.size(), text.size());
+    }
+  }
 }
 
 }  // namespace
