@@ -1,6 +1,7 @@
 // Dialogue and item-description markup drawn on the GL device and read back cell by
 // cell: the colour of every character cell of every line as a letter, and the text the
 // routine returns.
+#include <algorithm>
 #include <random>
 
 #include "DrawWorld.h"
@@ -120,6 +121,20 @@ TEST_F(Markup, AnUnderlineLiesBelowTheTextMeasuredAtScaleOne) {
   EXPECT_LE(minX, 15);
   EXPECT_EQ(maxX - minX + 1, 20);
   EXPECT_EQ(Cells(frame, 10), "RRR|");
+}
+
+// After a line break the underline tag is repeated, so the new line is underlined too.
+TEST_F(Markup, AnUnderlineContinuesOnTheNextLine) {
+  StartFrame();
+  kts::scr_lang_draw_dialog(4, 4, "[$=255][$=u(2,1)]ab#cd", kWhite, 1, 1 / 0.9, 1e6);
+  const std::vector<uint32_t> frame = Read();
+  // Text rows 4..13 and 14..23; lines near 16 and 26 (inside the second line's text for
+  // the first, below it for the second): a row with red in the gap column of "a" is
+  // only a line.
+  std::string lit;
+  for (int y = 14; y < 30; ++y) lit += At(frame, 13, y) == Rgb(kRed) ? 'L' : '.';
+  EXPECT_EQ(std::count(lit.begin(), lit.end(), 'L'), 2) << lit;
+  EXPECT_EQ(Cells(frame, 10), "RR|RR|");
 }
 
 TEST_F(Markup, TheDrawColourAndAlphaComeBack) {
