@@ -11,6 +11,7 @@
 #include "Files/Code/GCInternal.h"
 #include "Files/Code/Property.h"
 #include "Files/Code/SlotMap.h"
+#include "Files/Code/SlotRelease.h"
 #include "Files/Code/Variable.h"
 #include "Files/Object/Instance.h"
 #include "Platform/MemoryManager.h"
@@ -75,7 +76,10 @@ RValue* ReadProperty(QXObjectBase* prop, QXObjectBase* self) {
 }
 }  // namespace
 
+std::atomic<uint32_t> g_SlotReleaseCount{0};
+
 void QXObjectBase_FreeSlot(QXObjectBase* obj, RValue* slot) {
+  SlotRelease_Note();
   if (obj->m_kind == OBJECT_KIND_INSTANCE && static_cast<CInstance*>(obj)->GiveInlineSlot(slot)) return;
   ObjectSlotPool_Free(slot);
 }
@@ -87,6 +91,7 @@ QXObjectBase::~QXObjectBase() {
   // Objects normally leave the collector before they are deleted; one deleted
   // directly must not stay behind in the collector's table, sets or mark stack.
   if (m_gcIndex >= 0) GC_ForgetObject(this);
+  SlotRelease_Note();
   if (m_pSlotMap) {
     m_pSlotMap->ForEach([this](int32_t, RValue* slot) {
       RValue_Clear(slot);
@@ -124,6 +129,7 @@ RValue* QXObjectBase::FindSlot(int id) {
 bool QXObjectBase::RemoveSlot(int id) {
   RValue* slot = FindSlot(id);
   if (!slot) return false;
+  SlotRelease_Note();
   if (InstanceSlotCache* cache = SlotCacheOf(this)) cache->Forget(id);
   m_pSlotMap->Delete(id);
   RValue_FreeIfCounted(slot);

@@ -8,6 +8,7 @@
 #include "Files/Code/QXObjectBase.h"
 #include "Files/Code/ScriptRef.h"
 #include "Files/Code/SlotMap.h"
+#include "Files/Code/SlotRelease.h"
 #include "Files/Code/WeakRef.h"
 #include "Files/Object/Instance.h"
 #include "Platform/MemoryManager.h"
@@ -88,6 +89,7 @@ inline bool IsDeferredKind(const RValue* v) {
 }  // namespace
 
 void QXObjectBase::FreeSlots(bool keepSmallMap, GCDeferredList* deferred) {
+  SlotRelease_Note();
   if (m_pDense) {
     bool queued = false;
     for (uint32_t i = 0; i < m_denseCapacity; ++i) {

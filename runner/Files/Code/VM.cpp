@@ -49,9 +49,9 @@ constexpr int kOperandSize[16] = {8, 4, 4, 8, 4, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0
 struct VMGlobals {
   std::unordered_map<const uint8_t*, Prepared*> prepared;
   std::vector<uint8_t*> pool;  // free stack blocks (block and tags in one allocation)
-  uint32_t branchCounter = 0;
   char prepareError[256] = "";
 };
+uint32_t g_branchCounter = 0;  // message pump every 4096 branches
 VMGlobals& G() {
   static VMGlobals g;
   return g;
@@ -144,6 +144,7 @@ bool VMBuffer::Prepare() {
   p->handlers = (Handler*)std::calloc((size_t)count + 1, sizeof(Handler));
   p->indexMap = (int32_t*)std::malloc(sizeof(int32_t) * ((size_t)length / 4 + 1));
   std::memset(p->indexMap, 0xFF, sizeof(int32_t) * ((size_t)length / 4 + 1));
+  p->byWord = (Handler*)std::calloc((size_t)length / 4 + 1, sizeof(Handler));
   p->count = count;
   p->refs = 1;
   p->code = code;
@@ -154,9 +155,29 @@ bool VMBuffer::Prepare() {
     std::memcpy(&word, code + pos, 4);
     p->indexMap[pos / 4] = n;
     p->handlers[n] = ChooseHandler(word, code + pos + 4);
+    p->byWord[pos / 4] = p->handlers[n];
     pos += VM_InstructionLength(word);
   }
   p->indexMap[length / 4] = n;  // the end of the code is a valid place to land
+  // Dense numbers of the locals named by push.l and the direct local store.
+  p->localOf = (int32_t*)std::malloc(sizeof(int32_t) * ((size_t)length / 4 + 1));
+  std::memset(p->localOf, 0xFF, sizeof(int32_t) * ((size_t)length / 4 + 1));
+  {
+    std::unordered_map<int32_t, int32_t> numbers;
+    for (int32_t pos = 0, i = 0; pos < length; ++i) {
+      uint32_t word;
+      std::memcpy(&word, code + pos, 4);
+      const bool local = (((word >> 24) & 31) == VMOP_PUSHLOC && (word & 0x40000000u) && (word >> 24) != 0xFF) ||
+                         p->handlers[i] == PopLocalDirect;
+      if (local) {
+        const int32_t id = LoadI32(code + pos + 4) & 0x7FFFFFF;
+        auto [it, added] = numbers.emplace(id, (int32_t)numbers.size());
+        p->localOf[pos / 4] = it->second;
+      }
+      pos += VM_InstructionLength(word);
+    }
+    p->localCount = (int32_t)numbers.size();
+  }
   // Every jump must land on an instruction of this unit (or its end).
   for (int32_t pos = 0; pos < length;) {
     uint32_t word;
@@ -166,6 +187,8 @@ bool VMBuffer::Prepare() {
       if (target < 0 || target > length || p->indexMap[target / 4] < 0) {
         std::free(p->handlers);
         std::free(p->indexMap);
+        std::free(p->localOf);
+        std::free(p->byWord);
         std::free(p);
         return PrepareFail("the branch at %d goes to %d, which is not an instruction of the unit", pos, target);
       }
@@ -186,6 +209,8 @@ void VMBuffer::FreePrepared() {
   if (found != G().prepared.end() && found->second == p) G().prepared.erase(found);
   std::free(p->handlers);
   std::free(p->indexMap);
+  std::free(p->localOf);
+  std::free(p->byWord);
   std::free(p);
 }
 
@@ -194,7 +219,7 @@ int VM_PreparedCount() { return (int)G().prepared.size(); }
 void VM_ResetState() {
   for (uint8_t* b : G().pool) std::free(b);
   G().pool.clear();
-  G().branchCounter = 0;
+  g_branchCounter = 0;
   g_VMSwitches = VMSwitches{};
   g_arefOwner = g_arefSaved = nullptr;
 }
@@ -214,6 +239,36 @@ void TakeValue(VMExec* e, uint8_t* p, RValue* out) {
 void PeekValue(VMExec* e, const uint8_t* p, RValue* out) {
   if (!IsTagged(e, p, 16, CELL_VALUE)) Fail("the stack slot at this point holds no value");
   std::memcpy(out, p, 16);
+}
+
+RValue* LocalSlotSlow(VMExec* e, int32_t number, int id, bool create) {
+  QXObjectBase* locals = e->locals;
+  if (!locals) return nullptr;
+  const Prepared* p = e->prepared;
+  const uint32_t release = g_SlotReleaseCount.load(std::memory_order_relaxed);
+  if (e->slotsLocals != locals || e->slotsCode != p || e->slotsRelease != release) {
+    if (e->localCapacity < p->localCount) {
+      std::free(e->localSlots);
+      e->localSlots = (RValue**)std::malloc(sizeof(RValue*) * (size_t)p->localCount);
+      if (!e->localSlots) {
+        e->localCapacity = 0;
+        e->slotsCode = nullptr;
+        return create ? locals->GetOrCreateSlot(id) : locals->FindSlot(id);
+      }
+      e->localCapacity = p->localCount;
+    }
+    std::memset(e->localSlots, 0, sizeof(RValue*) * (size_t)p->localCount);
+    e->slotsLocals = locals;
+    e->slotsCode = p;
+    e->slotsRelease = release;
+  }
+  RValue* slot = create ? locals->GetOrCreateSlot(id) : locals->FindSlot(id);
+  // A dense object's slots move when it grows: only slot-map slots stay put. Creating
+  // a slot releases none, so the table stays good.
+  if (slot && !locals->m_pDense && e->slotsRelease == g_SlotReleaseCount.load(std::memory_order_relaxed)) {
+    e->localSlots[number] = slot;
+  }
+  return slot;
 }
 
 RefString* TakeString(VMExec* e, uint8_t* p) {
@@ -881,7 +936,7 @@ uint8_t* DoExit(uint32_t, uint8_t* sp, const uint8_t*, VMExec* e) {
 }
 
 inline void CountBranch() {
-  if ((G().branchCounter++ & 0xFFF) == 0xFFF) ProcessMessages();
+  if ((g_branchCounter++ & 0xFFF) == 0xFFF) ProcessMessages();
 }
 
 uint8_t* DoBranch(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* e) {
@@ -1180,12 +1235,35 @@ void EndAllFrames(VMExec* e) {
   e->pc = e->codeLen;
 }
 
+// The loop without a debugger: no try block here keeps the stack pointer in a
+// register; a throw out of an instruction finds e->sp and e->curPc as it started.
+__attribute__((noinline)) uint8_t* RunInstructions(VMExec* e, uint8_t* sp) {
+  while (e->pc < e->codeLen) {
+    if (sp - e->block < 1024) sp = GrowStack(e, sp);
+    const int32_t pc = e->pc;
+    e->curPc = pc;
+    e->sp = sp;
+    const uint8_t* at = e->codePtr + pc;
+    uint32_t word;
+    std::memcpy(&word, at, 4);
+    e->pc = pc + VM_InstructionLength(word);
+    // Breakpoints are written into the code: the word decides, not the prepared table.
+    if ((word >> 24) == 0xFF) {
+      sp = DoBreak(word, sp, at + 4, e);
+    } else {
+      sp = e->prepared->byWord[pc >> 2](word, sp, at + 4, e);
+    }
+  }
+  return sp;
+}
+
 void RunLoop(VMExec* e, RValue* result, bool debug) {
   uint8_t* sp = e->sp;
   uint32_t debugCount = 0;
   for (;;) {
     try {
       for (;;) {
+        if (!debug) sp = RunInstructions(e, sp);
         while (e->pc < e->codeLen) {
           if (sp - e->block < 1024) sp = GrowStack(e, sp);
           e->curPc = e->pc;
@@ -1256,6 +1334,10 @@ struct RunScope {
     DropWiths(e, 0);
     std::free(e->withs);
     e->withs = nullptr;
+    std::free(e->localSlots);
+    e->localSlots = nullptr;
+    e->localCapacity = 0;
+    e->slotsCode = nullptr;
     FreeTryRecords(&e->fp->tryStack);
     if (e->outer) e->outer->inner = nullptr;
     g_current = e->outer;

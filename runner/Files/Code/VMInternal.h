@@ -9,10 +9,15 @@
 // follow a pointer it did not store.
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Files/Code/Code.h"
 #include "Files/Code/Exception.h"
+#include "Files/Code/QXObjectBase.h"
 #include "Files/Code/RValue.h"
+#include "Files/Code/SlotRelease.h"
 #include "Files/Code/VM.h"
 
 struct RefString;
@@ -34,6 +39,11 @@ struct Prepared {
   int32_t mapWords;
   int32_t refs;  // buffers over the same code share it; the last one frees it
   const uint8_t* code;
+  // Locals read or written by id-fixed instructions (push.l, the direct local store)
+  // get a dense number per unit: localOf holds it per word (-1 for other words).
+  int32_t* localOf;
+  int32_t localCount;
+  Handler* byWord;  // the handler per word of an instruction start (the loop's table)
 };
 
 // A call frame on the value stack, directly below the callee's argument area.
@@ -101,6 +111,15 @@ struct VMExec {
   int32_t withCapacity = 0;
   VMExecFrame xf{};  // the exception machinery's view of this run
   bool pooled = true;
+  // The running unit's local slots by dense number: addresses of the locals object's
+  // own slots, so the object (what scripts and the debugger see by name) holds the
+  // values. Filled on first use; good while locals, unit and the slot release count
+  // are the ones it was filled for.
+  RValue** localSlots = nullptr;
+  int32_t localCapacity = 0;
+  QXObjectBase* slotsLocals = nullptr;
+  const Prepared* slotsCode = nullptr;
+  uint32_t slotsRelease = 0;
 };
 
 // The internal exits of an instruction: the run stops (an error was raised and
@@ -110,12 +129,21 @@ struct Pending {};
 
 // --- cells ------------------------------------------------------------------------------
 inline int32_t Cell(const VMExec* e, const uint8_t* p) { return (int32_t)((p - e->block) >> 2); }
+constexpr uint32_t kValueTags = CELL_VALUE | CELL_MORE << 8 | CELL_MORE << 16 | CELL_MORE << 24;
 inline void Tag(VMExec* e, uint8_t* p, int bytes, uint8_t first) {
   uint8_t* t = e->tags + Cell(e, p);
   int n = bytes >> 2;
   if (n <= 0) return;
+  if (first == CELL_DATA) {
+    std::memset(t, CELL_DATA, (size_t)n);
+    return;
+  }
+  if (first == CELL_VALUE && n == 4) {
+    std::memcpy(t, &kValueTags, 4);
+    return;
+  }
   t[0] = first;
-  for (int i = 1; i < n; ++i) t[i] = first == CELL_DATA ? CELL_DATA : CELL_MORE;
+  std::memset(t + 1, CELL_MORE, (size_t)n - 1);
 }
 [[noreturn]] void StackFault(VMExec* e, const char* what);
 // The lowest address the running function may pop up to (its frame).
@@ -128,10 +156,35 @@ inline void Room(VMExec* e, const uint8_t* sp, int bytes) {
 }
 inline bool IsTagged(const VMExec* e, const uint8_t* p, int bytes, uint8_t first) {
   const uint8_t* t = e->tags + Cell(e, p);
+  if (first == CELL_VALUE && bytes == 16) {
+    uint32_t four;
+    std::memcpy(&four, t, 4);
+    return four == kValueTags;
+  }
   if (t[0] != first) return false;
   for (int i = 1; i < (bytes >> 2); ++i)
     if (t[i] != CELL_MORE) return false;
   return true;
+}
+
+// The slot of the local of the instruction whose operand is at operand, through the
+// run's table; create makes a missing slot (stores), else a missing one is null.
+RValue* LocalSlotSlow(VMExec* e, int32_t number, int id, bool create);
+inline RValue* LocalSlot(VMExec* e, const uint8_t* operand, int id, bool create) {
+  const Prepared* p = e->prepared;
+  const uint32_t word = (uint32_t)((operand - 4 - e->codePtr) >> 2);
+  if (word < (uint32_t)p->mapWords) {
+    const int32_t number = p->localOf[word];
+    if (number >= 0) {
+      if (e->slotsLocals == e->locals && e->slotsCode == p &&
+          e->slotsRelease == g_SlotReleaseCount.load(std::memory_order_relaxed)) {
+        if (RValue* slot = e->localSlots[number]) return slot;
+      }
+      return LocalSlotSlow(e, number, id, create);
+    }
+  }
+  if (!e->locals) return nullptr;
+  return create ? e->locals->GetOrCreateSlot(id) : e->locals->FindSlot(id);
 }
 
 inline int32_t LoadI32(const uint8_t* p) { int32_t v; std::memcpy(&v, p, 4); return v; }
@@ -158,16 +211,43 @@ inline uint8_t* PushData(VMExec* e, uint8_t* sp, const void* bytes, int n) {
   Tag(e, sp, n, CELL_DATA);
   return sp;
 }
+// Writes a value's 16 bytes with one store. Values are read back from the stack
+// with one 16-byte load; a value written in parts (or copied out of a temporary that
+// was written field by field) would stall that load on every instruction.
+inline void StoreValueWords(uint8_t* at, uint64_t payload, uint32_t flags, uint32_t kind) {
+#if defined(__SSE2__)
+  const __m128i v = _mm_set_epi64x((int64_t)((uint64_t)kind << 32 | flags), (int64_t)payload);
+  _mm_storeu_si128((__m128i*)at, v);
+#else
+  std::memcpy(at, &payload, 8);
+  std::memcpy(at + 8, &flags, 4);
+  std::memcpy(at + 12, &kind, 4);
+#endif
+}
+inline void StoreValue(uint8_t* at, const RValue* v) {
+  uint64_t payload;
+  std::memcpy(&payload, v, 8);
+  StoreValueWords(at, payload, v->flags, v->kind);
+}
 // A value slot: the value's count moves into the slot.
 inline uint8_t* PushValue(VMExec* e, uint8_t* sp, const RValue* v) {
   Room(e, sp, 16);
   sp -= 16;
-  std::memcpy(sp, v, 16);
+  StoreValue(sp, v);
+  Tag(e, sp, 16, CELL_VALUE);
+  return sp;
+}
+inline uint8_t* PushReal(VMExec* e, uint8_t* sp, double d) {
+  Room(e, sp, 16);
+  sp -= 16;
+  uint64_t bits;
+  std::memcpy(&bits, &d, 8);
+  StoreValueWords(sp, bits, 0, VALUE_REAL);
   Tag(e, sp, 16, CELL_VALUE);
   return sp;
 }
 inline void PutValue(VMExec* e, uint8_t* at, const RValue* v) {
-  std::memcpy(at, v, 16);
+  StoreValue(at, v);
   Tag(e, at, 16, CELL_VALUE);
 }
 // Reads the value slot at p (its count moves out; the cells become plain data).

@@ -504,8 +504,9 @@ uint8_t* Binary(Op op, uint32_t word, uint8_t* sp, VMExec* e) {
   if ((word & 0x00FF0000u) == 0x00550000u && (op == ADD || op == SUB || op == MUL) && TopRealPair(e, sp, &a, &b)) {
     const double d = op == ADD ? a + b : op == SUB ? a - b : a * b;
     // The left slot takes the result in place; the right one is plain data again.
-    StoreF64(sp + 16, d);
-    StoreI32(sp + 24, 0);
+    uint64_t bits;
+    std::memcpy(&bits, &d, 8);
+    StoreValueWords(sp + 16, bits, 0, VALUE_REAL);
     Tag(e, sp, 16, CELL_DATA);
     return sp + 16;
   }
@@ -643,9 +644,7 @@ uint8_t* DoNot(uint32_t w, uint8_t* sp, const uint8_t*, VMExec* e) { return Unar
 
 uint8_t* DoConvIntToVar(uint32_t, uint8_t* sp, const uint8_t*, VMExec* e) {
   Need(e, sp, 4);
-  RValue v;
-  RValue_InitReal(&v, (double)LoadI32(sp));
-  return PushValue(e, sp + 4, &v);
+  return PushReal(e, sp + 4, (double)LoadI32(sp));
 }
 
 uint8_t* DoConv(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* e) {

@@ -318,8 +318,9 @@ uint8_t* Push(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* e) {
 uint8_t* PushLocal(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* e) {
   if (!(word & 0x40000000u)) Fail("push.l :: Execution Error - no variable");
   const int id = LoadI32(operand) & 0x7FFFFFF;
-  RValue* slot = e->locals ? e->locals->FindSlot(id) : nullptr;
+  RValue* slot = LocalSlot(e, operand, id, false);
   if (!slot || RValue_Kind(slot) == VALUE_UNSET) Fail("local variable %s(%d) not set before reading it.", NameOf(id), id);
+  if (!RValue_IsCounted(*slot)) return PushValue(e, sp, slot);
   RValue copy;
   RValue_CopyInit(&copy, slot);
   return PushValue(e, sp, &copy);
@@ -570,7 +571,7 @@ uint8_t* PopLocalDirect(uint32_t word, uint8_t* sp, const uint8_t* operand, VMEx
   sp += 16;
   QXObjectBase* locals = e->locals;
   if (locals) {
-    RValue* slot = locals->GetOrCreateSlot((int)(ref & 0x7FFFFFF));
+    RValue* slot = LocalSlot(e, operand, (int)(ref & 0x7FFFFFF), true);
     if (index == ARRAY_INDEX_NO_INDEX && !RValue_IsCounted(v) && !RValue_IsCounted(*slot) &&
         RValue_Kind(slot) != VALUE_OBJECT) {
       *slot = v;  // plain numbers: nothing to count, no barrier
