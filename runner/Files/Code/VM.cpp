@@ -101,6 +101,30 @@ bool IsBranching(uint32_t word) {
   return op == VMOP_POPENV && ((word >> 16) & 0xFF) != 0xF0;
 }
 
+bool IsConvIntToVar(uint32_t word) {
+  return (word >> 24) != 0xFF && ((word >> 24) & 31) == VMOP_CONV && ((word >> 16) & 0xFF) == 0x52 &&
+         ((word >> 8) & 0xF) == 0;
+}
+bool IsPushOfInt(uint32_t word) {
+  if ((word >> 24) == 0xFF) return false;
+  const uint32_t op = (word >> 24) & 31;
+  if (op == VMOP_PUSHI) return true;
+  return op == VMOP_PUSH && ((Type1(word) == VMT_INT && (word & 0x40000000u)) || Type1(word) == VMT_IMM);
+}
+bool IsConditionalBranch(uint32_t word) {
+  const uint32_t op = (word >> 24) & 31;
+  return (word >> 24) != 0xFF && (op == VMOP_BT || op == VMOP_BF);
+}
+
+uint8_t* PushIntAsValue(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* e);
+uint8_t* SetThenBranch(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* e);
+
+Handler PairHandler(uint32_t word, uint32_t following) {
+  if (IsPushOfInt(word) && IsConvIntToVar(following)) return PushIntAsValue;
+  if ((word >> 24) != 0xFF && ((word >> 24) & 31) == VMOP_SET && IsConditionalBranch(following)) return SetThenBranch;
+  return nullptr;
+}
+
 Handler ChooseHandler(uint32_t word, const uint8_t* operand) {
   uint32_t op = (word >> 24) & 31;
   if (op == VMOP_CONV && ((word >> 16) & 0xFF) == 0x52 && ((word >> 8) & 0xF) == 0) return DoConvIntToVar;
@@ -159,6 +183,22 @@ bool VMBuffer::Prepare() {
     pos += VM_InstructionLength(word);
   }
   p->indexMap[length / 4] = n;  // the end of the code is a valid place to land
+  // The loop's table takes pair forms where an instruction is usually followed by
+  // another; each checks the following word when it runs (a breakpoint may be written
+  // there) and does the first one alone otherwise. The debugger's loop and jumps onto
+  // the second instruction use the plain handlers.
+  for (int32_t pos = 0; pos < length;) {
+    uint32_t word;
+    std::memcpy(&word, code + pos, 4);
+    const int32_t next = pos + VM_InstructionLength(word);
+    if (next < length) {
+      uint32_t following;
+      std::memcpy(&following, code + next, 4);
+      Handler pair = PairHandler(word, following);
+      if (pair) p->byWord[pos / 4] = pair;
+    }
+    pos = next;
+  }
   // Dense numbers of the locals named by push.l and the direct local store.
   p->localOf = (int32_t*)std::malloc(sizeof(int32_t) * ((size_t)length / 4 + 1));
   std::memset(p->localOf, 0xFF, sizeof(int32_t) * ((size_t)length / 4 + 1));
@@ -950,6 +990,32 @@ uint8_t* DoBranch(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* e) {
   }
   e->pc = VM_BranchTarget(word, e->curPc);
   return sp;
+}
+
+// push of an int and its conversion to a value, as one: the value is pushed directly.
+uint8_t* PushIntAsValue(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* e) {
+  const int32_t at = e->pc;
+  uint32_t conv;
+  std::memcpy(&conv, e->codePtr + at, 4);
+  if (!IsConvIntToVar(conv) || sp - 16 < e->block + 64) return GeneralHandler((word >> 24) & 31)(word, sp, operand, e);
+  const int32_t v = ((word >> 24) & 31) == VMOP_PUSH && Type1(word) == VMT_INT ? LoadI32(operand) : Imm16(word);
+  e->curPc = at;
+  e->pc = at + VM_InstructionLength(conv);
+  return PushReal(e, sp, (double)v);
+}
+
+// A comparison and the conditional branch that follows it, without a trip through
+// the loop between them.
+uint8_t* SetThenBranch(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* e) {
+  sp = DoSet(word, sp, operand, e);
+  const int32_t at = e->pc;
+  uint32_t branch;
+  std::memcpy(&branch, e->codePtr + at, 4);
+  if (!IsConditionalBranch(branch) || sp - e->block < 1024) return sp;
+  e->curPc = at;
+  e->sp = sp;
+  e->pc = at + VM_InstructionLength(branch);
+  return DoBranch(branch, sp, e->codePtr + at + 4, e);
 }
 
 void PushWord(VMExec* e, uint8_t*& sp, int64_t w) {

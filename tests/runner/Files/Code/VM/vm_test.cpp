@@ -332,3 +332,100 @@ TEST_F(VMTest, RealVariablePairs) {
   RValue mixed = Value("push.d 1.5\nconv.d.v\npush.i 2\nconv.i.v\nadd.v.v\nret.v");
   EXPECT_EQ(RValue_ToReal(&mixed), 3.5);
 }
+
+namespace {
+// Built-ins that use the locals object by name while byte code runs on it.
+QXObjectBase* g_namedLocals = nullptr;
+void ReadLocalX(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue*) {
+  RValue* slot = g_namedLocals->FindSlot(kX);
+  if (slot && RValue_Kind(slot) != VALUE_UNSET) {
+    RValue_CopyInit(&result, slot);
+  } else {
+    RValue_InitUndefined(&result);
+  }
+}
+void DropLocalX(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue*) {
+  g_namedLocals->RemoveSlot(kX);
+  RValue_InitUndefined(&result);
+}
+}  // namespace
+
+TEST_F(VMTest, LocalsByNumberAreTheLocalsObjectsSlots) {
+  Function_Register("test_read_local_x", ReadLocalX, 0, false);
+  Function_Register("test_drop_local_x", DropLocalX, 0, false);
+  const std::string read = "call.i " + std::to_string(Function_FindBuiltin("test_read_local_x")) + " 0\n";
+  const std::string drop = "call.i " + std::to_string(Function_FindBuiltin("test_drop_local_x")) + " 0\npopz.v\n";
+  QXObjectBase* locals = Locals_Create(4);
+  GCRootScope root(locals);
+  g_namedLocals = locals;
+  auto run = [&](const std::string& source, RValue* out) {
+    CCode* c = Unit(source);
+    RValueHolder result;
+    std::string raised =
+        kwtest::RaisedMessage([&] { VM_ExecCode(c, nullptr, nullptr, result.get(), locals, 0, nullptr); });
+    RValue_CopyInit(out, result.get());
+    return raised;
+  };
+  RValueHolder out;
+
+  // A value set by name is read by push.l; the direct store is what a built-in in the
+  // middle of the run, and the object afterwards, read by name.
+  RValue_InitReal(locals->GetOrCreateSlot(kX), 5);
+  EXPECT_EQ(run("pushl 100001\npushi 1\nconv.i.v\nadd.v.v\npop.v.v -7 100001\n" + read + "ret.v", out.get()), "");
+  EXPECT_EQ(RValue_ToReal(out.get()), 6.0);
+  EXPECT_EQ(RValue_ToReal(locals->FindSlot(kX)), 6.0);
+
+  // A slot dropped while the code runs is gone for push.l too (no read of a freed slot)...
+  EXPECT_THAT(run("pushl 100001\npopz.v\n" + drop + "pushl 100001\nret.v", out.get()),
+              testing::MatchesRegex("local variable .*\\(100001\\) not set before reading it\\."));
+  // ... and a store after the drop makes a new slot that the object holds.
+  RValue_InitReal(locals->GetOrCreateSlot(kX), 1);
+  EXPECT_EQ(run("pushl 100001\npopz.v\npushi 2\nconv.i.v\npop.v.v -7 100001\n" + drop +
+                    "pushi 7\nconv.i.v\npop.v.v -7 100001\n" + read + "ret.v",
+                out.get()),
+            "");
+  EXPECT_EQ(RValue_ToReal(out.get()), 7.0);
+  ASSERT_NE(locals->FindSlot(kX), nullptr);
+  EXPECT_EQ(RValue_ToReal(locals->FindSlot(kX)), 7.0);
+  g_namedLocals = nullptr;
+}
+
+TEST_F(VMTest, InstructionPairsFollowTheWordsInTheCode) {
+  // A jump onto the second instruction of a pair runs it alone.
+  for (auto [source, expected] : {std::pair<const char*, double>{"pushi 5\nb mid\npushi 3\nmid:\nconv.i.v\nret.v", 5.0},
+                                  {"push.i 70000\nconv.i.v\nret.v", 70000.0},
+                                  {"push.e -4\nconv.i.v\nret.v", -4.0}}) {
+    RValue v = Value(source);
+    EXPECT_EQ(RValue_ToReal(&v), expected) << source;
+  }
+
+  // A break word written over the second instruction once the unit is prepared (what
+  // arming a breakpoint does) is what runs: the unit behaves as one assembled with it.
+  // (A break word no breakpoint put there does nothing.)
+  struct Case {
+    const char* source;
+    int patchedWord;  // index of the 4-byte word to overwrite
+    uint32_t with;
+    double before;
+  } cases[] = {
+      {"pushi 3\nconv.i.v\nret.v", 1, VM_BREAK_WORD, 3.0},
+      // bf (taken: 2 < 1 is false) becomes a break: no jump.
+      {"pushi 2\npushi 1\nset.i.i 1\nbf no\npush.d 10\nconv.d.v\nret.v\nno:\npush.d 20\nconv.d.v\nret.v", 3,
+       VM_BREAK_WORD, 20.0},
+  };
+  auto run = [](CCode* unit, RValue* out) {
+    return kwtest::RaisedMessage([&] { VM_ExecCode(unit, nullptr, nullptr, out, nullptr, 0, nullptr); });
+  };
+  for (const Case& c : cases) {
+    CCode* unit = Unit(c.source);
+    RValueHolder before, after, expected;
+    EXPECT_EQ(run(unit, before.get()), "");
+    EXPECT_EQ(RValue_ToReal(before.get()), c.before) << c.source;
+    std::memcpy(unit->m_pVM->m_pBuffer + 4 * c.patchedWord, &c.with, 4);
+    CCode* assembled = Unit(c.source);
+    std::memcpy(assembled->m_pVM->m_pBuffer + 4 * c.patchedWord, &c.with, 4);
+    EXPECT_EQ(run(unit, after.get()), run(assembled, expected.get())) << c.source;
+    EXPECT_EQ(RValue_Kind(after.get()), RValue_Kind(expected.get())) << c.source;
+    EXPECT_EQ(after->v64, expected->v64) << c.source;
+  }
+}
