@@ -168,7 +168,7 @@ bool VMBuffer::Prepare() {
   p->handlers = (Handler*)std::calloc((size_t)count + 1, sizeof(Handler));
   p->indexMap = (int32_t*)std::malloc(sizeof(int32_t) * ((size_t)length / 4 + 1));
   std::memset(p->indexMap, 0xFF, sizeof(int32_t) * ((size_t)length / 4 + 1));
-  p->byWord = (Handler*)std::calloc((size_t)length / 4 + 1, sizeof(Handler));
+  p->byWord = (Step*)std::calloc((size_t)length / 4 + 1, sizeof(Step));
   p->count = count;
   p->refs = 1;
   p->code = code;
@@ -179,7 +179,7 @@ bool VMBuffer::Prepare() {
     std::memcpy(&word, code + pos, 4);
     p->indexMap[pos / 4] = n;
     p->handlers[n] = ChooseHandler(word, code + pos + 4);
-    p->byWord[pos / 4] = p->handlers[n];
+    p->byWord[pos / 4] = Step{p->handlers[n], VM_InstructionLength(word), 0};
     pos += VM_InstructionLength(word);
   }
   p->indexMap[length / 4] = n;  // the end of the code is a valid place to land
@@ -195,7 +195,7 @@ bool VMBuffer::Prepare() {
       uint32_t following;
       std::memcpy(&following, code + next, 4);
       Handler pair = PairHandler(word, following);
-      if (pair) p->byWord[pos / 4] = pair;
+      if (pair) p->byWord[pos / 4].handler = pair;
     }
     pos = next;
   }
@@ -270,16 +270,7 @@ namespace vm {
 
 void StackFault(VMExec*, const char* what) { Fail("%s", what); }
 
-void TakeValue(VMExec* e, uint8_t* p, RValue* out) {
-  if (!IsTagged(e, p, 16, CELL_VALUE)) Fail("the stack slot at this point holds no value");
-  std::memcpy(out, p, 16);
-  Tag(e, p, 16, CELL_DATA);
-}
-
-void PeekValue(VMExec* e, const uint8_t* p, RValue* out) {
-  if (!IsTagged(e, p, 16, CELL_VALUE)) Fail("the stack slot at this point holds no value");
-  std::memcpy(out, p, 16);
-}
+void NoValueThere() { Fail("the stack slot at this point holds no value"); }
 
 RValue* LocalSlotSlow(VMExec* e, int32_t number, int id, bool create) {
   QXObjectBase* locals = e->locals;
@@ -1310,14 +1301,19 @@ __attribute__((noinline)) uint8_t* RunInstructions(VMExec* e, uint8_t* sp) {
     e->curPc = pc;
     e->sp = sp;
     const uint8_t* at = e->codePtr + pc;
+    const Step& step = e->prepared->byWord[pc >> 2];
+    // The length comes from the table (not from the word) to keep the next position off
+    // the word's load; only a break word can differ from the prepared one, and the
+    // break instruction sets the position itself.
+    e->pc = pc + step.length;
     uint32_t word;
     std::memcpy(&word, at, 4);
-    e->pc = pc + VM_InstructionLength(word);
     // Breakpoints are written into the code: the word decides, not the prepared table.
     if ((word >> 24) == 0xFF) {
+      e->pc = pc + VM_InstructionLength(word);
       sp = DoBreak(word, sp, at + 4, e);
     } else {
-      sp = e->prepared->byWord[pc >> 2](word, sp, at + 4, e);
+      sp = step.handler(word, sp, at + 4, e);
     }
   }
   return sp;

@@ -30,6 +30,14 @@ enum CellTag : uint8_t { CELL_DATA = 0, CELL_VALUE = 1, CELL_STRING = 2, CELL_WI
 struct VMExec;
 typedef uint8_t* (*Handler)(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* e);
 
+// What the loop needs of an instruction, found by its word offset without reading the
+// instruction first: its handler and its length.
+struct Step {
+  Handler handler;
+  int32_t length;
+  int32_t unused;
+};
+
 // The prepared form of a buffer: a handler per instruction and the instruction number
 // of every 4-byte word (-1 for operand words).
 struct Prepared {
@@ -43,7 +51,7 @@ struct Prepared {
   // get a dense number per unit: localOf holds it per word (-1 for other words).
   int32_t* localOf;
   int32_t localCount;
-  Handler* byWord;  // the handler per word of an instruction start (the loop's table)
+  Step* byWord;  // the loop's table, per word of an instruction start
 };
 
 // A call frame on the value stack, directly below the callee's argument area.
@@ -250,10 +258,18 @@ inline void PutValue(VMExec* e, uint8_t* at, const RValue* v) {
   StoreValue(at, v);
   Tag(e, at, 16, CELL_VALUE);
 }
+[[noreturn]] void NoValueThere();
 // Reads the value slot at p (its count moves out; the cells become plain data).
-void TakeValue(VMExec* e, uint8_t* p, RValue* out);
+inline void TakeValue(VMExec* e, uint8_t* p, RValue* out) {
+  if (!IsTagged(e, p, 16, CELL_VALUE)) NoValueThere();
+  std::memcpy(out, p, 16);
+  std::memset(e->tags + Cell(e, p), CELL_DATA, 4);
+}
 // Reads it without taking it.
-void PeekValue(VMExec* e, const uint8_t* p, RValue* out);
+inline void PeekValue(VMExec* e, const uint8_t* p, RValue* out) {
+  if (!IsTagged(e, p, 16, CELL_VALUE)) NoValueThere();
+  std::memcpy(out, p, 16);
+}
 inline uint8_t* PushString(VMExec* e, uint8_t* sp, RefString* s) {
   Room(e, sp, 8);
   sp -= 8;
