@@ -207,8 +207,11 @@ bool VMBuffer::Prepare() {
     for (int32_t pos = 0, i = 0; pos < length; ++i) {
       uint32_t word;
       std::memcpy(&word, code + pos, 4);
-      const bool local = (((word >> 24) & 31) == VMOP_PUSHLOC && (word & 0x40000000u) && (word >> 24) != 0xFF) ||
-                         p->handlers[i] == PopLocalDirect;
+      // Only instructions whose operand lies inside them (a push.l of a type without an
+      // operand has none to read).
+      const bool local = VM_InstructionLength(word) >= 8 &&
+                         ((((word >> 24) & 31) == VMOP_PUSHLOC && (word >> 24) != 0xFF) ||
+                          p->handlers[i] == PopLocalDirect);
       if (local) {
         const int32_t id = LoadI32(code + pos + 4) & 0x7FFFFFF;
         auto [it, added] = numbers.emplace(id, (int32_t)numbers.size());
