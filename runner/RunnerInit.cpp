@@ -511,6 +511,7 @@ void Runner_ResetAll() {
     Text_ResetState();
     Sprite_ResetState();
     Particle_ResetState();
+    Background_ResetState();
     Sequence_ResetState();
     TimeLine_Free();
     Code_ResetState();

@@ -77,6 +77,7 @@
 #include "Files/Particle/Particle.h"
 #include "Files/Particle/ParticleState.h"
 #include "Files/Sprite/SpriteClass.h"
+#include "Files/Background/Background.h"
 #include "fixtures/FrameWorld.h"
 
 namespace {
@@ -160,6 +161,7 @@ const StateCheck kStates[] = {
     {"FontState", [] { return Font_StateIsFresh(); }},
     {"TextState", [] { return Text_StateIsFresh(); }},
     {"ParticleState", [] { return Particle_StateIsFresh(); }},
+    {"BackgroundState", [] { return g_Backgrounds == BackgroundState{}; }},
     {"DrawState", [] { return Draw_StateIsFresh(); }},
     {"DrawBuiltinState", [] { return DrawBuiltins_StateIsFresh(); }},
 };
@@ -243,6 +245,11 @@ TEST_F(ResetTest, AfterFramesEveryStateIsFreshAgain) {
     Text_SetHAlign(2);
     Font_CreateBuiltIn();
     g_Fonts.addAntiAlias = false;
+    g_Backgrounds.records = (CBackground**)MemAllocZero_CodeMain(sizeof(CBackground*));
+    g_Backgrounds.names = (char**)MemAllocZero_CodeMain(sizeof(char*));
+    g_Backgrounds.records[0] = new CBackground();
+    g_Backgrounds.names[0] = MemoryManager_StrDup("bg_reset");
+    g_Backgrounds.count = 1;
     Draw_SetColour(0x123456);
     Draw_SetAlpha(0.5f);
     Draw_SetCirclePrecision(8);

@@ -131,6 +131,7 @@ class Builder {
   void BuildEmbedded();
   void BuildSprites();
   void BuildFonts();
+  void BuildBackgrounds();
   std::vector<uint32_t> pagePos_;  // where each page item lies in the TPAG payload
   void BuildOptions();
   void BuildObjects();
@@ -328,6 +329,35 @@ void Builder::BuildPages() {
   p.PointerList(g_.pages.size(), [&](size_t i) {
     pagePos_.push_back(p.Size());
     for (int16_t f : g_.pages[i].fields) p.U16((uint16_t)f);
+    return true;
+  });
+}
+
+void Builder::BuildBackgrounds() {
+  if (g_.backgrounds.empty()) return;
+  Piece& p = pieces_["BGND"];
+  p.tag = "BGND";
+  p.PointerList(g_.backgrounds.size(), [&](size_t i) {
+    const Background& b = g_.backgrounds[i];
+    if (!b.present) return false;
+    Str(p, b.name, false);
+    p.U32(b.transparent);
+    p.U32(b.smooth);
+    p.U32(b.preload);
+    if (b.page < 0) {
+      p.U32(0);
+    } else {
+      if ((size_t)b.page >= g_.pages.size()) throw std::runtime_error("background " + b.name + ": no page item " + std::to_string(b.page));
+      p.fixups.push_back({Fixup::PAGE, p.Size(), (uint32_t)b.page, 0});
+      p.U32(0);
+    }
+    if (b.tileset) {
+      p.U32(b.version);
+      for (uint32_t w : {b.tileWidth, b.tileHeight, b.borderX, b.borderY, b.columns, b.framesPerTile, b.tileCount, 0u}) p.U32(w);
+      p.U32((uint32_t)(b.frameTime & 0xFFFFFFFFu));
+      p.U32((uint32_t)(b.frameTime >> 32));
+      for (uint32_t id : b.tileIds) p.U32(id);
+    }
     return true;
   });
 }
@@ -1185,6 +1215,7 @@ std::vector<uint8_t> Builder::Build() {
   BuildEmbedded();
   BuildSprites();
   BuildFonts();
+  BuildBackgrounds();
   BuildOptions();
   BuildObjects();
   BuildPaths();
@@ -1214,6 +1245,7 @@ std::vector<uint8_t> Builder::Build() {
     if (!g_.embedded.empty()) order.push_back("EMBI");
     if (!g_.sprites.empty()) order.push_back("SPRT");
     if (!g_.fonts.empty()) order.push_back("FONT");
+    if (!g_.backgrounds.empty()) order.push_back("BGND");
     if (g_.options) order.push_back("OPTN");
     if (!g_.objects.empty()) order.push_back("OBJT");
     if (!g_.paths.empty()) order.push_back("PATH");

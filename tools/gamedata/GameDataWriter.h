@@ -165,6 +165,22 @@ struct Font {
   std::optional<uint32_t> glyphCount;  // replaces the stored glyph count
 };
 
+// A background or tile set (BGND). The page item is an index into pages (-1: offset
+// 0). The tile-set words (version, grid, frame time, tile ids) follow the head only
+// when tileset is set.
+struct Background {
+  std::string name;
+  bool present = true;  // false: offset 0 in the list
+  bool transparent = false, smooth = false, preload = false;
+  int32_t page = -1;
+  bool tileset = true;
+  uint32_t version = 2;
+  uint32_t tileWidth = 0, tileHeight = 0, borderX = 0, borderY = 0, columns = 0;
+  uint32_t framesPerTile = 1, tileCount = 0;
+  uint64_t frameTime = 0;
+  std::vector<uint32_t> tileIds;  // written as given (tileCount x framesPerTile when well formed)
+};
+
 // The options chunk "OPTN". The current layout: a marker word with the high bit set,
 // the layout version, the 64-bit flags, the numbers, the text and the named constants;
 // the older layout: one word per setting (words 0 to 34), the count at word 35 and the
@@ -587,6 +603,7 @@ struct GameData {
   uint32_t embeddedVersion = 1;
   std::vector<Sprite> sprites;
   std::vector<Font> fonts;
+  std::vector<Background> backgrounds;
   std::optional<Options> options;
   std::vector<Object> objects;
   std::vector<Path> paths;

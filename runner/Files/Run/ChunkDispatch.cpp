@@ -185,11 +185,12 @@ void InitTagTable() {
   AddTag("FONT", TAG_READER, FONT_Load);
   AddTag("PSEM", TAG_READER, PSEM_Load);
   AddTag("PSYS", TAG_READER, PSYS_Load);
+  AddTag("BGND", TAG_READER, BGND_Load);
   // Read by the pre-pass, or nothing to do in this pass.
   static const char* const recognised[] = {"STRG", "VARI", "DAFL", "EXTN", "HELP", "RASP", "PSPS", "STAT"};
   for (const char* t : recognised) AddTag(t, TAG_RECOGNISED, nullptr);
   // Readers of later subsystems, registered as they arrive.
-  static const char* const pending[] = {"BGND", "LANG", "ROOM", "TMLN", "SEQN",
+  static const char* const pending[] = {"LANG", "ROOM", "TMLN", "SEQN",
                                         "SHDR", "FEDS", "TAGS", "ACRV"};
   for (const char* t : pending) AddTag(t, TAG_PENDING, nullptr);
 }
@@ -346,7 +347,7 @@ bool LoadGameChunks(uint8_t* image, uint32_t size) {
   g_GameChunks.instanceCount = kept.instanceCount;
   // The asset managers start afresh, in this order.
   Sprite_FreeAll();
-  Background_FreeAll();
+  Background_ClearTable();
   Path_FreeAll();
   Script_Init();
   Font_InitFreeType();
