@@ -27,6 +27,7 @@
 #include "Files/Font/Font.h"
 #include "Files/Particle/ParticleState.h"
 #include "Files/Sprite/SpriteClass.h"
+#include "Files/Background/Background.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -106,6 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Font_ResetState();
   // Sprites point into the file; their nine-slice settings go to the collector.
   Sprite_ResetState();
+  Background_ResetState();
   GC_CollectAll();
   // The pages' textures, the texture groups and the embedded images name the file.
   GR_Texture_FreeAll();

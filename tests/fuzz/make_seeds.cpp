@@ -151,6 +151,20 @@ GameData Full(int version) {
   Font noFont;
   noFont.present = false;
   g.fonts = {font, noFont};
+  // Backgrounds: a tile set with animation frames, an older-version entry, an empty slot.
+  Background tiles;
+  tiles.name = "ts_tiles";
+  tiles.page = 1;
+  tiles.tileWidth = tiles.tileHeight = 2;
+  tiles.columns = 2, tiles.framesPerTile = 2, tiles.tileCount = 2, tiles.frameTime = 100000;
+  tiles.tileIds = {0, 1, 2, 3};
+  Background older = tiles;
+  older.name = "bg_older";
+  older.version = 1;
+  older.tileIds.clear();
+  Background gap;
+  gap.present = false;
+  g.backgrounds = {tiles, older, gap};
   Object a;
   a.name = "a";
   a.points = {{0, 0}, {4, 0}, {4, 4}};
