@@ -344,6 +344,17 @@ void Layer_RemoveElement(CLayerElementList* list, CLayerElementBase* element);
 
 // The layer built-ins (Files/Room/LayerFunctions.cpp).
 void Layer_RegisterFunctions();
+// The tile and tilemap built-ins (Files/Room/TilemapFunctions.cpp), registered with the
+// layer built-ins.
+void Tilemap_RegisterFunctions();
+// Resizes to at least 1 x 1, keeping the cells both sizes share and zeroing the rest;
+// false (nothing changed) for a size beyond TILEMAP_MAX_CELLS.
+bool Tilemap_Resize(CLayerTilemapElement* map, int32_t width, int32_t height);
+// The cell under a room point of a tilemap on the layer with the tile set's tile size;
+// false outside the grid.
+class CBackground;
+bool Tilemap_CellAtPixel(const CLayerTilemapElement* map, const CLayer* layer, const CBackground* tileset, float x,
+                         float y, int32_t* cx, int32_t* cy);
 // The marking step: the layer-script instance joins the generation's roots while a
 // room is current.
 void Layer_AddGCRoots(int generation);

@@ -444,4 +444,5 @@ void Layer_RegisterFunctions() {
       {"layer_get_forced_depth", F_LayerGetForcedDepth, 0},
   };
   for (const Entry& e : kEntries) Function_Register(e.name, e.fn, e.argc, true);
+  Tilemap_RegisterFunctions();
 }
