@@ -41,6 +41,7 @@
 #include "Files/Function/Function_Sound.h"
 #include "Files/Function/Function_TimeSource.h"
 #include "Files/Background/Background.h"
+#include "Files/Room/RoomDrawState.h"
 #include "Files/Graphics/Camera.h"
 #include "Files/Graphics/MatrixBuiltins.h"
 #include "Files/Graphics/Draw.h"
@@ -512,6 +513,7 @@ void Runner_ResetAll() {
     Sprite_ResetState();
     Particle_ResetState();
     Background_ResetState();
+    RoomDraw_ResetState();
     Sequence_ResetState();
     TimeLine_Free();
     Code_ResetState();

@@ -78,6 +78,7 @@
 #include "Files/Particle/ParticleState.h"
 #include "Files/Sprite/SpriteClass.h"
 #include "Files/Background/Background.h"
+#include "Files/Room/RoomDrawState.h"
 #include "fixtures/FrameWorld.h"
 
 namespace {
@@ -162,6 +163,7 @@ const StateCheck kStates[] = {
     {"TextState", [] { return Text_StateIsFresh(); }},
     {"ParticleState", [] { return Particle_StateIsFresh(); }},
     {"BackgroundState", [] { return g_Backgrounds == BackgroundState{}; }},
+    {"RoomDrawState", [] { return g_RoomDraw == RoomDrawState{}; }},
     {"DrawState", [] { return Draw_StateIsFresh(); }},
     {"DrawBuiltinState", [] { return DrawBuiltins_StateIsFresh(); }},
 };
@@ -250,6 +252,7 @@ TEST_F(ResetTest, AfterFramesEveryStateIsFreshAgain) {
     g_Backgrounds.records[0] = new CBackground();
     g_Backgrounds.names[0] = MemoryManager_StrDup("bg_reset");
     g_Backgrounds.count = 1;
+    g_RoomDraw.guiWidth = 1280;
     Draw_SetColour(0x123456);
     Draw_SetAlpha(0.5f);
     Draw_SetCirclePrecision(8);

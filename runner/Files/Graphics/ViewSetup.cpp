@@ -10,6 +10,7 @@
 #include "Files/Graphics_API/Matrices.h"
 #include "Files/IO/WindowToRoom.h"
 #include "Files/Room/RoomDraw.h"
+#include "Files/Room/RoomDrawState.h"
 #include "Files/Run/FrameBody.h"
 
 namespace {
@@ -89,12 +90,8 @@ void Camera_SetupView(float x, float y, float w, float h, float angle, CCamera* 
   Graphics_SetClipFromView(x, y, w, h, angle);
 }
 
-void SetupGUIView() {
+void UpdateGUIRect() {
   const int W = g_Display.backBufferWidth, H = g_Display.backBufferHeight;
-  Graphics_SetViewport(0, 0, W, H);
-  float projection[16];
-  Matrix_Build_Ortho(projection, float(W), -float(H), 1.0f, CAMERA_FAR_PLANE);
-  GR_Matrix_Set(MATRIX_PROJECTION, projection);
   float view[16], inverse[16], sx = 1, sy = 1, ox = 0, oy = 0;
   BuildGUIMatrix(view, inverse, &sx, &sy, &ox, &oy);
   GR_Matrix_Set(MATRIX_VIEW, view);
@@ -105,4 +102,13 @@ void SetupGUIView() {
   r.top = WholeNumber(std::floor((-hh - oy) / sy));
   r.bottom = WholeNumber(std::ceil((hh - oy) / sy));
   Views_MarkChanged();
+}
+
+void SetupGUIView() {
+  const int W = g_Display.backBufferWidth, H = g_Display.backBufferHeight;
+  Graphics_SetViewport(0, 0, W, H);
+  float projection[16];
+  Matrix_Build_Ortho(projection, float(W), -float(H), 1.0f, CAMERA_FAR_PLANE);
+  GR_Matrix_Set(MATRIX_PROJECTION, projection);
+  UpdateGUIRect();
 }

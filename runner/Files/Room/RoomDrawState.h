@@ -1,0 +1,31 @@
+#pragma once
+// The room drawer's own state: the GUI coordinate system, the view-port scale factors
+// and the view being drawn. Game thread only.
+#include <cstdint>
+
+// The GUI offsets while display_set_gui_maximise has set none.
+constexpr float GUI_OFFSET_UNSET = 2147483648.0f;
+
+struct RoomDrawState {
+  int32_t guiWidth = -1, guiHeight = -1;  // -1: follow the application surface
+  bool guiMaximise = false;
+  float guiOffsetX = GUI_OFFSET_UNSET, guiOffsetY = GUI_OFFSET_UNSET;
+  float guiScaleX = 1, guiScaleY = 1;
+  float viewportScaleX = 1, viewportScaleY = 1;
+  int32_t currentView = 0;
+  bool drawingGUI = false;
+  bool operator==(const RoomDrawState&) const = default;
+};
+extern RoomDrawState g_RoomDraw;
+
+void RoomDraw_ResetState();
+// Builds the GUI transform, makes it the view matrix and sets the culling rectangle
+// to the GUI area.
+void UpdateGUIRect();
+
+// Where a surface of sw x sh lands in a w x h target: the whole target, or with keep
+// aspect the centred rectangle of the surface's aspect (left, top, right, bottom).
+struct AppSurfacePlacement {
+  float left, top, right, bottom;
+};
+AppSurfacePlacement AppSurface_Placement(int sw, int sh, int w, int h, bool keepAspect);
