@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 // Drawing the room: the frame's screen (Pre Draw, the room's views, Post Draw, the
 // GUI) and the legacy backgrounds' scrolling. Game thread only.
 
@@ -9,3 +10,30 @@ void Room_ScrollBackgrounds();
 // to z = 16000 included) and its inverse, with the scale and offset it applies.
 void BuildGUIMatrix(float view[16], float inverse[16], float* scaleX, float* scaleY, float* offsetX,
                     float* offsetY);
+
+struct GraphicsClipRect;
+struct RValue;
+struct CLayer;
+struct CLayerBackgroundElement;
+struct CLayerTilemapElement;
+class CBackground;
+
+// One view's drawing: clear, Draw Begin, the layers, Draw End.
+void Draw_View(const GraphicsClipRect& cull);
+// The room's visible layers, deepest first, each framed by its scripts.
+void Draw_RoomLayers(const GraphicsClipRect& cull);
+// A draw-type event on the drawable instances of the visible layers, with the layer
+// scripts around each layer.
+void Draw_LayerEvent(const GraphicsClipRect& cull, int type, int subtype);
+// As Draw_LayerEvent without the drawing depth; with clear, clears the target with the
+// window colour before the first event; answers whether it cleared.
+bool Draw_PreDrawEvent(const GraphicsClipRect& cull, int type, int subtype, bool clear);
+// Runs a layer's begin or end script (a script index or a method).
+void Layer_RunScript(int32_t layerId, const RValue& script, int type, int subtype);
+void DrawBackgroundElement(const GraphicsClipRect& cull, CLayer* layer, CLayerBackgroundElement* element);
+// With a layer, the element's place on it; without, at (x, y) (draw_tilemap).
+void DrawTilemapElement(const GraphicsClipRect& cull, CLayer* layer, CLayerTilemapElement* element, float x, float y,
+                        float depth);
+// One tile of a tile set in the draw colour; false (and a console line) for an index
+// outside the tile set.
+bool DrawTile(CBackground* tileset, uint32_t tileData, int frame, float x, float y);

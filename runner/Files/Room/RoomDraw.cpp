@@ -1,0 +1,466 @@
+// Drawing the room: the frame (Pre Draw, the views, Post Draw, the GUI), the layer walk
+// with its scripts, and the room's own element drawers (backgrounds, tilemaps, tiles).
+#include "Files/Room/RoomDraw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Files/Background/Background.h"
+#include "Files/Code/CallFrame.h"
+#include "Files/Code/Console.h"
+#include "Files/Code/Error.h"
+#include "Files/Code/MethodCall.h"
+#include "Files/Graphics/Camera.h"
+#include "Files/Graphics/Draw.h"
+#include "Files/Graphics/Surface.h"
+#include "Files/Graphics/Texture.h"
+#include "Files/Graphics_API/DisplayM.h"
+#include "Files/Graphics_API/Graphics.h"
+#include "Files/Graphics_API/VertexBatch.h"
+#include "Files/Object/Event.h"
+#include "Files/Object/Instance.h"
+#include "Files/Object/Object.h"
+#include "Files/Object/ObjectLists.h"
+#include "Files/IO/WindowToRoom.h"
+#include "Files/Room/LayerInternal.h"
+#include "Files/Room/Room.h"
+#include "Files/Room/RoomDrawState.h"
+#include "Files/Run/FrameBody.h"
+#include "Files/Run/GameFile.h"
+#include "Files/Run/Options.h"
+#include "Files/Run/Step.h"
+#include "Files/Script/Script.h"
+#include "Files/Sprite/SpriteClass.h"
+#include "Files/Sprite/SpriteState.h"
+#include "Platform/MemoryManager.h"
+#include "Window.h"
+
+namespace {
+constexpr int EV_DRAW = 8;
+constexpr uint32_t DRAWABLE_MASK = INSTFLAG_DESTROYED | INSTFLAG_DEACTIVATED | INSTFLAG_VISIBLE | INSTFLAG_DESTROY_DEFERRED;
+constexpr uint32_t SEQUENCE_DRAWN = 0x800000 | 0x1000000;
+
+bool Drawable(const CInstance* inst) { return (inst->m_instFlags & DRAWABLE_MASK) == INSTFLAG_VISIBLE; }
+
+// The ids a walk visits, taken before it starts: an event that makes or destroys
+// layers or elements changes the lists, not the walk. The buffer only grows, so a
+// steady frame allocates nothing.
+struct IdSnapshot {
+  int32_t* ids = nullptr;
+  int32_t count = 0, capacity = 0;
+  void Push(int32_t id) {
+    if (count == capacity) {
+      capacity = capacity ? capacity * 2 : 64;
+      ids = (int32_t*)MemRealloc_CodeMain(ids, sizeof(int32_t) * size_t(capacity));
+    }
+    ids[count++] = id;
+  }
+};
+IdSnapshot s_layers, s_elements;
+
+void SetDepthFor(const CLayer* layer) {
+  GR_SetDepth(g_Layer.forcedDepth ? g_Layer.forcedDepthValue : float(layer->depth));
+}
+
+void FinishLayer(int32_t layerId, const RValue& endScript, int32_t shader, int type, int subtype) {
+  Layer_RunScript(layerId, endScript, type, subtype);
+  (void)shader;
+}
+
+// Takes the ids of the room's layers, deepest first.
+int32_t SnapshotLayers(CRoom* room) {
+  s_layers.count = 0;
+  for (CLayer* l = room->m_layers.last; l; l = l->prev) s_layers.Push(l->id);
+  return s_layers.count;
+}
+
+// Appends a layer's element ids; answers where they start.
+int32_t SnapshotElements(const CLayer* layer) {
+  const int32_t start = s_elements.count;
+  for (const CLayerElementBase* e = layer->elements.first; e; e = e->next) s_elements.Push(e->id);
+  return start;
+}
+
+void DrawInstance(CInstance* inst) {
+  if (!Drawable(inst) || (inst->m_instFlags & SEQUENCE_DRAWN) == SEQUENCE_DRAWN) return;
+  if (inst->m_pObject && inst->m_pObject->HasEvent(EV_DRAW, 0)) {
+    g_Sprites.drawingInstance = inst;
+    Perform_Event(inst, inst, EV_DRAW, 0);
+    g_Sprites.drawingInstance = nullptr;
+  } else if (CSprite* sprite = Sprite_Get(inst->sprite_index)) {
+    if (inst->m_instFlags & INSTFLAG_SIMPLE_DRAW) {
+      sprite->DrawForInstanceSimple(inst);
+    } else {
+      sprite->DrawForInstance(inst);
+    }
+  }
+}
+
+void DrawBatchTile(const GraphicsClipRect& r, const CLayer* layer, int32_t sprite, float x, float y, int32_t sx,
+                   int32_t sy, int32_t w, int32_t h, float xscale, float yscale, uint32_t blend, float alpha) {
+  CSprite* s = Sprite_Get(sprite);
+  if (!s) return;
+  const float right = x + float(w) * xscale, bottom = y + float(h) * yscale;
+  const float x0 = std::min(x, right), x1 = std::max(x, right), y0 = std::min(y, bottom), y1 = std::max(y, bottom);
+  if (x1 < r.left || x0 > r.right || y1 < r.top || y0 > r.bottom) return;
+  s->DrawPart(0, float(sx), float(sy), float(w), float(h), layer->xOffset + x, layer->yOffset + y, xscale, yscale,
+              blend, alpha);
+}
+
+void DrawElement(const GraphicsClipRect& r, CRoom* room, CLayer* layer, CLayerElementBase* e) {
+  switch (e->kind) {
+    case LAYER_ELEMENT_BACKGROUND:
+      DrawBackgroundElement(r, layer, static_cast<CLayerBackgroundElement*>(e));
+      break;
+    case LAYER_ELEMENT_INSTANCE:
+      if (CInstance* inst = static_cast<CLayerInstanceElement*>(e)->instance) DrawInstance(inst);
+      break;
+    case LAYER_ELEMENT_TILE_BATCH:
+      for (TileBlock* b = static_cast<CLayerTileBatchElement*>(e)->firstBlock; b; b = b->next) {
+        for (int i = 0; i < b->used; ++i) {
+          const BatchTile& t = b->tiles[i];
+          if (!t.visible) continue;
+          DrawBatchTile(r, layer, t.backgroundIndex, float(t.x), float(t.y), t.sourceX, t.sourceY, t.width, t.height,
+                        t.xscale, t.yscale, t.blend, t.alpha);
+        }
+      }
+      break;
+    case LAYER_ELEMENT_SPRITE: {
+      auto* s = static_cast<CLayerSpriteElement*>(e);
+      if (CSprite* sprite = Sprite_Get(s->spriteIndex)) {
+        sprite->Draw(s->frame, s->x + layer->xOffset, s->y + layer->yOffset, s->xscale, s->yscale, s->angle,
+                     s->blend, s->alpha);
+      }
+      break;
+    }
+    case LAYER_ELEMENT_TILEMAP:
+      DrawTilemapElement(r, layer, static_cast<CLayerTilemapElement*>(e), 0, 0, 0);
+      break;
+    case LAYER_ELEMENT_TILE: {
+      auto* t = static_cast<CLayerTileElement*>(e);
+      if (t->visible) {
+        DrawBatchTile(r, layer, t->index, t->x, t->y, t->sourceX, t->sourceY, t->width, t->height, t->xscale,
+                      t->yscale, t->blend, t->alpha);
+      }
+      break;
+    }
+    default:
+      // Particle systems and sequences draw through their own subsystems.
+      break;
+  }
+  (void)room;
+}
+
+// One tile through the background's general drawing: the cell's bits become scale
+// signs and a quarter turn, the destination moved so the tile stays in its cell.
+void DrawTileGeneral(CBackground* b, uint32_t t, uint32_t cell, float x, float y, uint32_t colour, float alpha) {
+  const TPE* tpe = b->tpe;
+  const float wf = tpe && tpe->fullWidth ? float(tpe->w) / float(tpe->fullWidth) : 1.0f;
+  const float hf = tpe && tpe->fullHeight ? float(tpe->h) / float(tpe->fullHeight) : 1.0f;
+  const int columns = std::max(b->columns, 1);
+  const int col = int(t % uint32_t(columns)), row = int(t / uint32_t(columns));
+  const float tw = float(b->tileWidth), th = float(b->tileHeight);
+  const float left = float(col) * (2 * float(b->borderX) + tw) * wf + float(b->borderX) * wf;
+  const float top = float(row) * (2 * float(b->borderY) + th) * hf + float(b->borderY) * hf;
+  const bool mirror = cell & (1u << 28), flip = cell & (1u << 29), rotate = cell & (1u << 30);
+  float ox = 0, oy = 0;
+  if (!rotate) {
+    ox = mirror ? tw : 0;
+    oy = flip ? th : 0;
+  } else {
+    ox = flip ? 0 : th;
+    oy = mirror ? tw : 0;
+  }
+  b->DrawGeneral(left, top, tw * wf, th * hf, x + ox, y + oy, (mirror ? -1.0f : 1.0f) / wf,
+                 (flip ? -1.0f : 1.0f) / hf, rotate ? -90.0f : 0.0f, colour, colour, colour, colour, alpha);
+}
+
+// The tile the frame table names for a cell's index at an animation frame; 0 for none.
+uint32_t FrameTile(const CBackground* b, uint32_t index, int frame) {
+  if (b->framesPerTile <= 0) return index;
+  const int f = ((frame % b->framesPerTile) + b->framesPerTile) % b->framesPerTile;
+  return b->TileId(int64_t(index) * b->framesPerTile + f);
+}
+}  // namespace
+
+void Layer_RunScript(int32_t layerId, const RValue& value, int type, int subtype) {
+  const RValue script = value;
+  if (RValue_Kind(script) == VALUE_OBJECT) {
+    RValue result;
+    RValue_InitUndefined(&result);
+    CallMethodValueSelf(Layer_EnsureScriptInstance(), &result, &script, 0, nullptr);
+    RValue_DestroyNoThrow(&result);
+    return;
+  }
+  const int index = RValue_Kind(script) == VALUE_REAL ? int(script.val) : -1;
+  if (index == -1) return;
+  CInstance* inst = Layer_EnsureScriptInstance();
+  inst->m_instFlags |= INSTFLAG_ON_LAYER;
+  inst->m_layerId = layerId;
+  RValue result;
+  RValue_InitUndefined(&result);
+  Script_CallByIndex(index, inst, inst, 0, &result, nullptr);
+  RValue_DestroyNoThrow(&result);
+  if (g_Layer.scriptInstance == inst) {
+    inst->m_instFlags &= ~uint32_t(INSTFLAG_ON_LAYER);
+    inst->m_layerId = -1;
+  }
+  (void)type;
+  (void)subtype;
+}
+
+void DrawBackgroundElement(const GraphicsClipRect& r, CLayer* layer, CLayerBackgroundElement* e) {
+  const LayerBackgroundInfo* b = e->info;
+  if (!b || !b->visible) return;
+  CSprite* sprite = Sprite_Get(b->spriteIndex);
+  if (!sprite) {
+    // No image: the background is a fill of its colour over the area drawn.
+    const float saved = Draw_GetAlpha();
+    Draw_SetAlpha(std::clamp(b->alpha, 0.0f, 1.0f));
+    const uint32_t c = b->blend & 0xFFFFFF;
+    GR_Draw_Rectangle_Colour(r.left, r.top, r.right, r.bottom, c, c, c, c, false);
+    Draw_SetAlpha(saved);
+    return;
+  }
+  float xscale = b->xscale, yscale = b->yscale;
+  if (b->stretch && g_Room.current && sprite->m_width > 0 && sprite->m_height > 0) {
+    xscale = float(g_Room.current->m_width) / float(sprite->m_width);
+    yscale = float(g_Room.current->m_height) / float(sprite->m_height);
+  }
+  if (sprite->m_pNineSlice && sprite->m_pNineSlice->enabled) {
+    ReportRuntimeError("Background can't draw sprites that have nine-slice drawing enabled\n");
+  }
+  const int32_t ox = sprite->m_xOrigin, oy = sprite->m_yOrigin;
+  sprite->m_xOrigin = sprite->m_yOrigin = 0;
+  sprite->DrawTiled(int(b->imageIndex), layer->xOffset, layer->yOffset, xscale, yscale, b->htiled, b->vtiled, r.left,
+                    r.top, r.right - r.left, r.bottom - r.top, b->blend, b->alpha);
+  sprite->m_xOrigin = ox;
+  sprite->m_yOrigin = oy;
+}
+
+void DrawTilemapElement(const GraphicsClipRect& r, CLayer* layer, CLayerTilemapElement* e, float x, float y,
+                        float depth) {
+  CBackground* b = Background_Data(e->tileset);
+  if (!b || !e->cells || b->tileWidth <= 0 || b->tileHeight <= 0) return;
+  if (layer) {
+    x = e->x + layer->xOffset;
+    y = e->y + layer->yOffset;
+  }
+  (void)depth;
+  const uint32_t mask = e->mask & g_Layer.tilemapMask;
+  const int tw = b->tileWidth, th = b->tileHeight;
+  const int xi = int(x), yi = int(y);
+  // Only the cells under the culling rectangle: the cost follows the view, not the map.
+  const int c0 = std::max(0, int((r.left - float(xi)) / float(tw)));
+  const int c1 = std::min(e->width, int((r.right - float(xi) + float(tw)) / float(tw)));
+  const int r0 = std::max(0, int((r.top - float(yi)) / float(th)));
+  const int r1 = std::min(e->height, int((r.bottom - float(yi) + float(th)) / float(th)));
+  const int frame = int(e->animationFrame);
+  for (int row = r0; row < r1; ++row) {
+    const uint32_t* line = e->cells + size_t(row) * size_t(e->width);
+    for (int col = c0; col < c1; ++col) {
+      const uint32_t cell = line[col] & mask;
+      const uint32_t index = cell & 0x7FFFF;
+      if (index == 0) continue;
+      const uint32_t t = FrameTile(b, index, frame);
+      if (t == 0) continue;
+      DrawTileGeneral(b, t, cell, x + float(col * tw), y + float(row * th), 0xFFFFFF, 1.0f);
+    }
+  }
+}
+
+bool DrawTile(CBackground* tileset, uint32_t tileData, int frame, float x, float y) {
+  if (!tileset) return false;
+  const uint32_t cell = tileData & g_Layer.tilemapMask;
+  const uint32_t index = cell & 0x7FFFF;
+  if (index >= uint32_t(std::max(tileset->tileCount, 0))) {
+    Console_DebugPrintf("draw_tile() - tile index outside tile set count\n");
+    return false;
+  }
+  if (index == 0) return true;
+  const uint32_t t = FrameTile(tileset, index, frame);
+  if (t == 0) return true;
+  DrawTileGeneral(tileset, t, cell, x, y, Draw_GetColour(), Draw_GetAlpha());
+  return true;
+}
+
+void Draw_RoomLayers(const GraphicsClipRect& r) {
+  CRoom* room = g_Room.current;
+  if (!room) return;
+  const int32_t n = SnapshotLayers(room);
+  for (int32_t i = 0; i < n; ++i) {
+    CLayer* layer = GetLayerFromID(room, s_layers.ids[i]);
+    if (!layer || !layer->visible) continue;
+    SetDepthFor(layer);
+    const int32_t layerId = layer->id;
+    RValue endScript = layer->endScript;
+    Layer_RunScript(layerId, layer->beginScript, EV_DRAW, 0);
+    s_elements.count = 0;
+    layer = GetLayerFromID(room, layerId);
+    if (layer) {
+      SnapshotElements(layer);
+      endScript = layer->endScript;
+    }
+    for (int32_t k = 0; k < s_elements.count; ++k) {
+      CLayer* on = nullptr;
+      CLayerElementBase* e = GetLayerElementFromID(room, s_elements.ids[k], &on);
+      if (!e || !on || on->id != layerId) continue;
+      if (e->kind == LAYER_ELEMENT_INSTANCE) {
+        CInstance* inst = static_cast<CLayerInstanceElement*>(e)->instance;
+        if (!inst) continue;
+        // Deactivated instances sit at the end of the list: nothing after them draws.
+        if (inst->m_instFlags & INSTFLAG_DEACTIVATED) break;
+      }
+      DrawElement(r, room, on, e);
+    }
+    FinishLayer(layerId, endScript, layer ? layer->shader : -1, EV_DRAW, 0);
+  }
+  s_elements.count = 0;
+}
+
+bool Draw_EventPass(const GraphicsClipRect& r, int type, int subtype, bool setDepth, bool clear) {
+  g_Graphics.ViewClipRect = r;
+  Views_MarkChanged();
+  CRoom* room = g_Room.current;
+  bool cleared = false;
+  if (!room) return false;
+  // Without a handler and without layer scripts to run there is nothing to walk.
+  if (!g_Layer.scriptInstance && ObjectList_Count(type, subtype) == 0) return false;
+  const int32_t n = SnapshotLayers(room);
+  for (int32_t i = 0; i < n; ++i) {
+    CLayer* layer = GetLayerFromID(room, s_layers.ids[i]);
+    if (!layer || !layer->visible) continue;
+    const int32_t layerId = layer->id;
+    Layer_RunScript(layerId, layer->beginScript, type, subtype);
+    layer = GetLayerFromID(room, layerId);
+    if (!layer) continue;
+    if (setDepth) SetDepthFor(layer);
+    s_elements.count = 0;
+    SnapshotElements(layer);
+    RValue endScript = layer->endScript;
+    for (int32_t k = 0; k < s_elements.count; ++k) {
+      CLayer* on = nullptr;
+      CLayerElementBase* e = GetLayerElementFromID(room, s_elements.ids[k], &on);
+      if (!e || !on || on->id != layerId) continue;
+      if (e->kind != LAYER_ELEMENT_INSTANCE) break;
+      CInstance* inst = static_cast<CLayerInstanceElement*>(e)->instance;
+      if (!inst) continue;
+      if (inst->m_instFlags & INSTFLAG_DEACTIVATED) break;
+      if (!Drawable(inst) || !inst->m_pObject || !inst->m_pObject->HasEvent(type, subtype)) continue;
+      if (clear && !cleared) {
+        Frame_DefaultDrawScreen();
+        cleared = true;
+      }
+      Perform_Event(inst, inst, type, subtype);
+    }
+    FinishLayer(layerId, endScript, -1, type, subtype);
+  }
+  s_elements.count = 0;
+  return cleared;
+}
+
+void Draw_LayerEvent(const GraphicsClipRect& r, int type, int subtype) { Draw_EventPass(r, type, subtype, true, false); }
+
+bool Draw_PreDrawEvent(const GraphicsClipRect& r, int type, int subtype, bool clear) {
+  return Draw_EventPass(r, type, subtype, false, clear);
+}
+
+void Draw_View(const GraphicsClipRect& r) {
+  g_Graphics.ViewClipRect = r;
+  Views_MarkChanged();
+  CRoom* room = g_Room.current;
+  const uint32_t flags = room ? (room->m_clearDisplayBuffer ? 2u : 0u) | (room->m_showColour ? 1u : 0u) : 0u;
+  if (flags) GR_Clear(0xFF000000u | (room->m_colour & 0xFFFFFF), 1.0f, 0, flags | 6);
+  Draw_LayerEvent(r, EV_DRAW, 72);
+  Instance_ApplyDeferredChanges();
+  Draw_RoomLayers(r);
+  Instance_ApplyDeferredChanges();
+  Draw_LayerEvent(r, EV_DRAW, 73);
+  Instance_ApplyDeferredChanges();
+}
+
+void Room_ScrollBackgrounds() {
+  if (g_Room.current) g_Room.current->ScrollBackgrounds();
+}
+
+void Draw_Screen() {
+  CRoom* room = g_Room.current;
+  const int W = g_Display.backBufferWidth, H = g_Display.backBufferHeight;
+  const bool cameras = g_GameFile.modernRuntime;
+  Graphics_SetViewport(0, 0, W, H);
+  if (cameras) {
+    SetDefaultCameraView(0, 0, float(W), float(H), 0);
+  } else {
+    Graphics_SetView2D(0, 0, float(W), float(H), 0);
+  }
+  g_RoomDraw.viewportScaleX = g_RoomDraw.viewportScaleY = 1;
+  const bool clearBuffer = room && room->m_clearDisplayBuffer;
+  if (!Draw_PreDrawEvent(g_Graphics.ViewClipRect, EV_DRAW, 76, clearBuffer) && clearBuffer) {
+    Frame_DefaultDrawScreen();
+  }
+  if (room && room->m_viewsEnabled) {
+    for (int v = 0; v < ROOM_VIEW_COUNT; ++v) {
+      const CRoomView& view = room->m_views[v];
+      if (!view.visible) continue;
+      g_RoomDraw.currentView = v;
+      Graphics_SetViewport(int(float(view.portX) * g_RoomDraw.viewportScaleX),
+                           int(float(view.portY) * g_RoomDraw.viewportScaleY),
+                           int(float(view.portWidth) * g_RoomDraw.viewportScaleX),
+                           int(float(view.portHeight) * g_RoomDraw.viewportScaleY));
+      CCamera* camera = nullptr;
+      if (cameras) {
+        CameraManager().SetActiveCamera(view.cameraId);
+        camera = CameraManager().GetCamera(view.cameraId);
+        if (camera) {
+          camera->RunBeginScript();
+          camera->Apply();
+        }
+      } else {
+        Graphics_SetView2D(view.x, view.y, view.width, view.height, view.angle);
+      }
+      Draw_View(g_Graphics.ViewClipRect);
+      if (camera) {
+        CameraManager().SetActiveCamera(view.cameraId);
+        camera->RunEndScript();
+        CameraManager().SetActiveCamera(-1);
+      }
+    }
+  } else {
+    g_RoomDraw.currentView = 0;
+    Graphics_SetViewport(0, 0, W, H);
+    const float rw = room ? float(room->m_width) : float(W), rh = room ? float(room->m_height) : float(H);
+    if (cameras) {
+      if (CCamera* camera = SetDefaultCameraView(0, 0, rw, rh, 0)) {
+        camera->RunBeginScript();
+        camera->Apply();
+        Draw_View(g_Graphics.ViewClipRect);
+        camera->RunEndScript();
+      } else {
+        Draw_View(g_Graphics.ViewClipRect);
+      }
+      CameraManager().SetActiveCamera(-1);
+    } else {
+      Graphics_SetView2D(0, 0, rw, rh, 0);
+      Draw_View(g_Graphics.ViewClipRect);
+    }
+  }
+  Graphics_SetViewport(0, 0, W, H);
+  Graphics_SetView2D(0, 0, float(W), float(H), 0);
+  Draw_LayerEvent(g_Graphics.ViewClipRect, EV_DRAW, 77);
+  Instance_ApplyDeferredChanges();
+  if (GR_Surface_Get_StackDepth() > 0) {
+    ReportRuntimeError("Unbalanced surface stack. You MUST use surface_reset_target() for each set.");
+    g_RoomDraw.currentView = 0;
+    return;
+  }
+  if (cameras) GR_SetDepth(0);
+  g_RoomDraw.drawingGUI = true;
+  SetupGUIView();
+  for (int subtype : {74, 64, 75}) {
+    Draw_LayerEvent(g_Graphics.ViewClipRect, EV_DRAW, subtype);
+    Instance_ApplyDeferredChanges();
+  }
+  g_RoomDraw.drawingGUI = false;
+  g_RoomDraw.currentView = 0;
+}
