@@ -347,6 +347,8 @@ void Layer_RegisterFunctions();
 // The tile and tilemap built-ins (Files/Room/TilemapFunctions.cpp), registered with the
 // layer built-ins.
 void Tilemap_RegisterFunctions();
+// The background, sprite and instance element built-ins (LayerElementFunctions.cpp).
+void LayerElement_RegisterFunctions();
 // Resizes to at least 1 x 1, keeping the cells both sizes share and zeroing the rest;
 // false (nothing changed) for a size beyond TILEMAP_MAX_CELLS.
 bool Tilemap_Resize(CLayerTilemapElement* map, int32_t width, int32_t height);
