@@ -41,6 +41,7 @@
 #include "Files/Function/Function_Sound.h"
 #include "Files/Function/Function_TimeSource.h"
 #include "Files/Background/Background.h"
+#include "Files/Room/RoomDraw.h"
 #include "Files/Room/RoomDrawState.h"
 #include "Files/Graphics/Camera.h"
 #include "Files/Graphics/MatrixBuiltins.h"
@@ -363,6 +364,7 @@ void InitKTSFunctions() {
   OS_RegisterFunctions();
   JSLanguage_Register();
   Layer_RegisterFunctions();
+  RoomDraw_RegisterFunctions();
   Step("Multiplayer..");
   Step("Fini");
 }

@@ -349,6 +349,8 @@ void Layer_RegisterFunctions();
 void Tilemap_RegisterFunctions();
 // The background, sprite and instance element built-ins (LayerElementFunctions.cpp).
 void LayerElement_RegisterFunctions();
+// The tile and tilemap element built-ins (TileElementFunctions.cpp).
+void TileElement_RegisterFunctions();
 // Resizes to at least 1 x 1, keeping the cells both sizes share and zeroing the rest;
 // false (nothing changed) for a size beyond TILEMAP_MAX_CELLS.
 bool Tilemap_Resize(CLayerTilemapElement* map, int32_t width, int32_t height);

@@ -446,4 +446,5 @@ void Layer_RegisterFunctions() {
   for (const Entry& e : kEntries) Function_Register(e.name, e.fn, e.argc, true);
   Tilemap_RegisterFunctions();
   LayerElement_RegisterFunctions();
+  TileElement_RegisterFunctions();
 }

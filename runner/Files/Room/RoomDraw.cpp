@@ -7,7 +7,9 @@
 #include <cstring>
 
 #include "Files/Background/Background.h"
+#include "Files/Code/ArgGetters.h"
 #include "Files/Code/CallFrame.h"
+#include "Files/Code/Function.h"
 #include "Files/Code/Console.h"
 #include "Files/Code/Error.h"
 #include "Files/Code/MethodCall.h"
@@ -378,6 +380,59 @@ void Draw_View(const GraphicsClipRect& r) {
   Instance_ApplyDeferredChanges();
   Draw_LayerEvent(r, EV_DRAW, 73);
   Instance_ApplyDeferredChanges();
+}
+
+namespace {
+bool CountIs(int argc, int wanted, const char* name) {
+  if (argc == wanted) return true;
+  ReportRuntimeError("%s() - wrong number of arguments", name);
+  return false;
+}
+
+// The depth immediate tile drawing uses: the forced one, else self's.
+float ImmediateDepth() {
+  if (g_Layer.forcedDepth) return g_Layer.forcedDepthValue;
+  return g_Call.self ? std::clamp(CInstance::GetDepth(g_Call.self), -16000.0f, 16000.0f) : 0.0f;
+}
+
+void F_DrawTile(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue* args) {
+  RValue_SetReal(&result, -1);
+  if (!CountIs(argc, 5, "draw_tile")) return;
+  CBackground* tileset = Background_Data(QXGetArgInt32(args, 0));
+  if (!tileset) {
+    Console_DebugPrintf("draw_tile() - couldn't find specified tilemap\n");
+    return;
+  }
+  const uint32_t data = uint32_t(QXGetArgInt32(args, 1));
+  const int frame = QXGetArgInt32(args, 2);
+  const float x = QXGetArgFloat(args, 3), y = QXGetArgFloat(args, 4);
+  GR_SetDepth(ImmediateDepth());
+  DrawTile(tileset, data, frame, x, y);
+}
+
+void F_DrawTilemap(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue* args) {
+  RValue_SetReal(&result, -1);
+  if (!CountIs(argc, 3, "draw_tilemap")) return;
+  CRoom* room = Layer_GetTargetRoom();
+  CLayerElementBase* e = room ? GetLayerElementFromID(room, QXGetArgInt32(args, 0)) : nullptr;
+  if (!e || e->kind != LAYER_ELEMENT_TILEMAP) {
+    Console_DebugPrintf("draw_tilemap() - couldn't find specified tilemap\n");
+    return;
+  }
+  auto* map = static_cast<CLayerTilemapElement*>(e);
+  if (!map->cells) {
+    ReportRuntimeError("draw_tilemap() - tilemap element corrupted");
+    return;
+  }
+  const float depth = ImmediateDepth();
+  GR_SetDepth(depth);
+  DrawTilemapElement(g_Graphics.ViewClipRect, nullptr, map, QXGetArgFloat(args, 1), QXGetArgFloat(args, 2), depth);
+}
+}  // namespace
+
+void RoomDraw_RegisterFunctions() {
+  Function_Register("draw_tile", F_DrawTile, 5, true);
+  Function_Register("draw_tilemap", F_DrawTilemap, 3, true);
 }
 
 void Room_ScrollBackgrounds() {

@@ -37,3 +37,5 @@ void DrawTilemapElement(const GraphicsClipRect& cull, CLayer* layer, CLayerTilem
 // One tile of a tile set in the draw colour; false (and a console line) for an index
 // outside the tile set.
 bool DrawTile(CBackground* tileset, uint32_t tileData, int frame, float x, float y);
+// The immediate tile drawing built-ins (draw_tile, draw_tilemap).
+void RoomDraw_RegisterFunctions();
