@@ -435,11 +435,13 @@ void RoomDraw_RegisterFunctions() {
   Function_Register("draw_tilemap", F_DrawTilemap, 3, true);
 }
 
-void Room_ScrollBackgrounds() {
+// Weak, like the frame's other services: test programs that run the frame loop without a
+// device link stand-ins of their own.
+[[gnu::weak]] void Room_ScrollBackgrounds() {
   if (g_Room.current) g_Room.current->ScrollBackgrounds();
 }
 
-void Draw_Screen() {
+[[gnu::weak]] void Draw_Screen() {
   CRoom* room = g_Room.current;
   const int W = g_Display.backBufferWidth, H = g_Display.backBufferHeight;
   const bool cameras = g_GameFile.modernRuntime;
