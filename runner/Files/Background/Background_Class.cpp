@@ -22,9 +22,13 @@ bool CBackground::LoadFromChunk(const GameFileChunk& chunk, uint32_t entry) {
     uint8_t* p = file.Bytes(tpeAt, sizeof(TPE));
     if (!p) return false;
     tpe = reinterpret_cast<TPE*>(p);
-    // The whole image, not the trimmed part on the page.
-    width = tpe->fullWidth;
-    height = tpe->fullHeight;
+    // The whole image, not the trimmed part on the page; read through the file, as an
+    // entry offset need not be aligned.
+    uint16_t w = 0, h = 0;
+    file.U16(uint64_t(tpeAt) + 16, &w);
+    file.U16(uint64_t(tpeAt) + 18, &h);
+    width = int16_t(w);
+    height = int16_t(h);
   }
   if (!g_GameFile.modernRuntime) return true;
   const uint32_t version = c.U32();
