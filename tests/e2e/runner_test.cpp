@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "Files/Graphics/Texture.h"
+#include "Platform/MemoryManager.h"
 #include "tests/e2e/game/FixtureGame.h"
 #include "tools/gamedata/GameDataWriter.h"
 
@@ -422,4 +424,81 @@ TEST_F(RunnerProcessTest, ASaveFolderThatCannotBeMadeEndsTheStartWithOne) {
             std::string::npos)
       << r.out;
   EXPECT_TRUE(r.Lines().empty()) << r.out;
+}
+
+namespace {
+std::vector<uint8_t> ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// 0xRRGGBB of a pixel of an RGBA picture.
+uint32_t Rgb(const uint8_t* picture, int width, int x, int y) {
+  const uint8_t* p = picture + 4 * (size_t(y) * size_t(width) + size_t(x));
+  return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+}
+}  // namespace
+
+// The play game's first room, as scripts/play shows it, drawn on the offscreen GL device
+// and captured at a fixed frame: the tiled background, the ground tiles, the moving
+// ball and the GUI text. Compared with tests/fixtures/golden/fixture_room.png (written
+// again with KW_WRITE_GOLDEN=1; look at it before committing), and key pixels checked
+// against the fixture's own page (tests/fixtures/fixture_game.txt).
+TEST_F(RunnerProcessTest, ThePlayRoomDrawsItsLayersAndItsGUIText) {
+  const fs::path shot = dir_ / "frame.png";
+  std::vector<std::string> env = Env();
+  env.push_back("KW_FIXTURE_CAPTURE=" + shot.string());
+  const RunResult r = Start(KW_FIXTURE_EXE, {"-noerrors"}, dir_, env);
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  ASSERT_NE(r.out.find("[fixture] Capture written"), std::string::npos) << r.out;
+  const std::vector<uint8_t> blob = ReadFile(shot);
+  int w = 0, h = 0;
+  uint8_t* frame = blob.empty() ? nullptr : ReadPNG(blob.data(), int(blob.size()), &w, &h);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(w, 640);
+  ASSERT_EQ(h, 480);
+  const struct {
+    int x, y;
+    uint32_t rgb;
+  } keys[] = {
+      {1, 1, 0x203050},   {9, 1, 0x283C60},   {1, 9, 0x283C60},  // the background's 8-pixel checks
+      {8, 8, 0xFFFFFF},   {13, 8, 0xFFFFFF},  {10, 10, 0x203050}, {16, 8, 0xFFFFFF},  // "FI" at (8, 8)
+      {5, 448, 0x70D070}, {5, 455, 0x30A040},  // grass: its light top rows
+      {170, 455, 0x283C60},                     // no tile in columns 10 to 12
+      {5, 466, 0xA05030}, {5, 471, 0x603020},  // brick and its mortar
+      {113, 300, 0xF0D020},                     // the ball, 3 pixels a step from x 50
+      {113, 320, 0x283C60},
+  };
+  std::string wrong;
+  for (const auto& k : keys) {
+    const uint32_t got = Rgb(frame, w, k.x, k.y);
+    if (got != k.rgb) {
+      char line[96];
+      std::snprintf(line, sizeof line, "(%d,%d) is %06X, want %06X\n", k.x, k.y, got, k.rgb);
+      wrong += line;
+    }
+  }
+  EXPECT_EQ(wrong, "");
+  const fs::path golden = fs::path(KW_GOLDEN_DIR) / "fixture_room.png";
+  if (std::getenv("KW_WRITE_GOLDEN")) fs::copy_file(shot, golden, fs::copy_options::overwrite_existing);
+  const std::vector<uint8_t> want = ReadFile(golden);
+  int gw = 0, gh = 0;
+  uint8_t* picture = want.empty() ? nullptr : ReadPNG(want.data(), int(want.size()), &gw, &gh);
+  ASSERT_NE(picture, nullptr) << golden;
+  ASSERT_EQ(gw, w);
+  ASSERT_EQ(gh, h);
+  // Everything here is point-filtered and axis-aligned except the ball's round edge.
+  int off = 0;
+  for (int i = 0; i < w * h; ++i) {
+    bool close = true;
+    for (int c = 0; c < 3; ++c) close = close && std::abs(int(frame[4 * i + c]) - int(picture[4 * i + c])) <= 2;
+    off += !close;
+  }
+  EXPECT_LE(off, 8) << "pixels unlike the picture";
+  if (off > 8 || !wrong.empty()) {
+    fs::copy_file(shot, "fixture_room_read.png", fs::copy_options::overwrite_existing);
+    ADD_FAILURE() << "picture read back written to fixture_room_read.png";
+  }
+  MemFree(picture);
+  MemFree(frame);
 }

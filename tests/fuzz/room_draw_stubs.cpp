@@ -3,3 +3,4 @@
 
 void Draw_Screen() {}
 void Room_ScrollBackgrounds() {}
+void Room_SetWindowSize() {}

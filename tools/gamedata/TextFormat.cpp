@@ -89,6 +89,9 @@ class Reader {
   void Page(const Tokens& t);
   void SpriteEntry(const Tokens& t);
   void SpriteMask(const Tokens& t);
+  void TilesetEntry(const Tokens& t);
+  void FontEntry(const Tokens& t);
+  void Glyph(const Tokens& t);
   void TextureGroupEntry(const Tokens& t);
   void Embedded(const Tokens& t);
   void ObjectEntry(const Tokens& t);
@@ -681,6 +684,115 @@ void Reader::SpriteMask(const Tokens& t) {
   g_.sprites.back().masks.push_back(bytes);
 }
 
+// tileset <name>|- <page> <tile w> <tile h> [border=x,y] [columns=n] [frames=n]
+// [count=n] [frametime=us] [ids=a,b,..] [version=n] [notiles]: a background or tile set
+// (BGND); without ids the tile ids count up from 0, framesPerTile per tile.
+void Reader::TilesetEntry(const Tokens& t) {
+  gamedata::Background b;
+  if (Absent(t)) {
+    b.present = false;
+    g_.backgrounds.push_back(b);
+    return;
+  }
+  b.name = Arg(t, 1);
+  b.page = (int32_t)Int(Arg(t, 2));
+  b.tileWidth = (uint32_t)Int(Arg(t, 3));
+  b.tileHeight = (uint32_t)Int(Arg(t, 4));
+  b.columns = 1;
+  bool ids = false;
+  for (size_t i = 5; i < t.size(); ++i) {
+    const std::string& w = t[i].text;
+    const size_t eq = w.find('=');
+    const std::string key = w.substr(0, eq);
+    const std::vector<int64_t> n = eq == std::string::npos ? std::vector<int64_t>() : IntList(w.substr(eq + 1));
+    auto need = [&](size_t count) {
+      if (n.size() != count) throw std::runtime_error("tileset: " + key + " takes " + std::to_string(count) + " numbers");
+    };
+    if (key == "border") {
+      need(2);
+      b.borderX = (uint32_t)n[0], b.borderY = (uint32_t)n[1];
+    } else if (key == "columns") {
+      need(1);
+      b.columns = (uint32_t)n[0];
+    } else if (key == "frames") {
+      need(1);
+      b.framesPerTile = (uint32_t)n[0];
+    } else if (key == "count") {
+      need(1);
+      b.tileCount = (uint32_t)n[0];
+    } else if (key == "frametime") {
+      need(1);
+      b.frameTime = (uint64_t)n[0];
+    } else if (key == "version") {
+      need(1);
+      b.version = (uint32_t)n[0];
+    } else if (key == "ids") {
+      ids = true;
+      for (int64_t v : n) b.tileIds.push_back((uint32_t)v);
+    } else if (key == "notiles") {
+      b.tileset = false;
+    } else {
+      throw std::runtime_error("tileset: unknown option '" + w + "'");
+    }
+  }
+  if (!ids) {
+    for (uint32_t k = 0; k < b.tileCount * b.framesPerTile; ++k) b.tileIds.push_back(k / b.framesPerTile);
+  }
+  g_.backgrounds.push_back(b);
+}
+
+// font <name>|- <face> <size> <page> [first=n] [last=n] [bold] [italic] [lineheight=n]
+// [ascender=n]: a font (FONT); its glyphs follow as glyph lines.
+void Reader::FontEntry(const Tokens& t) {
+  Font f;
+  if (Absent(t)) {
+    f.present = false;
+    g_.fonts.push_back(f);
+    return;
+  }
+  f.name = Arg(t, 1);
+  f.face = Arg(t, 2);
+  f.size = (float)Int(Arg(t, 3));
+  f.page = (int32_t)Int(Arg(t, 4));
+  for (size_t i = 5; i < t.size(); ++i) {
+    const std::string& w = t[i].text;
+    const size_t eq = w.find('=');
+    const std::string key = w.substr(0, eq);
+    const int64_t n = eq == std::string::npos ? 0 : Int(w.substr(eq + 1));
+    if (key == "first") {
+      f.packed = (f.packed & ~0xFFFFu) | (uint32_t)(n & 0xFFFF);
+    } else if (key == "last") {
+      f.last = (uint32_t)n;
+    } else if (key == "bold") {
+      f.bold = true;
+    } else if (key == "italic") {
+      f.italic = true;
+    } else if (key == "lineheight") {
+      f.lineHeight = (int32_t)n;
+    } else if (key == "ascender") {
+      f.ascender = (int32_t)n;
+    } else {
+      throw std::runtime_error("font: unknown option '" + w + "'");
+    }
+  }
+  g_.fonts.push_back(f);
+}
+
+// glyph <character code> <x> <y> <w> <h> <shift> [offset]: a glyph of the last font,
+// its rectangle on the font's page item.
+void Reader::Glyph(const Tokens& t) {
+  if (g_.fonts.empty()) throw std::runtime_error("glyph: no font before it");
+  FontGlyph gl;
+  gl.ch = (uint16_t)Int(Arg(t, 1));
+  gl.x = (int16_t)Int(Arg(t, 2));
+  gl.y = (int16_t)Int(Arg(t, 3));
+  gl.w = (int16_t)Int(Arg(t, 4));
+  gl.h = (int16_t)Int(Arg(t, 5));
+  gl.shift = (int16_t)Int(Arg(t, 6));
+  if (t.size() > 7) gl.offset = (int16_t)Int(Arg(t, 7));
+  g_.fonts.back().glyphs.push_back(gl);
+}
+
 void Reader::Page(const Tokens& t) {
   PageItem p;
   for (int i = 0; i < 11; ++i) p.fields[i] = (int16_t)Int(Arg(t, 1 + (size_t)i));
@@ -1066,6 +1178,9 @@ const Reader::Command Reader::kCommands[] = {
     {"page", &Reader::Page},
     {"sprite", &Reader::SpriteEntry},
     {"spritemask", &Reader::SpriteMask},
+    {"tileset", &Reader::TilesetEntry},
+    {"font", &Reader::FontEntry},
+    {"glyph", &Reader::Glyph},
     {"texgroup", &Reader::TextureGroupEntry},
     {"embedded", &Reader::Embedded},
     {"object", &Reader::ObjectEntry},

@@ -44,6 +44,8 @@ struct SurfaceState {
   int32_t nextId = 0;
   int32_t appSurfaceId = APP_SURFACE_NONE;
   int32_t appWidth = -1, appHeight = -1;
+  bool appEnabled = false, appWasEnabled = false, appDrawEnabled = true;
+  int32_t appRememberedWidth = -1, appRememberedHeight = -1;  // -1: the header's window size
   int32_t requestedWidth = -1, requestedHeight = -1;
   bool requestPending = false;
   int32_t targets[4] = {-1, -1, -1, -1};
@@ -96,6 +98,45 @@ void Surface_RequestAppSurfaceSize(int width, int height) {
   s_surf.requestedWidth = width;
   s_surf.requestedHeight = height;
   s_surf.requestPending = true;
+}
+
+bool GR_AppSurface_InUse() { return s_surf.appEnabled; }
+
+bool GR_AppSurface_GetSize(int* width, int* height) {
+  if (s_surf.appWidth <= 0 || s_surf.appHeight <= 0) return false;
+  *width = s_surf.appWidth;
+  *height = s_surf.appHeight;
+  return true;
+}
+
+void GR_AppSurface_Enable() { s_surf.appEnabled = true; }
+
+void GR_AppSurface_SetEnabled(bool on) {
+  if (s_surf.appEnabled && s_surf.appWidth > 0 && s_surf.appHeight > 0) {
+    s_surf.appRememberedWidth = s_surf.appWidth;
+    s_surf.appRememberedHeight = s_surf.appHeight;
+  }
+  s_surf.appEnabled = on;
+}
+
+void GR_AppSurface_SetDrawEnabled(bool on) { s_surf.appDrawEnabled = on; }
+bool GR_AppSurface_DrawEnabled() { return s_surf.appDrawEnabled; }
+bool GR_AppSurface_WasEnabled() { return s_surf.appWasEnabled; }
+void GR_AppSurface_SetWasEnabled(bool on) { s_surf.appWasEnabled = on; }
+
+void GR_AppSurface_GetRememberedSize(int* width, int* height) {
+  *width = s_surf.appRememberedWidth;
+  *height = s_surf.appRememberedHeight;
+}
+
+void GR_AppSurface_SetRememberedSize(int width, int height) {
+  s_surf.appRememberedWidth = width;
+  s_surf.appRememberedHeight = height;
+}
+
+void GR_AppSurface_SetSize(int width, int height) {
+  s_surf.appWidth = width;
+  s_surf.appHeight = height;
 }
 
 bool GR_AppSurface_TakeRequestedSize(int* width, int* height) {

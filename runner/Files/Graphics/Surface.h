@@ -27,6 +27,19 @@ bool GR_AppSurface_InUse();
 bool GR_AppSurface_GetSize(int* width, int* height);
 // Start-up: the application surface requested and in use.
 void GR_AppSurface_Enable();
+// application_surface_enable: switching it on or off takes effect at the next frame;
+// the size it has now is what it comes back with.
+void GR_AppSurface_SetEnabled(bool on);
+// application_surface_draw_enable: whether the frame puts the surface into the window.
+void GR_AppSurface_SetDrawEnabled(bool on);
+bool GR_AppSurface_DrawEnabled();
+// The frame's bookkeeping: whether it was enabled in the previous frame, the size it is
+// made with when it comes back, and the size answered for it.
+bool GR_AppSurface_WasEnabled();
+void GR_AppSurface_SetWasEnabled(bool on);
+void GR_AppSurface_GetRememberedSize(int* width, int* height);
+void GR_AppSurface_SetRememberedSize(int width, int height);
+void GR_AppSurface_SetSize(int width, int height);
 // The application surface's id (APP_SURFACE_NONE when none) as the room code sets it,
 // and the size surface_resize asked for it (taken once by the frame).
 int GR_AppSurface_GetId();

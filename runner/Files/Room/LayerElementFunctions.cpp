@@ -343,6 +343,33 @@ void F_DestroyInstances(RValue& result, QXObjectBase*, QXObjectBase*, int argc, 
     e = prev && prev->layer == layer ? prev->next : layer->elements.first;
   }
 }
+// Deactivated instances' elements follow the active ones': deactivating walks from the
+// head to the first deactivated one, activating from the tail to the first active one.
+// The room's lists (and the elements' places) follow with the deferred changes.
+void SetLayerActivation(RValue& result, int argc, RValue* args, const char* name, bool deactivate) {
+  RValue_SetReal(&result, 0);
+  if (!CountIs(argc, 1, name)) return;
+  CRoom* room = Layer_GetTargetRoom();
+  CLayer* layer = room ? LayerArg(room, args, 0) : nullptr;
+  if (!layer) return;
+  for (CLayerElementBase* e = deactivate ? layer->elements.first : layer->elements.last; e;
+       e = deactivate ? e->next : e->prev) {
+    if (e->kind != LAYER_ELEMENT_INSTANCE) continue;
+    CInstance* inst = static_cast<CLayerInstanceElement*>(e)->instance;
+    if (!inst) continue;
+    if (((inst->m_instFlags & INSTFLAG_DEACTIVATED) != 0) == deactivate) break;
+    inst->SetDeactivated(deactivate);
+    InstanceArray_Append(&g_Instances.pendingActivation, inst);
+  }
+}
+
+void F_DeactivateLayer(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue* args) {
+  SetLayerActivation(result, argc, args, "instance_deactivate_layer", true);
+}
+
+void F_ActivateLayer(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue* args) {
+  SetLayerActivation(result, argc, args, "instance_activate_layer", false);
+}
 }  // namespace
 
 void LayerElement_RegisterFunctions() {
@@ -407,6 +434,8 @@ void LayerElement_RegisterFunctions() {
       {"layer_has_instance", F_HasInstance, 2},
       {"layer_instance_get_instance", F_InstanceGetInstance, 1},
       {"layer_destroy_instances", F_DestroyInstances, 1},
+      {"instance_deactivate_layer", F_DeactivateLayer, 1},
+      {"instance_activate_layer", F_ActivateLayer, 1},
   };
   for (const Entry& e : kEntries) Function_Register(e.name, e.fn, e.argc, true);
 }

@@ -13,17 +13,22 @@
 #include "Files/Code/Console.h"
 #include "Files/Code/Error.h"
 #include "Files/Code/MethodCall.h"
+#include "Files/Debug/Profiler.h"
 #include "Files/Graphics/Camera.h"
 #include "Files/Graphics/Draw.h"
+#include "Files/Graphics/Matrix.h"
 #include "Files/Graphics/Surface.h"
 #include "Files/Graphics/Texture.h"
 #include "Files/Graphics_API/DisplayM.h"
 #include "Files/Graphics_API/Graphics.h"
+#include "Files/Graphics_API/Matrices.h"
+#include "Files/Graphics_API/RenderStateManager.h"
 #include "Files/Graphics_API/VertexBatch.h"
 #include "Files/Object/Event.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/Object.h"
 #include "Files/Object/ObjectLists.h"
+#include "Files/IO/IO.h"
 #include "Files/IO/WindowToRoom.h"
 #include "Files/Room/LayerInternal.h"
 #include "Files/Room/Room.h"
@@ -35,6 +40,7 @@
 #include "Files/Script/Script.h"
 #include "Files/Sprite/SpriteClass.h"
 #include "Files/Sprite/SpriteState.h"
+#include "Files/Variable/GlobalVariables.h"
 #include "Platform/MemoryManager.h"
 #include "Window.h"
 
@@ -110,6 +116,15 @@ void DrawBatchTile(const GraphicsClipRect& r, const CLayer* layer, int32_t sprit
               blend, alpha);
 }
 
+// A particle system element: the system's particles drawn under the element's scale,
+// angle and position (world matrix saved and restored around it) when the system draws
+// automatically. The particle drawing itself is not in this runner yet, so the element
+// draws nothing here.
+void DrawParticleElement(CLayer* layer, CLayerParticleElement* element) {
+  (void)layer;
+  (void)element;
+}
+
 void DrawElement(const GraphicsClipRect& r, CRoom* room, CLayer* layer, CLayerElementBase* e) {
   switch (e->kind) {
     case LAYER_ELEMENT_BACKGROUND:
@@ -147,8 +162,11 @@ void DrawElement(const GraphicsClipRect& r, CRoom* room, CLayer* layer, CLayerEl
       }
       break;
     }
+    case LAYER_ELEMENT_PARTICLE_SYSTEM:
+      DrawParticleElement(layer, static_cast<CLayerParticleElement*>(e));
+      break;
     default:
-      // Particle systems and sequences draw through their own subsystems.
+      // Sequences draw through their own subsystem.
       break;
   }
   (void)room;
@@ -435,89 +453,317 @@ void RoomDraw_RegisterFunctions() {
   Function_Register("draw_tilemap", F_DrawTilemap, 3, true);
 }
 
-// Weak, like the frame's other services: test programs that run the frame loop without a
-// device link stand-ins of their own.
-[[gnu::weak]] void Room_ScrollBackgrounds() {
+void Room_ScrollBackgrounds() {
   if (g_Room.current) g_Room.current->ScrollBackgrounds();
 }
 
-[[gnu::weak]] void Draw_Screen() {
+namespace {
+// The object's first instance that still counts (not destroyed, deactivated or about to
+// be), or the instance of that id when it counts.
+CInstance* FollowedInstance(int32_t follow) {
+  constexpr uint32_t GONE = INSTFLAG_DESTROYED | INSTFLAG_DEACTIVATED | INSTFLAG_DESTROY_DEFERRED;
+  if (follow < 0) return nullptr;
+  if (follow < 100000) {
+    CObject* object = Object_FindByIndex(follow);
+    if (!object) return nullptr;
+    for (CObjectInstanceNode* n = object->m_instances.first; n; n = n->next) {
+      if (n->inst && !(n->inst->m_instFlags & GONE)) return n->inst;
+    }
+    return nullptr;
+  }
+  CInstance* inst = CInstance_FindById(follow);
+  return inst && !(inst->m_instFlags & GONE) ? inst : nullptr;
+}
+
+// One axis of the legacy following: the view's new start along it.
+float FollowAxis(float at, float start, float size, int border, int speed, float roomSize) {
+  float to;
+  if (size <= 2.0f * float(border)) {
+    to = at - size / 2;
+  } else if (at - float(border) < start) {
+    to = at - float(border);
+  } else if (at + float(border) > start + size) {
+    to = at + float(border) - size;
+  } else {
+    to = start;
+  }
+  to = std::max(to, 0.0f);
+  if (to + size > roomSize) to = roomSize - size;
+  if (speed >= 0) to = std::clamp(to, start - float(speed), start + float(speed));
+  return to;
+}
+
+void AppSurfaceOrWindowSize(int* w, int* h) {
+  if (!GR_AppSurface_InUse() || !GR_AppSurface_GetSize(w, h)) {
+    *w = g_Display.backBufferWidth;
+    *h = g_Display.backBufferHeight;
+  }
+}
+
+// Step 1 of the frame: the application surface made, resized or freed to match the
+// switch scripts set.
+void PrepareAppSurface() {
+  if (GR_AppSurface_InUse()) {
+    int w = 0, h = 0;
+    GR_AppSurface_GetRememberedSize(&w, &h);
+    if (w <= 0 || h <= 0) {
+      w = g_GameFile.windowWidth > 0 ? g_GameFile.windowWidth : g_Display.backBufferWidth;
+      h = g_GameFile.windowHeight > 0 ? g_GameFile.windowHeight : g_Display.backBufferHeight;
+      GR_AppSurface_SetRememberedSize(w, h);
+    }
+    int id = GR_AppSurface_GetId();
+    if (id < 0 || !GR_Surface_Exists(id)) {
+      id = GR_Surface_Create(std::max(w, 1), std::max(h, 1), -1, 6);
+      GR_AppSurface_SetId(id >= 0 ? id : int(APP_SURFACE_NONE));
+      GR_AppSurface_SetSize(id >= 0 ? std::max(w, 1) : 1, id >= 0 ? std::max(h, 1) : 1);
+    }
+    int rw = 0, rh = 0;
+    if (GR_AppSurface_TakeRequestedSize(&rw, &rh) && GR_Surface_Exists(id) && GR_Surface_Resize(id, rw, rh)) {
+      GR_AppSurface_SetSize(rw, rh);
+      GR_AppSurface_SetRememberedSize(rw, rh);
+    }
+  } else {
+    GR_AppSurface_SetSize(g_Display.backBufferWidth, g_Display.backBufferHeight);
+    const int id = GR_AppSurface_GetId();
+    if (id != int(APP_SURFACE_NONE) && GR_Surface_Exists(id)) GR_Surface_Free(id, true);
+    GR_AppSurface_SetId(int(APP_SURFACE_NONE));
+  }
+  GR_AppSurface_SetWasEnabled(GR_AppSurface_InUse());
+}
+
+// The application surface drawn into the frame: it exists and has a render target.
+bool AppSurfaceDrawn() {
+  const int id = GR_AppSurface_GetId();
+  return GR_AppSurface_InUse() && id != int(APP_SURFACE_NONE) && GR_Surface_Get_Texture(id) >= 0;
+}
+
+void DrawViews(CRoom* room, bool cameras) {
+  if (room->m_clearWithWindowColour) Draw_Clear(g_GameOptions.windowColour);
+  ViewTableState& vt = g_ViewTable;
+  const float savedX = vt.portScaleX, savedY = vt.portScaleY;
+  for (int v = 0; v < ROOM_VIEW_COUNT; ++v) {
+    const CRoomView& view = room->m_views[v];
+    if (!view.visible) continue;
+    g_RoomDraw.currentView = v;
+    const bool toSurface = view.surfaceId != -1 && GR_Surface_Exists(view.surfaceId);
+    if (!toSurface) {
+      Graphics_SetViewport(int(float(view.portX) * vt.portScaleX), int(float(view.portY) * vt.portScaleY),
+                           int(float(view.portWidth) * vt.portScaleX), int(float(view.portHeight) * vt.portScaleY));
+    } else {
+      GR_Vertex_Flush();
+      if (cameras) CameraManager().SetActiveCamera(view.cameraId);
+      GR_Surface_Set_Target(0, view.surfaceId);
+      Graphics_SetViewport(0, 0, GR_Surface_Get_Width(view.surfaceId), GR_Surface_Get_Height(view.surfaceId));
+    }
+    CCamera* camera = nullptr;
+    if (cameras) {
+      CameraManager().SetActiveCamera(view.cameraId);
+      camera = CameraManager().GetCamera(view.cameraId);
+      if (camera) {
+        camera->RunBeginScript();
+        camera->Apply();
+      }
+    } else {
+      Graphics_SetView2D(view.x, view.y, view.width, view.height, view.angle);
+    }
+    Draw_View(g_Graphics.ViewClipRect);
+    if (cameras) {
+      CameraManager().SetActiveCamera(view.cameraId);
+      if ((camera = CameraManager().GetCamera(view.cameraId))) camera->RunEndScript();
+      CameraManager().SetActiveCamera(-1);
+    }
+    if (toSurface) GR_Surface_Pop();
+  }
+  vt.portScaleX = savedX;
+  vt.portScaleY = savedY;
+  GR_Vertex_Flush();
+}
+
+void DrawRoomWithoutViews(CRoom* room, bool cameras) {
+  g_RoomDraw.currentView = 0;
+  GR_Vertex_Flush();
+  int aw = 0, ah = 0;
+  AppSurfaceOrWindowSize(&aw, &ah);
+  Graphics_SetViewport(0, 0, aw, ah);
+  const float rw = room ? float(room->m_width) : float(aw), rh = room ? float(room->m_height) : float(ah);
+  if (!cameras) {
+    Graphics_SetView2D(0, 0, rw, rh, 0);
+    Draw_View(g_Graphics.ViewClipRect);
+    return;
+  }
+  CCamera* camera = SetDefaultCameraView(0, 0, rw, rh, 0);
+  if (camera) {
+    camera->RunBeginScript();
+    camera->Apply();
+  }
+  Draw_View(g_Graphics.ViewClipRect);
+  if ((camera = SetDefaultCameraView(0, 0, rw, rh, 0))) camera->RunEndScript();
+  CameraManager().SetActiveCamera(-1);
+}
+
+void DrawCursor() {
+  CSprite* sprite = Sprite_Get(g_GlobalVars.cursorSprite);
+  if (!sprite) return;
+  const float W = float(g_Display.backBufferWidth), H = float(g_Display.backBufferHeight);
+  float view[16];
+  Matrix_Identity(view);
+  view[12] = -W / 2;
+  view[13] = -H / 2;
+  view[14] = 16000.0f;
+  GR_Matrix_Set(MATRIX_VIEW, view);
+  const bool cull = GR_GetCullSuspend();
+  GR_SetCullSuspend(true);
+  sprite->Draw(float(g_FrameBody.frameNumber), float(g_IO.current.x[0]), float(g_IO.current.y[0]), 1, 1, 0, 0xFFFFFF,
+               1);
+  GR_SetCullSuspend(cull);
+}
+}  // namespace
+
+void UpdateViews() {
+  CRoom* room = g_Room.current;
+  if (!room) return;
+  if (!room->m_viewsEnabled) {
+    for (int v = 0; v < ROOM_VIEW_COUNT; ++v) View_Disable(v);
+    return;
+  }
+  const bool cameras = g_GameFile.modernRuntime;
+  for (int v = 0; v < ROOM_VIEW_COUNT; ++v) {
+    CRoomView& view = room->m_views[v];
+    if (!view.visible) continue;
+    if (cameras) {
+      g_RoomDraw.currentView = v;
+      if (view.cameraId != -1) {
+        if (CCamera* camera = CameraManager().GetCamera(view.cameraId)) camera->Update();
+      }
+      g_RoomDraw.currentView = 0;
+      continue;
+    }
+    CInstance* inst = FollowedInstance(view.followObject);
+    if (!inst) continue;
+    if (inst->m_instFlags & INSTFLAG_BBOX_DIRTY) inst->Compute_BoundingBox(true);
+    const float px = std::floor(inst->x), py = std::floor(inst->y);
+    view.x = FollowAxis(px, view.x, view.width, view.borderX, view.speedX, float(room->m_width));
+    view.y = FollowAxis(py, view.y, view.height, view.borderY, view.speedY, float(room->m_height));
+  }
+  float left = 999999, top = 999999, right = -999999, bottom = -999999;
+  for (int v = 0; v < ROOM_VIEW_COUNT; ++v) {
+    View_Disable(v);
+    const CRoomView& view = room->m_views[v];
+    if (!view.visible) continue;
+    View_SetPort(v, float(view.portX), float(view.portY), float(view.portWidth), float(view.portHeight), view.x, view.y,
+                 view.width, view.height, view.angle, view.surfaceId, view.cameraId);
+    left = std::min(left, float(view.portX));
+    top = std::min(top, float(view.portY));
+    right = std::max(right, float(view.portX + view.portWidth));
+    bottom = std::max(bottom, float(view.portY + view.portHeight));
+  }
+  int aw = 0, ah = 0;
+  AppSurfaceOrWindowSize(&aw, &ah);
+  g_ViewTable.portScaleX = float(aw) / (right - left);
+  g_ViewTable.portScaleY = float(ah) / (bottom - top);
+}
+
+void DrawApplicationSurface(int surface, int x, int y, int w, int h, bool keepAspect, bool filtering,
+                            bool resetStates) {
+  (void)filtering;
+  GR_Vertex_Flush();
+  if (GR_Surface_Get_Texture(surface) < 0) return;
+  const int sw = GR_Surface_Get_Width(surface), sh = GR_Surface_Get_Height(surface);
+  if (resetStates) {
+    for (int state : {8, 1, 21, 13, 12, 5, 25}) g_RenderStateManager.SetRenderState(state, 0);
+  }
+  const AppSurfacePlacement p = AppSurface_Placement(sw, sh, w, h, keepAspect);
+  GR_Surface_Draw_Stretched(surface, float(x) + p.left, float(y) + p.top, p.right - p.left, p.bottom - p.top, 0xFFFFFF,
+                            1.0f);
+  GR_Vertex_Flush();
+  if (resetStates) {
+    // The mouse mapping reads the letterbox's left and right edges; the vertical bars
+    // are not recorded (the top stays 0, the bottom the window's height).
+    g_RoomDraw.appRect = {int(p.left), 0, int(p.right), g_Display.backBufferHeight};
+    g_RenderStateManager.Reset();
+  }
+}
+
+void Room_SetWindowSize() {
+  CRoom* room = g_Room.current;
+  if (!room) return;
+  int w = 8, h = 8;
+  if (room->m_viewsEnabled) {
+    for (const CRoomView& view : room->m_views) {
+      if (!view.visible) continue;
+      w = std::max(w, view.portX + view.portWidth);
+      h = std::max(h, view.portY + view.portHeight);
+    }
+  } else {
+    w = room->m_width;
+    h = room->m_height;
+  }
+  int pw = 0, ph = 0;
+  Graphics_GetPortSize(&pw, &ph);
+  // Graphics_SetPortSize holds the size to the drawable area itself.
+  if (w != pw || h != ph) Graphics_SetPortSize(w, h);
+}
+
+void Draw_Screen() {
+  Profiler_BeginMarker(MARKER_DRAW, "Draw_Screen");
   CRoom* room = g_Room.current;
   const int W = g_Display.backBufferWidth, H = g_Display.backBufferHeight;
   const bool cameras = g_GameFile.modernRuntime;
+  PrepareAppSurface();
+  const bool app = AppSurfaceDrawn();
   Graphics_SetViewport(0, 0, W, H);
   if (cameras) {
     SetDefaultCameraView(0, 0, float(W), float(H), 0);
   } else {
     Graphics_SetView2D(0, 0, float(W), float(H), 0);
   }
-  g_RoomDraw.viewportScaleX = g_RoomDraw.viewportScaleY = 1;
+  g_ViewTable.portScaleX = g_ViewTable.portScaleY = 1;
   const bool clearBuffer = room && room->m_clearDisplayBuffer;
+  bool clearLater = false;
   if (!Draw_PreDrawEvent(g_Graphics.ViewClipRect, EV_DRAW, 76, clearBuffer) && clearBuffer) {
-    Frame_DefaultDrawScreen();
-  }
-  if (room && room->m_viewsEnabled) {
-    for (int v = 0; v < ROOM_VIEW_COUNT; ++v) {
-      const CRoomView& view = room->m_views[v];
-      if (!view.visible) continue;
-      g_RoomDraw.currentView = v;
-      Graphics_SetViewport(int(float(view.portX) * g_RoomDraw.viewportScaleX),
-                           int(float(view.portY) * g_RoomDraw.viewportScaleY),
-                           int(float(view.portWidth) * g_RoomDraw.viewportScaleX),
-                           int(float(view.portHeight) * g_RoomDraw.viewportScaleY));
-      CCamera* camera = nullptr;
-      if (cameras) {
-        CameraManager().SetActiveCamera(view.cameraId);
-        camera = CameraManager().GetCamera(view.cameraId);
-        if (camera) {
-          camera->RunBeginScript();
-          camera->Apply();
-        }
-      } else {
-        Graphics_SetView2D(view.x, view.y, view.width, view.height, view.angle);
-      }
-      Draw_View(g_Graphics.ViewClipRect);
-      if (camera) {
-        CameraManager().SetActiveCamera(view.cameraId);
-        camera->RunEndScript();
-        CameraManager().SetActiveCamera(-1);
-      }
-    }
-  } else {
-    g_RoomDraw.currentView = 0;
-    Graphics_SetViewport(0, 0, W, H);
-    const float rw = room ? float(room->m_width) : float(W), rh = room ? float(room->m_height) : float(H);
-    if (cameras) {
-      if (CCamera* camera = SetDefaultCameraView(0, 0, rw, rh, 0)) {
-        camera->RunBeginScript();
-        camera->Apply();
-        Draw_View(g_Graphics.ViewClipRect);
-        camera->RunEndScript();
-      } else {
-        Draw_View(g_Graphics.ViewClipRect);
-      }
-      CameraManager().SetActiveCamera(-1);
+    if (app) {
+      clearLater = true;
     } else {
-      Graphics_SetView2D(0, 0, rw, rh, 0);
-      Draw_View(g_Graphics.ViewClipRect);
+      Draw_Clear(g_GameOptions.windowColour);
     }
   }
+  if (app) GR_Surface_Set_Target(0, GR_AppSurface_GetId());
+  UpdateViews();
+  if (room && room->m_viewsEnabled) {
+    DrawViews(room, cameras);
+  } else {
+    DrawRoomWithoutViews(room, cameras);
+  }
+  if (app) GR_Surface_Pop();
   Graphics_SetViewport(0, 0, W, H);
   Graphics_SetView2D(0, 0, float(W), float(H), 0);
+  const float scaleX = g_ViewTable.portScaleX, scaleY = g_ViewTable.portScaleY;
+  g_ViewTable.portScaleX = g_ViewTable.portScaleY = 1;
+  if (clearLater) Draw_Clear(g_GameOptions.windowColour);
   Draw_LayerEvent(g_Graphics.ViewClipRect, EV_DRAW, 77);
   Instance_ApplyDeferredChanges();
   if (GR_Surface_Get_StackDepth() > 0) {
     ReportRuntimeError("Unbalanced surface stack. You MUST use surface_reset_target() for each set.");
     g_RoomDraw.currentView = 0;
+    Profiler_EndMarker();
     return;
   }
+  g_ViewTable.portScaleX = scaleX;
+  g_ViewTable.portScaleY = scaleY;
   if (cameras) GR_SetDepth(0);
+  if (app && GR_AppSurface_DrawEnabled()) {
+    DrawApplicationSurface(GR_AppSurface_GetId(), 0, 0, W, H, g_Display.keepAspectRatio, false, true);
+  }
   g_RoomDraw.drawingGUI = true;
+  GR_Surface_SetGUIPass(true);
   SetupGUIView();
   for (int subtype : {74, 64, 75}) {
     Draw_LayerEvent(g_Graphics.ViewClipRect, EV_DRAW, subtype);
     Instance_ApplyDeferredChanges();
   }
+  GR_Surface_SetGUIPass(false);
   g_RoomDraw.drawingGUI = false;
+  DrawCursor();
   g_RoomDraw.currentView = 0;
+  Profiler_EndMarker();
 }

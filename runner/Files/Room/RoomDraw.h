@@ -6,6 +6,17 @@
 void Draw_Screen();
 // Advances the current room's legacy background offsets by their speeds.
 void Room_ScrollBackgrounds();
+// Per frame: the cameras updated (or the legacy views moved after what they follow),
+// the visible views' ports registered for the mouse and the view-port scale factors.
+void UpdateViews();
+// The application surface put into the window at (x, y, w, h), letterboxed with keep
+// aspect; with resetStates the render states around it are reset and the placement is
+// recorded for the mouse mapping.
+void DrawApplicationSurface(int surface, int x, int y, int w, int h, bool keepAspect, bool filtering,
+                            bool resetStates);
+// Sizes the port for the current room: the visible views' ports (at least 8 x 8), or
+// the room without views.
+void Room_SetWindowSize();
 // The GUI transform: the view matrix that maps GUI coordinates onto the target (a move
 // to z = 16000 included) and its inverse, with the scale and offset it applies.
 void BuildGUIMatrix(float view[16], float inverse[16], float* scaleX, float* scaleY, float* offsetX,

@@ -1,6 +1,7 @@
 #pragma once
-// The room drawer's own state: the GUI coordinate system, the view-port scale factors
-// and the view being drawn. Game thread only.
+// The room drawer's own state: the GUI coordinate system, the view being drawn and the
+// application surface's place in the window (the view-port scale factors are the
+// window-to-room table's). Game thread only.
 #include <cstdint>
 
 // The GUI offsets while display_set_gui_maximise has set none.
@@ -11,8 +12,13 @@ struct RoomDrawState {
   bool guiMaximise = false;
   float guiOffsetX = GUI_OFFSET_UNSET, guiOffsetY = GUI_OFFSET_UNSET;
   float guiScaleX = 1, guiScaleY = 1;
-  float viewportScaleX = 1, viewportScaleY = 1;
   int32_t currentView = 0;
+  // Where the application surface was last put in the window, as the mouse mapping
+  // reads it (left, top, right, bottom).
+  struct Rect {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const Rect&) const = default;
+  } appRect;
   bool drawingGUI = false;
   bool operator==(const RoomDrawState&) const = default;
 };

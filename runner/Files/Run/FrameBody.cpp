@@ -51,12 +51,12 @@ void DrawAndScroll() {
   TextureLoader_Update();
   if (g_Room.current) g_Room.current->RemoveDeadInstances();
   if (g_FrameLoop.drawEventsEnabled) {
-    Draw_Screen();
+    g_FrameServices.drawScreen();
     Instance_ApplyDeferredChanges();
   }
   Profiler_EndMarker();
   Profiler_BeginMarker(MARKER_SCROLL, "Scroll");
-  Room_ScrollBackgrounds();
+  g_FrameServices.scrollBackgrounds();
   Video_Update();
   Instance_ApplyDeferredChanges();
   ++g_FrameBody.frameNumber;
@@ -71,6 +71,7 @@ void Collect() {
 }  // namespace
 
 FrameBodyState g_FrameBody;
+FrameServices g_FrameServices = {Draw_Screen, Room_ScrollBackgrounds};
 
 void Frame_DefaultDrawScreen() {
   // Colours are 0x00BBGGRR.

@@ -43,6 +43,15 @@ void Run_FrameBody();
 // clear).
 bool Run_HandleRoomChange();
 
+// The frame's drawing and the legacy backgrounds' scrolling after it: the room
+// drawer's Draw_Screen and Room_ScrollBackgrounds. Test programs that run frames put
+// stand-ins here.
+struct FrameServices {
+  void (*drawScreen)();
+  void (*scrollBackgrounds)();
+};
+extern FrameServices g_FrameServices;
+
 // The drawing until graphics exist: clears the window to the colour the room shows
 // (the room's colour, or the window colour of the options) and leaves the present to
 // the end of the frame.

@@ -26,6 +26,7 @@
 #include "Files/Particle/Particle.h"
 #include "Files/Room/Layer.h"
 #include "Files/Room/Room.h"
+#include "Files/Room/RoomDraw.h"
 #include "Files/Run/ChunkDispatch.h"
 #include "Files/Run/FrameBody.h"
 #include "Files/Run/FrameLoop.h"
@@ -321,6 +322,7 @@ void StartRoom(int roomIndex, bool gameStart) {
   }
   if (!Instance_GetRTree()) Instance_RebuildRTree(false);
   if (g_GameFile.modernRuntime) CameraManager().Init();
+  Room_SetWindowSize();
   CreateRoomSequenceInstances(room);
   ParticleSystems_RoomStart();
 

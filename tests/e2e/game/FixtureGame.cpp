@@ -2,6 +2,7 @@
 #include "tests/e2e/game/FixtureGame.h"
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 
@@ -10,11 +11,19 @@
 #include "Files/Code/Console.h"
 #include "Files/Code/Error.h"
 #include "Files/Code/ErrorReport.h"
+#include "Files/Font/Font.h"
+#include "Files/Graphics/Draw.h"
+#include "Files/Graphics/GraphicsText.h"
+#include "Files/Graphics/Texture.h"
+#include "Files/Graphics_API/DeviceTexture.h"
+#include "Files/Graphics_API/DisplayM.h"
+#include "Files/Graphics_API/VertexBatch.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/Object.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/FrameBody.h"
 #include "Files/Run/RoomChange.h"
+#include "Platform/MemoryManager.h"
 
 namespace {
 CInstance* AsInstance(QXObjectBase* self) {
@@ -139,6 +148,47 @@ void RuntimeError(QXObjectBase* self, QXObjectBase*) {
   ReportRuntimeError("fixture failure");
 }
 
+// The play game's moving instance: right along the room, back in at the left.
+void PlayMove(QXObjectBase* self, QXObjectBase*) {
+  KTSFrame frame("kts_Fixture_PlayMove", 0, self);
+  CInstance* inst = AsInstance(self);
+  if (!inst || !g_Room.current) return;
+  inst->x += 3;
+  if (inst->x > float(g_Room.current->m_width) + 16) inst->x = -16;
+  inst->m_instFlags |= INSTFLAG_BBOX_DIRTY;
+}
+
+void PlayGUI(QXObjectBase* self, QXObjectBase*) {
+  KTSFrame frame("kts_Fixture_PlayGUI", 0, self);
+  const int font = Font_FindByName("fnt_fixture");
+  if (font < 0) return;
+  Font_SetCurrent(font);
+  Draw_SetColour(0xFFFFFF);
+  Draw_SetAlpha(1);
+  GR_Draw_Text(8, 8, "FIXTURE", -1, -1);
+}
+
+void PlayCapture(QXObjectBase* self, QXObjectBase*) {
+  KTSFrame frame("kts_Fixture_PlayCapture", 0, self);
+  const char* path = std::getenv("KW_FIXTURE_CAPTURE");
+  if (!path || g_FrameBody.frameNumber != FIXTURE_CAPTURE_FRAME) return;
+  GR_Vertex_Flush();
+  const int w = g_Display.backBufferWidth, h = g_Display.backBufferHeight;
+  int format = 0;
+  uint8_t* pixels = GR_Read_BackBuffer_Rect(0, 0, w, h, &format);
+  int size = 0;
+  uint8_t* png = pixels ? TextureImage_EncodePNG(pixels, w, h, &size) : nullptr;
+  FILE* f = png ? std::fopen(path, "wb") : nullptr;
+  if (f) {
+    std::fwrite(png, 1, size_t(size), f);
+    std::fclose(f);
+  }
+  Console_ReleasePrintf("[fixture] Capture %s\n", f ? "written" : "failed");
+  MemFree(png);
+  MemFree(pixels);
+  EndTheGame(0);
+}
+
 struct Unit {
   const char* name;
   PFUNC_KTS_EVENT fn;
@@ -160,6 +210,9 @@ constexpr Unit kUnits[FIXTURE_CODE_COUNT] = {
     {"kts_Fixture_PlayNextRoom", PlayNextRoom},
     {"kts_Fixture_PlayEnd", PlayEnd},
     {"kts_Fixture_RuntimeError", RuntimeError},
+    {"kts_Fixture_PlayMove", PlayMove},
+    {"kts_Fixture_PlayGUI", PlayGUI},
+    {"kts_Fixture_PlayCapture", PlayCapture},
 };
 
 // Compiled game code registers its units before main, as the game's own will.

@@ -21,8 +21,15 @@ enum FixtureCode : int {
   FIXTURE_PLAY_NEXT_ROOM,     // Key Press: the next room, wrapping to the first
   FIXTURE_PLAY_END,           // Key Press: game_end(0)
   FIXTURE_RUNTIME_ERROR,      // Step: a runtime error nothing catches ("fixture failure")
+  FIXTURE_PLAY_MOVE,          // Step of the play game: 3 pixels to the right, round the room
+  FIXTURE_PLAY_GUI,           // Draw GUI of the play game: "FIXTURE" in white at (8, 8)
+  FIXTURE_PLAY_CAPTURE,       // Draw GUI End: the frame's picture, when one is asked for
   FIXTURE_CODE_COUNT
 };
 
 // The exit code FIXTURE_END_GAME_AFTER_3 ends the game with.
 constexpr int FIXTURE_END_CODE = 7;
+// FIXTURE_PLAY_CAPTURE: with KW_FIXTURE_CAPTURE naming a PNG file, the window's picture
+// of the frame numbered FIXTURE_CAPTURE_FRAME is written there (before the cursor) and
+// the game ends with 0.
+constexpr int FIXTURE_CAPTURE_FRAME = 20;

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "Files/Graphics/GraphicsWindow.h"
+#include "Files/Graphics/Surface.h"
 #include "Files/Graphics_API/DisplayM.h"
 #include "Files/Graphics_API/Graphics.h"
 #include "Files/Run/Options.h"
@@ -164,14 +165,7 @@ TEST_F(WindowStateTest, AWindowOffEveryMonitorComesBackToTheNearestEdge) {
 }
 
 TEST_F(WindowStateTest, TheApplicationSurfaceIsLetterboxedToKeepItsAspect) {
-  static int s_surfaceW, s_surfaceH;
-  kwtest::SubsystemFakes& fake = kwtest::Fakes();
-  fake.GR_AppSurface_InUse = [] { return true; };
-  fake.GR_AppSurface_GetSize = [](int* w, int* h) {
-    *w = s_surfaceW;
-    *h = s_surfaceH;
-    return true;
-  };
+  GR_AppSurface_Enable();
   g_Display.keepAspectRatio = true;
   const struct {
     int sw, sh, bw, bh;
@@ -187,8 +181,7 @@ TEST_F(WindowStateTest, TheApplicationSurfaceIsLetterboxedToKeepItsAspect) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.sw) + "x" + std::to_string(c.sh) + " in " + std::to_string(c.bw));
-    s_surfaceW = c.sw;
-    s_surfaceH = c.sh;
+    GR_AppSurface_SetSize(c.sw, c.sh);
     g_Display.backBufferWidth = c.bw;
     g_Display.backBufferHeight = c.bh;
     int l, t, r, b;
@@ -199,13 +192,12 @@ TEST_F(WindowStateTest, TheApplicationSurfaceIsLetterboxedToKeepItsAspect) {
     EXPECT_EQ(b, c.bottom);
   }
   // Without keep aspect, or without the surface, the whole back buffer.
-  s_surfaceW = 400;
-  s_surfaceH = 300;
+  GR_AppSurface_SetSize(400, 300);
   g_Display.backBufferWidth = 1000;
   g_Display.backBufferHeight = 600;
   for (int variant = 0; variant < 2; ++variant) {
     g_Display.keepAspectRatio = variant == 1;
-    if (variant == 1) fake.GR_AppSurface_InUse = [] { return false; };
+    if (variant == 1) GR_AppSurface_SetEnabled(false);
     int l, t, r, b;
     GR_Get_App_Surface_Rect(&l, &t, &r, &b);
     EXPECT_EQ(l, 0);

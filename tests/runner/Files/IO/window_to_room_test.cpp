@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Files/Graphics/Camera.h"
+#include "Files/Graphics/Surface.h"
 #include "Files/Graphics_API/DisplayM.h"
 #include "Files/IO/IO.h"
 #include "Files/IO/WindowToRoom.h"
@@ -41,12 +42,8 @@ class WindowToRoomTest : public ::testing::Test {
     g_Display.windowHeight = g_Display.backBufferHeight = h;
   }
   static void AppSurface(int w, int h) {
-    kwtest::Fakes().GR_AppSurface_InUse = [] { return true; };
-    kwtest::Fakes().GR_AppSurface_GetSize = [w, h](int* pw, int* ph) {
-      *pw = w;
-      *ph = h;
-      return true;
-    };
+    GR_AppSurface_Enable();
+    GR_AppSurface_SetSize(w, h);
   }
   static std::pair<int, int> Room(int wx, int wy) {
     int x = -99999, y = -99999;

@@ -65,5 +65,35 @@ TEST_F(ElementBuiltins, AddInstanceMovesItAndTakesTheLayersDepth) {
   EXPECT_EQ(Text("layer_sprite_exists", {Str("to"), Real(sprite)}), "1");
 }
 
+TEST_F(ElementBuiltins, ALayersInstancesDeactivateAndActivateAsAGroup) {
+  CLayer* layer = AddLayer(Room(), 0, "group");
+  std::vector<CInstance*> insts;
+  for (int i = 0; i < 3; ++i) insts.push_back(Room()->CreateInstanceOnLayer(0, 0, layer, thing));
+  Call("layer_sprite_create", {Str("group"), Real(0), Real(0), Real(-1)});
+  // The instances in list order; the last one deactivated already (deactivated ones sit
+  // at the end): the walk stops at it.
+  std::vector<CInstance*> order;
+  for (CLayerElementBase* e = layer->elements.first; e; e = e->next) {
+    if (e->kind == LAYER_ELEMENT_INSTANCE) order.push_back(static_cast<CLayerInstanceElement*>(e)->instance);
+  }
+  ASSERT_EQ(order.size(), 3u);
+  order[2]->m_instFlags |= INSTFLAG_DEACTIVATED;
+  g_Instances.pendingActivation.count = 0;
+  EXPECT_EQ(Text("instance_deactivate_layer", {Str("group")}), "0");
+  for (CInstance* inst : insts) EXPECT_TRUE(inst->m_instFlags & INSTFLAG_DEACTIVATED);
+  ASSERT_EQ(g_Instances.pendingActivation.count, 2);
+  EXPECT_EQ(g_Instances.pendingActivation.items[0], order[0]);
+  g_Instances.pendingActivation.count = 0;
+  // All deactivated: every one comes back, from the tail.
+  Call("instance_activate_layer", {Str("group")});
+  for (CInstance* inst : insts) EXPECT_FALSE(inst->m_instFlags & INSTFLAG_DEACTIVATED);
+  ASSERT_EQ(g_Instances.pendingActivation.count, 3);
+  EXPECT_EQ(g_Instances.pendingActivation.items[0], order[2]);
+  g_Instances.pendingActivation.count = 0;
+  // A missing layer changes nothing.
+  EXPECT_EQ(Text("instance_deactivate_layer", {Str("nowhere")}), "0");
+  EXPECT_EQ(g_Instances.pendingActivation.count, 0);
+}
+
 }  // namespace
 }  // namespace layertest

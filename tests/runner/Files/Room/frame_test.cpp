@@ -1,0 +1,197 @@
+// The frame's drawing on the recording device: the application surface made, drawn
+// letterboxed and freed, the order of the frame's event passes, the unbalanced surface
+// stack, the views' update (ports, scale factors, legacy following) and the port size
+// a room asks for.
+#include "Files/Code/Error.h"
+#include "Files/Graphics/Surface.h"
+#include "Files/Graphics_API/DisplayM.h"
+#include "Files/Graphics_API/Graphics.h"
+#include "Files/IO/WindowToRoom.h"
+#include "Files/Room/RoomDraw.h"
+#include "Files/Room/RoomDrawState.h"
+#include "LayerWorld.h"
+#include "fixtures/DrawnVertices.h"
+#include "fixtures/RecordingGpu.h"
+
+namespace layertest {
+namespace {
+
+std::vector<std::string> s_events;
+void Note(QXObjectBase*, QXObjectBase*) {
+  s_events.push_back(std::to_string(g_Error.eventSubtype));
+}
+int s_surface = -1;
+void LeaveTargetSet(QXObjectBase* self, QXObjectBase* other) {
+  Note(self, other);
+  GR_Surface_Set_Target(0, s_surface);
+}
+
+class FrameTest : public LayerTest {
+ protected:
+  int a = world.AddObject("a");
+  std::unique_ptr<kwtest::RecordingDisplay> display;
+  void SetUp() override {
+    g_GameFile.modernRuntime = false;
+    display = std::make_unique<kwtest::RecordingDisplay>(1920, 1080);
+    for (int sub : {76, 72, 0, 73, 77, 74, 64, 75}) world.Handle(a, 8, sub, Note);
+    world.Link();
+    s_events.clear();
+  }
+  void TearDown() override {
+    GR_Surface_FreeAll();
+    display.reset();
+  }
+};
+
+TEST_F(FrameTest, TheRoomIsDrawnIntoTheApplicationSurfaceWhichIsLetterboxedIntoTheWindow) {
+  Room()->CreateInstanceOnLayer(0, 0, AddLayer(Room(), 0, "one"), a);
+  g_Display.keepAspectRatio = true;
+  GR_AppSurface_Enable();
+  GR_AppSurface_SetRememberedSize(640, 480);
+  display->gpu.Clear();
+  Draw_Screen();
+  EXPECT_EQ(s_events, (std::vector<std::string>{"76", "72", "0", "73", "77", "74", "64", "75"}));
+  const int id = GR_AppSurface_GetId();
+  ASSERT_TRUE(GR_Surface_Exists(id));
+  EXPECT_EQ(GR_Surface_Get_Width(id), 640);
+  EXPECT_EQ(GR_Surface_Get_Height(id), 480);
+  // Drawn at left 240, 1440 wide, over the whole height.
+  const std::vector<kwtest::DrawnVertex> v = kwtest::TakeDrawnVertices(display->gpu);
+  ASSERT_FALSE(v.empty());
+  float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
+  for (const kwtest::DrawnVertex& d : v) {
+    if (d.draw != v.back().draw) continue;
+    left = std::min(left, d.x), right = std::max(right, d.x);
+    top = std::min(top, d.y), bottom = std::max(bottom, d.y);
+  }
+  EXPECT_FLOAT_EQ(left, 240);
+  EXPECT_FLOAT_EQ(right, 1680);
+  EXPECT_FLOAT_EQ(top, 0);
+  EXPECT_FLOAT_EQ(bottom, 1080);
+  EXPECT_EQ(g_RoomDraw.appRect, (RoomDrawState::Rect{240, 0, 1680, 1080}));
+  EXPECT_EQ(GR_Surface_Get_StackDepth(), 0);
+
+  // Switched off: the next frame frees it and answers the window's size for it.
+  GR_AppSurface_SetEnabled(false);
+  Draw_Screen();
+  EXPECT_FALSE(GR_Surface_Exists(id));
+  EXPECT_EQ(GR_AppSurface_GetId(), int(APP_SURFACE_NONE));
+  int w = 0, h = 0;
+  ASSERT_TRUE(GR_AppSurface_GetSize(&w, &h));
+  EXPECT_EQ(w, 1920);
+  EXPECT_EQ(h, 1080);
+  // Back on, it comes back at the size it had.
+  GR_AppSurface_SetEnabled(true);
+  Draw_Screen();
+  EXPECT_EQ(GR_Surface_Get_Width(GR_AppSurface_GetId()), 640);
+}
+
+TEST_F(FrameTest, ASurfaceLeftSetInDrawEndsTheFrameBeforeTheGUI) {
+  int b = world.AddObject("b");
+  world.Handle(b, 8, 0, LeaveTargetSet);
+  world.Link();
+  s_surface = GR_Surface_Create(16, 16, -1, 6);
+  ASSERT_GE(s_surface, 0);
+  Room()->CreateInstanceOnLayer(0, 0, AddLayer(Room(), 0, "one"), a);
+  Room()->CreateInstanceOnLayer(0, 0, AddLayer(Room(), 0, "two"), b);
+  GR_AppSurface_Enable();
+  const std::string raised = kwtest::RaisedMessage([] { Draw_Screen(); }, "(none)");
+  EXPECT_EQ(raised, "Unbalanced surface stack. You MUST use surface_reset_target() for each set.");
+  // Post Draw still ran; none of the GUI events did.
+  ASSERT_FALSE(s_events.empty());
+  EXPECT_EQ(s_events.back(), "77");
+  while (GR_Surface_Get_StackDepth() > 0) GR_Surface_Pop();
+}
+
+TEST_F(FrameTest, ViewsRegisterTheirPortsAndScaleOntoTheApplicationSurface) {
+  CRoom* room = Room();
+  room->m_viewsEnabled = true;
+  GR_AppSurface_Enable();
+  GR_AppSurface_SetSize(1280, 480);
+  // No view visible: nothing registered, the factors over the empty union.
+  UpdateViews();
+  EXPECT_FLOAT_EQ(g_ViewTable.portScaleX, 1280.0f / (-999999.0f - 999999.0f));
+  for (int v : {0, 1}) {
+    room->m_views[v].visible = true;
+    room->m_views[v].portX = 320 * v;
+    room->m_views[v].portY = 0;
+    room->m_views[v].portWidth = 320;
+    room->m_views[v].portHeight = 240;
+  }
+  UpdateViews();
+  EXPECT_FLOAT_EQ(g_ViewTable.portScaleX, 2.0f);
+  EXPECT_FLOAT_EQ(g_ViewTable.portScaleY, 2.0f);
+  EXPECT_TRUE(g_ViewTable.views[1].visible);
+  EXPECT_FLOAT_EQ(g_ViewTable.views[1].portX, 320);
+  EXPECT_FALSE(g_ViewTable.views[2].visible);
+  // Views switched off: every port unregistered.
+  room->m_viewsEnabled = false;
+  UpdateViews();
+  EXPECT_FALSE(g_ViewTable.views[0].visible);
+}
+
+TEST_F(FrameTest, LegacyViewsFollowTheirInstanceInsideTheBorder) {
+  CRoom* room = Room();
+  room->m_viewsEnabled = true;
+  room->m_width = 2000;
+  room->m_height = 2000;
+  CInstance* inst = room->CreateInstanceOnLayer(1000, 500, AddLayer(Room(), 0, "one"), a);
+  const struct {
+    float viewX, width;
+    int border, speed;
+    float want;
+  } cases[] = {
+      {0, 300, 200, -1, 850},     // no room inside the borders: centred
+      {0, 640, 32, -1, 392},      // past the right border: the border's width short of it
+      {980, 640, 32, -1, 968},    // left of the left border
+      {800, 640, 32, -1, 800},    // inside: stays
+      {0, 640, 32, 10, 10},       // at most the speed
+      {1900, 640, 32, -1, 968},   // far right of it: back to the left border
+      {0, 300, 200, -1, 850},
+  };
+  for (const auto& c : cases) {
+    CRoomView& view = room->m_views[0];
+    view.visible = true;
+    view.x = c.viewX;
+    view.y = 0;
+    view.width = c.width;
+    view.height = 480;
+    view.borderX = c.border;
+    view.borderY = 32;
+    view.speedX = c.speed;
+    view.speedY = -1;
+    view.followObject = a;
+    UpdateViews();
+    EXPECT_FLOAT_EQ(view.x, c.want) << c.viewX << " " << c.width;
+  }
+  // Near the room's edge the view stops at it.
+  inst->x = 1990;
+  room->m_views[0].x = 0;
+  room->m_views[0].width = 640;
+  room->m_views[0].speedX = -1;
+  UpdateViews();
+  EXPECT_FLOAT_EQ(room->m_views[0].x, 2000 - 640);
+}
+
+TEST_F(FrameTest, ARoomAsksForThePortOfItsViewsOrItsOwnSize) {
+  CRoom* room = Room();
+  room->m_viewsEnabled = true;
+  room->m_views[0].visible = true;
+  room->m_views[0].portX = room->m_views[0].portY = 0;
+  room->m_views[0].portWidth = room->m_views[0].portHeight = 4;
+  Room_SetWindowSize();
+  int w = 0, h = 0;
+  Graphics_GetPortSize(&w, &h);
+  EXPECT_EQ(w, 8);
+  EXPECT_EQ(h, 8);
+  room->m_viewsEnabled = false;
+  room->m_width = 800;
+  room->m_height = 600;
+  Room_SetWindowSize();
+  Graphics_GetPortSize(&w, &h);
+  EXPECT_EQ(w, 800);
+  EXPECT_EQ(h, 600);
+}
+
+}  // namespace
+}  // namespace layertest
