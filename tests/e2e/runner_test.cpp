@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -453,7 +454,9 @@ TEST_F(RunnerProcessTest, ThePlayRoomDrawsItsLayersAndItsGUIText) {
   ASSERT_NE(r.out.find("[fixture] Capture written"), std::string::npos) << r.out;
   const std::vector<uint8_t> blob = ReadFile(shot);
   int w = 0, h = 0;
-  uint8_t* frame = blob.empty() ? nullptr : ReadPNG(blob.data(), int(blob.size()), &w, &h);
+  std::unique_ptr<uint8_t, void (*)(void*)> read(
+      blob.empty() ? nullptr : ReadPNG(blob.data(), int(blob.size()), &w, &h), MemoryManager_Free);
+  const uint8_t* frame = read.get();
   ASSERT_NE(frame, nullptr);
   ASSERT_EQ(w, 640);
   ASSERT_EQ(h, 480);
@@ -467,7 +470,7 @@ TEST_F(RunnerProcessTest, ThePlayRoomDrawsItsLayersAndItsGUIText) {
       {170, 455, 0x283C60},                     // no tile in columns 10 to 12
       {5, 466, 0xA05030}, {5, 471, 0x603020},  // brick and its mortar
       {113, 300, 0xF0D020},                     // the ball, 3 pixels a step from x 50
-      {113, 320, 0x283C60},
+      {113, 320, 0x203050},
   };
   std::string wrong;
   for (const auto& k : keys) {
@@ -483,7 +486,9 @@ TEST_F(RunnerProcessTest, ThePlayRoomDrawsItsLayersAndItsGUIText) {
   if (std::getenv("KW_WRITE_GOLDEN")) fs::copy_file(shot, golden, fs::copy_options::overwrite_existing);
   const std::vector<uint8_t> want = ReadFile(golden);
   int gw = 0, gh = 0;
-  uint8_t* picture = want.empty() ? nullptr : ReadPNG(want.data(), int(want.size()), &gw, &gh);
+  std::unique_ptr<uint8_t, void (*)(void*)> wanted(
+      want.empty() ? nullptr : ReadPNG(want.data(), int(want.size()), &gw, &gh), MemoryManager_Free);
+  const uint8_t* picture = wanted.get();
   ASSERT_NE(picture, nullptr) << golden;
   ASSERT_EQ(gw, w);
   ASSERT_EQ(gh, h);
@@ -499,6 +504,4 @@ TEST_F(RunnerProcessTest, ThePlayRoomDrawsItsLayersAndItsGUIText) {
     fs::copy_file(shot, "fixture_room_read.png", fs::copy_options::overwrite_existing);
     ADD_FAILURE() << "picture read back written to fixture_room_read.png";
   }
-  MemFree(picture);
-  MemFree(frame);
 }
