@@ -23,6 +23,7 @@ class WindowToRoomTest : public ::testing::Test {
     savedModern_ = g_GameFile.modernRuntime;
     Camera_ResetState();
     ViewTable_ResetState();
+    Surface_ResetState();
     IO_Init();
     room.m_width = 320;
     room.m_height = 240;
@@ -33,6 +34,7 @@ class WindowToRoomTest : public ::testing::Test {
     g_Room.current = nullptr;
     Camera_ResetState();
     ViewTable_ResetState();
+    Surface_ResetState();
     kwtest::Fakes() = kwtest::SubsystemFakes{};
     g_Display = savedDisplay_;
     g_GameFile.modernRuntime = savedModern_;
