@@ -5,7 +5,7 @@
 // 100 x 100 map under the same rectangle.
 // Goals: the 5,000-instance frame under 2 ms of CPU with one view; the tilemap's cost
 // follows the visible cells, not the map size; no heap allocation in a steady frame
-// (the counters show the heap blocks made and the peak growth over the timed frames).
+// (malloc, calloc and realloc are counted over the timed frames: heap_calls/frame).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -25,6 +25,28 @@
 #include "Files/Run/GameFile.h"
 #include "NullGpu.h"
 #include "Platform/MemoryManager.h"
+
+// Every heap request of the process passes here on its way to the C library's allocator.
+namespace {
+int64_t s_heapCalls = 0;
+}
+extern "C" {
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* block, size_t size);
+void* malloc(size_t size) {
+  ++s_heapCalls;
+  return __libc_malloc(size);
+}
+void* calloc(size_t count, size_t size) {
+  ++s_heapCalls;
+  return __libc_calloc(count, size);
+}
+void* realloc(void* block, size_t size) {
+  ++s_heapCalls;
+  return __libc_realloc(block, size);
+}
+}
 
 namespace {
 constexpr int kLayers = 50, kPerLayer = 100;
@@ -110,13 +132,12 @@ void BM_RoomFrame(benchmark::State& state) {
   w.Views(int(state.range(0)));
   for (int i = 0; i < 3; ++i) Frame();  // warm-up: surfaces, batches and walk buffers grown
   const int64_t draws = nullgpu::s_draws;
-  const MemoryManagerHeapStats before = MemoryManager_HeapStats();
+  const int64_t heap = s_heapCalls;
   for (auto _ : state) Frame();
-  const MemoryManagerHeapStats after = MemoryManager_HeapStats();
+  const double frames = double(state.iterations());
   state.SetItemsProcessed(state.iterations() * kLayers * kPerLayer);
-  state.counters["draws/frame"] = double(nullgpu::s_draws - draws) / double(state.iterations());
-  state.counters["heap_blocks_grown"] = double(after.liveBlocks - before.liveBlocks);
-  state.counters["heap_peak_grown"] = double(after.peakBytes - before.peakBytes);
+  state.counters["draws/frame"] = double(nullgpu::s_draws - draws) / frames;
+  state.counters["heap_calls/frame"] = double(s_heapCalls - heap) / frames;
 }
 BENCHMARK(BM_RoomFrame)->ArgName("views")->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
 
@@ -151,12 +172,15 @@ void BM_Tilemap(benchmark::State& state) {
   const GraphicsClipRect& r = side > 200 ? cull : small;
   Graphics_StartFrame();
   Graphics_SetView2D(r.left, r.top, 640, 368, 0);
+  DrawTilemapElement(r, nullptr, &map, 0, 0, 0);  // warm-up
+  const int64_t heap = s_heapCalls;
   for (auto _ : state) {
     DrawTilemapElement(r, nullptr, &map, 0, 0, 0);
     GR_Vertex_Flush();
   }
   GR_Vertex_FrameEnd();
   state.SetItemsProcessed(state.iterations() * 40 * 23);
+  state.counters["heap_calls/frame"] = double(s_heapCalls - heap) / double(state.iterations());
   MemFree(map.cells);
   map.cells = nullptr;
   Background_ClearTable();
