@@ -196,6 +196,78 @@ void DrawTileGeneral(CBackground* b, uint32_t t, uint32_t cell, float x, float y
                  (flip ? -1.0f : 1.0f) / hf, rotate ? -90.0f : 0.0f, colour, colour, colour, colour, alpha);
 }
 
+// Where a tile set's tiles lie on a texture the batch can draw from in one go: a
+// resident texture, or an untrimmed page entry on a resident page.
+struct TileTexture {
+  DeviceTexture* device;
+  float uOffset, uWidth, uStep, vOffset, vHeight, vStep;
+  int columns;
+};
+
+enum class TileSource { NONE, BATCHED, GENERAL };
+
+TileSource TileTextureOf(const CBackground* b, TileTexture* out) {
+  if (b->tpe) {
+    TPE tpe;
+    std::memcpy(&tpe, b->tpe, sizeof tpe);  // page entries in the file need not be aligned
+    const TextureEntry* page = GR_Texture_Get(tpe.tp);
+    if (!page || !page->texture) return TileSource::NONE;
+    if (tpe.xOffset != 0 || tpe.yOffset != 0 || tpe.cropWidth != tpe.fullWidth || tpe.cropHeight != tpe.fullHeight) {
+      return TileSource::GENERAL;
+    }
+    const float wf = tpe.fullWidth ? float(tpe.w) / float(tpe.fullWidth) : 1.0f;
+    const float hf = tpe.fullHeight ? float(tpe.h) / float(tpe.fullHeight) : 1.0f;
+    const float borderU = float(b->borderX) * page->uScale * wf, borderV = float(b->borderY) * page->vScale * hf;
+    out->device = page->texture;
+    out->uWidth = float(b->tileWidth) * page->uScale * wf;
+    out->uOffset = float(tpe.x) * page->uScale + borderU;
+    out->uStep = 2 * borderU + out->uWidth;
+    out->vHeight = float(b->tileHeight) * page->vScale * hf;
+    out->vOffset = float(tpe.y) * page->vScale + borderV;
+    out->vStep = 2 * borderV + out->vHeight;
+  } else {
+    const TextureEntry* texture = b->texture >= 0 ? GR_Texture_Get(b->texture) : nullptr;
+    if (!texture || !texture->texture) return TileSource::NONE;
+    out->device = texture->texture;
+    out->uOffset = float(b->borderX) * texture->uScale;
+    out->uWidth = float(b->tileWidth) * texture->uScale;
+    out->uStep = 2 * out->uOffset + out->uWidth;
+    out->vOffset = float(b->borderY) * texture->vScale;
+    out->vHeight = float(b->tileHeight) * texture->vScale;
+    out->vStep = 2 * out->vOffset + out->vHeight;
+  }
+  out->columns = std::max(b->columns, 1);
+  return TileSource::BATCHED;
+}
+
+// One tile's two triangles into reserved room (six textured vertices): the cell's bits
+// mirror, flip and turn the texture coordinates.
+float* WriteTileQuad(float* v, const TileTexture& tex, uint32_t t, uint32_t cell, float x0, float y0, float x1,
+                     float y1, float z, uint32_t colour) {
+  const int col = int(t % uint32_t(tex.columns)), row = int(t / uint32_t(tex.columns));
+  float L = float(col) * tex.uStep + tex.uOffset, R = L + tex.uWidth;
+  float T = float(row) * tex.vStep + tex.vOffset, B = T + tex.vHeight;
+  if (cell & (1u << 28)) std::swap(L, R);
+  if (cell & (1u << 29)) std::swap(T, B);
+  // Texture coordinates of the top-left, top-right, bottom-left and bottom-right corners.
+  float tl[2] = {L, T}, tr[2] = {R, T}, bl[2] = {L, B}, br[2] = {R, B};
+  if (cell & (1u << 30)) {
+    tl[1] = B, tr[0] = L, bl[0] = R, br[1] = T;
+  }
+  const float corners[6][4] = {{x0, y0, tl[0], tl[1]}, {x1, y0, tr[0], tr[1]}, {x0, y1, bl[0], bl[1]},
+                               {x0, y1, bl[0], bl[1]}, {x1, y0, tr[0], tr[1]}, {x1, y1, br[0], br[1]}};
+  for (const auto& k : corners) {
+    v[0] = k[2];
+    v[1] = k[3];
+    std::memcpy(&v[2], &colour, 4);
+    v[3] = k[0];
+    v[4] = k[1];
+    v[5] = z;
+    v += 6;
+  }
+  return v;
+}
+
 // The tile the frame table names for a cell's index at an animation frame; 0 for none.
 uint32_t FrameTile(const CBackground* b, uint32_t index, int frame) {
   if (b->framesPerTile <= 0) return index;
@@ -263,31 +335,59 @@ void DrawTilemapElement(const GraphicsClipRect& r, CLayer* layer, CLayerTilemapE
                         float depth) {
   CBackground* b = Background_Data(e->tileset);
   if (!b || !e->cells || b->tileWidth <= 0 || b->tileHeight <= 0) return;
+  TileTexture tex{};
+  const TileSource source = TileTextureOf(b, &tex);
+  if (source == TileSource::NONE) return;
   if (layer) {
     x = e->x + layer->xOffset;
     y = e->y + layer->yOffset;
+    depth = GR_GetDepth();
   }
-  (void)depth;
   const uint32_t mask = e->mask & g_Layer.tilemapMask;
   const int tw = b->tileWidth, th = b->tileHeight;
+  const int frame = int(e->animationFrame);
+  if (source == TileSource::GENERAL) {
+    // A trimmed page entry: cell by cell through the background's drawing, the whole map.
+    for (int row = 0; row < e->height; ++row) {
+      const uint32_t* line = e->cells + size_t(row) * size_t(e->width);
+      for (int col = 0; col < e->width; ++col) {
+        const uint32_t cell = line[col] & mask;
+        const uint32_t index = cell & 0x7FFFF;
+        const uint32_t t = index ? FrameTile(b, index, frame) : 0;
+        if (t) DrawTileGeneral(b, t, cell, x + float(col * tw), y + float(row * th), 0xFFFFFF, 1.0f);
+      }
+    }
+    return;
+  }
   const int xi = int(x), yi = int(y);
   // Only the cells under the culling rectangle: the cost follows the view, not the map.
   const int c0 = std::max(0, int((r.left - float(xi)) / float(tw)));
   const int c1 = std::min(e->width, int((r.right - float(xi) + float(tw)) / float(tw)));
   const int r0 = std::max(0, int((r.top - float(yi)) / float(th)));
   const int r1 = std::min(e->height, int((r.bottom - float(yi) + float(th)) / float(th)));
-  const int frame = int(e->animationFrame);
+  if (c0 >= c1 || r0 >= r1) return;
+  constexpr int64_t kChunkQuads = 1024;
+  int64_t left = int64_t(c1 - c0) * (r1 - r0);
+  float* v = nullptr;
+  int64_t room = 0;  // quads reserved and not yet written
   for (int row = r0; row < r1; ++row) {
     const uint32_t* line = e->cells + size_t(row) * size_t(e->width);
-    for (int col = c0; col < c1; ++col) {
+    for (int col = c0; col < c1; ++col, --left) {
       const uint32_t cell = line[col] & mask;
       const uint32_t index = cell & 0x7FFFF;
-      if (index == 0) continue;
-      const uint32_t t = FrameTile(b, index, frame);
+      const uint32_t t = index ? FrameTile(b, index, frame) : 0;
       if (t == 0) continue;
-      DrawTileGeneral(b, t, cell, x + float(col * tw), y + float(row * th), 0xFFFFFF, 1.0f);
+      if (room == 0) {
+        room = std::min(left, kChunkQuads);
+        v = static_cast<float*>(GR_Vertex_Reserve(PRIM_TRIANGLELIST, tex.device, VERTEX_FORMAT_TEXTURED, int(room * 6)));
+        if (!v) return;
+      }
+      const float x0 = x + float(col * tw), y0 = y + float(row * th);
+      v = WriteTileQuad(v, tex, t, cell, x0, y0, x0 + float(tw), y0 + float(th), depth, 0xFFFFFFFFu);
+      --room;
     }
   }
+  GR_Vertex_Unreserve(int(room * 6));
 }
 
 bool DrawTile(CBackground* tileset, uint32_t tileData, int frame, float x, float y) {
@@ -301,7 +401,20 @@ bool DrawTile(CBackground* tileset, uint32_t tileData, int frame, float x, float
   if (index == 0) return true;
   const uint32_t t = FrameTile(tileset, index, frame);
   if (t == 0) return true;
-  DrawTileGeneral(tileset, t, cell, x, y, Draw_GetColour(), Draw_GetAlpha());
+  TileTexture tex{};
+  switch (TileTextureOf(tileset, &tex)) {
+    case TileSource::NONE:
+      break;
+    case TileSource::GENERAL:
+      DrawTileGeneral(tileset, t, cell, x, y, Draw_GetColour(), Draw_GetAlpha());
+      break;
+    case TileSource::BATCHED:
+      if (auto* v = static_cast<float*>(GR_Vertex_Reserve(PRIM_TRIANGLELIST, tex.device, VERTEX_FORMAT_TEXTURED, 6))) {
+        WriteTileQuad(v, tex, t, cell, x, y, x + float(tileset->tileWidth), y + float(tileset->tileHeight),
+                      GR_GetDepth(), Draw_GetPackedColour());
+      }
+      break;
+  }
   return true;
 }
 

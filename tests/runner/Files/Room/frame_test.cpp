@@ -2,7 +2,12 @@
 // letterboxed and freed, the order of the frame's event passes, the unbalanced surface
 // stack, the views' update (ports, scale factors, legacy following) and the port size
 // a room asks for.
+#include "Files/Background/Background.h"
 #include "Files/Code/Error.h"
+#include "Files/Graphics/Texture.h"
+#include "Files/Graphics_API/VertexBatch.h"
+#include "Files/Room/LayerInternal.h"
+#include "Platform/MemoryManager.h"
 #include "Files/Graphics/Surface.h"
 #include "Files/Graphics_API/DisplayM.h"
 #include "Files/Graphics_API/Graphics.h"
@@ -191,6 +196,80 @@ TEST_F(FrameTest, ARoomAsksForThePortOfItsViewsOrItsOwnSize) {
   Graphics_GetPortSize(&w, &h);
   EXPECT_EQ(w, 800);
   EXPECT_EQ(h, 600);
+}
+
+// A tile set of four 16 x 16 tiles in a row on a 64 x 16 page (tile ids = indices).
+class TilemapDrawTest : public FrameTest {
+ protected:
+  uint32_t ids[4] = {0, 1, 2, 3};
+  void SetUp() override {
+    FrameTest::SetUp();
+    std::vector<uint8_t> texels(64 * 16 * 4, 255);
+    const int page = GR_Texture_Create_From_Data(64, 16, texels.data(), int(texels.size()), 6);
+    CBackground* b = new CBackground();
+    TPE* t = (TPE*)MemAllocZero_CodeMain(sizeof(TPE));
+    t->w = t->cropWidth = t->fullWidth = 64;
+    t->h = t->cropHeight = t->fullHeight = 16;
+    t->tp = int16_t(page);
+    b->tpe = t;
+    b->tpeOwned = 1;
+    b->tileWidth = b->tileHeight = 16;
+    b->columns = 4;
+    b->framesPerTile = 1;
+    b->tileCount = 4;
+    b->tileIds = reinterpret_cast<const uint8_t*>(ids);
+    g_Backgrounds.records = (CBackground**)MemAllocZero_CodeMain(sizeof(CBackground*));
+    g_Backgrounds.names = (char**)MemAllocZero_CodeMain(sizeof(char*));
+    g_Backgrounds.records[0] = b;
+    g_Backgrounds.names[0] = MemoryManager_StrDup("ts");
+    g_Backgrounds.count = 1;
+  }
+};
+
+TEST_F(TilemapDrawTest, VisibleCellsBecomeQuadsWithTheirBitsInTheTextureCoordinates) {
+  CLayer* layer = AddLayer(Room(), 0, "tiles");
+  layer->xOffset = 100;
+  CLayerTilemapElement map;
+  map.tileset = 0;
+  map.width = 4;
+  map.height = 1;
+  uint32_t cells[4] = {1, 0, 2 | (1u << 28), 3 | (1u << 30)};
+  map.cells = cells;
+  display->gpu.Clear();
+  DrawTilemapElement(GraphicsClipRect{-32, 0, 640, 480}, layer, &map, 0, 0, 0);
+  std::vector<kwtest::DrawnVertex> v = kwtest::TakeDrawnVertices(display->gpu);
+  map.cells = nullptr;
+  ASSERT_EQ(v.size(), 18u);  // the empty cell draws nothing
+  // Tile 1 at the layer's offset: corners top-left, top-right, bottom-left first.
+  EXPECT_FLOAT_EQ(v[0].x, 100);
+  EXPECT_FLOAT_EQ(v[1].x, 116);
+  EXPECT_FLOAT_EQ(v[2].y, 16);
+  EXPECT_FLOAT_EQ(v[0].u, 0.25f);
+  EXPECT_FLOAT_EQ(v[1].u, 0.5f);
+  // Tile 2 mirrored in column 2: its left edge takes the tile's right texture edge.
+  EXPECT_FLOAT_EQ(v[6].x, 132);
+  EXPECT_FLOAT_EQ(v[6].u, 0.75f);
+  EXPECT_FLOAT_EQ(v[7].u, 0.5f);
+  // Tile 3 turned: the top-left corner shows the tile's bottom-left texel.
+  EXPECT_FLOAT_EQ(v[12].u, 0.75f);
+  EXPECT_FLOAT_EQ(v[12].v, 1.0f);
+  EXPECT_FLOAT_EQ(v[13].u, 0.75f);
+  EXPECT_FLOAT_EQ(v[13].v, 0.0f);
+  // Culled: a rectangle from 140 leaves out the map's first two columns.
+  map.cells = cells;
+  DrawTilemapElement(GraphicsClipRect{140, 0, 640, 480}, layer, &map, 0, 0, 0);
+  v = kwtest::TakeDrawnVertices(display->gpu);
+  map.cells = nullptr;
+  ASSERT_EQ(v.size(), 12u);
+  EXPECT_FLOAT_EQ(v[0].x, 132);
+  // draw_tile: an index past the tile set is refused; the mask can clear the bits.
+  EXPECT_FALSE(DrawTile(Background_Data(0), 4, 0, 0, 0));
+  g_Layer.tilemapMask = 0x7FFFF;
+  EXPECT_TRUE(DrawTile(Background_Data(0), 2 | (1u << 28), 0, 10, 20));
+  v = kwtest::TakeDrawnVertices(display->gpu);
+  ASSERT_EQ(v.size(), 6u);
+  EXPECT_FLOAT_EQ(v[0].x, 10);
+  EXPECT_FLOAT_EQ(v[0].u, 0.5f);  // not mirrored
 }
 
 }  // namespace
