@@ -6,11 +6,16 @@
 #include "Files/Code/Error.h"
 #include "Files/Graphics/Texture.h"
 #include "Files/Graphics_API/VertexBatch.h"
+#include "Files/IO/IO.h"
 #include "Files/Room/LayerInternal.h"
+#include "Files/Sprite/Sprite.h"
+#include "Files/Sprite/SpriteClass.h"
+#include "Files/Variable/GlobalVariables.h"
 #include "Platform/MemoryManager.h"
 #include "Files/Graphics/Surface.h"
 #include "Files/Graphics_API/DisplayM.h"
 #include "Files/Graphics_API/Graphics.h"
+#include "Files/Graphics_API/Matrices.h"
 #include "Files/IO/WindowToRoom.h"
 #include "Files/Room/RoomDraw.h"
 #include "Files/Room/RoomDrawState.h"
@@ -196,6 +201,42 @@ TEST_F(FrameTest, ARoomAsksForThePortOfItsViewsOrItsOwnSize) {
   Graphics_GetPortSize(&w, &h);
   EXPECT_EQ(w, 800);
   EXPECT_EQ(h, 600);
+}
+
+TEST_F(FrameTest, TheCursorSpriteIsDrawnLastAtTheMouseInWindowPixels) {
+  std::vector<uint8_t> texels(8 * 8 * 4, 255);
+  const int page = GR_Texture_Create_From_Data(8, 8, texels.data(), int(texels.size()), 6);
+  CSprite* cursor = new CSprite();
+  cursor->m_width = cursor->m_height = 8;
+  cursor->m_xOrigin = cursor->m_yOrigin = 2;
+  cursor->m_numFrames = 1;
+  cursor->m_ppTPE = (TPE**)MemAllocZero_CodeMain(sizeof(TPE*));
+  TPE* t = (TPE*)MemAllocZero_CodeMain(sizeof(TPE));
+  t->w = t->h = t->cropWidth = t->cropHeight = t->fullWidth = t->fullHeight = 8;
+  t->tp = int16_t(page);
+  cursor->m_ppTPE[0] = t;
+  cursor->m_ownsTPE = true;
+  cursor->m_numOwnedTPE = 1;
+  cursor->ComputeCullRadius();
+  g_GlobalVars.cursorSprite = Sprite_Add(cursor, "spr_cursor");
+  g_IO.current.x[0] = 1500;
+  g_IO.current.y[0] = 900;
+  kwtest::TakeDrawnVertices(display->gpu);
+  Draw_Screen();
+  const std::vector<kwtest::DrawnVertex> v = kwtest::TakeDrawnVertices(display->gpu);
+  ASSERT_GE(v.size(), 6u);
+  float left = 1e9f, top = 1e9f;
+  for (size_t i = v.size() - 6; i < v.size(); ++i) left = std::min(left, v[i].x), top = std::min(top, v[i].y);
+  // At the mouse less the origin, seen through a view that moves by half the window
+  // (the GUI's projection is centred): window pixels.
+  EXPECT_FLOAT_EQ(left, 1498);
+  EXPECT_FLOAT_EQ(top, 898);
+  float view[16];
+  GR_Matrix_Get(MATRIX_VIEW, view);
+  EXPECT_FLOAT_EQ(view[12], -960);
+  EXPECT_FLOAT_EQ(view[13], -540);
+  EXPECT_FLOAT_EQ(view[0], 1);
+  Sprite_FreeAll();
 }
 
 // A tile set of four 16 x 16 tiles in a row on a 64 x 16 page (tile ids = indices).
