@@ -67,6 +67,9 @@ struct IdSnapshot {
 };
 IdSnapshot s_layers, s_elements;
 
+// The window colour of the game's options, opaque.
+void ClearWithWindowColour() { Draw_Clear(0xFF000000u | (g_GameOptions.windowColour & 0xFFFFFF)); }
+
 void SetDepthFor(const CLayer* layer) {
   GR_SetDepth(g_Layer.forcedDepth ? g_Layer.forcedDepthValue : float(layer->depth));
 }
@@ -458,8 +461,48 @@ bool Draw_EventPass(const GraphicsClipRect& r, int type, int subtype, bool setDe
   CRoom* room = g_Room.current;
   bool cleared = false;
   if (!room) return false;
-  // Without a handler and without layer scripts to run there is nothing to walk.
-  if (!g_Layer.scriptInstance && ObjectList_Count(type, subtype) == 0) return false;
+  if (!g_Layer.scriptInstance) {
+    // Without a layer script instance: no handler, nothing to do; one live instance of
+    // the one object that handles the event, only its layer's hooks and its event.
+    const int k = ObjectList_Count(type, subtype);
+    if (k == 0) return false;
+    CInstance* candidate = nullptr;
+    bool walk = false;
+    const int* objects = ObjectList_Items(type, subtype);
+    for (int i = 0; i < k && !walk; ++i) {
+      CObject* object = Object_FindByIndex(objects[i]);
+      if (!object) continue;
+      for (CObjectInstanceNode* node = object->m_instances.first; node; node = node->next) {
+        if (!node->inst || (node->inst->m_instFlags & (INSTFLAG_DESTROYED | INSTFLAG_DESTROY_DEFERRED))) continue;
+        if (k > 1 || candidate) {
+          walk = true;
+          break;
+        }
+        candidate = node->inst;
+      }
+    }
+    if (!walk) {
+      if (!candidate) return false;
+      CLayer* layer = GetLayerFromID(room, candidate->m_layerId);
+      if (!layer || !layer->visible) return false;
+      const int32_t layerId = layer->id;
+      RValue endScript = layer->endScript;
+      Layer_RunScript(layerId, layer->beginScript, type, subtype);
+      if (Drawable(candidate) && candidate->m_pObject && candidate->m_pObject->HasEvent(type, subtype)) {
+        if ((layer = GetLayerFromID(room, layerId))) {
+          endScript = layer->endScript;
+          if (setDepth) SetDepthFor(layer);
+        }
+        if (clear) {
+          ClearWithWindowColour();
+          cleared = true;
+        }
+        Perform_Event(candidate, candidate, type, subtype);
+      }
+      FinishLayer(layerId, endScript, -1, type, subtype);
+      return cleared;
+    }
+  }
   const int32_t n = SnapshotLayers(room);
   for (int32_t i = 0; i < n; ++i) {
     CLayer* layer = GetLayerFromID(room, s_layers.ids[i]);
@@ -482,7 +525,7 @@ bool Draw_EventPass(const GraphicsClipRect& r, int type, int subtype, bool setDe
       if (inst->m_instFlags & INSTFLAG_DEACTIVATED) break;
       if (!Drawable(inst) || !inst->m_pObject || !inst->m_pObject->HasEvent(type, subtype)) continue;
       if (clear && !cleared) {
-        Frame_DefaultDrawScreen();
+        ClearWithWindowColour();
         cleared = true;
       }
       Perform_Event(inst, inst, type, subtype);
@@ -500,6 +543,8 @@ bool Draw_PreDrawEvent(const GraphicsClipRect& r, int type, int subtype, bool cl
 }
 
 void Draw_View(const GraphicsClipRect& r) {
+  const bool profiled = g_Profiling;
+  if (profiled) Profiler_PushSection(PROFILE_ENGINE, PROFILE_DRAW_THE_ROOM);
   g_Graphics.ViewClipRect = r;
   Views_MarkChanged();
   CRoom* room = g_Room.current;
@@ -511,6 +556,7 @@ void Draw_View(const GraphicsClipRect& r) {
   Instance_ApplyDeferredChanges();
   Draw_LayerEvent(r, EV_DRAW, 73);
   Instance_ApplyDeferredChanges();
+  if (profiled && g_Profiling) Profiler_PopSection();
 }
 
 namespace {
@@ -651,7 +697,7 @@ bool AppSurfaceDrawn() {
 }
 
 void DrawViews(CRoom* room, bool cameras) {
-  if (room->m_clearWithWindowColour) Draw_Clear(g_GameOptions.windowColour);
+  if (room->m_clearWithWindowColour) ClearWithWindowColour();
   ViewTableState& vt = g_ViewTable;
   const float savedX = vt.portScaleX, savedY = vt.portScaleY;
   for (int v = 0; v < ROOM_VIEW_COUNT; ++v) {
@@ -818,7 +864,8 @@ void Room_SetWindowSize() {
 }
 
 void Draw_Screen() {
-  Profiler_BeginMarker(MARKER_DRAW, "Draw_Screen");
+  const bool profiled = g_Profiling;
+  if (profiled) Profiler_PushSection(PROFILE_ENGINE, PROFILE_DRAW_ROOM);
   CRoom* room = g_Room.current;
   const int W = g_Display.backBufferWidth, H = g_Display.backBufferHeight;
   const bool cameras = g_GameFile.modernRuntime;
@@ -837,7 +884,7 @@ void Draw_Screen() {
     if (app) {
       clearLater = true;
     } else {
-      Draw_Clear(g_GameOptions.windowColour);
+      ClearWithWindowColour();
     }
   }
   if (app) GR_Surface_Set_Target(0, GR_AppSurface_GetId());
@@ -852,13 +899,14 @@ void Draw_Screen() {
   Graphics_SetView2D(0, 0, float(W), float(H), 0);
   const float scaleX = g_ViewTable.portScaleX, scaleY = g_ViewTable.portScaleY;
   g_ViewTable.portScaleX = g_ViewTable.portScaleY = 1;
-  if (clearLater) Draw_Clear(g_GameOptions.windowColour);
+  if (clearLater) ClearWithWindowColour();
   Draw_LayerEvent(g_Graphics.ViewClipRect, EV_DRAW, 77);
   Instance_ApplyDeferredChanges();
   if (GR_Surface_Get_StackDepth() > 0) {
-    ReportRuntimeError("Unbalanced surface stack. You MUST use surface_reset_target() for each set.");
+    // The frame ends here, whether the error is raised or suppressed.
     g_RoomDraw.currentView = 0;
-    Profiler_EndMarker();
+    if (profiled && g_Profiling) Profiler_PopSection();
+    ReportRuntimeError("Unbalanced surface stack. You MUST use surface_reset_target() for each set.");
     return;
   }
   g_ViewTable.portScaleX = scaleX;
@@ -878,5 +926,5 @@ void Draw_Screen() {
   g_RoomDraw.drawingGUI = false;
   DrawCursor();
   g_RoomDraw.currentView = 0;
-  Profiler_EndMarker();
+  if (profiled && g_Profiling) Profiler_PopSection();
 }
