@@ -344,6 +344,60 @@ TEST_F(WriterTest, ParticleAssetsInTextAreWrittenAsTheLibraryWritesThem) {
   }
 }
 
+TEST_F(WriterTest, TileSetsAndFontsInTextAreWrittenAsTheLibraryWritesThem) {
+  const char* text =
+      "page 0 0 64 16 0 0 64 16 64 16 0\n"
+      "tileset ts 0 16 16 border=1,2 columns=4 frames=2 count=2 frametime=500\n"
+      "tileset bg 0 8 8 ids=7,8 count=2 version=1\n"
+      "tileset -\n"
+      "font fnt \"face\" 12 0 first=65 last=90 bold lineheight=14 ascender=3\n"
+      "glyph 65 1 1 6 10 8\nglyph 66 9 1 6 10 8 1\n";
+  GameData g = GameData_Minimal(17);
+  gamedata::PageItem page;
+  const int16_t fields[11] = {0, 0, 64, 16, 0, 0, 64, 16, 64, 16, 0};
+  for (int i = 0; i < 11; ++i) page.fields[i] = fields[i];
+  g.pages = {page};
+  gamedata::Background ts;
+  ts.name = "ts";
+  ts.page = 0;
+  ts.tileWidth = ts.tileHeight = 16;
+  ts.borderX = 1, ts.borderY = 2, ts.columns = 4, ts.framesPerTile = 2, ts.tileCount = 2, ts.frameTime = 500;
+  ts.tileIds = {0, 0, 1, 1};  // tile t in both of its frames
+  gamedata::Background bg;
+  bg.name = "bg";
+  bg.page = 0;
+  bg.tileWidth = bg.tileHeight = 8;
+  bg.columns = 1, bg.tileCount = 2, bg.version = 1;
+  bg.tileIds = {7, 8};
+  gamedata::Background gap;
+  gap.present = false;
+  g.backgrounds = {ts, bg, gap};
+  gamedata::Font font;
+  font.name = "fnt";
+  font.face = "face";
+  font.size = 12;
+  font.page = 0;
+  font.packed = 65;
+  font.last = 90;
+  font.bold = true;
+  font.lineHeight = 14;
+  font.ascender = 3;
+  gamedata::FontGlyph a;
+  a.ch = 65, a.x = 1, a.y = 1, a.w = 6, a.h = 10, a.shift = 8;
+  gamedata::FontGlyph b = a;
+  b.ch = 66, b.x = 9, b.offset = 1;
+  font.glyphs = {a, b};
+  g.fonts = {font};
+  GameData parsed = GameData_Minimal(17);
+  std::string error;
+  ASSERT_TRUE(gamedata::ParseDescription(text, &parsed, &error)) << error;
+  EXPECT_EQ(gamedata::Write(parsed), gamedata::Write(g));
+  for (const char* bad : {"glyph 65 0 0 1 1 1\n", "tileset t 0 16 16 border=1\n", "font f x 1 0 wide\n"}) {
+    GameData bad_g;
+    EXPECT_FALSE(gamedata::ParseDescription(bad, &bad_g, &error)) << bad;
+  }
+}
+
 TEST_F(WriterTest, DamageIsWrittenExactlyWhereAsked) {
   GameData g = GameData_Minimal(17);
   g.code = {{"c", GameData_Words({0, 0xA0000000, 0, 0xA0000000})}};
