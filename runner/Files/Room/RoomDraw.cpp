@@ -38,6 +38,7 @@
 #include "Files/Run/Options.h"
 #include "Files/Run/Step.h"
 #include "Files/Script/Script.h"
+#include "Files/Shader/Shader.h"
 #include "Files/Sprite/SpriteClass.h"
 #include "Files/Sprite/SpriteState.h"
 #include "Files/Variable/GlobalVariables.h"
@@ -674,7 +675,13 @@ void PrepareAppSurface() {
     if (id < 0 || !GR_Surface_Exists(id)) {
       id = GR_Surface_Create(std::max(w, 1), std::max(h, 1), -1, 6);
       GR_AppSurface_SetId(id >= 0 ? id : int(APP_SURFACE_NONE));
-      GR_AppSurface_SetSize(id >= 0 ? std::max(w, 1) : 1, id >= 0 ? std::max(h, 1) : 1);
+      // Without a render target (no device) the room is drawn straight into the window:
+      // the window's size is what the GUI and the mouse mapping must scale by, not 1 x 1.
+      if (id >= 0) {
+        GR_AppSurface_SetSize(std::max(w, 1), std::max(h, 1));
+      } else {
+        GR_AppSurface_SetSize(g_Display.backBufferWidth, g_Display.backBufferHeight);
+      }
     }
     int rw = 0, rh = 0;
     if (GR_AppSurface_TakeRequestedSize(&rw, &rh) && GR_Surface_Exists(id) && GR_Surface_Resize(id, rw, rh)) {
@@ -828,8 +835,10 @@ void DrawApplicationSurface(int surface, int x, int y, int w, int h, bool keepAs
   GR_Vertex_Flush();
   if (GR_Surface_Get_Texture(surface) < 0) return;
   const int sw = GR_Surface_Get_Width(surface), sh = GR_Surface_Get_Height(surface);
+  Shader* const shader = Shader_GetCurrent();
   if (resetStates) {
     for (int state : {8, 1, 21, 13, 12, 5, 25}) g_RenderStateManager.SetRenderState(state, 0);
+    Shader_SetCurrent(nullptr);
   }
   const AppSurfacePlacement p = AppSurface_Placement(sw, sh, w, h, keepAspect);
   GR_Surface_Draw_Stretched(surface, float(x) + p.left, float(y) + p.top, p.right - p.left, p.bottom - p.top, 0xFFFFFF,
@@ -840,6 +849,7 @@ void DrawApplicationSurface(int surface, int x, int y, int w, int h, bool keepAs
     // are not recorded (the top stays 0, the bottom the window's height).
     g_RoomDraw.appRect = {int(p.left), 0, int(p.right), g_Display.backBufferHeight};
     g_RenderStateManager.Reset();
+    Shader_SetCurrent(shader);
   }
 }
 
