@@ -28,6 +28,7 @@
 #include "Files/Object/Instance.h"
 #include "Files/Object/Object.h"
 #include "Files/Object/ObjectLists.h"
+#include "Files/Particle/Particle.h"
 #include "Files/IO/IO.h"
 #include "Files/IO/WindowToRoom.h"
 #include "Files/Room/LayerInternal.h"
@@ -122,11 +123,10 @@ void DrawBatchTile(const GraphicsClipRect& r, const CLayer* layer, int32_t sprit
 
 // A particle system element: the system's particles drawn under the element's scale,
 // angle and position (world matrix saved and restored around it) when the system draws
-// automatically. The particle drawing itself is not in this runner yet, so the element
-// draws nothing here.
+// automatically; the particle subsystem does the drawing.
 void DrawParticleElement(CLayer* layer, CLayerParticleElement* element) {
   (void)layer;
-  (void)element;
+  ParticleSystem_DrawElement(element);
 }
 
 void DrawElement(const GraphicsClipRect& r, CRoom* room, CLayer* layer, CLayerElementBase* e) {
