@@ -76,9 +76,34 @@ void SetDepthFor(const CLayer* layer) {
   GR_SetDepth(g_Layer.forcedDepth ? g_Layer.forcedDepthValue : float(layer->depth));
 }
 
-void FinishLayer(int32_t layerId, const RValue& endScript, int32_t shader, int type, int subtype) {
+// The current event as runtime errors report it, set for a layer's hook and put back
+// however the hook ends.
+struct LayerEventScope {
+  int type, subtype, object;
+  LayerEventScope(int32_t layerId, int t, int s)
+      : type(g_Error.eventType), subtype(g_Error.eventSubtype), object(g_Error.eventObjectIndex) {
+    g_Error.eventType = t;
+    g_Error.eventSubtype = s;
+    g_Error.eventObjectIndex = layerId;
+  }
+  ~LayerEventScope() {
+    g_Error.eventType = type;
+    g_Error.eventSubtype = subtype;
+    g_Error.eventObjectIndex = object;
+  }
+  LayerEventScope(const LayerEventScope&) = delete;
+  LayerEventScope& operator=(const LayerEventScope&) = delete;
+};
+
+void LayerBegin(CLayer* layer, int type, int subtype) {
+  if (layer->effectEnabled) Layer_CallEffectMethod(layer, "layer_begin", type, subtype);
+}
+
+// The end script, then the effect's end hook when the layer is still there.
+void FinishLayer(CRoom* room, int32_t layerId, const RValue& endScript, int type, int subtype) {
   Layer_RunScript(layerId, endScript, type, subtype);
-  (void)shader;
+  CLayer* layer = GetLayerFromID(room, layerId);
+  if (layer && layer->effectEnabled) Layer_CallEffectMethod(layer, "layer_end", type, subtype);
 }
 
 // Takes the ids of the room's layers, deepest first.
@@ -280,8 +305,25 @@ uint32_t FrameTile(const CBackground* b, uint32_t index, int frame) {
 }
 }  // namespace
 
+void Layer_CallEffectMethod(CLayer* layer, const char* method, int type, int subtype) {
+  // The effect value's struct: the effect object itself until layer effects have
+  // objects of their own behind it.
+  if (!layer || RValue_Kind(layer->effect) != VALUE_OBJECT || !layer->effect.pObj) return;
+  QXObjectBase* fx = layer->effect.pObj;
+  const RValue* fn = fx->FindMember(method);
+  if (!fn || RValue_Kind(*fn) != VALUE_OBJECT) return;
+  const RValue callee = *fn;
+  LayerEventScope scope(layer->id, type, subtype);
+  RValue arg, result;
+  RValue_InitInt32(&arg, layer->id);
+  RValue_InitUndefined(&result);
+  CallMethodValueSelf(fx, &result, &callee, 1, &arg);
+  RValue_DestroyNoThrow(&result);
+}
+
 void Layer_RunScript(int32_t layerId, const RValue& value, int type, int subtype) {
   const RValue script = value;
+  LayerEventScope scope(layerId, type, subtype);
   if (RValue_Kind(script) == VALUE_OBJECT) {
     RValue result;
     RValue_InitUndefined(&result);
@@ -302,8 +344,6 @@ void Layer_RunScript(int32_t layerId, const RValue& value, int type, int subtype
     inst->m_instFlags &= ~uint32_t(INSTFLAG_ON_LAYER);
     inst->m_layerId = -1;
   }
-  (void)type;
-  (void)subtype;
 }
 
 void DrawBackgroundElement(const GraphicsClipRect& r, CLayer* layer, CLayerBackgroundElement* e) {
@@ -432,7 +472,8 @@ void Draw_RoomLayers(const GraphicsClipRect& r) {
     SetDepthFor(layer);
     const int32_t layerId = layer->id;
     RValue endScript = layer->endScript;
-    Layer_RunScript(layerId, layer->beginScript, EV_DRAW, 0);
+    LayerBegin(layer, EV_DRAW, 0);
+    if ((layer = GetLayerFromID(room, layerId))) Layer_RunScript(layerId, layer->beginScript, EV_DRAW, 0);
     s_elements.count = 0;
     layer = GetLayerFromID(room, layerId);
     if (layer) {
@@ -451,7 +492,7 @@ void Draw_RoomLayers(const GraphicsClipRect& r) {
       }
       DrawElement(r, room, on, e);
     }
-    FinishLayer(layerId, endScript, layer ? layer->shader : -1, EV_DRAW, 0);
+    FinishLayer(room, layerId, endScript, EV_DRAW, 0);
   }
   s_elements.count = 0;
 }
@@ -488,7 +529,8 @@ bool Draw_EventPass(const GraphicsClipRect& r, int type, int subtype, bool setDe
       if (!layer || !layer->visible) return false;
       const int32_t layerId = layer->id;
       RValue endScript = layer->endScript;
-      Layer_RunScript(layerId, layer->beginScript, type, subtype);
+      LayerBegin(layer, type, subtype);
+      if ((layer = GetLayerFromID(room, layerId))) Layer_RunScript(layerId, layer->beginScript, type, subtype);
       if (Drawable(candidate) && candidate->m_pObject && candidate->m_pObject->HasEvent(type, subtype)) {
         if ((layer = GetLayerFromID(room, layerId))) {
           endScript = layer->endScript;
@@ -500,7 +542,7 @@ bool Draw_EventPass(const GraphicsClipRect& r, int type, int subtype, bool setDe
         }
         Perform_Event(candidate, candidate, type, subtype);
       }
-      FinishLayer(layerId, endScript, -1, type, subtype);
+      FinishLayer(room, layerId, endScript, type, subtype);
       return cleared;
     }
   }
@@ -509,7 +551,8 @@ bool Draw_EventPass(const GraphicsClipRect& r, int type, int subtype, bool setDe
     CLayer* layer = GetLayerFromID(room, s_layers.ids[i]);
     if (!layer || !layer->visible) continue;
     const int32_t layerId = layer->id;
-    Layer_RunScript(layerId, layer->beginScript, type, subtype);
+    LayerBegin(layer, type, subtype);
+    if ((layer = GetLayerFromID(room, layerId))) Layer_RunScript(layerId, layer->beginScript, type, subtype);
     layer = GetLayerFromID(room, layerId);
     if (!layer) continue;
     if (setDepth) SetDepthFor(layer);
@@ -531,7 +574,7 @@ bool Draw_EventPass(const GraphicsClipRect& r, int type, int subtype, bool setDe
       }
       Perform_Event(inst, inst, type, subtype);
     }
-    FinishLayer(layerId, endScript, -1, type, subtype);
+    FinishLayer(room, layerId, endScript, type, subtype);
   }
   s_elements.count = 0;
   return cleared;

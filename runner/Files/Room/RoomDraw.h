@@ -39,8 +39,11 @@ void Draw_LayerEvent(const GraphicsClipRect& cull, int type, int subtype);
 // As Draw_LayerEvent without the drawing depth; with clear, clears the target with the
 // window colour before the first event; answers whether it cleared.
 bool Draw_PreDrawEvent(const GraphicsClipRect& cull, int type, int subtype, bool clear);
-// Runs a layer's begin or end script (a script index or a method).
+// Runs a layer's begin or end script (a script index or a method) as the layer's event.
 void Layer_RunScript(int32_t layerId, const RValue& script, int type, int subtype);
+// Calls the method of that name ("layer_begin", "layer_end") of the layer's effect
+// struct with the layer id, as the layer's event; nothing without one.
+void Layer_CallEffectMethod(CLayer* layer, const char* method, int type, int subtype);
 void DrawBackgroundElement(const GraphicsClipRect& cull, CLayer* layer, CLayerBackgroundElement* element);
 // With a layer, the element's place on it; without, at (x, y) (draw_tilemap).
 void DrawTilemapElement(const GraphicsClipRect& cull, CLayer* layer, CLayerTilemapElement* element, float x, float y,

@@ -1,6 +1,9 @@
 // The layer walk of room drawing: order by depth, the forced depth, the end of the
 // walk at a deactivated instance, event passes, and a walk that survives its events
 // changing the layers.
+#include "Files/Code/CallFrame.h"
+#include "Files/Code/Error.h"
+#include "Files/Code/QXObjectBase.h"
 #include "Files/Graphics_API/Graphics.h"
 #include "Files/Room/RoomDraw.h"
 #include "LayerWorld.h"
@@ -89,6 +92,56 @@ TEST_F(RoomDrawTest, AnEventThatDestroysLayersLeavesTheWalkSound) {
   Room()->CreateInstanceOnLayer(0, 0, AddLayer(Room(), 0, "second"), b);
   Draw_RoomLayers(cull);
   EXPECT_EQ(Drawn(), (std::vector<std::string>{"d"}));
+}
+
+// The effect struct's hooks: their name's first letter, the layer id they get and the
+// event they run as.
+std::vector<std::string> s_hooks;
+RValue* EffectHook(const char* name, QXObjectBase* self, RValue* result, int argc, RValue** args) {
+  (void)self;
+  s_hooks.push_back(std::string(name) + " " + std::to_string(argc ? RValue_AsInt32(args[0]) : -1) + " " +
+                    std::to_string(g_Error.eventType) + "/" + std::to_string(g_Error.eventSubtype) + "@" +
+                    std::to_string(g_Error.eventObjectIndex));
+  return result;
+}
+RValue* Begin(QXObjectBase* self, QXObjectBase*, RValue* result, int argc, RValue** args) {
+  return EffectHook("begin", self, result, argc, args);
+}
+RValue* End(QXObjectBase* self, QXObjectBase*, RValue* result, int argc, RValue** args) {
+  return EffectHook("end", self, result, argc, args);
+}
+void Hooked(QXObjectBase* self, QXObjectBase* other) {
+  kwtest::MiniWorld::Trace(self, other);
+  s_hooks.push_back("draw");
+}
+
+TEST_F(RoomDrawTest, AnEnabledLayerEffectFramesTheLayerAsItsOwnEvent) {
+  int h = world.AddObject("h");
+  world.Handle(h, 8, 0, Hooked);
+  world.Handle(h, 8, 64, Hooked);
+  world.Link();
+  CLayer* layer = AddLayer(Room(), 5, "fx");
+  Room()->CreateInstanceOnLayer(0, 0, layer, h);
+  QXObjectBase* fx = QXObjectBase_AllocPooled(DEFAULT_SLOT_COUNT, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+  Method_Create(fx->GetMemberForWrite("layer_begin"), Begin, fx);
+  Method_Create(fx->GetMemberForWrite("layer_end"), End, fx);
+  RValue effect;
+  RValue_InitObject(&effect, fx);
+  layer->SetEffect(&effect);
+  s_hooks.clear();
+  g_Error.eventType = 3;
+  Draw_RoomLayers(cull);
+  const std::string id = std::to_string(layer->id);
+  EXPECT_EQ(s_hooks, (std::vector<std::string>{"begin " + id + " 8/0@" + id, "draw", "end " + id + " 8/0@" + id}));
+  EXPECT_EQ(g_Error.eventType, 3);  // put back
+  s_hooks.clear();
+  Draw_LayerEvent(cull, 8, 64);
+  EXPECT_EQ(s_hooks, (std::vector<std::string>{"begin " + id + " 8/64@" + id, "draw", "end " + id + " 8/64@" + id}));
+  // Switched off: no hooks.
+  layer->effectEnabled = false;
+  s_hooks.clear();
+  Draw_RoomLayers(cull);
+  EXPECT_EQ(s_hooks, (std::vector<std::string>{"draw"}));
 }
 
 }  // namespace
