@@ -305,6 +305,13 @@ uint32_t FrameTile(const CBackground* b, uint32_t index, int frame) {
 }
 }  // namespace
 
+void SavedRenderStates::Apply() const {
+  static constexpr int kStates[9] = {30, 25, 29, 28, 24, 4, 5, 10, 11};
+  for (int i = 0; i < 9; ++i) {
+    if (values[i] != SAVED_STATE_UNCHANGED) g_RenderStateManager.SetRenderState(kStates[i], values[i]);
+  }
+}
+
 void Layer_CallEffectMethod(CLayer* layer, const char* method, int type, int subtype) {
   // The effect value's struct: the effect object itself until layer effects have
   // objects of their own behind it.

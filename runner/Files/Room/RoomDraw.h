@@ -51,5 +51,14 @@ void DrawTilemapElement(const GraphicsClipRect& cull, CLayer* layer, CLayerTilem
 // One tile of a tile set in the draw colour; false (and a console line) for an index
 // outside the tile set.
 bool DrawTile(CBackground* tileset, uint32_t tileData, int frame, float x, float y);
+// Render states saved around a clip-masked sequence: applied to states 30, 25, 29, 28,
+// 24, 4, 5, 10 and 11 in that order, a value of SAVED_STATE_UNCHANGED leaving its state.
+constexpr uint32_t SAVED_STATE_UNCHANGED = 0xCAFEBABE;
+struct SavedRenderStates {
+  uint32_t values[9] = {SAVED_STATE_UNCHANGED, SAVED_STATE_UNCHANGED, SAVED_STATE_UNCHANGED,
+                        SAVED_STATE_UNCHANGED, SAVED_STATE_UNCHANGED, SAVED_STATE_UNCHANGED,
+                        SAVED_STATE_UNCHANGED, SAVED_STATE_UNCHANGED, SAVED_STATE_UNCHANGED};
+  void Apply() const;
+};
 // The immediate tile drawing built-ins (draw_tile, draw_tilemap).
 void RoomDraw_RegisterFunctions();

@@ -16,6 +16,7 @@
 #include "Files/Graphics_API/DisplayM.h"
 #include "Files/Graphics_API/Graphics.h"
 #include "Files/Graphics_API/Matrices.h"
+#include "Files/Graphics_API/RenderStateManager.h"
 #include "Files/IO/WindowToRoom.h"
 #include "Files/Room/RoomDraw.h"
 #include "Files/Room/RoomDrawState.h"
@@ -237,6 +238,18 @@ TEST_F(FrameTest, TheCursorSpriteIsDrawnLastAtTheMouseInWindowPixels) {
   EXPECT_FLOAT_EQ(view[13], -540);
   EXPECT_FLOAT_EQ(view[0], 1);
   Sprite_FreeAll();
+}
+
+TEST_F(FrameTest, SavedRenderStatesSetOnlyWhatTheyHold) {
+  g_RenderStateManager.SetRenderState(30, 7);
+  g_RenderStateManager.SetRenderState(11, 7);
+  SavedRenderStates saved;
+  saved.values[1] = 3;  // state 25
+  saved.values[8] = 0;  // state 11
+  saved.Apply();
+  EXPECT_EQ(g_RenderStateManager.GetRenderState(30), 7u);
+  EXPECT_EQ(g_RenderStateManager.GetRenderState(25), 3u);
+  EXPECT_EQ(g_RenderStateManager.GetRenderState(11), 0u);
 }
 
 // A tile set of four 16 x 16 tiles in a row on a 64 x 16 page (tile ids = indices).
