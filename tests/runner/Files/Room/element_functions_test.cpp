@@ -65,6 +65,32 @@ TEST_F(ElementBuiltins, AddInstanceMovesItAndTakesTheLayersDepth) {
   EXPECT_EQ(Text("layer_sprite_exists", {Str("to"), Real(sprite)}), "1");
 }
 
+TEST_F(ElementBuiltins, AddInstanceToAnotherRoomRecordsTheIdAndReplacesItsElement) {
+  CRoom* other = new CRoom();
+  const int index = Room_Add(other);
+  CLayer* a = AddLayer(other, 0, "a");
+  CLayer* b = AddLayer(other, 10, "b");
+  auto ids = [](CLayer* layer) {
+    std::vector<int32_t> out;
+    for (CLayerElementBase* e = layer->elements.first; e; e = e->next) {
+      if (e->kind == LAYER_ELEMENT_INSTANCE) {
+        const auto* i = static_cast<CLayerInstanceElement*>(e);
+        EXPECT_EQ(i->instance, nullptr);  // bound when that room starts
+        out.push_back(i->instanceId);
+      }
+    }
+    return out;
+  };
+  Call("layer_set_target_room", {Real(index)});
+  // Not looked up in that room: no error for an id no instance has yet.
+  Call("layer_add_instance", {Str("a"), Real(123456)});
+  EXPECT_EQ(ids(a), (std::vector<int32_t>{123456}));
+  Call("layer_add_instance", {Str("b"), Real(123456)});
+  EXPECT_TRUE(ids(a).empty());
+  EXPECT_EQ(ids(b), (std::vector<int32_t>{123456}));
+  Call("layer_reset_target_room", {});
+}
+
 TEST_F(ElementBuiltins, ALayersInstancesDeactivateAndActivateAsAGroup) {
   CLayer* layer = AddLayer(Room(), 0, "group");
   std::vector<CInstance*> insts;
