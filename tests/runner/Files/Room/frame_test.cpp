@@ -1,25 +1,29 @@
 // The frame's drawing on the recording device: the application surface made, drawn
 // letterboxed and freed, the order of the frame's event passes, the unbalanced surface
-// stack, the views' update (ports, scale factors, legacy following) and the port size
-// a room asks for.
+// stack, views drawn into their surfaces, the views' update (ports, scale factors,
+// legacy following), the port size a room asks for, the cursor, saved render states,
+// and tilemaps and draw_tile in the batch.
+#include <algorithm>
+#include <array>
+
 #include "Files/Background/Background.h"
 #include "Files/Code/Error.h"
-#include "Files/Graphics/Texture.h"
-#include "Files/Graphics_API/VertexBatch.h"
-#include "Files/IO/IO.h"
-#include "Files/Room/LayerInternal.h"
-#include "Files/Sprite/Sprite.h"
-#include "Files/Sprite/SpriteClass.h"
-#include "Files/Variable/GlobalVariables.h"
-#include "Platform/MemoryManager.h"
 #include "Files/Graphics/Surface.h"
+#include "Files/Graphics/Texture.h"
 #include "Files/Graphics_API/DisplayM.h"
 #include "Files/Graphics_API/Graphics.h"
 #include "Files/Graphics_API/Matrices.h"
 #include "Files/Graphics_API/RenderStateManager.h"
+#include "Files/Graphics_API/VertexBatch.h"
+#include "Files/IO/IO.h"
 #include "Files/IO/WindowToRoom.h"
+#include "Files/Room/LayerInternal.h"
 #include "Files/Room/RoomDraw.h"
 #include "Files/Room/RoomDrawState.h"
+#include "Files/Sprite/Sprite.h"
+#include "Files/Sprite/SpriteClass.h"
+#include "Files/Variable/GlobalVariables.h"
+#include "Platform/MemoryManager.h"
 #include "LayerWorld.h"
 #include "fixtures/DrawnVertices.h"
 #include "fixtures/RecordingGpu.h"
@@ -139,6 +143,47 @@ TEST_F(FrameTest, ViewsRegisterTheirPortsAndScaleOntoTheApplicationSurface) {
   room->m_viewsEnabled = false;
   UpdateViews();
   EXPECT_FALSE(g_ViewTable.views[0].visible);
+}
+
+TEST_F(FrameTest, AViewWithASurfaceDrawsIntoItAndThroughItsPortOnceTheSurfaceIsGone) {
+  CRoom* room = Room();
+  room->m_viewsEnabled = true;
+  for (int v : {0, 1}) {
+    room->m_views[v].visible = true;
+    room->m_views[v].portX = 320 * v;
+    room->m_views[v].portY = 0;
+    room->m_views[v].portWidth = 320;
+    room->m_views[v].portHeight = 240;
+  }
+  CRoomView& view = room->m_views[0];
+  view.surfaceId = GR_Surface_Create(64, 48, -1, 6);
+  ASSERT_GE(view.surfaceId, 0);
+  // The room drawn straight into the window (no application surface): the ports scale
+  // by the window over their union, 3 and 4.5; view 0's port is (0, 0, 960, 1080).
+  using Rect = std::array<float, 4>;
+  auto viewports = [&] {
+    std::vector<Rect> rects;
+    for (const kwtest::GpuCall& c : display->gpu.calls) {
+      if (c.op == "SetViewport") rects.push_back({c.rect[0], c.rect[1], c.rect[2], c.rect[3]});
+    }
+    display->gpu.Clear();
+    return rects;
+  };
+  auto has = [](const std::vector<Rect>& rects, const Rect& r) {
+    return std::find(rects.begin(), rects.end(), r) != rects.end();
+  };
+  display->gpu.Clear();
+  Draw_Screen();
+  std::vector<Rect> rects = viewports();
+  EXPECT_TRUE(has(rects, {0, 0, 64, 48}));
+  EXPECT_FALSE(has(rects, {0, 0, 960, 1080}));
+  EXPECT_TRUE(has(rects, {960, 0, 960, 1080}));
+  EXPECT_EQ(GR_Surface_Get_StackDepth(), 0);
+  GR_Surface_Free(view.surfaceId, false);
+  Draw_Screen();
+  rects = viewports();
+  EXPECT_FALSE(has(rects, {0, 0, 64, 48}));
+  EXPECT_TRUE(has(rects, {0, 0, 960, 1080}));
 }
 
 TEST_F(FrameTest, LegacyViewsFollowTheirInstanceInsideTheBorder) {
