@@ -1,5 +1,7 @@
-// Drawing the room: the frame (Pre Draw, the views, Post Draw, the GUI), the layer walk
-// with its scripts, and the room's own element drawers (backgrounds, tilemaps, tiles).
+// Drawing the room: the frame (the application surface, Pre Draw, the views, Post Draw,
+// the surface put into the window, the GUI, the cursor), the views' per-frame update,
+// the layer walk with its scripts and effect hooks, and the room's own element drawers
+// (backgrounds, tilemaps, tiles).
 #include "Files/Room/RoomDraw.h"
 
 #include <algorithm>
