@@ -21,6 +21,7 @@
 #include "Files/Graphics/Matrix.h"
 #include "Files/Graphics/Surface.h"
 #include "Files/Graphics/Texture.h"
+#include "Files/Graphics_API/DeviceTexture.h"
 #include "Files/Graphics_API/DisplayM.h"
 #include "Files/Graphics_API/Graphics.h"
 #include "Files/Graphics_API/Matrices.h"
@@ -299,6 +300,49 @@ float* WriteTileQuad(float* v, const TileTexture& tex, uint32_t t, uint32_t cell
   return v;
 }
 
+// A background without an image: the whole target filled with its colour, as a strip
+// in clip space under identity matrices, blending and depth testing off.
+void FillTarget(uint32_t blend, float alpha) {
+  const float a = alpha * 255.0f;
+  const uint32_t alphaByte = a > 255.0f ? 255u : a < 0.0f ? 0u : uint32_t(a);
+  const uint32_t colour = (blend & 0xFFFFFFu) | (alphaByte << 24);
+  float saved[3][16], identity[16];
+  for (int m : {MATRIX_WORLD, MATRIX_VIEW, MATRIX_PROJECTION}) GR_Matrix_Get(m, saved[m]);
+  Matrix_Identity(identity);
+  GR_Vertex_Flush();
+  GR_Matrix_Set_World_View_Projection(identity, identity, identity);
+  g_RenderStateManager.PushStates();
+  g_RenderStateManager.SetRenderState(8, 0);
+  g_RenderStateManager.SetRenderState(13, 0);
+  const float corners[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
+  if (Shader_GetCurrent()) {
+    // A game shader samples a texture: it gets the white one and coordinates over it.
+    if (auto* v = static_cast<float*>(
+            GR_Vertex_Reserve(PRIM_TRIANGLESTRIP, GR_GetWhiteTexture(), VERTEX_FORMAT_TEXTURED, 4))) {
+      for (const auto& c : corners) {
+        v[0] = (c[0] + 1) / 2;
+        v[1] = (1 - c[1]) / 2;
+        std::memcpy(&v[2], &colour, 4);
+        v[3] = c[0];
+        v[4] = c[1];
+        v[5] = 1;
+        v += 6;
+      }
+    }
+  } else if (auto* v = static_cast<float*>(GR_Vertex_Reserve(PRIM_TRIANGLESTRIP, nullptr, VERTEX_FORMAT_COLOUR, 4))) {
+    for (const auto& c : corners) {
+      v[0] = c[0];
+      v[1] = c[1];
+      v[2] = 1;
+      std::memcpy(&v[3], &colour, 4);
+      v += 4;
+    }
+  }
+  GR_Vertex_Flush();
+  GR_Matrix_Set_World_View_Projection(saved[MATRIX_WORLD], saved[MATRIX_VIEW], saved[MATRIX_PROJECTION]);
+  g_RenderStateManager.PopStates(false);
+}
+
 // The tile the frame table names for a cell's index at an animation frame; 0 for none.
 uint32_t FrameTile(const CBackground* b, uint32_t index, int frame) {
   if (b->framesPerTile <= 0) return index;
@@ -360,12 +404,7 @@ void DrawBackgroundElement(const GraphicsClipRect& r, CLayer* layer, CLayerBackg
   if (!b || !b->visible) return;
   CSprite* sprite = Sprite_Get(b->spriteIndex);
   if (!sprite) {
-    // No image: the background is a fill of its colour over the area drawn.
-    const float saved = Draw_GetAlpha();
-    Draw_SetAlpha(std::clamp(b->alpha, 0.0f, 1.0f));
-    const uint32_t c = b->blend & 0xFFFFFF;
-    GR_Draw_Rectangle_Colour(r.left, r.top, r.right, r.bottom, c, c, c, c, false);
-    Draw_SetAlpha(saved);
+    FillTarget(b->blend, b->alpha);
     return;
   }
   float xscale = b->xscale, yscale = b->yscale;

@@ -5,6 +5,8 @@
 // and tilemaps and draw_tile in the batch.
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstring>
 
 #include "Files/Background/Background.h"
 #include "Files/Code/Error.h"
@@ -283,6 +285,29 @@ TEST_F(FrameTest, TheCursorSpriteIsDrawnLastAtTheMouseInWindowPixels) {
   EXPECT_FLOAT_EQ(view[13], -540);
   EXPECT_FLOAT_EQ(view[0], 1);
   Sprite_FreeAll();
+}
+
+TEST_F(FrameTest, ABackgroundWithoutAnImageFillsTheTargetWithItsColour) {
+  AddLayer(Room(), 0, "bg");
+  const double id = Call("layer_background_create", {Str("bg"), Real(-1)}).val;
+  Call("layer_background_blend", {Real(id), Real(0x0000FF)});
+  Call("layer_background_alpha", {Real(id), Real(0.5)});
+  Graphics_SetView2D(100, 100, 640, 480, 0);
+  float view[16];
+  GR_Matrix_Get(MATRIX_VIEW, view);
+  kwtest::TakeDrawnVertices(display->gpu);
+  Draw_RoomLayers(GraphicsClipRect{100, 100, 740, 580});
+  const std::vector<kwtest::DrawnVertex> v = kwtest::TakeDrawnVertices(display->gpu);
+  ASSERT_EQ(v.size(), 4u);
+  // Red at alpha 127, corner to corner in clip space, whatever the view.
+  for (const kwtest::DrawnVertex& d : v) {
+    EXPECT_EQ(d.colour, 0x7F0000FFu);
+    EXPECT_EQ(std::fabs(d.x), 1.0f);
+    EXPECT_EQ(std::fabs(d.y), 1.0f);
+  }
+  float after[16];
+  GR_Matrix_Get(MATRIX_VIEW, after);
+  EXPECT_EQ(std::memcmp(view, after, sizeof view), 0);
 }
 
 TEST_F(FrameTest, SavedRenderStatesSetOnlyWhatTheyHold) {
