@@ -79,3 +79,6 @@ bool Background_GetSize(int index, int* width, int* height);
 // The texture-page entry of a background (tile set); none when there is no such
 // background.
 TPE* Background_GetTPE(int index);
+
+// tileset_get_name and tileset_get_info, registered with the layer built-ins.
+void Tileset_RegisterFunctions();

@@ -4,6 +4,7 @@
 // an error: setters give -1, getters their default, some write a console line.
 #include <cstdio>
 
+#include "Files/Background/Background.h"
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/Array.h"
 #include "Files/Code/Console.h"
@@ -447,4 +448,5 @@ void Layer_RegisterFunctions() {
   Tilemap_RegisterFunctions();
   LayerElement_RegisterFunctions();
   TileElement_RegisterFunctions();
+  Tileset_RegisterFunctions();
 }

@@ -1,6 +1,7 @@
 // Tile and tilemap elements made and read through their built-ins; immediate tile drawing.
 #include "Files/Background/Background.h"
 #include "Files/Code/Error.h"
+#include "Files/Code/Property.h"
 #include "Files/Room/RoomDraw.h"
 #include "LayerWorld.h"
 #include "Platform/MemoryManager.h"
@@ -71,6 +72,52 @@ TEST_F(TileElementBuiltins, DrawTileRefusesIndicesOutsideTheTileSet) {
   Log().clear();
   Call("draw_tilemap", {Real(404), Real(0), Real(0)});
   EXPECT_TRUE(Logged("draw_tilemap() - couldn't find specified tilemap\n"));
+}
+
+// A tile set's description: its layout, and a member per animated tile holding its row of
+// frame ids up to the first 0; rows that start with 0 or only show their own tile are static.
+TEST_F(TileElementBuiltins, TilesetInfoListsOnlyTheAnimatedTiles) {
+  EXPECT_EQ(Text("tileset_get_name", {Real(0)}), "\"<undefined>\"");
+  EXPECT_EQ(Text("tileset_get_info", {Real(0)}), "undefined");
+  // Tiles 0-6 of three frames each: 5 -> [5,6], 6 -> [6,6] (static), 3 -> [0,...] (static),
+  // 4 -> [7,4,2].
+  static const uint32_t kIds[7 * 3] = {0, 0, 0, 1, 1, 1, 2, 0, 0, 0, 3, 3, 7, 4, 2, 5, 6, 0, 6, 6, 0};
+  CBackground* b = new CBackground();
+  b->width = 64, b->height = 32, b->texture = 9;
+  b->tileWidth = b->tileHeight = 16;
+  b->borderX = 2, b->borderY = 1, b->columns = 4;
+  b->framesPerTile = 3, b->tileCount = 7, b->frameTime = 250000;
+  b->tileIds = reinterpret_cast<const uint8_t*>(kIds);
+  g_Backgrounds.records = (CBackground**)MemAllocZero_CodeMain(sizeof(CBackground*));
+  g_Backgrounds.names = (char**)MemAllocZero_CodeMain(sizeof(char*));
+  g_Backgrounds.records[0] = b;
+  g_Backgrounds.names[0] = MemoryManager_StrDup("ts_grass");
+  g_Backgrounds.count = 1;
+  EXPECT_EQ(Text("tileset_get_name", {Real(0)}), "\"ts_grass\"");
+  RValue info = Call("tileset_get_info", {Real(0)});
+  ASSERT_NE(info.pObj, nullptr);
+  auto member = [](QXObjectBase* obj, const char* name) {
+    RValue v;
+    RValue_InitUndefined(&v);
+    Object_GetThroughPrototypes(obj, &v, name);
+    std::string text = Show(v);
+    RValue_Free(&v);
+    return text;
+  };
+  const std::pair<const char*, const char*> kMembers[] = {
+      {"width", "64"},         {"height", "32"},     {"texture", "9"},
+      {"tile_width", "16"},    {"tile_height", "16"}, {"tile_horizontal_separator", "2"},
+      {"tile_vertical_separator", "1"}, {"tile_columns", "4"}, {"tile_count", "7"},
+      {"frame_count", "3"},    {"frame_length_ms", "250"}};
+  for (const auto& [name, value] : kMembers) EXPECT_EQ(member(info.pObj, name), value) << name;
+  RValue frames;
+  RValue_InitUndefined(&frames);
+  Object_GetThroughPrototypes(info.pObj, &frames, "frames");
+  ASSERT_NE(frames.pObj, nullptr);
+  EXPECT_EQ(member(frames.pObj, "4"), "[ 7,4,2 ]");
+  EXPECT_EQ(member(frames.pObj, "5"), "[ 5,6 ]");
+  for (const char* absent : {"0", "1", "2", "3", "6"}) EXPECT_FALSE(Object_HasProperty(frames.pObj, absent)) << absent;
+  RValue_Free(&frames);
 }
 
 }  // namespace

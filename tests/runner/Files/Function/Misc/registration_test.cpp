@@ -171,7 +171,7 @@ TEST_F(RegistrationTest, GroupsFollowTheirLabelsInTheFixedOrder) {
   // The groups that exist today, in table order; each later group takes its slot. The
   // engine-maker group holds the 15 address, digest and Base64 built-ins of the
   // operating-system group, the 27 language built-ins, then the 35 layer built-ins
-  // followed by the 118 tile, tilemap, element and instance-layer built-ins.
+  // followed by the 118 tile, tilemap, element and instance-layer built-ins and the two tile-set queries.
   const Group groups[] = {{"(cameras)", "camera_create", 48},     {"Game..", "move_random", 101},
                           {"Math..", "is_bool", 177},              {"Graphic..", "display_get_width", 220},
                           {"File..", "file_bin_open", 68},
@@ -183,7 +183,7 @@ TEST_F(RegistrationTest, GroupsFollowTheirLabelsInTheFixedOrder) {
                           {"Networking..", "network_create_socket", 17},
                           {"Shaders..", "texture_set_stage", 3},
                           {"Vantreo..", "Vantreo_OpenURL", 15},
-                          {"(language)", "@@NewKTSObject@@", 27 + 35 + 118}};
+                          {"(language)", "@@NewKTSObject@@", 27 + 35 + 118 + 2}};
   int at = 0;
   for (const Group& g : groups) {
     ASSERT_LT(at, g_Functions.count) << g.label;
@@ -191,8 +191,8 @@ TEST_F(RegistrationTest, GroupsFollowTheirLabelsInTheFixedOrder) {
     at += g.size;
   }
   EXPECT_EQ(g_Functions.count, at) << "no entry outside the known groups";
-  EXPECT_STREQ(g_Functions.entries[at - 35 - 118].name, "layer_get_id");
-  EXPECT_STREQ(g_Functions.entries[at - 118].name, "tile_set_empty");
+  EXPECT_STREQ(g_Functions.entries[at - 35 - 118 - 2].name, "layer_get_id");
+  EXPECT_STREQ(g_Functions.entries[at - 118 - 2].name, "tile_set_empty");
 }
 
 TEST_F(RegistrationTest, CamerasComeFirstAndTheMatricesTakeThe3DSlot) {
