@@ -46,3 +46,27 @@ void Host_ShowMessageBox(const char* text, bool headless) {
   if (window && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, Caption(), text ? text : "", window) == 0) return;
   Scripted("Message", text, "OK");
 }
+
+int Host_ShowQuestionBox(const char* caption, const char* text, bool headless) {
+  SDL_Window* window = headless ? nullptr : Host_SDLWindow();
+  if (!window) return -1;
+  SDL_MessageBoxButtonData buttons[2] = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
+                                         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"}};
+  SDL_MessageBoxData box{};
+  box.flags = SDL_MESSAGEBOX_INFORMATION;
+  box.window = window;
+  box.title = caption && *caption ? caption : Caption();
+  box.message = text ? text : "";
+  box.numbuttons = 2;
+  box.buttons = buttons;
+  int chosen = 0;
+  if (SDL_ShowMessageBox(&box, &chosen) != 0) return -1;
+  return chosen == 1 ? 1 : 0;
+}
+
+bool Host_ShowCaptionedMessage(const char* caption, const char* text, bool headless) {
+  SDL_Window* window = headless ? nullptr : Host_SDLWindow();
+  if (!window) return false;
+  return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption && *caption ? caption : Caption(),
+                                  text ? text : "", window) == 0;
+}

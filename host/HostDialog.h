@@ -12,3 +12,10 @@ bool Host_ShowErrorDialog(const char* text, bool continueAllowed, bool headless)
 
 // A plain message box with an OK button, captioned with the window's title.
 void Host_ShowMessageBox(const char* text, bool headless);
+
+// A Yes/No box captioned with the given title. 1 for Yes, 0 for No, -1 when no box
+// could be shown (no window, headless, or a driver without message boxes).
+int Host_ShowQuestionBox(const char* caption, const char* text, bool headless);
+// A message box with an OK button captioned with the given title; false when none
+// could be shown.
+bool Host_ShowCaptionedMessage(const char* caption, const char* text, bool headless);

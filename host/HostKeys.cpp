@@ -188,3 +188,28 @@ size_t Host_Utf8ToUtf16(const char* text, uint16_t* out, size_t capacity) {
   }
   return n;
 }
+
+#include <SDL_keyboard.h>
+#include <SDL_video.h>
+
+#include "host/HostSDL.h"
+
+bool Host_KeyHeldNow(int key) {
+  if (key < 0 || key > 255) return false;
+  SDL_Window* w = Host_SDLWindow();
+  if (!w || SDL_GetKeyboardFocus() != w) return false;
+  int count = 0;
+  const Uint8* state = SDL_GetKeyboardState(&count);
+  if (!state) return false;
+  const bool numLock = Host_NumLockOn();
+  for (int sc = 0; sc < count; ++sc) {
+    if (!state[sc]) continue;
+    const HostKey hk = Host_ScancodeToKey(sc, numLock);
+    if (hk.key == key) return true;
+    // Shift, Ctrl and Alt also answer for their left (160, 162, 164) and right codes.
+    if (hk.key >= 16 && hk.key <= 18 && key == 160 + 2 * (hk.key - 16) + (hk.extended ? 1 : 0)) return true;
+  }
+  return false;
+}
+
+bool Host_NumLockOn() { return (SDL_GetModState() & KMOD_NUM) != 0; }

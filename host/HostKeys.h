@@ -23,3 +23,11 @@ size_t Host_Utf8ToUtf16(const char* text, uint16_t* out, size_t capacity);
 // The control character a key also types (Backspace 8, Tab 9, Enter 13,
 // Escape 27), 0 for every other key.
 int Host_KeyControlChar(int scancode);
+
+// The keyboard as SDL sees it now, for the game window only: whether a key with this
+// virtual-key code is held. Nothing is held while the window lacks the keyboard
+// focus, so keys typed into other programs are never seen. Shift, Ctrl and Alt (16,
+// 17, 18) are held when either side is.
+bool Host_KeyHeldNow(int key);
+// Whether Num Lock is on, as SDL tracks it for the game window.
+bool Host_NumLockOn();

@@ -48,7 +48,9 @@
 #include "Files/Graphics/Draw.h"
 #include "Files/Font/Font.h"
 #include "Files/Graphics/GraphicsInfoBuiltins.h"
+#include "Files/Function/Function_Interaction.h"
 #include "Files/Function/Function_TextureGroups.h"
+#include "Files/IO/Dialogs.h"
 #include "Files/Graphics/GraphicsText.h"
 #include "Files/Particle/Particle.h"
 #include "Files/Particle/ParticleState.h"
@@ -340,6 +342,7 @@ void InitKTSFunctions() {
   Font_RegisterFunctions();
   AnimCurve_RegisterFunctions();
   Step("Interaction..");
+  InitInteractionFunctions();
   Step("3D..");
   Matrix_RegisterFunctions();
   Step("Particle..");
@@ -529,6 +532,8 @@ void Runner_ResetAll() {
     Zip_Reset();
     HighScore_Reset();
     Async_Clear();
+    Dialog_Reset();
+    g_Interaction = InteractionState{};
     Buffer_AsyncReset();
     BufferTable_Reset();
     LoadSave_Reset();

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "Files/Function/Function_Interaction.h"
+#include "Files/IO/Dialogs.h"
 #include "Files/Base/IniFile.h"
 #include "Files/Buffer/Buffer_Async.h"
 #include "Files/Buffer/Buffer_Table.h"
@@ -146,6 +148,8 @@ const StateCheck kStates[] = {
     {"FileState", [] { return g_File == FileState{}; }},
     {"IniState", [] { return g_Ini == IniState{}; }},
     {"HighScoreState", [] { return g_HighScores == HighScoreState{}; }},
+    {"DialogState", [] { return g_Dialog == DialogState{}; }},
+    {"InteractionState", [] { return g_Interaction == InteractionState{}; }},
     {"ZipOperations", [] { return Zip_PendingOperations() == 0; }},
     {"SequenceState", [] { return g_Sequences == SequenceState{}; }},
     {"AnimCurveState", [] { return g_AnimCurves == AnimCurveState{}; }},

@@ -204,6 +204,12 @@ void IO_Clear() {
   IO_Mouse_ClearDevice(0);
 }
 
+void IO_ClearKey(int key) {
+  if (key < 0 || key >= IO_KEY_COUNT) return;
+  g_IO.current.keyDown[key] = g_IO.current.keyPressed[key] = g_IO.current.keyReleased[key] = 0;
+  g_IO.pending.keyDown[key] = g_IO.pending.keyPressed[key] = g_IO.pending.keyReleased[key] = 0;
+}
+
 void IO_ClearOnDeactivate() {
   IOCurrentState& c = g_IO.current;
   IOPendingState& p = g_IO.pending;

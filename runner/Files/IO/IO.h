@@ -115,6 +115,8 @@ void IO_OnPointer(int device, int x, int y, bool down);
 // Clearing.
 void IO_Clear();
 void IO_ClearOnDeactivate();
+// Down, pressed and released of one key in both copies; codes outside 0-255 do nothing.
+void IO_ClearKey(int key);
 void IO_Mouse_ClearDevice(int device);
 void IO_Mouse_Clear_Button(int button, int device);
 

@@ -175,7 +175,8 @@ TEST_F(RegistrationTest, GroupsFollowTheirLabelsInTheFixedOrder) {
   const Group groups[] = {{"(cameras)", "camera_create", 48},     {"Game..", "move_random", 101},
                           {"Math..", "is_bool", 177},              {"Graphic..", "display_get_width", 220},
                           {"File..", "file_bin_open", 68},
-                          {"Resource..", "sprite_exists", 12 + 12 + 16 + 9},      {"3D..", "matrix_get", 24},
+                          {"Resource..", "sprite_exists", 12 + 12 + 16 + 9},
+                          {"Interaction..", "show_message", 42},  {"3D..", "matrix_get", 24},
                           {"Particle..", "part_type_create", 62},
                           {"Misc..", "event_inherited", 110},
                           {"Time..", "time_source_create", 21},   {"DS..", "ds_set_precision", 137},
@@ -201,7 +202,7 @@ TEST_F(RegistrationTest, CamerasComeFirstAndTheMatricesTakeThe3DSlot) {
   // Ahead of every maths built-in.
   EXPECT_LT(Function_FindBuiltin("camera_create"), Function_FindBuiltin("is_bool"));
   const int at = Function_FindBuiltin("matrix_get");
-  EXPECT_EQ(at, 48 + 101 + 177 + 220 + 68 + 12 + 12 + 16 + 9);
+  EXPECT_EQ(at, 48 + 101 + 177 + 220 + 68 + 12 + 12 + 16 + 9 + 42);
   EXPECT_EQ(Names(at, 24), k3D);
   // The stored counts are what method values made from the built-ins report.
   const std::pair<const char*, int> counts[] = {{"camera_create_view", 4}, {"camera_set_view_pos", 3},
@@ -227,7 +228,7 @@ TEST_F(RegistrationTest, TheGraphicsGroupInItsOrder) {
 TEST_F(RegistrationTest, TheMiscellaneousGroupInItsOrder) {
   Register(false, true);
   const int misc = Function_FindBuiltin("event_inherited");
-  ASSERT_EQ(misc, 48 + 101 + 177 + 220 + 68 + 12 + 12 + 16 + 9 + 24 + 62);
+  ASSERT_EQ(misc, 48 + 101 + 177 + 220 + 68 + 12 + 12 + 16 + 9 + 42 + 24 + 62);
   EXPECT_EQ(Names(misc, 110), kMisc);
   EXPECT_EQ(Names(misc + 110, 21), kTime);
   // One implementation behind the variable_instance_, variable_struct_ and struct_ names.
