@@ -51,6 +51,7 @@
 #include "Files/Function/Function_Interaction.h"
 #include "Files/Function/Function_TextureGroups.h"
 #include "Files/IO/Dialogs.h"
+#include "Files/IO/Gamepad.h"
 #include "Files/Graphics/GraphicsText.h"
 #include "Files/Particle/Particle.h"
 #include "Files/Particle/ParticleState.h"
@@ -357,6 +358,7 @@ void InitKTSFunctions() {
   Audio_RegisterFunctions();
   Step("Physics..");
   Step("Gamepad..");
+  Gamepad_RegisterFunctions();
   Step("Buffers..");
   InitBufferFunctions();
   Step("Networking..");
@@ -375,6 +377,7 @@ void InitKTSFunctions() {
 void Runner_InputShutdown() {
   try {
     IO_VirtualKey_ClearAll();
+    Gamepad_Quit();
   } catch (const QXKTSException& e) {
     Error_ReportUnhandledException(&e.value);
   }
@@ -533,6 +536,8 @@ void Runner_ResetAll() {
     HighScore_Reset();
     Async_Clear();
     Dialog_Reset();
+    Gamepad_Quit();
+    g_GamepadDatabase = GamepadDatabase{};
     g_Interaction = InteractionState{};
     Buffer_AsyncReset();
     BufferTable_Reset();

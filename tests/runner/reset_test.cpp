@@ -7,6 +7,7 @@
 
 #include "Files/Function/Function_Interaction.h"
 #include "Files/IO/Dialogs.h"
+#include "Files/IO/Gamepad.h"
 #include "Files/Base/IniFile.h"
 #include "Files/Buffer/Buffer_Async.h"
 #include "Files/Buffer/Buffer_Table.h"
@@ -149,6 +150,8 @@ const StateCheck kStates[] = {
     {"IniState", [] { return g_Ini == IniState{}; }},
     {"HighScoreState", [] { return g_HighScores == HighScoreState{}; }},
     {"DialogState", [] { return g_Dialog == DialogState{}; }},
+    {"GamepadState", [] { return g_Gamepads == GamepadState{}; }},
+    {"GamepadDatabase", [] { return g_GamepadDatabase == GamepadDatabase{}; }},
     {"InteractionState", [] { return g_Interaction == InteractionState{}; }},
     {"ZipOperations", [] { return Zip_PendingOperations() == 0; }},
     {"SequenceState", [] { return g_Sequences == SequenceState{}; }},

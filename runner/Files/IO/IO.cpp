@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Files/Function/Function_String.h"
+#include "Files/IO/Gamepad.h"
 #include "Window.h"
 #include "host/HostWindow.h"
 
@@ -54,6 +55,7 @@ void IO_Update() {
   // Input playback, the gamepad poll, the virtual-key pass and recording join
   // this step with their subsystems.
   IO_StartFrame();
+  Gamepad_Poll();
 }
 
 void IO_StartFrame() {

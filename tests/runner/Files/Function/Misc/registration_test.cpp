@@ -164,7 +164,8 @@ TEST_F(RegistrationTest, GroupsFollowTheirLabelsInTheFixedOrder) {
   const std::vector<std::string> labels = {
       "HighScore..\n", "Game..\n",     "Math..\n",    "Graphic..\n", "Action..\n",   "File..\n",
       "Resource..\n",  "Interaction..\n", "3D..\n",   "Particle..\n", "Misc..\n",    "Time..\n",
-      "DS..\n",        "Sound..\n",    "Physics..\n", "Gamepad..\n", "Buffers..\n",  "Networking..\n",
+      "DS..\n",        "Sound..\n",    "Physics..\n", "Gamepad..\n",
+      "Attempting to set gamepadcount to 12\n",  "Buffers..\n",  "Networking..\n",
       "Shaders..\n",   "Vantreo..\n",  "Multiplayer..\n", "Fini\n"};
   EXPECT_EQ(Labels(), labels);
 
@@ -180,7 +181,8 @@ TEST_F(RegistrationTest, GroupsFollowTheirLabelsInTheFixedOrder) {
                           {"Particle..", "part_type_create", 62},
                           {"Misc..", "event_inherited", 110},
                           {"Time..", "time_source_create", 21},   {"DS..", "ds_set_precision", 137},
-                          {"Sound..", "MCI_command", 116},        {"Buffers..", "buffer_create", 41},
+                          {"Sound..", "MCI_command", 116},        {"Gamepad..", "gamepad_is_supported", 29},
+                          {"Buffers..", "buffer_create", 41},
                           {"Networking..", "network_create_socket", 17},
                           {"Shaders..", "texture_set_stage", 3},
                           {"Vantreo..", "Vantreo_OpenURL", 15},
