@@ -12,6 +12,7 @@
 #include "Files/Graphics_API/Matrices.h"
 #include "Files/Graphics_API/RenderStateManager.h"
 #include "Files/Graphics_API/VertexBatch.h"
+#include "Files/IO/Gamepad.h"
 #include "Files/IO/IO.h"
 #include "Files/Run/GameFile.h"
 #include "Files/Variable/GlobalVariables.h"
@@ -49,6 +50,11 @@ void GR_Texture_Flush(DeviceTexture*) {}
 void IO_Clear() {}
 void IO_Update() {}
 void IO_VirtualKey_ClearAll() {}
+// No pads or joysticks.
+bool Joystick_GetPos(int) { return false; }
+bool Joystick_GetPosEx(int, LegacyJoystickState*) { return false; }
+void Gamepad_ReportDiscovered() {}
+void Gamepad_OnDeviceChange() {}
 IOState g_IO;
 // No mouse: the room position the mouse stage reads is the origin.
 float IO_Mouse_X(int) { return 0; }
