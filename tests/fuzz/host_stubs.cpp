@@ -12,6 +12,7 @@
 #include "Files/Graphics_API/Matrices.h"
 #include "Files/Graphics_API/RenderStateManager.h"
 #include "Files/Graphics_API/VertexBatch.h"
+#include "Files/Function/Function_OS.h"
 #include "Files/IO/Gamepad.h"
 #include "Files/IO/IO.h"
 #include "Files/Run/GameFile.h"
@@ -50,6 +51,8 @@ void GR_Texture_Flush(DeviceTexture*) {}
 void IO_Clear() {}
 void IO_Update() {}
 void IO_VirtualKey_ClearAll() {}
+// No built-ins of the operating-system group beyond the address and digest ones.
+void OS_RegisterDeviceFunctions(OSRegisterStage) {}
 // No pads or joysticks.
 bool Joystick_GetPos(int) { return false; }
 bool Joystick_GetPosEx(int, LegacyJoystickState*) { return false; }

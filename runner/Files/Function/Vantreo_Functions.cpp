@@ -10,6 +10,7 @@
 #include "Files/Code/Error.h"
 #include "Files/Code/Function.h"
 #include "Files/Code/RefString.h"
+#include "Files/Function/Function_OS.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Run/Options.h"
 #include "Files/Support/Digest.h"
@@ -254,6 +255,7 @@ void F_Sha1File(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue* args)
 }
 
 void OS_RegisterFunctions() {
+  OS_RegisterDeviceFunctions(OS_REGISTER_VIRTUAL_KEYS);
   Function_Register("Vantreo_OpenURL", F_UrlOpen, 1, true);
   Function_Register("url_open", F_UrlOpen, 1, true);
   Function_Register("Vantreo_OpenURL_ext", F_UrlOpenExt, 2, true);
@@ -261,6 +263,7 @@ void OS_RegisterFunctions() {
   Function_Register("Vantreo_OpenURL_full", F_UrlOpenExt, 3, true);
   Function_Register("url_open_full", F_UrlOpenExt, 3, true);
   Function_Register("url_get_domain", F_UrlGetDomain, 1, true);
+  OS_RegisterDeviceFunctions(OS_REGISTER_QUERIES);
   Function_Register("base64_encode", F_Base64Encode, 1, true);
   Function_Register("base64_decode", F_Base64Decode, 1, true);
   Function_Register("md5_string_unicode", F_Md5StringUnicode, 1, true);
@@ -269,4 +272,5 @@ void OS_RegisterFunctions() {
   Function_Register("sha1_string_unicode", F_Sha1StringUnicode, 1, true);
   Function_Register("sha1_string_utf8", F_Sha1StringUtf8, 1, true);
   Function_Register("sha1_file", F_Sha1File, 1, true);
+  OS_RegisterDeviceFunctions(OS_REGISTER_SWITCHES);
 }

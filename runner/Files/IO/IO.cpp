@@ -52,10 +52,10 @@ void IO_Update() {
   std::memset(g_IO.current.buttonReleased, 0, sizeof g_IO.current.buttonReleased);
   std::memset(g_IO.current.wheelUp, 0, sizeof g_IO.current.wheelUp);
   std::memset(g_IO.current.wheelDown, 0, sizeof g_IO.current.wheelDown);
-  // Input playback, the gamepad poll, the virtual-key pass and recording join
-  // this step with their subsystems.
+  // Input playback and recording join this step with their subsystem.
   IO_StartFrame();
   Gamepad_Poll();
+  IO_UpdateVirtualKeys();
 }
 
 void IO_StartFrame() {

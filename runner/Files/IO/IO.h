@@ -83,8 +83,10 @@ struct IOState {
   int32_t textLength;  // elements before the terminator, shared by both copies
   int32_t keyMap[IO_KEY_COUNT];
   VirtualKey virtualKeys[IO_VIRTUAL_KEY_COUNT];
+  // Which virtual keys a pointer touched in the previous frame (one per slot).
+  uint8_t virtualKeyTouched[IO_VIRTUAL_KEY_COUNT];
   // Both copies zero, the key map the identity, every virtual key free.
-  IOState() : current(), pending(), textLength(0), keyMap(), virtualKeys() {
+  IOState() : current(), pending(), textLength(0), keyMap(), virtualKeys(), virtualKeyTouched() {
     for (int i = 0; i < IO_KEY_COUNT; ++i) keyMap[i] = i;
     for (int i = 0; i < IO_VIRTUAL_KEY_COUNT; ++i) virtualKeys[i].slot = int16_t(i);
   }
@@ -165,5 +167,11 @@ constexpr uint16_t VIRTUALKEY_SHOWN = 0x2;
 VirtualKey* IO_VirtualKey_Alloc();
 void IO_VirtualKey_Delete(int slot);
 void IO_VirtualKey_ClearAll();
+// The virtual-key pass of the frame update: every pointer down this frame (the
+// frame's copy of the pointer slots; the mouse's left button is slot 0) is taken into
+// GUI coordinates, and each in-use key whose rectangle holds it (left <= x < right,
+// top <= y < bottom) acts as its key, or as its mouse button of device 0: pressed in
+// the first frame touched, down while the touch lasts, released in the frame after.
+void IO_UpdateVirtualKeys();
 // Draws the visible virtual keys over the frame.
 void IO_DrawVirtualKeys();

@@ -170,9 +170,10 @@ TEST_F(RegistrationTest, GroupsFollowTheirLabelsInTheFixedOrder) {
   EXPECT_EQ(Labels(), labels);
 
   // The groups that exist today, in table order; each later group takes its slot. The
-  // engine-maker group holds the 15 address, digest and Base64 built-ins of the
-  // operating-system group, the 27 language built-ins, then the 35 layer built-ins
-  // followed by the 118 tile, tilemap, element and instance-layer built-ins and the two tile-set queries.
+  // engine-maker group holds the 71 operating-system built-ins built so far (the GUI,
+  // surface, playback, video and other platforms' names take their places later), the
+  // 27 language built-ins, then the 35 layer built-ins followed by the 118 tile,
+  // tilemap, element and instance-layer built-ins and the two tile-set queries.
   const Group groups[] = {{"(cameras)", "camera_create", 48},     {"Game..", "move_random", 101},
                           {"Math..", "is_bool", 177},              {"Graphic..", "display_get_width", 220},
                           {"File..", "file_bin_open", 68},
@@ -185,7 +186,7 @@ TEST_F(RegistrationTest, GroupsFollowTheirLabelsInTheFixedOrder) {
                           {"Buffers..", "buffer_create", 41},
                           {"Networking..", "network_create_socket", 17},
                           {"Shaders..", "texture_set_stage", 3},
-                          {"Vantreo..", "Vantreo_OpenURL", 15},
+                          {"Vantreo..", "Vantreo_AddVirtualKey", 71},
                           {"(language)", "@@NewKTSObject@@", 27 + 35 + 118 + 2}};
   int at = 0;
   for (const Group& g : groups) {
