@@ -198,10 +198,7 @@ namespace {
 // A key event for this game only: it goes through the window procedure like a typed key.
 void InjectKey(int key, bool down) {
   if (key < 1 || key > 255) return;
-  HostEvent e;
-  e.kind = down ? HOST_EVENT_KEY_DOWN : HOST_EVENT_KEY_UP;
-  e.key = key;
-  Host_PushEvent(e);
+  Host_PushEvent(HostEvent{.kind = down ? HOST_EVENT_KEY_DOWN : HOST_EVENT_KEY_UP, .key = key});
 }
 }  // namespace
 
