@@ -390,6 +390,10 @@ TEST_F(ResetTest, AfterFramesEveryStateIsFreshAgain) {
   TextureImage_SetGlobalScale(2);
   TextureLoadManager_Create();
   GR_Surface_SetGUIPass(true);
+  Dialog_PushScriptedAnswer({true, "typed", ""});
+  g_Interaction.doubleClick = false;
+  Gamepad_CreateTable(8);
+  GamepadMapping_Add("00000000000000000000000000000000,Pad,a:b0,platform:Linux");
   {
     // Text conversion keeps its guard set's storage.
     RValueHolder array;

@@ -35,7 +35,8 @@ TEST(RunnerLifeTest, BuiltInGroupsRegisterInTheirFixedOrder) {
   const std::vector<std::string> labels = {
       "HighScore..\n", "Game..\n",     "Math..\n",    "Graphic..\n",   "Action..\n",   "File..\n",
       "Resource..\n",  "Interaction..\n", "3D..\n",   "Particle..\n",  "Misc..\n",     "Time..\n",
-      "DS..\n",        "Sound..\n",    "Physics..\n", "Gamepad..\n",   "Buffers..\n",  "Networking..\n",
+      "DS..\n",        "Sound..\n",    "Physics..\n", "Gamepad..\n",
+      "Attempting to set gamepadcount to 12\n",      "Buffers..\n",  "Networking..\n",
       "Shaders..\n",   "Vantreo..\n",  "Multiplayer..\n", "Fini\n"};
   EXPECT_EQ(s_lines, labels);
   // Table positions follow the groups: the miscellaneous group before the language
