@@ -10,6 +10,7 @@
 #include "Files/Code/Error.h"
 #include "Files/Code/Function.h"
 #include "Platform/MemoryManager.h"
+#include "Files/Debug/Debugger.h"
 #include "Files/Function/Function_Interaction.h"
 #include "Files/Graphics/GraphicsText.h"
 #include "Files/IO/Dialogs.h"
@@ -58,6 +59,17 @@ std::string TextOf(const RValue* v) {
 
 const char* Caption() { return g_Interaction.caption.c_str(); }
 
+// While a modal dialog blocks the game thread a connected debugger is still served.
+struct DebuggerServed {
+  bool on = Debug_IsConnected();
+  DebuggerServed() {
+    if (on) Debug_StartDialogThread();
+  }
+  ~DebuggerServed() {
+    if (on) Debug_StopDialogThread();
+  }
+};
+
 void SetBool(RValue& result, bool b) { RValue_SetReal(&result, b ? 1.0 : 0.0); }
 
 }  // namespace
@@ -80,12 +92,18 @@ bool KTS_keyboard_check_direct(int32_t key) {
 }
 
 void F_ShowMessage(RValue&, QXObjectBase*, QXObjectBase*, int, RValue* args) {
-  ShowMessageDialog(Caption(), TextOf(&args[0]).c_str());
+  {
+    DebuggerServed served;
+    ShowMessageDialog(Caption(), TextOf(&args[0]).c_str());
+  }
   IO_Clear();
 }
 
 void F_ShowQuestion(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue* args) {
-  SetBool(result, ShowQuestion(Caption(), TextOf(&args[0]).c_str()));
+  {
+    DebuggerServed served;
+    SetBool(result, ShowQuestion(Caption(), TextOf(&args[0]).c_str()));
+  }
   IO_Clear();
 }
 
@@ -102,7 +120,12 @@ void F_ShowQuestionAsync(RValue& result, QXObjectBase*, QXObjectBase*, int, RVal
 void F_GetString(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue* args) {
   const std::string prompt = QXGetArgString(args, 0);
   std::string text;
-  if (!InputQuery(Caption(), prompt.c_str(), TextOf(&args[1]).c_str(), &text)) text.clear();
+  bool ok = false;
+  {
+    DebuggerServed served;
+    ok = InputQuery(Caption(), prompt.c_str(), TextOf(&args[1]).c_str(), &text);
+  }
+  if (!ok) text.clear();
   RValue_SetStringCopy(&result, text.c_str());
   IO_Clear();
 }
@@ -110,7 +133,12 @@ void F_GetString(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue* args
 void F_GetInteger(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue* args) {
   const std::string prompt = QXGetArgString(args, 0);
   std::string text;
-  if (InputQuery(Caption(), prompt.c_str(), TextOf(&args[1]).c_str(), &text)) {
+  bool ok = false;
+  {
+    DebuggerServed served;
+    ok = InputQuery(Caption(), prompt.c_str(), TextOf(&args[1]).c_str(), &text);
+  }
+  if (ok) {
     RValue_SetReal(&result, std::atof(text.c_str()));
   } else {
     RValue_SetUndefined(&result);
