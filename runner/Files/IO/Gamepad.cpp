@@ -235,7 +235,11 @@ void Gamepad_Poll() {
         continue;
       }
       pad.Update(b, a);
-      Host_PadRumble(pad.device, pad.leftMotor, pad.rightMotor);
+      // Sent every poll while a motor runs (SDL stops a rumble after its duration),
+      // and once more to stop it.
+      const bool on = pad.leftMotor > 0 || pad.rightMotor > 0;
+      if (on || pad.rumbling) Host_PadRumble(pad.device, pad.leftMotor, pad.rightMotor);
+      pad.rumbling = on;
       continue;
     }
     std::vector<float> rb, ra;

@@ -44,6 +44,7 @@ struct CGamepad {
   float leftMotor = 0.0f, rightMotor = 0.0f;
   std::string description;
   int32_t device = -1;  // the SDL instance id feeding the slot, -1 when none
+  bool rumbling = false;  // motor levels were last sent non-zero
   bool operator==(const CGamepad&) const = default;
 
   int GetButtonCount() const { return connected ? buttonCount : 0; }
