@@ -12,6 +12,8 @@ void OS_RegisterGUIFunctions();
 void OS_RegisterGUIMouseFunctions();
 void OS_RegisterSurfaceFunctions();
 
+// Window pixels to GUI coordinates through the GUI transform's inverse.
+void IO_WindowToGUI(float x, float y, float* gx, float* gy);
 // A device's position in window pixels (devices 0-9, else 0).
 int IO_Mouse_GetRawX(int device);
 int IO_Mouse_GetRawY(int device);

@@ -6,6 +6,7 @@
 #include "Files/Function/Vantreo_Functions.h"
 #include "Files/IO/IO.h"
 #include "Files/Object/Event.h"
+#include "Files/Room/RoomDrawState.h"
 #include "MiscWorld.h"
 #include "Window.h"
 
@@ -105,6 +106,23 @@ TEST_F(OSTest, TheKeyboardStringKeepsTheFirst1024Characters) {
   const std::string text(1500, 'k');
   IO_SetKeyboardString(text.c_str());
   EXPECT_EQ(std::string(IO_GetKeyboardString()), std::string(1024, 'k'));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OSTest, TheGuiSizeAndTheDevicesInGuiCoordinates) {
+  Call("display_set_gui_size", {Real(640), Real(360)});
+  EXPECT_EQ(Text("display_get_gui_width", {}), "640");
+  EXPECT_EQ(Text("display_get_gui_height", {}), "360");
+  Call("display_set_gui_maximise", {Real(2), Real(4)});
+  EXPECT_EQ(g_RoomDraw.guiWidth, -1);
+  EXPECT_EQ(g_RoomDraw.guiScaleY, 4.0f);
+  EXPECT_EQ(Text("device_mouse_x_to_gui", {Real(10)}), "undefined");
+  const RValue& pos = Call("application_get_position", {});
+  EXPECT_EQ(Show(pos).substr(0, 1), "[");
+  RoomDraw_ResetState();
 }
 
 }  // namespace
