@@ -49,6 +49,7 @@
 #include "Files/Font/Font.h"
 #include "Files/Graphics/GraphicsInfoBuiltins.h"
 #include "Files/Function/Function_Interaction.h"
+#include "Files/Function/Function_OS.h"
 #include "Files/Function/Function_TextureGroups.h"
 #include "Files/IO/Dialogs.h"
 #include "Files/IO/Gamepad.h"
@@ -368,6 +369,7 @@ void InitKTSFunctions() {
   Step("Vantreo..");
   OS_RegisterFunctions();
   JSLanguage_Register();
+  Win8_RegisterStubs();
   Layer_RegisterFunctions();
   RoomDraw_RegisterFunctions();
   Step("Multiplayer..");

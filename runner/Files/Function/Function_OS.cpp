@@ -279,3 +279,47 @@ void OS_RegisterDeviceFunctions(OSRegisterStage stage) {
       break;
   }
 }
+
+namespace {
+void F_Win8Stub(RValue& r, QXObjectBase*, QXObjectBase*, int, RValue*) {
+  Console_DebugPrintf("Windows8 functionality not supported\n");
+  RValue_SetReal(&r, 0);
+}
+void F_UwpStub(RValue& r, QXObjectBase*, QXObjectBase*, int, RValue*) {
+  Console_DebugPrintf("Windows UWP functionality not supported\n");
+  RValue_SetReal(&r, 0);
+}
+}  // namespace
+
+void Win8_RegisterStubs() {
+  static const struct {
+    const char* name;
+    int argc;
+  } win8[] = {{"win8_livetile_tile_notification", 4}, {"win8_livetile_tile_clear", 0},
+              {"win8_livetile_badge_notification", 1}, {"win8_livetile_badge_clear", 0},
+              {"win8_livetile_queue_enable", 1}, {"win8_appbar_enable", 1}, {"win8_appbar_add_element", 6},
+              {"win8_appbar_remove_element", 1}, {"win8_share_image", 3}, {"win8_share_screenshot", 2},
+              {"win8_share_file", 3}, {"win8_share_url", 3}, {"win8_share_text", 3},
+              {"win8_settingscharm_add_entry", 2}, {"win8_settingscharm_add_html_entry", 3},
+              {"win8_settingscharm_add_xaml_entry", 4}, {"win8_settingscharm_set_xaml_property", 4},
+              {"win8_settingscharm_get_xaml_property", 3}, {"win8_settingscharm_remove_entry", 1},
+              {"win8_search_enable", 1}, {"win8_search_disable", 0}, {"win8_search_add_suggestions", 1},
+              {"win8_device_touchscreen_available", 0}, {"win8_secondarytile_pin", 8},
+              {"win8_secondarytile_delete", 1}, {"win8_secondarytile_badge_notification", 2},
+              {"win8_livetile_notification_begin", 1}, {"win8_livetile_notification_secondary_begin", 2},
+              {"win8_livetile_notification_expiry", 1}, {"win8_livetile_notification_tag", 1},
+              {"win8_livetile_notification_text_add", 1}, {"win8_livetile_notification_image_add", 1},
+              {"win8_livetile_notification_end", 0}},
+    uwp[] = {{"uwp_livetile_tile_clear", 0}, {"uwp_livetile_badge_notification", 1}, {"uwp_livetile_badge_clear", 0},
+             {"uwp_livetile_queue_enable", 1}, {"uwp_secondarytile_pin", 8}, {"uwp_secondarytile_delete", 1},
+             {"uwp_secondarytile_badge_notification", 2}, {"uwp_secondarytile_tile_clear", 1},
+             {"uwp_secondarytile_badge_clear", 1}, {"uwp_livetile_notification_begin", 1},
+             {"uwp_livetile_notification_secondary_begin", 2}, {"uwp_livetile_notification_expiry", 1},
+             {"uwp_livetile_notification_tag", 1}, {"uwp_livetile_notification_text_add", 1},
+             {"uwp_livetile_notification_image_add", 1}, {"uwp_livetile_notification_end", 0},
+             {"uwp_livetile_notification_template_add", 1}, {"uwp_appbar_enable", 1},
+             {"uwp_appbar_add_element", 7}, {"uwp_appbar_remove_element", 1},
+             {"uwp_device_touchscreen_available", 0}};
+  for (const auto& e : win8) Function_Register(e.name, F_Win8Stub, e.argc, true);
+  for (const auto& e : uwp) Function_Register(e.name, F_UwpStub, e.argc, true);
+}

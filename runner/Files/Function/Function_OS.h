@@ -5,6 +5,10 @@
 enum OSRegisterStage { OS_REGISTER_VIRTUAL_KEYS, OS_REGISTER_QUERIES, OS_REGISTER_SWITCHES };
 void OS_RegisterDeviceFunctions(OSRegisterStage stage);
 
+// The Windows 8 and UWP names, each logging that this platform lacks them (after the
+// language-support built-ins).
+void Win8_RegisterStubs();
+
 // The GUI-size built-ins (display_set_gui_size ... display_set_gui_maximize), the
 // device positions in GUI coordinates, and the application-surface switches; each
 // registers its run in the group's order.
