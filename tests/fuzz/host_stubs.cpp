@@ -51,6 +51,7 @@ void GR_Texture_Flush(DeviceTexture*) {}
 void IO_Clear() {}
 void IO_Update() {}
 void IO_VirtualKey_ClearAll() {}
+void IO_DrawVirtualKeys() {}
 // No built-ins of the operating-system group beyond the address and digest ones.
 void OS_RegisterDeviceFunctions(OSRegisterStage) {}
 // No pads or joysticks.

@@ -2,8 +2,13 @@
 // mouse-button states.
 #include <cmath>
 
+#include "Files/Graphics/Draw.h"
+#include "Files/Graphics/GraphicsWindow.h"
+#include "Files/Graphics_API/DisplayM.h"
+#include "Files/Graphics_API/Graphics.h"
 #include "Files/IO/IO.h"
 #include "Files/Room/RoomDraw.h"
+#include "Files/Room/RoomDrawState.h"
 #include "Window.h"
 
 namespace {
@@ -54,4 +59,34 @@ void IO_UpdateVirtualKeys() {
     }
   }
   for (int i = 0; i < IO_VIRTUAL_KEY_COUNT; ++i) g_IO.virtualKeyTouched[i] = touched[i];
+}
+
+// Weak, so that a test program may link a stand-in of its own.
+[[gnu::weak]] void IO_DrawVirtualKeys() {
+  bool shown = false;
+  for (const VirtualKey& k : g_IO.virtualKeys) shown = shown || ((k.flags & VIRTUALKEY_IN_USE) && (k.flags & VIRTUALKEY_SHOWN));
+  if (!shown) return;
+  const float W = float(g_Display.backBufferWidth), H = float(g_Display.backBufferHeight);
+  int left = 0, top = 0, right = 0, bottom = 0;
+  GR_Get_App_Surface_Rect(&left, &top, &right, &bottom);
+  const float ox = float(left), oy = float(top);
+  int gw = g_RoomDraw.guiWidth, gh = g_RoomDraw.guiHeight;
+  if (gw <= 0) gw = g_Display.backBufferWidth;
+  if (gh <= 0) gh = g_Display.backBufferHeight;
+  if (gw <= 0 || gh <= 0 || W <= 0 || H <= 0) return;
+  // Window pixels, over everything the frame drew.
+  Graphics_SetView2D(0, 0, W, H, 0);
+  const float depth = GR_GetDepth();
+  const float alpha = Draw_GetAlpha();
+  GR_SetDepth(0.5f);
+  Draw_SetAlpha(1.0f);
+  auto toX = [&](int x) { return float(x) / float(gw) * (W - 2 * ox) + ox; };
+  auto toY = [&](int y) { return float(y) / float(gh) * (H - 2 * oy) + oy; };
+  for (const VirtualKey& k : g_IO.virtualKeys) {
+    if (!(k.flags & VIRTUALKEY_IN_USE) || !(k.flags & VIRTUALKEY_SHOWN)) continue;
+    GR_Draw_Rectangle_Colour(toX(k.left), toY(k.top), toX(k.right), toY(k.bottom), 0xFFFFFF, 0xFFFFFF, 0xFFFFFF,
+                             0xFFFFFF, false);
+  }
+  Draw_SetAlpha(alpha);
+  GR_SetDepth(depth);
 }
