@@ -173,5 +173,7 @@ void IO_VirtualKey_ClearAll();
 // top <= y < bottom) acts as its key, or as its mouse button of device 0: pressed in
 // the first frame touched, down while the touch lasts, released in the frame after.
 void IO_UpdateVirtualKeys();
-// Draws the visible virtual keys over the frame.
+// Draws the shown virtual keys over the frame: white rectangles in window pixels, the
+// GUI rectangle of each mapped onto the application surface's place.
 void IO_DrawVirtualKeys();
+void VirtualKeys_Draw();

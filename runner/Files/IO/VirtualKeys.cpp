@@ -1,11 +1,13 @@
 // The virtual keys' frame pass: on-screen rectangles that pointers turn into key and
 // mouse-button states.
 #include <cmath>
+#include <cstring>
 
-#include "Files/Graphics/Draw.h"
 #include "Files/Graphics/GraphicsWindow.h"
+#include "Files/Graphics/Texture.h"
 #include "Files/Graphics_API/DisplayM.h"
 #include "Files/Graphics_API/Graphics.h"
+#include "Files/Graphics_API/VertexBatch.h"
 #include "Files/IO/IO.h"
 #include "Files/Room/RoomDraw.h"
 #include "Files/Room/RoomDrawState.h"
@@ -61,8 +63,7 @@ void IO_UpdateVirtualKeys() {
   for (int i = 0; i < IO_VIRTUAL_KEY_COUNT; ++i) g_IO.virtualKeyTouched[i] = touched[i];
 }
 
-// Weak, so that a test program may link a stand-in of its own.
-[[gnu::weak]] void IO_DrawVirtualKeys() {
+void VirtualKeys_Draw() {
   bool shown = false;
   for (const VirtualKey& k : g_IO.virtualKeys) shown = shown || ((k.flags & VIRTUALKEY_IN_USE) && (k.flags & VIRTUALKEY_SHOWN));
   if (!shown) return;
@@ -76,17 +77,25 @@ void IO_UpdateVirtualKeys() {
   if (gw <= 0 || gh <= 0 || W <= 0 || H <= 0) return;
   // Window pixels, over everything the frame drew.
   Graphics_SetView2D(0, 0, W, H, 0);
-  const float depth = GR_GetDepth();
-  const float alpha = Draw_GetAlpha();
-  GR_SetDepth(0.5f);
-  Draw_SetAlpha(1.0f);
   auto toX = [&](int x) { return float(x) / float(gw) * (W - 2 * ox) + ox; };
   auto toY = [&](int y) { return float(y) / float(gh) * (H - 2 * oy) + oy; };
+  DeviceTexture* white = g_Graphics.whitePixelRecord ? g_Graphics.whitePixelRecord->texture : nullptr;
   for (const VirtualKey& k : g_IO.virtualKeys) {
     if (!(k.flags & VIRTUALKEY_IN_USE) || !(k.flags & VIRTUALKEY_SHOWN)) continue;
-    GR_Draw_Rectangle_Colour(toX(k.left), toY(k.top), toX(k.right), toY(k.bottom), 0xFFFFFF, 0xFFFFFF, 0xFFFFFF,
-                             0xFFFFFF, false);
+    float* v = static_cast<float*>(GR_Vertex_Reserve(PRIM_TRIANGLELIST, white, VERTEX_FORMAT_COLOUR, 6));
+    if (!v) return;
+    const float l = toX(k.left), t = toY(k.top), r = toX(k.right), b = toY(k.bottom);
+    const float corners[6][2] = {{l, t}, {r, t}, {r, b}, {r, b}, {l, b}, {l, t}};
+    const uint32_t colour = 0xFFFFFFFFu;
+    for (const auto& c : corners) {
+      v[0] = c[0];
+      v[1] = c[1];
+      v[2] = 0.5f;
+      std::memcpy(&v[3], &colour, 4);
+      v += 4;
+    }
   }
-  Draw_SetAlpha(alpha);
-  GR_SetDepth(depth);
 }
+
+// Weak, so that a test program may link a stand-in of its own.
+[[gnu::weak]] void IO_DrawVirtualKeys() { VirtualKeys_Draw(); }

@@ -171,9 +171,10 @@ TEST_F(RegistrationTest, GroupsFollowTheirLabelsInTheFixedOrder) {
 
   // The groups that exist today, in table order; each later group takes its slot. The
   // engine-maker group holds the 82 operating-system built-ins built so far (the
-  // playback, video and other platforms' names take their places later), the
-  // 27 language built-ins, the 54 Windows 8 and UWP stubs, then the 35 layer built-ins followed by the 118 tile,
-  // tilemap, element and instance-layer built-ins and the two tile-set queries.
+  // playback, video and other platforms' names take their places later), the 27
+  // language built-ins, the 54 Windows 8 and UWP stubs, then the 35 layer built-ins
+  // followed by the 118 tile, tilemap, element and instance-layer built-ins and the
+  // two tile-set queries.
   const Group groups[] = {{"(cameras)", "camera_create", 48},     {"Game..", "move_random", 101},
                           {"Math..", "is_bool", 177},              {"Graphic..", "display_get_width", 220},
                           {"File..", "file_bin_open", 68},
