@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Files/Code/ArgGetters.h"
+#include "Files/Code/Array.h"
 #include "Files/Code/Console.h"
 #include "Files/Code/Error.h"
 #include "Files/Code/Function.h"
@@ -17,6 +18,7 @@
 #include "Files/Run/Async.h"
 #include "Files/Run/GameFile.h"
 #include "Files/Run/Options.h"
+#include "Files/Sound/Video.h"
 #include "Files/Support/Support_Data_Structures.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Timing.h"
@@ -202,6 +204,49 @@ void F_KtsReleaseMode(RValue&, QXObjectBase*, QXObjectBase*, int, RValue* a) { S
 
 void F_StubString(RValue& r, QXObjectBase*, QXObjectBase*, int, RValue*) { RValue_SetStringCopy(&r, ""); }
 
+// The video built-ins forward to the video player.
+void F_VideoOpen(RValue& r, QXObjectBase*, QXObjectBase*, int, RValue* a) {
+  Video_Open(QXGetArgString(a, 0));
+  Real(r, 0);
+}
+void F_VideoClose(RValue& r, QXObjectBase*, QXObjectBase*, int, RValue*) {
+  Video_Close();
+  Real(r, 0);
+}
+void F_VideoPause(RValue& r, QXObjectBase*, QXObjectBase*, int, RValue*) {
+  Video_Pause();
+  Real(r, 0);
+}
+void F_VideoResume(RValue& r, QXObjectBase*, QXObjectBase*, int, RValue*) {
+  Video_Resume();
+  Real(r, 0);
+}
+void F_VideoSetVolume(RValue& r, QXObjectBase*, QXObjectBase*, int, RValue* a) {
+  Video_SetVolume(QXGetArgReal(a, 0));
+  Real(r, 0);
+}
+void F_VideoEnableLoop(RValue& r, QXObjectBase*, QXObjectBase*, int, RValue* a) {
+  Video_EnableLoop(QXGetArgReal(a, 0));
+  Real(r, 0);
+}
+void F_VideoSeekTo(RValue& r, QXObjectBase*, QXObjectBase*, int, RValue* a) {
+  Video_SeekTo(QXGetArgReal(a, 0));
+  Real(r, 0);
+}
+void F_VideoGetDuration(RValue& r, QXObjectBase*, QXObjectBase*, int, RValue*) { Real(r, Video_GetDuration()); }
+void F_VideoGetPosition(RValue& r, QXObjectBase*, QXObjectBase*, int, RValue*) { Real(r, Video_GetPosition()); }
+void F_VideoGetStatus(RValue& r, QXObjectBase*, QXObjectBase*, int, RValue*) { Real(r, Video_GetStatus()); }
+void F_VideoIsLooping(RValue& r, QXObjectBase*, QXObjectBase*, int, RValue*) { Real(r, Video_IsLooping() ? 1 : 0); }
+void F_VideoGetVolume(RValue& r, QXObjectBase*, QXObjectBase*, int, RValue*) { Real(r, Video_GetVolume()); }
+// [status, surface, -1]. No player ever exists on this platform, so no frame is
+// shown: without one the answer is [status, -1, -1], and a frame that cannot be copied
+// answers [-1, -1, -1].
+void F_VideoDraw(RValue& r, QXObjectBase*, QXObjectBase*, int, RValue*) {
+  const int status = Video_GetDrawStatus();
+  const double values[3] = {status != 0 ? double(status) : -1.0, -1.0, -1.0};
+  Array_CreateReals(&r, 3, values);
+}
+
 }  // namespace
 
 int IO_Mouse_GetRawX(int device) { return device >= 0 && device < IO_DEVICE_COUNT ? g_IO.current.x[device] : 0; }
@@ -276,6 +321,20 @@ void OS_RegisterDeviceFunctions(OSRegisterStage stage) {
       Function_Register("kts_release_mode", F_KtsReleaseMode, 1, true);
       OS_RegisterSurfaceFunctions();
       Function_Register("extension_stubfunc_string", F_StubString, 0, true);
+      Function_Register("video_open", F_VideoOpen, 1, true);
+      Function_Register("video_set_volume", F_VideoSetVolume, 1, true);
+      Function_Register("video_enable_loop", F_VideoEnableLoop, 1, true);
+      Function_Register("video_seek_to", F_VideoSeekTo, 1, true);
+      Function_Register("video_close", F_VideoClose, 0, true);
+      Function_Register("video_draw", F_VideoDraw, 0, true);
+      Function_Register("video_pause", F_VideoPause, 0, true);
+      Function_Register("video_resume", F_VideoResume, 0, true);
+      Function_Register("video_get_duration", F_VideoGetDuration, 0, true);
+      Function_Register("video_get_position", F_VideoGetPosition, 0, true);
+      Function_Register("video_get_status", F_VideoGetStatus, 0, true);
+      Function_Register("video_get_format", F_Zero, 0, true);
+      Function_Register("video_is_looping", F_VideoIsLooping, 0, true);
+      Function_Register("video_get_volume", F_VideoGetVolume, 0, true);
       break;
   }
 }

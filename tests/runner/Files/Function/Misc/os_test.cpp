@@ -100,6 +100,9 @@ TEST_F(OSTest, DeviceMouseQueriesAndAbsentServices) {
   EXPECT_EQ(Error("os_is_network_connected", {Real(7)}),
             "os_is_network_connected called with unsupported attempt_connection parameter (7)\n");
   EXPECT_GT(Call("display_get_dpi_x", {}).val, 0);
+  // No video player on this platform.
+  EXPECT_EQ(Text("video_draw", {}), "[-1, -1, -1]");
+  EXPECT_EQ(Text("video_get_status", {}), "0");
 }
 
 TEST_F(OSTest, TheKeyboardStringKeepsTheFirst1024Characters) {
