@@ -31,7 +31,7 @@ const char* KindName(DialogKind kind) {
 
 // The answer of whichever provider serves this run.
 DialogAnswer Provide(DialogKind kind, const std::string& caption, const std::string& prompt,
-                     const std::string& defaultText) {
+                     const std::string& defaultText = "") {
   if (!Headless()) {
     if (kind == DIALOG_QUESTION) {
       const int yes = Host_ShowQuestionBox(caption.c_str(), prompt.c_str(), false);
@@ -45,15 +45,11 @@ DialogAnswer Provide(DialogKind kind, const std::string& caption, const std::str
   }
   g_Dialog.shown.push_back(std::string(KindName(kind)) + ":" + caption + ":" + prompt);
   if (kind == DIALOG_MESSAGE) return {true, "OK", ""};
-  if (g_Dialog.scripted.empty()) {
-    DialogAnswer cancelled;
-    // A cancelled login still hands back nothing; a cancelled input nothing either.
-    (void)defaultText;
-    return cancelled;
-  }
+  if (g_Dialog.scripted.empty()) return {};  // Cancel
   DialogAnswer a = g_Dialog.scripted.front();
   g_Dialog.scripted.pop_front();
   if (kind == DIALOG_QUESTION) a.text = a.ok ? "1" : "";
+  if (a.keepDefault) a.text = defaultText;
   return a;
 }
 
@@ -143,7 +139,7 @@ int32_t Queue(DialogKind kind, const char* a, const char* b, const char* c) {
 }
 
 std::string FileDialog(DialogKind kind, const char* name) {
-  const DialogAnswer a = Provide(kind, "", name ? name : "", "");
+  const DialogAnswer a = Provide(kind, "", name ? name : "");
   if (!a.ok || a.text.empty()) return "";
   // Only a path the user chose widens the sandbox; a cancelled dialog never does.
   FilePathList_Add(kind == DIALOG_OPEN_FILE ? FILE_PATH_LIST_READ : FILE_PATH_LIST_WRITE, a.text.c_str(), false);
@@ -155,18 +151,19 @@ std::string FileDialog(DialogKind kind, const char* name) {
 void Dialog_PushScriptedAnswer(const DialogAnswer& answer) { g_Dialog.scripted.push_back(answer); }
 
 bool InputQuery(const char* caption, const char* prompt, const char* defaultText, std::string* out) {
-  const DialogAnswer a = Provide(DIALOG_INPUT, caption ? caption : "", prompt ? prompt : "", defaultText ? defaultText : "");
+  const DialogAnswer a =
+      Provide(DIALOG_INPUT, caption ? caption : "", prompt ? prompt : "", defaultText ? defaultText : "");
   if (!a.ok) return false;
   *out = a.text;
   return true;
 }
 
 bool ShowQuestion(const char* caption, const char* prompt) {
-  return Provide(DIALOG_QUESTION, caption ? caption : "", prompt ? prompt : "", "").ok;
+  return Provide(DIALOG_QUESTION, caption ? caption : "", prompt ? prompt : "").ok;
 }
 
 void ShowMessageDialog(const char* caption, const char* text) {
-  Provide(DIALOG_MESSAGE, caption ? caption : "", text ? text : "", "");
+  Provide(DIALOG_MESSAGE, caption ? caption : "", text ? text : "");
 }
 
 std::string DoGetOpenFileName(const char*, const char* name, const char*, const char*) {

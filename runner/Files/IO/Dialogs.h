@@ -21,6 +21,7 @@ struct DialogAnswer {
   bool ok = false;       // OK or Yes; false for Cancel or No
   std::string text;      // entered text, user name or chosen path
   std::string password;  // login only
+  bool keepDefault = false;  // OK with the default text left as it was
   bool operator==(const DialogAnswer&) const = default;
 };
 

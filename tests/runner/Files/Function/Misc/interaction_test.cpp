@@ -120,6 +120,10 @@ TEST_F(InteractionTest, ModalDialogsTakeTheScriptedAnswers) {
   EXPECT_EQ(Text("get_integer", {Str("How many?"), Real(3)}), "2.5");
   EXPECT_EQ(Text("get_integer", {Str("How many?"), Real(3)}), "undefined") << "no answer left: cancelled";
   EXPECT_EQ(Text("get_string", {Str("Name"), Str("x")}), "''");
+  DialogAnswer keep;
+  keep.ok = keep.keepDefault = true;
+  Dialog_PushScriptedAnswer(keep);
+  EXPECT_EQ(Text("get_string", {Str("Name"), Real(42)}), "'42'") << "the default confirmed untouched";
   Dialog_PushScriptedAnswer({true, "", ""});
   EXPECT_EQ(Text("show_question", {Str("Sure?")}), "1");
   EXPECT_EQ(Text("show_question", {Str("Sure?")}), "0");
