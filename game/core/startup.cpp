@@ -1,6 +1,7 @@
 // The start-up chain: each start-up room holds one object whose alarms, counted in
 // steps, do that room's work and then ask for the next room (0 -> 3 -> 1 -> 2).
 #include "game/core/core.h"
+#include "game/settings/settings.h"
 
 namespace kts {
 
@@ -14,6 +15,7 @@ KTS_EVENT(obj_global_var_init, Create, 0) {
   alarm[0] = 2;
   alarm[1] = 4;
   show_debug_message(string_hash_to_newline("#"));
+  scr_init_dev_options();
 }
 
 KTS_EVENT(obj_global_var_init, Alarm, 1) {
