@@ -1,8 +1,11 @@
 // The ini_* built-ins over the one open document, and the direct entries compiled
 // game code calls for its settings files.
+#include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "Files/Base/IniFile.h"
 #include "Files/Code/ArgGetters.h"
@@ -28,6 +31,42 @@ void CloseCurrent() {
 IniFile* Open(const char* context) {
   if (!g_Ini.current) ReportRuntimeError("%s", context);
   return g_Ini.current;
+}
+
+// The longest leading decimal number of a stored text: optional sign, digits, optional
+// point and digits, optional exponent (leading blanks skipped). A text that does not
+// begin with one reads as 0, and so do the texts a C reader would also take as a
+// number that no settings file means ("nan", "inf", "0x1A" reads its 0) and a number
+// too large for a double: a hand-edited file never hands the game a NaN or an infinity.
+double LeadingDecimal(const char* text) {
+  const char* p = text;
+  while (*p == ' ' || *p == '\t') ++p;
+  const char* start = p;
+  if (*p == '+' || *p == '-') ++p;
+  bool digits = false;
+  while (std::isdigit((unsigned char)*p)) {
+    ++p;
+    digits = true;
+  }
+  if (*p == '.') {
+    ++p;
+    while (std::isdigit((unsigned char)*p)) {
+      ++p;
+      digits = true;
+    }
+  }
+  if (!digits) return 0;
+  if (*p == 'e' || *p == 'E') {
+    const char* e = p + 1;
+    if (*e == '+' || *e == '-') ++e;
+    if (std::isdigit((unsigned char)*e)) {
+      while (std::isdigit((unsigned char)*e)) ++e;
+      p = e;
+    }
+  }
+  const std::string number(start, (size_t)(p - start));
+  const double value = std::strtod(number.c_str(), nullptr);
+  return std::isfinite(value) ? value : 0;
 }
 
 const char* const READ_ERROR = "Trying to read from undefined INI file";
@@ -157,7 +196,7 @@ double Ini_ReadReal(const char* section, const char* key, double defaultValue) {
     return defaultValue;
   }
   const char* value = g_Ini.current->value(section, key);
-  return value ? std::atof(value) : defaultValue;
+  return value ? LeadingDecimal(value) : defaultValue;
 }
 
 void Ini_WriteReal(const char* section, const char* key, double value) {

@@ -88,6 +88,23 @@ TEST_F(IniTest, WithoutADocument) {
   }
 }
 
+// Numbers are read by their leading decimal part; what no settings file means as a
+// number (not-a-number, infinities, hexadecimal, overflow) reads as 0.
+TEST_F(IniTest, NumbersAreTheLeadingDecimalPartOfTheText) {
+  const std::pair<const char*, double> cases[] = {
+      {"12", 12},       {" -3.5", -3.5}, {"7.5volts", 7.5}, {".5", 0.5},  {"5.", 5},     {"+2e3", 2000},
+      {"2e", 2},        {"2e+", 2},      {"1E-2x", 0.01},   {"abc", 0},   {"-", 0},      {".", 0},
+      {"nan", 0},       {"-inf", 0},     {"infinity", 0},   {"0x1A", 0},  {"1e999", 0},  {"-1e999", 0},
+  };
+  area.Write(Save("n.ini"), "");
+  Ini_Open("n.ini");
+  for (const auto& [text, value] : cases) {
+    g_Ini.current->SetValue("n", "v", text);
+    EXPECT_EQ(Ini_ReadReal("n", "v", -1), value) << text;
+  }
+  Ini_Reset();
+}
+
 TEST_F(IniTest, DirectEntriesOfCompiledCode) {
   Ini_Open("game.ini");
   Ini_WriteReal("stats", "runs", 3);

@@ -1,0 +1,118 @@
+#pragma once
+// The world of the settings tests: the four objects the settings code names at their
+// game indices, a save area of the test's own, an instance as self, the display width
+// the option defaults read, and helpers that read the files the game wrote.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Files/Code/Function.h"
+#include "Files/IO/LoadSave.h"
+#include "fixtures/SaveArea.h"
+#include "game/core/TablesWorld.h"
+#include "game/settings/settings.h"
+
+namespace kwtest {
+
+// The display width display_get_width answers.
+inline double& DisplayWidth() {
+  static double width = 1920;
+  return width;
+}
+
+class SettingsWorld : public GameWorld {
+ protected:
+  SaveArea area;
+  CInstance* actor = nullptr;
+  // What instance_create was asked for, "x y object" per call.
+  std::vector<std::string> created;
+
+  void SetUp() override {
+    GameWorld::SetUp();
+    StandInBodies().clear();
+    Load(Objects());
+    ASSERT_EQ(ObjectIndex("obj_save_manager"), kts::obj_save_manager);
+    ASSERT_EQ(ObjectIndex("obj_config_manager"), kts::obj_config_manager);
+    ASSERT_EQ(ObjectIndex("obj_input_save"), kts::obj_input_save);
+    DisplayWidth() = 1920;
+    Function_Replace("display_get_width", [](RValue& result, QXObjectBase*, QXObjectBase*, int, RValue*) {
+      RValue_SetReal(&result, DisplayWidth());
+    });
+    StandIn("instance_create", [this](const kts::Args& args) {
+      created.push_back(Show(args[0]) + " " + Show(args[1]) + " " + Show(args[2]));
+      return kts::Value();
+    });
+    actor = Create("obj_place_0");
+    self_ = std::make_unique<AsSelf>(actor);
+  }
+  void TearDown() override {
+    self_.reset();
+    StandInBodies().clear();
+    GameWorld::TearDown();
+  }
+
+  // Every object up to the key-configuration holder, the settings objects at their
+  // indices and the others as places.
+  static std::vector<ObjectSpec> Objects() {
+    static const std::vector<std::string> names = [] {
+      std::vector<std::string> n;
+      for (int i = 0; i <= kts::obj_input_save; ++i) {
+        if (i == kts::obj_save_manager) {
+          n.push_back("obj_save_manager");
+        } else if (i == kts::obj_config_manager) {
+          n.push_back("obj_config_manager");
+        } else if (i == kts::obj_lunarLimiter) {
+          n.push_back("obj_lunarLimiter");
+        } else if (i == kts::obj_input_save) {
+          n.push_back("obj_input_save");
+        } else {
+          n.push_back("obj_place_" + std::to_string(i));
+        }
+      }
+      return n;
+    }();
+    std::vector<ObjectSpec> objects;
+    for (const std::string& n : names) objects.push_back({n.c_str()});
+    return objects;
+  }
+
+  // A file of the save area, by the name the game gives it.
+  static std::string PathOf(const char* name) {
+    char path[2048];
+    LoadSave_SaveAreaPath(path, sizeof path, name);
+    return path;
+  }
+  static std::string Saved(const char* name) { return SaveArea::Read(PathOf(name)); }
+  static void Store(const char* name, const std::string& text) { SaveArea::Write(PathOf(name), text); }
+
+  // The keys of one section of a file the INI layer wrote, with their texts.
+  static std::map<std::string, std::string> Section(const char* name, const std::string& section) {
+    std::map<std::string, std::string> keys;
+    const std::string text = Saved(name);
+    bool inside = false;
+    size_t at = 0;
+    while (at < text.size()) {
+      size_t end = text.find('\n', at);
+      if (end == std::string::npos) end = text.size();
+      std::string line = text.substr(at, end - at);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      at = end + 1;
+      if (!line.empty() && line[0] == '[') {
+        inside = line == "[" + section + "]";
+        continue;
+      }
+      const size_t eq = line.find('=');
+      if (!inside || eq == std::string::npos) continue;
+      std::string value = line.substr(eq + 1);
+      if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+      keys[line.substr(0, eq)] = value;
+    }
+    return keys;
+  }
+
+ private:
+  std::unique_ptr<AsSelf> self_;
+};
+
+}  // namespace kwtest
