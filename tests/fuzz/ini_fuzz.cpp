@@ -1,5 +1,7 @@
-// Feeds arbitrary text to the INI reader: the document is parsed, queried, changed and
-// written back to text, and the text it writes must read back to the same text.
+// Feeds arbitrary text to the INI reader: the document is parsed, queried (every value
+// also as a number, which must be a finite one), changed and written back to text, and
+// the text it writes must read back to the same text.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -20,6 +22,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (IniSection* s = ini.Sections(); s; s = s->next) {
     for (IniKey* k = s->keys; k; k = k->next) ini.value(s->name, k->key);
   }
+  // Numbers as game code reads them, through the open document.
+  std::string whole((const char*)data, size);
+  Ini_OpenFromString(whole.c_str());
+  for (IniSection* s = g_Ini.current->Sections(); s; s = s->next) {
+    for (IniKey* k = s->keys; k; k = k->next) {
+      if (!std::isfinite(Ini_ReadReal(s->name, k->key, 0))) __builtin_trap();
+    }
+  }
+  Ini_Reset();
   ini.SetValue("fuzz", "key", "value");
   if (IniSection* first = ini.Sections()->next) ini.DeleteSection(first->name);
   int length = 0;

@@ -185,6 +185,30 @@ TEST_F(Save, MapTextWithoutNumbers) {
   EXPECT_EQ(Show(kts::scr_dsmap_encode(empty)), "");
 }
 
+// Story key texts of every shape (the file is a player's to edit): decoding never stops
+// the game, keeps only numbers, and what it keeps is written and read back the same.
+TEST_F(Save, AnyStoryKeyTextDecodesToNumbersThatRoundTrip) {
+  const char alphabet[] = {'a', 'b', ':', ';', '1', '.', '5', '-', 'e', ' ', 'x', '\xc3', '\xa9'};
+  uint32_t seed = 12345;
+  auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  kts::Value map = Builtin("ds_map_create"), again = Builtin("ds_map_create");
+  for (int round = 0; round < 400; ++round) {
+    std::string text;
+    const int length = (int)(next() % 24);
+    for (int i = 0; i < length; ++i) text += alphabet[next() % sizeof alphabet];
+    ASSERT_EQ(kwtest::Raised([&] { kts::scr_dsmap_decode(map, text.c_str(), true); }), "") << text;
+    const int n = Builtin("ds_map_size", {map}).AsInt();
+    for (kts::Value key = Builtin("ds_map_find_first", {map}); !key.IsUndefined();
+         key = Builtin("ds_map_find_next", {map, key})) {
+      ASSERT_EQ(Builtin("ds_map_find_value", {map, key}).Kind(), (uint32_t)VALUE_REAL) << text;
+    }
+    const kts::Value encoded = kts::scr_dsmap_encode(map);
+    kts::scr_dsmap_decode(again, encoded, true);
+    ASSERT_EQ(Builtin("ds_map_size", {again}).AsInt(), n) << text << " -> " << Show(encoded);
+    ASSERT_EQ(Show(kts::scr_dsmap_encode(again)), Show(encoded)) << text;
+  }
+}
+
 TEST_F(Save, PendingDiscoveriesAndWinsAreWrittenOnceListedAndThenCleared) {
   MakeHolder();
   g::itemData[0][0][0] = "nothing_item";
