@@ -67,11 +67,14 @@ TEST_F(SettingsBootTest, AnEmptySaveAreaGetsCompleteFilesAndTheHoldersStay) {
 }
 
 TEST_F(SettingsBootTest, StoredSettingsAreReadAndKept) {
-  SaveArea::Write(PathOf("SaveFile/config.ini"), "[Config]\nmasterVolume=\"80\"\nlegacyKey=\"on\"\n");
+  SaveArea::Write(PathOf("SaveFile/config.ini"),
+                  "[Config]\nmasterVolume=\"80\"\nlegacyKey=\"on\"\nlockOverride=\"Qw7bTn2LxHf9RcVp4K\"\n");
   SaveArea::Write(PathOf("SaveFile/savedata.ini"), "[SaveInfo]\ndifficulty_v2=\"2\"\n[StorySaveKey]\nStorySaveKey=\"met:3;\"\n");
   ASSERT_GT(RunUntil([] { return Room() == kts::AdventureRoom; }, 100), 0);
   EXPECT_EQ(kts::Value(kts::global::config[1]).AsReal(), 80);
   EXPECT_EQ(kts::Value(kts::global::saveInfo[4]).AsReal(), 2);
+  // The options are read after the developer options are set: the stored override holds.
+  EXPECT_FALSE((bool)kts::global::lunarLock);
   const std::string options = Saved("SaveFile/config.ini"), save = Saved("SaveFile/savedata.ini");
   EXPECT_NE(options.find("masterVolume=\"80.000000\""), std::string::npos) << options;
   EXPECT_NE(options.find("legacyKey=\"on\""), std::string::npos) << options;
