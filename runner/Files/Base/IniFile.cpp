@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "Files/Code/Console.h"
 #include "Files/Code/RefString.h"
 #include "Files/IO/LoadSave.h"
 #include "Platform/MemoryManager.h"
@@ -266,8 +267,11 @@ char* IniFile::ToText(int* length) {
   *p = 0;
   if (length) *length = (int)(p - text);
   if (m_changed && m_fileName) {
-    // A failed write is not reported: the document stays as it is in memory.
-    LoadSave_WriteSaveFile(m_fileName, text, (int)(p - text));
+    // The file is replaced whole (written beside it and renamed), so a failed write
+    // leaves the last one as it was; the failure is reported, not passed over.
+    if (!LoadSave_WriteSaveFile(m_fileName, text, (int)(p - text))) {
+      Console_ReleasePrintf("Could not write the INI file \"%s\"; the file keeps its last contents\n", m_fileName);
+    }
     m_changed = false;
   }
   return text;

@@ -51,7 +51,8 @@ class IniFile {
   // The document's text ("[name]\r\n" and 'key="value"\r\n' lines, lists in order) in a
   // new memory-manager block with a terminating zero; its length to *length. When the
   // document changed and has a file name, the text is first written to that name in
-  // the save area (a whole-file replace) and the flag cleared.
+  // the save area (a whole-file replace; a failed write leaves the old file and is
+  // reported on the console) and the flag cleared.
   char* ToText(int* length);
 
  private:

@@ -2,9 +2,12 @@
 // documents from text, and the errors without a document.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "Files/Base/IniFile.h"
+#include "Files/Code/Console.h"
 #include "Platform/MemoryManager.h"
 #include "runner/Files/Function/File/FileWorld.h"
 
@@ -103,6 +106,31 @@ TEST_F(IniTest, NumbersAreTheLeadingDecimalPartOfTheText) {
     EXPECT_EQ(Ini_ReadReal("n", "v", -1), value) << text;
   }
   Ini_Reset();
+}
+
+TEST_F(IniTest, AFailedWriteIsReportedAndLeavesNothingBehind) {
+  static std::vector<std::string> lines;
+  lines.clear();
+  Console_SetLogCallback([](const char* text) { lines.emplace_back(text); });
+  area.Write(Save("keep/old.ini"), "[a]\r\nx=\"1\"\r\n");
+  // A folder where the new file would be moved to: the replace fails.
+  std::filesystem::create_directories(Save("keep/dir.ini/inside"));
+  Call("ini_open", {Str("keep/dir.ini")});
+  Call("ini_write_string", {Str("a"), Str("x"), Str("2")});
+  Call("ini_close", {});
+  Console_SetLogCallback(nullptr);
+  std::string log;
+  for (const std::string& line : lines) log += line;
+  EXPECT_NE(log.find("Could not write the INI file \"keep/dir.ini\""), std::string::npos) << log;
+  EXPECT_TRUE(std::filesystem::is_directory(Save("keep/dir.ini/inside")));
+  // Nothing of the attempt is left beside the files.
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(Save("keep"))) {
+    (void)e;
+    ++files;
+  }
+  EXPECT_EQ(files, 2);
+  EXPECT_EQ(area.Read(Save("keep/old.ini")), "[a]\r\nx=\"1\"\r\n");
 }
 
 TEST_F(IniTest, DirectEntriesOfCompiledCode) {
