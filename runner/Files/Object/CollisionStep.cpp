@@ -63,7 +63,13 @@ void Step_Collisions() {
       if (!d->IsActive()) continue;
       const InstanceBox b = d->BBox();
       SearchContext context{d};
-      Instance_SearchIndex(tree, RTreeRect{{b.left, b.top}, {b.right, b.bottom}}, FindPartners, &context);
+      // Only subtrees holding an object d may collide with: the pairs and their order
+      // are those of the whole search.
+      const uint64_t partners = d->m_pObject ? Instance_CollisionPartnerGroups(d->object_index) : 0;
+      if (partners) {
+        Instance_SearchIndexGroups(tree, RTreeRect{{b.left, b.top}, {b.right, b.bottom}}, partners, FindPartners,
+                                   &context);
+      }
       if (StaysOnCheckList(d)) InstanceArray_Append(&aside, d);
       d->m_collisionStamp = g_SpatialIndex.collisionStamp;
     }

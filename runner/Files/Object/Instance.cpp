@@ -231,6 +231,7 @@ void CInstance::SetObjectIndex(int o, bool addToLists) {
     m_pObject = nullptr;
   }
   if (o == -1) object_index = 0;
+  Instance_IndexObjectChanged(this);
   CObject* obj = Object_FindByIndex(o);
   if (!obj) return;
   m_pObject = obj;

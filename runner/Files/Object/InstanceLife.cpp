@@ -10,6 +10,7 @@
 #include "Files/Object/Event.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/Object.h"
+#include "Files/Object/SpatialIndex.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/GameFile.h"
 
@@ -130,6 +131,7 @@ void CInstance::ChangeObjectDeferred(int newIndex) {
   if (!m_pPreviousObject) m_pPreviousObject = m_pObject;
   object_index = newIndex;
   m_pObject = Object_FindByIndex(newIndex);
+  Instance_IndexObjectChanged(this);
   CObject* obj = m_pObject;
   if (!obj) return;
   mask_index = obj->m_mask;

@@ -11,6 +11,7 @@
 #include "Files/Object/Event.h"
 #include "Files/Object/InstanceServices.h"
 #include "Files/Object/Object.h"
+#include "Files/Object/SpatialIndex.h"
 #include "Files/Room/Room.h"
 
 namespace {
@@ -226,6 +227,7 @@ void CInstance::CopyFrom(CInstance* source, bool addToObjectLists) {
 
   object_index = source->object_index;
   m_pObject = source->m_pObject;
+  Instance_IndexObjectChanged(this);
   if (source->m_instFlags & INSTFLAG_BBOX_DIRTY) {
     m_instFlags |= INSTFLAG_BBOX_DIRTY;
     MarkCollisionDirty();

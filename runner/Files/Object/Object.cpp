@@ -14,6 +14,7 @@
 #include "Files/Object/Event.h"
 #include "Files/Object/Instance.h"
 #include "Files/Object/ObjectLists.h"
+#include "Files/Object/SpatialIndex.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/GameFile.h"
 #include "Platform/MemoryManager.h"
@@ -125,6 +126,7 @@ CObject::CObject(int index) : m_index(index) {}
 CObject::~CObject() { Reset(); }
 
 void CObject::Reset() {
+  Instance_CollisionRelationsChanged();
   // An own collision handler is also filed under the keys of the other object's
   // descendants: each handler is deleted once.
   std::vector<CEvent*> own;
@@ -170,6 +172,7 @@ bool CObject::HasEvent(int type, int subtype) { return m_events.Contains(EventKe
 void CObject::AddEvent(int type, int subtype, CEvent* handler) {
   const int64_t key = EventKey(type, subtype);
   handler->m_ownerIndex = m_index;
+  Instance_CollisionRelationsChanged();
   if (CEvent** old = m_events.Find(key)) {
     if (*old != handler && (*old)->m_ownerIndex == m_index) delete *old;
   }
@@ -177,6 +180,7 @@ void CObject::AddEvent(int type, int subtype, CEvent* handler) {
 }
 
 void CObject::InheritParentEvents() {
+  Instance_CollisionRelationsChanged();
   for (CObject* a = Object_FindByIndex(m_parentIndex); a; a = Object_FindByIndex(a->m_parentIndex)) {
     a->m_events.ForEach([this](int64_t key, CEvent* ev) {
       if (!m_events.Contains(key)) m_events.Insert(key, ev);
@@ -185,6 +189,7 @@ void CObject::InheritParentEvents() {
 }
 
 void CObject::RemoveInheritedEvents() {
+  Instance_CollisionRelationsChanged();
   std::vector<int64_t> inherited;
   m_events.ForEach([&](int64_t key, CEvent* ev) {
     if (ev->m_ownerIndex != m_index) inherited.push_back(key);
@@ -225,12 +230,14 @@ int Object_Add() {
   obj->SetName(name);
   g_Objects.objects[index] = obj;
   ++g_Objects.count;
+  Instance_CollisionRelationsChanged();
   return index;
 }
 
 bool Object_Delete(int index) {
   CObject* obj = Object_FindByIndex(index);
   if (!obj) return true;
+  Instance_CollisionRelationsChanged();
   // Nothing may keep a pointer to the deleted record: children lose their parent
   // link and the handlers they inherited from it, its instances lose their object.
   for (int i = 0; i < g_Objects.count; ++i) {
@@ -341,6 +348,7 @@ void GiveToDescendants(CObject* owner, CEvent* handler, CObject* other) {
 
 void ExpandCollisions(CObject* o) {
   if (o->m_flags & OBJECTFLAG_COLLISIONS_EXPANDED) return;
+  Instance_CollisionRelationsChanged();
   CObject* parent = o->m_pParent;
   if (parent) ExpandCollisions(parent);
   std::vector<std::pair<CEvent*, CObject*>> pairs;
@@ -518,6 +526,7 @@ bool Object_Load(const GameFileChunk& chunk) {
     return GameFile_Damaged("the parent chain of object %d (%s) loops back to it", cycle, Object_GetName(cycle));
   }
   g_Objects.internalIndex = Object_Add();
+  Instance_CollisionRelationsChanged();
   return true;
 }
 

@@ -78,6 +78,12 @@ void RTree::FreeNode(Node* node) {
   m_freeList = node;
 }
 
+uint64_t RTree::NodeGroups(const Node* node) {
+  uint64_t groups = 0;
+  for (int i = 0; i < node->count; ++i) groups |= node->branch[i].mask;
+  return groups;
+}
+
 RTreeRect RTree::NodeCover(const Node* node) const {
   if (node->count == 0) return RTreeRect{{0, 0}, {0, 0}};
   RTreeRect cover = node->branch[0].rect;
@@ -87,15 +93,17 @@ RTreeRect RTree::NodeCover(const Node* node) const {
 
 // --- insertion -------------------------------------------------------------------------------
 
-void RTree::Insert(const RTreeRect& rect, CInstance* inst) { InsertAtLevel(Branch{rect, nullptr, inst}, 0); }
+void RTree::Insert(const RTreeRect& rect, CInstance* inst, uint64_t groups) {
+  InsertAtLevel(Branch{rect, nullptr, inst, groups ? groups : ~0ull}, 0);
+}
 
 void RTree::InsertAtLevel(const Branch& branch, int level) {
   Node* sibling = nullptr;
   if (InsertRec(branch, m_root, &sibling, level)) {
     Node* root = AllocNode();
     root->level = m_root->level + 1;
-    AddBranch(Branch{NodeCover(m_root), m_root, nullptr}, root, nullptr);
-    AddBranch(Branch{NodeCover(sibling), sibling, nullptr}, root, nullptr);
+    AddBranch(Branch{NodeCover(m_root), m_root, nullptr, NodeGroups(m_root)}, root, nullptr);
+    AddBranch(Branch{NodeCover(sibling), sibling, nullptr, NodeGroups(sibling)}, root, nullptr);
     m_root = root;
   }
 }
@@ -118,10 +126,12 @@ bool RTree::InsertRec(const Branch& branch, Node* node, Node** newNode, int leve
   Branch& chosen = node->branch[best];
   if (!InsertRec(branch, chosen.child, &split, level)) {
     chosen.rect = Combine(branch.rect, chosen.rect);
+    chosen.mask |= branch.mask;
     return false;
   }
   chosen.rect = NodeCover(chosen.child);
-  return AddBranch(Branch{NodeCover(split), split, nullptr}, node, newNode);
+  chosen.mask = NodeGroups(chosen.child);
+  return AddBranch(Branch{NodeCover(split), split, nullptr, NodeGroups(split)}, node, newNode);
 }
 
 bool RTree::AddBranch(const Branch& branch, Node* node, Node** newNode) {
@@ -246,6 +256,7 @@ bool RTree::RemoveRec(const RTreeRect& rect, CInstance* inst, Node* node, Node**
     if (RemoveRec(rect, inst, child, reinsert, reinsertCount)) continue;
     if (child->count >= kMinBranches) {
       node->branch[i].rect = NodeCover(child);
+      node->branch[i].mask = NodeGroups(child);
     } else {
       reinsert[(*reinsertCount)++] = child;
       DisconnectBranch(node, i);
@@ -260,17 +271,26 @@ bool RTree::RemoveRec(const RTreeRect& rect, CInstance* inst, Node* node, Node**
 int RTree::Search(const RTreeRect& rect, Callback callback, void* context) const {
   int found = 0;
   ++m_searchDepth;
-  SearchRec(m_root, rect, callback, context, &found);
+  SearchRec(m_root, rect, ~0ull, callback, context, &found);
   --m_searchDepth;
   return found;
 }
 
-bool RTree::SearchRec(const Node* node, const RTreeRect& rect, Callback callback, void* context, int* found) const {
+int RTree::SearchGroups(const RTreeRect& rect, uint64_t groups, Callback callback, void* context) const {
+  int found = 0;
+  ++m_searchDepth;
+  SearchRec(m_root, rect, groups, callback, context, &found);
+  --m_searchDepth;
+  return found;
+}
+
+bool RTree::SearchRec(const Node* node, const RTreeRect& rect, uint64_t groups, Callback callback, void* context,
+                      int* found) const {
   for (int i = 0; i < node->count; ++i) {
     const Branch& b = node->branch[i];
-    if (!Overlap(rect, b.rect)) continue;
+    if (!(b.mask & groups) || !Overlap(rect, b.rect)) continue;
     if (node->level > 0) {
-      if (!SearchRec(b.child, rect, callback, context, found)) return false;
+      if (!SearchRec(b.child, rect, groups, callback, context, found)) return false;
     } else {
       ++*found;
       if (callback && !callback(b.data, context)) return false;
@@ -301,6 +321,24 @@ bool RTree::SearchSegmentRec(const Node* node, const float seg[4], Callback call
     }
   }
   return true;
+}
+
+bool RTree::AddGroups(const RTreeRect& rect, CInstance* inst, uint64_t groups) {
+  return AddGroupsRec(&rect, inst, groups, m_root) || AddGroupsRec(nullptr, inst, groups, m_root);
+}
+
+bool RTree::AddGroupsRec(const RTreeRect* rect, CInstance* inst, uint64_t groups, Node* node) {
+  for (int i = 0; i < node->count; ++i) {
+    Branch& b = node->branch[i];
+    if (node->level == 0) {
+      if (b.data != inst) continue;
+    } else if ((rect && !Overlap(*rect, b.rect)) || !AddGroupsRec(rect, inst, groups, b.child)) {
+      continue;
+    }
+    b.mask |= groups;
+    return true;
+  }
+  return false;
 }
 
 namespace {

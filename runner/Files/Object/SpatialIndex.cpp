@@ -3,6 +3,7 @@
 // collision step needs it, and the collision-check list.
 #include <cmath>
 
+#include "Files/Object/Event.h"
 #include "Files/Object/Object.h"
 #include "Files/Object/SpatialIndex.h"
 #include "Files/Object/SpriteCollision.h"
@@ -127,7 +128,7 @@ void Instance_InsertIntoRTree(CInstance* inst) {
   const RTreeRect exact = RectOf(box);
   inst->m_indexBox = Box(exact);
   inst->m_indexEntry = EntryBox(exact, inst);
-  Instance_EnsureRTree()->Insert(Rect(inst->m_indexEntry), inst);
+  Instance_EnsureRTree()->Insert(Rect(inst->m_indexEntry), inst, Instance_CollisionGroup(inst->object_index));
   inst->m_instFlags |= INSTFLAG_IN_COLLISION_TREE;
 }
 
@@ -166,6 +167,57 @@ int Instance_SearchIndex(const RTree* tree, const RTreeRect& rect, RTree::Callba
   FilteredSearch s{rect, callback, context, 0};
   tree->Search(rect, PassExact, &s);
   return s.reported;
+}
+
+int Instance_SearchIndexGroups(const RTree* tree, const RTreeRect& rect, uint64_t groups, RTree::Callback callback,
+                               void* context) {
+  if (!tree) return 0;
+  FilteredSearch s{rect, callback, context, 0};
+  tree->SearchGroups(rect, groups, PassExact, &s);
+  return s.reported;
+}
+
+namespace {
+// Every object's partner groups from the Collision events as they stand: an object
+// with a handler against another pairs with it, and the other with it.
+void ComputePartnerGroups() {
+  const int n = g_Objects.count;
+  if (n > g_SpatialIndex.partnerGroupCount) {
+    g_SpatialIndex.partnerGroups =
+        (uint64_t*)MemRealloc_CodeMain(g_SpatialIndex.partnerGroups, sizeof(uint64_t) * (size_t)n);
+    g_SpatialIndex.partnerGroupCount = n;
+  }
+  for (int i = 0; i < g_SpatialIndex.partnerGroupCount; ++i) g_SpatialIndex.partnerGroups[i] = 0;
+  for (int i = 0; i < n; ++i) {
+    CObject* obj = Object_FindByIndex(i);
+    if (!obj) continue;
+    obj->m_events.ForEach([i](int64_t key, CEvent*) {
+      if (EventKey_Type(key) != EVENT_COLLISION) return;
+      const int other = EventKey_Subtype(key);
+      g_SpatialIndex.partnerGroups[i] |= Instance_CollisionGroup(other);
+      if (other >= 0 && other < g_SpatialIndex.partnerGroupCount) {
+        g_SpatialIndex.partnerGroups[other] |= Instance_CollisionGroup(i);
+      }
+    });
+  }
+  g_SpatialIndex.partnerGroupsValid = true;
+}
+}  // namespace
+
+uint64_t Instance_CollisionPartnerGroups(int objectIndex) {
+  if (!g_SpatialIndex.partnerGroupsValid) ComputePartnerGroups();
+  // An object the table does not know: no pruning.
+  if (objectIndex < 0 || objectIndex >= g_SpatialIndex.partnerGroupCount) return ~0ull;
+  return g_SpatialIndex.partnerGroups[objectIndex];
+}
+
+void Instance_CollisionRelationsChanged() { g_SpatialIndex.partnerGroupsValid = false; }
+
+void Instance_IndexObjectChanged(CInstance* inst) {
+  if (!g_SpatialIndex.tree || !(inst->m_instFlags & INSTFLAG_IN_COLLISION_TREE)) return;
+  // The old group stays on the branches until the entry moves: a wider mask only
+  // costs a look.
+  g_SpatialIndex.tree->AddGroups(Rect(inst->m_indexEntry), inst, Instance_CollisionGroup(inst->object_index));
 }
 
 bool Instance_IndexBoxes(const CInstance* inst, RTreeRect* exact, RTreeRect* entry) {
@@ -278,6 +330,7 @@ void RTree_Free() {
   Clear(g_SpatialIndex.refreshList);
   Clear(g_SpatialIndex.checkList);
   MemFree(g_SpatialIndex.pairs.items);
+  MemFree(g_SpatialIndex.partnerGroups);
   State_Renew(&g_SpatialIndex);
 }
 

@@ -9,6 +9,11 @@
 // keeps its entry: moving instances do not leave and re-enter the tree every step.
 // The index's searches test each entry's exact box, so they find what a tree of exact
 // boxes finds.
+//
+// Every branch also carries a mask of collision groups: a leaf entry its instance's
+// group bit, a node's branch the union of everything below it. The collision step's
+// search skips a subtree holding no group the searching instance could collide with;
+// the walk is otherwise the same, so the pairs come out in the same order.
 #include <cstdint>
 
 #include "Files/Object/Instance.h"
@@ -30,6 +35,7 @@ class RTree {
     RTreeRect rect;
     Node* child;
     CInstance* data;
+    uint64_t mask;  // the groups at or below this branch; never 0
   };
   struct Node {
     int count;
@@ -42,12 +48,18 @@ class RTree {
   RTree(const RTree&) = delete;
   RTree& operator=(const RTree&) = delete;
 
-  void Insert(const RTreeRect& rect, CInstance* inst);
+  void Insert(const RTreeRect& rect, CInstance* inst, uint64_t groups = ~0ull);
   // True when the instance was not found under the rectangle (nothing changed).
   bool Remove(const RTreeRect& rect, CInstance* inst);
   // Every instance whose rectangle meets the query (touching counts); answers the
   // number of leaf hits reported.
   int Search(const RTreeRect& rect, Callback callback, void* context) const;
+  // The same walk that passes over branches whose groups do not meet `groups`.
+  int SearchGroups(const RTreeRect& rect, uint64_t groups, Callback callback, void* context) const;
+  // Adds groups to the instance's entry and to every branch above it (its object
+  // changed); false when it is not in the tree. Looks under the rectangle, then
+  // everywhere.
+  bool AddGroups(const RTreeRect& rect, CInstance* inst, uint64_t groups);
   // The line-query walk: branches whose rectangle, widened by one pixel on the right
   // and bottom, the segment meets. x0 <= x1.
   int SearchSegment(float x0, float y0, float x1, float y1, Callback callback, void* context) const;
@@ -55,6 +67,7 @@ class RTree {
   bool FindByScan(const CInstance* inst, RTreeRect* storedRect) const;
 
   RTreeRect NodeCover(const Node* node) const;
+  static uint64_t NodeGroups(const Node* node);
   // The segment search's test: the segment {x0, y0, x1, y1} (x0 <= x1) against the
   // rectangle widened by one pixel on the right and bottom.
   static bool SegmentMeets(const float segment[4], const RTreeRect& rect);
@@ -71,7 +84,9 @@ class RTree {
   bool AddBranch(const Branch& branch, Node* node, Node** newNode);
   void SplitNode(Node* node, const Branch& extra, Node** newNode);
   bool RemoveRec(const RTreeRect& rect, CInstance* inst, Node* node, Node** reinsert, int* reinsertCount);
-  bool SearchRec(const Node* node, const RTreeRect& rect, Callback callback, void* context, int* found) const;
+  bool SearchRec(const Node* node, const RTreeRect& rect, uint64_t groups, Callback callback, void* context,
+                 int* found) const;
+  bool AddGroupsRec(const RTreeRect* rect, CInstance* inst, uint64_t groups, Node* node);
   bool SearchSegmentRec(const Node* node, const float seg[4], Callback callback, void* context, int* found) const;
 
   Node* m_root = nullptr;
@@ -130,6 +145,19 @@ int RTree_SearchSegment(float x0, float y0, float x1, float y1, RTree::Callback 
 // A search of the room's tree: the instances whose box (as the index last took it)
 // meets the rectangle, touching counts; answers the number reported.
 int Instance_SearchIndex(const RTree* tree, const RTreeRect& rect, RTree::Callback callback, void* context);
+// The same search limited to the instances whose collision group is in `groups` (it
+// may report others too: groups are shared).
+int Instance_SearchIndexGroups(const RTree* tree, const RTreeRect& rect, uint64_t groups, RTree::Callback callback,
+                               void* context);
+// An object's collision group bit (several objects share one), and the groups of the
+// objects its instances may have Collision events with, either way round.
+inline uint64_t Instance_CollisionGroup(int objectIndex) { return 1ull << ((unsigned)objectIndex & 63u); }
+uint64_t Instance_CollisionPartnerGroups(int objectIndex);
+// An object's events changed, or objects came or went: the partner groups are worked
+// out again when next needed.
+void Instance_CollisionRelationsChanged();
+// The instance's object changed: its entry joins the new object's group.
+void Instance_IndexObjectChanged(CInstance* inst);
 // Whether the instance's box, as the index holds it, lies inside its entry's enlarged
 // box, and the two boxes (tests).
 bool Instance_IndexBoxes(const CInstance* inst, RTreeRect* exact, RTreeRect* entry);
@@ -170,6 +198,11 @@ struct SpatialIndexState {
   int collisionEventCount = 0;
   CollisionPairArray pairs;
   int boxesTested = 0;
+  // Per object index, the groups its instances may collide with; valid until an
+  // object's events change.
+  uint64_t* partnerGroups = nullptr;
+  int partnerGroupCount = 0;
+  bool partnerGroupsValid = false;
   bool operator==(const SpatialIndexState&) const = default;
 };
 extern SpatialIndexState g_SpatialIndex;

@@ -112,6 +112,89 @@ TEST(RTreeTest, RandomInsertsMovesAndRemovesAgreeWithABruteForceScan) {
   EXPECT_EQ(tree.RootLevel(), 0);
 }
 
+// Each branch's groups cover everything below it (exactly, unless groups were added
+// to an entry in place); answers the union of the node's groups.
+uint64_t CheckGroups(const RTree::Node* node, bool exact) {
+  uint64_t all = 0;
+  for (int i = 0; i < node->count; ++i) {
+    const RTree::Branch& b = node->branch[i];
+    EXPECT_NE(b.mask, 0u);
+    if (node->level > 0) {
+      const uint64_t below = CheckGroups(b.child, exact);
+      EXPECT_EQ(below & ~b.mask, 0u) << "a group below missing from the branch";
+      if (exact) EXPECT_EQ(below, b.mask);
+    }
+    all |= b.mask;
+  }
+  return all;
+}
+
+// Searches limited to groups report, in the same order, what the whole search reports
+// of those groups, through inserts, moves, removals (with their splits and
+// re-insertions) and entries joining another group.
+TEST(RTreeTest, GroupSearchesKeepTheWholeSearchsOrderThroughEveryChange) {
+  constexpr int kInstances = 600;
+  FakeInstances fake(kInstances);
+  std::vector<bool> present(kInstances, false);
+  std::vector<RTreeRect> rects(kInstances);
+  std::vector<uint64_t> groups(kInstances, 0);
+  std::mt19937 rng(99);
+  auto coord = [&](float range) { return std::uniform_real_distribution<float>(0, range)(rng); };
+  auto randomRect = [&](float extent) {
+    const float x = coord(600), y = coord(600);
+    return RTreeRect{{x, y}, {x + coord(extent), y + coord(extent)}};
+  };
+  // A few groups, clustered so that whole subtrees hold one group.
+  auto groupAt = [](const RTreeRect& r) { return 1ull << ((int)(r.min[0] / 150) + 4 * ((int)(r.min[1] / 300))); };
+  RTree tree(16);
+  bool added = false;
+  for (int op = 0; op < 8000; ++op) {
+    const int i = (int)(rng() % kInstances);
+    const int action = (int)(rng() % 8);
+    if (!present[i]) {
+      rects[i] = randomRect(30);
+      groups[i] = groupAt(rects[i]);
+      tree.Insert(rects[i], fake[i], groups[i]);
+      present[i] = true;
+    } else if (action == 0) {
+      ASSERT_FALSE(tree.Remove(rects[i], fake[i])) << op;
+      present[i] = false;
+    } else if (action == 1) {
+      const uint64_t extra = 1ull << (rng() % 8);
+      ASSERT_TRUE(tree.AddGroups(rects[i], fake[i], extra)) << op;
+      groups[i] |= extra;
+      added = true;
+    } else {
+      ASSERT_FALSE(tree.Remove(rects[i], fake[i])) << op;
+      rects[i] = randomRect(30);
+      groups[i] = groupAt(rects[i]);
+      tree.Insert(rects[i], fake[i], groups[i]);
+    }
+    if (op % 200 != 0) continue;
+    CheckGroups(tree.Root(), !added);
+    for (int q = 0; q < 20; ++q) {
+      const RTreeRect query = randomRect(250);
+      const uint64_t wanted = (uint64_t)(rng() % 255) + 1;
+      std::vector<CInstance*> whole, limited;
+      tree.Search(query, Collect, &whole);
+      tree.SearchGroups(query, wanted, Collect, &limited);
+      std::vector<CInstance*> expected;
+      for (CInstance* h : whole) {
+        if (groups[(size_t)fake.IndexOf(h)] & wanted) expected.push_back(h);
+      }
+      // Nothing of another group, nothing of the wanted ones lost, the same order.
+      ASSERT_EQ(limited, expected) << op;
+    }
+  }
+  // An entry not in the tree is not found.
+  for (int k = 0; k < kInstances; ++k) {
+    if (!present[k]) {
+      EXPECT_FALSE(tree.AddGroups(rects[k], fake[k], 1));
+      break;
+    }
+  }
+}
+
 TEST(RTreeTest, SearchesStopWhenTheCallbackSaysSoAndTouchingCounts) {
   FakeInstances fake(3);
   RTree tree;

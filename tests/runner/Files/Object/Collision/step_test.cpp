@@ -1,6 +1,8 @@
 // The collision step: pairs found through the index, each handler once per step, and
 // static overlapping pairs found again every step.
 #include <algorithm>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -107,5 +109,99 @@ TEST_F(StepTest, InstancesMadeByAHandlerJoinTheNextStep) {
   EXPECT_EQ(Count(aHits), 1);
   Step();
   EXPECT_EQ(Count(aHits), 2);
+}
+
+// The pairs a search of the whole tree finds, in its order: each instance on the
+// check list against every instance not checked before it whose object has a
+// Collision event with it, either way round.
+struct WholeSearch {
+  CInstance* self;
+  std::set<CInstance*>* checked;
+  std::vector<std::pair<CInstance*, CInstance*>>* pairs;
+};
+
+bool CollectPartner(CInstance* u, void* c) {
+  WholeSearch* s = static_cast<WholeSearch*>(c);
+  CInstance* d = s->self;
+  if (u == d || s->checked->count(u) || !u->m_pObject || !d->m_pObject) return true;
+  if (d->m_pObject->HasEvent(EVENT_COLLISION, u->object_index) || u->m_pObject->HasEvent(EVENT_COLLISION, d->object_index)) {
+    s->pairs->emplace_back(d, u);
+  }
+  return true;
+}
+
+std::vector<std::pair<CInstance*, CInstance*>> PairsOfAWholeSearch() {
+  Instance_FlushRefreshList();
+  std::vector<std::pair<CInstance*, CInstance*>> pairs;
+  std::set<CInstance*> checked;
+  for (CInstance* d = Instance_CollisionCheckListHead(); d; d = d->m_collisionCheckLink.next) {
+    if (!d->IsActive()) continue;
+    const InstanceBox b = d->BBox();
+    WholeSearch s{d, &checked, &pairs};
+    Instance_SearchIndex(Instance_GetRTree(), RTreeRect{{b.left, b.top}, {b.right, b.bottom}}, CollectPartner, &s);
+    checked.insert(d);
+  }
+  return pairs;
+}
+
+// Instances that touch several partners of several objects among many that collide
+// with nothing near them: the step finds the pairs a whole search finds, in the same
+// order, step after step as instances move, leave, change object and gain handlers.
+TEST_F(StepTest, PairsComeInTheOrderOfASearchOfTheWholeTree) {
+  const int c = world.AddObject("c");
+  const int loner = world.AddObject("loner");
+  const int nobody = world.AddObject("nobody");
+  world.Handle(a, EVENT_COLLISION, b);
+  world.Handle(a, EVENT_COLLISION, c);
+  world.Handle(b, EVENT_COLLISION, a);
+  world.Handle(c, EVENT_COLLISION, c);
+  world.Handle(loner, EVENT_COLLISION, nobody);  // in the tree, partner of no one here
+  world.Link();
+  std::mt19937 rng(5);
+  auto coord = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+  std::vector<CInstance*> all;
+  const int objects[] = {a, b, c, loner, loner, loner};
+  for (int i = 0; i < 400; ++i) {
+    const int object = objects[rng() % 6];
+    // The loners mostly keep to their own side, so whole subtrees hold only them.
+    const float x0 = object == loner && rng() % 4 != 0 ? 200 : 0;
+    all.push_back(Make(object, coord(x0, x0 + 200), coord(0, 200), sprite));
+  }
+  size_t totalPairs = 0;
+  for (int step = 0; step < 12; ++step) {
+    for (CInstance* inst : all) {
+      if (rng() % 3 == 0) inst->SetPosition(inst->x + coord(-8, 8), inst->y + coord(-8, 8));
+    }
+    if (step == 4) all[7]->SetDeactivated(true);
+    if (step == 6) {
+      // A loner touching an instance of a turns into b without moving; the instance
+      // of a looks first, so only its search can find the new pair.
+      CInstance *changed = nullptr, *seeker = nullptr;
+      for (CInstance* l : all) {
+        for (CInstance* i : all) {
+          if (l->object_index == loner && i->object_index == a && l->Collision_Instance(i, false)) {
+            changed = l;
+            seeker = i;
+          }
+        }
+      }
+      ASSERT_TRUE(changed);
+      changed->SetObjectIndex(b, true);
+      changed->MarkCollisionDirty();
+      Instance_FlushRefreshList();
+      seeker->SetPosition(seeker->x + 0.25f, seeker->y);
+    }
+    // A handler added while the game runs: the loners become partners of a.
+    if (step == 9) world.Handle(loner, EVENT_COLLISION, a);
+    const auto expected = PairsOfAWholeSearch();
+    Step();
+    std::vector<std::pair<CInstance*, CInstance*>> found;
+    for (int i = 0; i < g_SpatialIndex.pairs.count; ++i) {
+      found.emplace_back(g_SpatialIndex.pairs.items[i].inst, g_SpatialIndex.pairs.items[i].other);
+    }
+    ASSERT_EQ(found, expected) << step;
+    totalPairs += found.size();
+  }
+  EXPECT_GT(totalPairs, 100u);
 }
 }  // namespace
