@@ -7,6 +7,7 @@
 
 namespace {
 constexpr int kSplitTotal = RTree::kMaxBranches + 1;
+static_assert(sizeof(RTree::Branch) == 32, "a branch is half a cache line");
 // Deep enough for any tree that fits in memory (each level at least doubles).
 constexpr int kMaxDepth = 64;
 
@@ -20,6 +21,11 @@ inline RTreeRect Combine(const RTreeRect& a, const RTreeRect& b) {
 // Inclusive on every side: rectangles that touch overlap.
 inline bool Overlap(const RTreeRect& a, const RTreeRect& b) {
   return !(a.min[0] > b.max[0] || b.min[0] > a.max[0] || a.min[1] > b.max[1] || b.min[1] > a.max[1]);
+}
+
+inline bool Holds(const RTreeRect& outer, const RTreeRect& inner) {
+  return outer.min[0] <= inner.min[0] && outer.min[1] <= inner.min[1] && outer.max[0] >= inner.max[0] &&
+         outer.max[1] >= inner.max[1];
 }
 
 inline void DisconnectBranch(RTree::Node* node, int index) {
@@ -94,7 +100,7 @@ RTreeRect RTree::NodeCover(const Node* node) const {
 // --- insertion -------------------------------------------------------------------------------
 
 void RTree::Insert(const RTreeRect& rect, CInstance* inst, uint64_t groups) {
-  InsertAtLevel(Branch{rect, nullptr, inst, groups ? groups : ~0ull}, 0);
+  InsertAtLevel(Branch::Leaf(rect, inst, groups ? groups : ~0ull), 0);
 }
 
 void RTree::InsertAtLevel(const Branch& branch, int level) {
@@ -102,8 +108,8 @@ void RTree::InsertAtLevel(const Branch& branch, int level) {
   if (InsertRec(branch, m_root, &sibling, level)) {
     Node* root = AllocNode();
     root->level = m_root->level + 1;
-    AddBranch(Branch{NodeCover(m_root), m_root, nullptr, NodeGroups(m_root)}, root, nullptr);
-    AddBranch(Branch{NodeCover(sibling), sibling, nullptr, NodeGroups(sibling)}, root, nullptr);
+    AddBranch(Branch::Inner(NodeCover(m_root), m_root, NodeGroups(m_root)), root, nullptr);
+    AddBranch(Branch::Inner(NodeCover(sibling), sibling, NodeGroups(sibling)), root, nullptr);
     m_root = root;
   }
 }
@@ -131,7 +137,7 @@ bool RTree::InsertRec(const Branch& branch, Node* node, Node** newNode, int leve
   }
   chosen.rect = NodeCover(chosen.child);
   chosen.mask = NodeGroups(chosen.child);
-  return AddBranch(Branch{NodeCover(split), split, nullptr, NodeGroups(split)}, node, newNode);
+  return AddBranch(Branch::Inner(NodeCover(split), split, NodeGroups(split)), node, newNode);
 }
 
 bool RTree::AddBranch(const Branch& branch, Node* node, Node** newNode) {
@@ -225,7 +231,13 @@ void RTree::SplitNode(Node* node, const Branch& extra, Node** newNode) {
 bool RTree::Remove(const RTreeRect& rect, CInstance* inst) {
   Node* reinsert[kMaxDepth];
   int reinsertCount = 0;
-  if (RemoveRec(rect, inst, m_root, reinsert, &reinsertCount)) return true;
+  // Every branch above an entry holds the entry's rectangle whole: when the given
+  // rectangle is the entry's (or lies inside it) the walk need only enter branches that
+  // hold it. It meets the same entry by the same path, so the tree ends up the same.
+  if (RemoveRec(rect, true, inst, m_root, reinsert, &reinsertCount) &&
+      RemoveRec(rect, false, inst, m_root, reinsert, &reinsertCount)) {
+    return true;
+  }
   // The last node taken out goes back first.
   while (reinsertCount > 0) {
     Node* node = reinsert[--reinsertCount];
@@ -240,7 +252,8 @@ bool RTree::Remove(const RTreeRect& rect, CInstance* inst) {
   return false;
 }
 
-bool RTree::RemoveRec(const RTreeRect& rect, CInstance* inst, Node* node, Node** reinsert, int* reinsertCount) {
+bool RTree::RemoveRec(const RTreeRect& rect, bool inside, CInstance* inst, Node* node, Node** reinsert,
+                      int* reinsertCount) {
   if (node->level == 0) {
     for (int i = 0; i < node->count; ++i) {
       if (node->branch[i].data == inst) {
@@ -251,9 +264,9 @@ bool RTree::RemoveRec(const RTreeRect& rect, CInstance* inst, Node* node, Node**
     return true;
   }
   for (int i = 0; i < node->count; ++i) {
-    if (!Overlap(rect, node->branch[i].rect)) continue;
+    if (inside ? !Holds(node->branch[i].rect, rect) : !Overlap(rect, node->branch[i].rect)) continue;
     Node* child = node->branch[i].child;
-    if (RemoveRec(rect, inst, child, reinsert, reinsertCount)) continue;
+    if (RemoveRec(rect, inside, inst, child, reinsert, reinsertCount)) continue;
     if (child->count >= kMinBranches) {
       node->branch[i].rect = NodeCover(child);
       node->branch[i].mask = NodeGroups(child);

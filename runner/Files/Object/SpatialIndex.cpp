@@ -60,9 +60,12 @@ inline bool FiniteBox(const InstanceBox& b) {
   return std::isfinite(b.left) && std::isfinite(b.top) && std::isfinite(b.right) && std::isfinite(b.bottom);
 }
 
+// std::fmin and std::fmax, NaN and all, without the library call they compile to.
+inline float MinF(float a, float b) { return (a < b || b != b) ? a : b; }
+inline float MaxF(float a, float b) { return (a > b || b != b) ? a : b; }
+
 inline RTreeRect RectOf(const InstanceBox& b) {
-  return RTreeRect{{std::fmin(b.left, b.right), std::fmin(b.top, b.bottom)},
-                   {std::fmax(b.left, b.right), std::fmax(b.top, b.bottom)}};
+  return RTreeRect{{MinF(b.left, b.right), MinF(b.top, b.bottom)}, {MaxF(b.left, b.right), MaxF(b.top, b.bottom)}};
 }
 inline RTreeRect Rect(const InstanceBox& b) { return RTreeRect{{b.left, b.top}, {b.right, b.bottom}}; }
 inline InstanceBox Box(const RTreeRect& r) { return InstanceBox{r.min[0], r.min[1], r.max[0], r.max[1]}; }
@@ -80,13 +83,13 @@ inline bool Overlap(const RTreeRect& a, const InstanceBox& b) {
 // its larger side, 2 to 16 pixels), and stretched by four steps of the velocity in
 // the direction of motion, so that most moves stay inside it for several steps.
 InstanceBox EntryBox(const RTreeRect& r, const CInstance* inst) {
-  const float side = std::fmax(r.max[0] - r.min[0], r.max[1] - r.min[1]);
-  const float margin = std::fmin(16.0f, std::fmax(1.0f, side * 0.25f));
+  const float side = MaxF(r.max[0] - r.min[0], r.max[1] - r.min[1]);
+  const float margin = MinF(16.0f, MaxF(1.0f, side * 0.25f));
   float dx = inst->hspeed * 2, dy = inst->vspeed * 2;
   if (!std::isfinite(dx) || std::fabs(dx) > 256) dx = 0;
   if (!std::isfinite(dy) || std::fabs(dy) > 256) dy = 0;
-  InstanceBox e{r.min[0] - margin + std::fmin(dx, 0.0f), r.min[1] - margin + std::fmin(dy, 0.0f),
-                r.max[0] + margin + std::fmax(dx, 0.0f), r.max[1] + margin + std::fmax(dy, 0.0f)};
+  InstanceBox e{r.min[0] - margin + MinF(dx, 0.0f), r.min[1] - margin + MinF(dy, 0.0f),
+                r.max[0] + margin + MaxF(dx, 0.0f), r.max[1] + margin + MaxF(dy, 0.0f)};
   // Far from the origin the margin may vanish in rounding: the box itself is enough.
   if (!FiniteBox(e)) e = Box(r);
   return e;

@@ -31,11 +31,20 @@ class RTree {
   typedef bool (*Callback)(CInstance* inst, void* context);
 
   struct Node;
+  // 32 bytes: a node's branches fill whole cache lines.
   struct Branch {
     RTreeRect rect;
-    Node* child;
-    CInstance* data;
+    union {
+      Node* child;      // in a node above the leaves
+      CInstance* data;  // in a leaf
+    };
     uint64_t mask;  // the groups at or below this branch; never 0
+    static Branch Leaf(const RTreeRect& r, CInstance* inst, uint64_t groups) {
+      Branch b{r, {nullptr}, groups};
+      b.data = inst;
+      return b;
+    }
+    static Branch Inner(const RTreeRect& r, Node* node, uint64_t groups) { return Branch{r, {node}, groups}; }
   };
   struct Node {
     int count;
@@ -83,7 +92,8 @@ class RTree {
   void InsertAtLevel(const Branch& branch, int level);
   bool AddBranch(const Branch& branch, Node* node, Node** newNode);
   void SplitNode(Node* node, const Branch& extra, Node** newNode);
-  bool RemoveRec(const RTreeRect& rect, CInstance* inst, Node* node, Node** reinsert, int* reinsertCount);
+  bool RemoveRec(const RTreeRect& rect, bool inside, CInstance* inst, Node* node, Node** reinsert,
+                 int* reinsertCount);
   bool SearchRec(const Node* node, const RTreeRect& rect, uint64_t groups, Callback callback, void* context,
                  int* found) const;
   bool AddGroupsRec(const RTreeRect* rect, CInstance* inst, uint64_t groups, Node* node);
