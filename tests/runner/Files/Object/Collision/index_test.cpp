@@ -122,7 +122,9 @@ uint64_t CheckGroups(const RTree::Node* node, bool exact) {
     if (node->level > 0) {
       const uint64_t below = CheckGroups(b.child, exact);
       EXPECT_EQ(below & ~b.mask, 0u) << "a group below missing from the branch";
-      if (exact) EXPECT_EQ(below, b.mask);
+      if (exact) {
+        EXPECT_EQ(below, b.mask);
+      }
     }
     all |= b.mask;
   }
