@@ -53,6 +53,9 @@
 #include "Files/Function/Function_TextureGroups.h"
 #include "Files/IO/Dialogs.h"
 #include "Files/IO/Gamepad.h"
+#include "Files/Function/Function_Resource.h"
+#include "Files/Language/Language.h"
+#include "Files/Tags/Tags.h"
 #include "Files/Graphics/GraphicsText.h"
 #include "Files/Particle/Particle.h"
 #include "Files/Particle/ParticleState.h"
@@ -306,6 +309,8 @@ bool Runner_InitServices() {
     GetTempDirectory();
     HighScore_Clear();
     Room_RegisterChunkReader();
+    Tags_RegisterChunkReader();
+    Language_RegisterChunkReader();
     Sequence_RegisterChunkReaders();
     TimeLine_RegisterChunkReader();
     // The camera and view built-ins are the first entries of the function table.
@@ -339,10 +344,7 @@ void InitKTSFunctions() {
   Step("File..");
   InitFileFunctions();
   Step("Resource..");
-  SpriteQuery_RegisterFunctions();
-  TextureGroup_RegisterFunctions();
-  Font_RegisterFunctions();
-  AnimCurve_RegisterFunctions();
+  Resource_RegisterFunctions();
   Step("Interaction..");
   InitInteractionFunctions();
   Step("3D..");
@@ -521,6 +523,8 @@ void Runner_ResetAll() {
     Font_ResetState();
     Text_ResetState();
     Sprite_ResetState();
+    Tags_ResetState();
+    Language_ResetState();
     Particle_ResetState();
     Background_ResetState();
     RoomDraw_ResetState();

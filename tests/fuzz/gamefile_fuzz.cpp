@@ -78,6 +78,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   CodeLink_Register("kts_Room_fuzz0", RunNothing);
   CodeLink_Register("kts_Room_fuzz1", RunNothing);
   Room_RegisterChunkReader();
+  Tags_RegisterChunkReader();
+  Language_RegisterChunkReader();
   return 0;
 }
 
@@ -108,6 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Sprites point into the file; their nine-slice settings go to the collector.
   Sprite_ResetState();
   Background_ResetState();
+  Tags_ResetState();
+  Language_ResetState();
   GC_CollectAll();
   // The pages' textures, the texture groups and the embedded images name the file.
   GR_Texture_FreeAll();

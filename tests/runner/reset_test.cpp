@@ -9,6 +9,8 @@
 #include "Files/IO/Dialogs.h"
 #include "Files/IO/Gamepad.h"
 #include "Files/Base/IniFile.h"
+#include "Files/Language/Language.h"
+#include "Files/Tags/Tags.h"
 #include "Files/Buffer/Buffer_Async.h"
 #include "Files/Buffer/Buffer_Table.h"
 #include "Files/Code/Array.h"
@@ -166,6 +168,8 @@ const StateCheck kStates[] = {
     {"TextureGroupState", [] { return TextureGroups_StateIsFresh(); }},
     {"SurfaceState", [] { return Surface_StateIsFresh(); }},
     {"SpriteState", [] { return Sprite_StateIsFresh(); }},
+    {"TagState", [] { return g_Tags == TagState{}; }},
+    {"LanguageState", [] { return g_Language == LanguageState{}; }},
     {"FontState", [] { return Font_StateIsFresh(); }},
     {"TextState", [] { return Text_StateIsFresh(); }},
     {"ParticleState", [] { return Particle_StateIsFresh(); }},

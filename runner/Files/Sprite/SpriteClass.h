@@ -186,6 +186,16 @@ int Sprite_Count();
 void Sprite_FreeNames();
 // Places a sprite in a new slot at the end of the table under a name; its index.
 int Sprite_Add(CSprite* sprite, const char* name);
+// Marks the bounding boxes of the current room's instances that show the sprite dirty
+// (active, then deactivated), queueing them for the collision index.
+void Sprite_RefreshInstanceBBoxes(int spriteIndex);
+// Deletes the sprite of a slot and its name; the slot stays, empty, unless it is the
+// last one and dropLastSlot is set (a failed add leaves no slot).
+void Sprite_RemoveSlot(int index, bool dropLastSlot);
+// Gives a slot a (new) name, entered in the name map.
+void Sprite_SetSlotName(int index, const char* name);
+// Places a sprite in an existing (empty) slot under the slot's name.
+void Sprite_SetSlot(int index, CSprite* sprite);
 float Sprite_WrapFrame(float position, float count);
 // The positive remainder of a frame number.
 inline int Sprite_WrapIndex(int64_t frame, int count) {

@@ -9,7 +9,10 @@
 #include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Graphics/Texture.h"
 #include "Files/Graphics/TextureGroups.h"
+#include "Files/Graphics_API/DeviceTexture.h"
+#include "Files/Object/Instance.h"
 #include "Files/Object/SpriteCollision.h"
+#include "Files/Room/Room.h"
 #include "Files/Run/GameFile.h"
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/SpriteClass.h"
@@ -550,6 +553,34 @@ int Sprite_Add(CSprite* sprite, const char* name) {
   return index;
 }
 
+void Sprite_RemoveSlot(int index, bool dropLastSlot) {
+  if (index < 0 || index >= g_Sprites.count) return;
+  delete g_Sprites.sprites[index];
+  g_Sprites.sprites[index] = nullptr;
+  // The name map keeps its entry: a lookup checks the slot's name and passes it by.
+  FreeSlotName(index);
+  if (dropLastSlot && index == g_Sprites.count - 1) --g_Sprites.count;
+}
+
+void Sprite_SetSlotName(int index, const char* name) {
+  if (index < 0 || index >= g_Sprites.count) return;
+  FreeSlotName(index);
+  char* copy = MemoryManager_StrDup(name ? name : "");
+  g_Sprites.names[index] = copy;
+  if (CSprite* s = g_Sprites.sprites[index]) {
+    s->m_pName = copy;
+    s->m_index = index;
+  }
+  MapInsert(copy, index);
+}
+
+void Sprite_SetSlot(int index, CSprite* sprite) {
+  if (index < 0 || index >= g_Sprites.count) return;
+  g_Sprites.sprites[index] = sprite;
+  sprite->m_index = index;
+  sprite->m_pName = g_Sprites.names[index];
+}
+
 void Sprite_FreeNames() { DeleteAll(true); }
 
 void Sprite_FreeAll() {
@@ -639,6 +670,18 @@ int Sprite_GetFirstFrameTexture(int index) {
   return -1;
 }
 
+void Sprite_RefreshInstanceBBoxes(int spriteIndex) {
+  CRoom* room = g_Room.current;
+  if (!room) return;
+  for (CInstance* list : {room->m_active.head, room->m_deactivated.head}) {
+    for (CInstance* inst = list; inst; inst = inst->m_pRoomNext) {
+      if (inst->sprite_index != spriteIndex) continue;
+      inst->m_instFlags |= INSTFLAG_BBOX_DIRTY;
+      inst->MarkCollisionDirty();
+    }
+  }
+}
+
 bool Sprite_BuildFromRequest(TextureLoadRequest* r) {
   CSprite* s = Sprite_Get(r->spriteIndex);
   if (!s) return false;
@@ -715,6 +758,15 @@ bool Sprite_BuildFromRequest(TextureLoadRequest* r) {
   if (box[2] < 0) box[0] = box[1] = box[2] = box[3] = 0;
   for (int i = 0; i < 4; ++i) s->m_bbox[i] = box[i];
   s->ComputeCullRadius();
+  // The decoded pixels were wanted for the trims and, when prefetching, fill the
+  // texture now; either way the request lets them go.
+  if (uint8_t* kept = r->texels.exchange(nullptr)) {
+    if (r->prefetch) {
+      if (DeviceTexture* t = GR_Texture_Get_Device(texture)) GR_Texture_Upload(t, kept, width, height);
+    }
+    MemFree(kept);
+  }
+  Sprite_RefreshInstanceBBoxes(r->spriteIndex);
   return true;
 }
 

@@ -768,24 +768,24 @@ void F_AnimCurveChannelEvaluate(RValue& result, QXObjectBase*, QXObjectBase*, in
 }
 }  // namespace
 
-void AnimCurve_RegisterFunctions() {
-  // Only the newer runtime knows these names.
-  if (!g_GameFile.modernRuntime) return;
+TRoutine AnimCurve_FindBuiltin(const char* name) {
   struct Entry {
     const char* name;
     TRoutine fn;
-    int argc;
   };
   static const Entry kEntries[] = {
-      {"animcurve_get", F_AnimCurveGet, 1},
-      {"animcurve_get_channel", F_AnimCurveGetChannel, 2},
-      {"animcurve_get_channel_index", F_AnimCurveGetChannelIndex, 2},
-      {"animcurve_channel_evaluate", F_AnimCurveChannelEvaluate, 2},
-      {"animcurve_create", F_AnimCurveCreate, 0},
-      {"animcurve_destroy", F_AnimCurveDestroy, 1},
-      {"animcurve_exists", F_AnimCurveExists, 1},
-      {"animcurve_channel_new", F_AnimCurveChannelNew, 0},
-      {"animcurve_point_new", F_AnimCurvePointNew, 0},
+      {"animcurve_get", F_AnimCurveGet},
+      {"animcurve_get_channel", F_AnimCurveGetChannel},
+      {"animcurve_get_channel_index", F_AnimCurveGetChannelIndex},
+      {"animcurve_channel_evaluate", F_AnimCurveChannelEvaluate},
+      {"animcurve_create", F_AnimCurveCreate},
+      {"animcurve_destroy", F_AnimCurveDestroy},
+      {"animcurve_exists", F_AnimCurveExists},
+      {"animcurve_channel_new", F_AnimCurveChannelNew},
+      {"animcurve_point_new", F_AnimCurvePointNew},
   };
-  for (const Entry& e : kEntries) Function_Register(e.name, e.fn, e.argc, true);
+  for (const Entry& e : kEntries) {
+    if (!std::strcmp(e.name, name)) return e.fn;
+  }
+  return nullptr;
 }

@@ -10,6 +10,7 @@
 // holds it. Game thread only.
 #include <cstdint>
 
+#include "Files/Code/CallFrame.h"
 #include "Files/TimeLine/Sequence_Class.h"
 
 class GameFileCursor;
@@ -114,5 +115,5 @@ extern AnimCurveState g_AnimCurves;
 // Empties the table (every curve's root released) and frees the scratch list.
 void AnimCurve_FreeAll();
 
-// The nine animcurve_ built-ins, in the resource group.
-void AnimCurve_RegisterFunctions();
+// The animation-curve built-ins of the resource group by name (none for other names).
+TRoutine AnimCurve_FindBuiltin(const char* name);

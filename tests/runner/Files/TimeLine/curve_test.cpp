@@ -14,6 +14,7 @@
 #include "Files/Code/Variable.h"
 #include "Files/Code/VariableAccess.h"
 #include "Files/Run/GameFile.h"
+#include "Files/Function/Function_Resource.h"
 #include "Files/TimeLine/AnimCurve.h"
 #include "fixtures/Raised.h"
 #include "fixtures/RunnerTest.h"
@@ -272,7 +273,7 @@ class CurveBuiltinTest : public CurveTest {
  protected:
   CurveBuiltinTest() {
     g_GameFile.modernRuntime = true;
-    AnimCurve_RegisterFunctions();
+    Resource_RegisterFunctions();
   }
   // Calls a built-in by name with the arguments; the result's copy in out.
   static void Call(const char* name, std::vector<RValue> args, RValue* out) {

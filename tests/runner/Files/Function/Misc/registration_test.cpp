@@ -2,11 +2,13 @@
 // groups that exist in their fixed order with their sizes, and the miscellaneous and
 // time-source groups entry by entry. Compiled code resolves names to these positions
 // when the game loads, so each group that lands adds its slot here.
+#include <map>
 #include <string>
 #include <vector>
 
 #include "Files/Code/Console.h"
 #include "Files/Code/Function.h"
+#include "Files/Function/Function_Resource.h"
 #include "Files/Graphics/Camera.h"
 #include "Files/Run/GameFile.h"
 #include "RunnerMain.h"
@@ -119,6 +121,33 @@ const std::vector<std::string> kGraphics = {
     "draw_enable_skeleton_blendmodes", "draw_get_enable_skeleton_blendmodes", "draw_enable_swf_aa",
     "draw_set_swf_aa_level", "draw_get_swf_aa_level", "tileset_get_uvs", "tileset_get_texture"};
 
+// The blocks of the resource group that their owners register.
+const std::vector<std::string> kSpriteQueries = {
+    "sprite_exists",        "sprite_get_name",       "sprite_get_number",   "sprite_get_width",
+    "sprite_get_height",    "sprite_get_xoffset",    "sprite_get_yoffset",  "sprite_get_bbox_mode",
+    "sprite_get_bbox_left", "sprite_get_bbox_right", "sprite_get_bbox_top", "sprite_get_bbox_bottom"};
+const std::vector<std::string> kTextures = {
+    "texture_is_ready",         "texture_prefetch",        "texture_flush",         "texturegroup_get_textures",
+    "texturegroup_get_sprites", "texturegroup_get_fonts",  "texturegroup_get_tilesets", "texturegroup_load",
+    "texturegroup_unload",      "texturegroup_get_status", "texturegroup_set_mode", "texture_debug_messages"};
+const std::vector<std::string> kFonts = {
+    "font_exists",         "font_get_name",          "font_get_fontname", "font_get_size",
+    "font_get_bold",       "font_get_italic",        "font_get_first",    "font_get_last",
+    "font_add_enable_aa",  "font_add_get_enable_aa", "font_add",          "font_add_sprite",
+    "font_add_sprite_ext", "font_replace_sprite",    "font_replace_sprite_ext", "font_delete"};
+
+// The resource group lists 211 names; the sequence and effect built-ins land with their
+// subsystems.
+bool NotLandedYet(const std::string& name) {
+  static const char* const kPrefixes[] = {"sequence_", "fx_", "layer_set_fx", "layer_get_fx",
+                                          "layer_clear_fx", "layer_enable_fx", "layer_fx_is_enabled"};
+  for (const char* p : kPrefixes) {
+    if (name.rfind(p, 0) == 0) return true;
+  }
+  return false;
+}
+const int kResourceNow = 211 - 24 - 14;
+
 // A group that exists: its label, the name of its first entry and its size.
 struct Group {
   const char* label;
@@ -178,7 +207,7 @@ TEST_F(RegistrationTest, GroupsFollowTheirLabelsInTheFixedOrder) {
   const Group groups[] = {{"(cameras)", "camera_create", 48},     {"Game..", "move_random", 101},
                           {"Math..", "is_bool", 177},              {"Graphic..", "display_get_width", 220},
                           {"File..", "file_bin_open", 68},
-                          {"Resource..", "sprite_exists", 12 + 12 + 16 + 9},
+                          {"Resource..", "sprite_exists", kResourceNow},
                           {"Interaction..", "show_message", 42},  {"3D..", "matrix_get", 24},
                           {"Particle..", "part_type_create", 62},
                           {"Misc..", "event_inherited", 110},
@@ -206,7 +235,7 @@ TEST_F(RegistrationTest, CamerasComeFirstAndTheMatricesTakeThe3DSlot) {
   // Ahead of every maths built-in.
   EXPECT_LT(Function_FindBuiltin("camera_create"), Function_FindBuiltin("is_bool"));
   const int at = Function_FindBuiltin("matrix_get");
-  EXPECT_EQ(at, 48 + 101 + 177 + 220 + 68 + 12 + 12 + 16 + 9 + 42);
+  EXPECT_EQ(at, 48 + 101 + 177 + 220 + 68 + kResourceNow + 42);
   EXPECT_EQ(Names(at, 24), k3D);
   // The stored counts are what method values made from the built-ins report.
   const std::pair<const char*, int> counts[] = {{"camera_create_view", 4}, {"camera_set_view_pos", 3},
@@ -232,7 +261,7 @@ TEST_F(RegistrationTest, TheGraphicsGroupInItsOrder) {
 TEST_F(RegistrationTest, TheMiscellaneousGroupInItsOrder) {
   Register(false, true);
   const int misc = Function_FindBuiltin("event_inherited");
-  ASSERT_EQ(misc, 48 + 101 + 177 + 220 + 68 + 12 + 12 + 16 + 9 + 42 + 24 + 62);
+  ASSERT_EQ(misc, 48 + 101 + 177 + 220 + 68 + kResourceNow + 42 + 24 + 62);
   EXPECT_EQ(Names(misc, 110), kMisc);
   EXPECT_EQ(Names(misc + 110, 21), kTime);
   // One implementation behind the variable_instance_, variable_struct_ and struct_ names.
@@ -273,33 +302,61 @@ TEST_F(RegistrationTest, SteamAndTheOlderRuntimeLeaveTheirSectionsOut) {
                             "gc_is_enabled", "gc_get_stats", "gc_target_frame_time", "gc_get_target_frame_time"}));
 }
 
+TEST_F(RegistrationTest, TheResourceGroupInItsOrder) {
+  EXPECT_EQ(Resource_ListedCount(true), 211);
+  // The five newer-runtime blocks: 3 sprite speed, 12 texture, 2 viewport, 2 camera
+  // and 47 sequence, curve and effect names.
+  EXPECT_EQ(Resource_ListedCount(false), 211 - 66);
+  for (bool modern : {true, false}) {
+    Register(false, modern);
+    // The blocks their owners register, in their places.
+    std::map<std::string, std::vector<std::string>> blocks = {{"(sprite queries)", kSpriteQueries},
+                                                              {"(textures)", kTextures},
+                                                              {"(fonts)", kFonts}};
+    std::vector<std::string> expected;
+    for (int i = 0; i < Resource_ListedCount(modern); ++i) {
+      const std::string name = Resource_ListedName(i, modern);
+      if (blocks.count(name)) {
+        std::vector<std::string>& block = blocks[name];
+        if (!block.empty()) expected.push_back(block.front());
+        if (!block.empty()) block.erase(block.begin());
+      } else if (!NotLandedYet(name)) {
+        expected.push_back(name);
+      }
+    }
+    const int at = Function_FindBuiltin("sprite_exists");
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(Names(at, int(expected.size())), expected) << modern;
+    EXPECT_STREQ(g_Functions.entries[at - 1].name, "load_csv");
+    for (const char* name : {"sprite_set_speed", "room_get_camera", "room_set_viewport", "animcurve_get"}) {
+      EXPECT_EQ(Function_FindBuiltin(name) >= 0, modern) << name;
+    }
+  }
+  EXPECT_EQ(g_Functions.entries[Function_FindBuiltin("room_set_background_color")].fn,
+            g_Functions.entries[Function_FindBuiltin("room_set_background_colour")].fn);
+  const std::pair<const char*, int> counts[] = {{"sprite_add", 6},        {"sprite_create_from_surface", 9},
+                                                {"script_execute", -1},   {"path_insert_point", 5},
+                                                {"room_instance_add", 4}, {"object_event_add", 4},
+                                                {"asset_get_index", 1},   {"asset_clear_tags", 1},
+                                                {"sprite_nineslice_create", 0}};
+  for (const auto& [name, argc] : counts) EXPECT_EQ(g_Functions.entries[Function_FindBuiltin(name)].argc, argc) << name;
+}
+
 }  // namespace
 
-TEST_F(RegistrationTest, TheResourceGroupOpensWithTheSpriteQueriesThenTheTextureAndFontBlocks) {
-  const std::vector<std::string> textures = {
-      "texture_is_ready",          "texture_prefetch",        "texture_flush",       "texturegroup_get_textures",
-      "texturegroup_get_sprites",  "texturegroup_get_fonts",  "texturegroup_get_tilesets", "texturegroup_load",
-      "texturegroup_unload",       "texturegroup_get_status", "texturegroup_set_mode", "texture_debug_messages"};
-  const std::vector<std::string> fonts = {
-      "font_exists",        "font_get_name",          "font_get_fontname", "font_get_size",
-      "font_get_bold",      "font_get_italic",        "font_get_first",    "font_get_last",
-      "font_add_enable_aa", "font_add_get_enable_aa", "font_add",          "font_add_sprite",
-      "font_add_sprite_ext", "font_replace_sprite",   "font_replace_sprite_ext", "font_delete"};
+TEST_F(RegistrationTest, TheTextureAndFontBlocksFollowTheSpriteBuiltIns) {
   for (bool modern : {false, true}) {
     Register(false, modern);
     const int at = Function_FindBuiltin("font_exists");
     ASSERT_GE(at, 0);
-    EXPECT_EQ(Names(at, 16), fonts);
-    // The texture block of the newer runtime comes between the sprite queries, which
-    // open the group directly after the file group, and the fonts.
+    EXPECT_EQ(Names(at, 16), kFonts);
+    // The texture block of the newer runtime comes between the sprite built-ins and the
+    // fonts; the scripts follow the fonts.
     const int start = modern ? at - 12 : at;
-    if (modern) EXPECT_EQ(Names(start, 12), textures);
+    if (modern) EXPECT_EQ(Names(start, 12), kTextures);
     EXPECT_EQ(Function_FindBuiltin("texture_prefetch"), modern ? start + 1 : -1);
-    EXPECT_STREQ(g_Functions.entries[start - 1].name, "sprite_get_bbox_bottom");
-    EXPECT_EQ(Function_FindBuiltin("sprite_exists"), start - 12);
-    EXPECT_STREQ(g_Functions.entries[start - 13].name, "load_csv");
-    // The animation curves follow in the newer runtime only.
-    EXPECT_EQ(Function_FindBuiltin("animcurve_get"), modern ? at + 16 : -1);
+    EXPECT_STREQ(g_Functions.entries[start - 1].name, "sprite_nineslice_create");
+    EXPECT_STREQ(g_Functions.entries[at + 16].name, "script_exists");
   }
   const std::pair<const char*, int> counts[] = {{"font_add", 6}, {"font_add_get_enable_aa", 0},
                                                 {"font_replace_sprite_ext", 5}, {"font_cache_glyph", 2},

@@ -1,0 +1,8 @@
+// The parts of the resource group whose owners have not landed: their tables find
+// nothing and their blocks register nothing.
+#include "Files/Function/Function_Resource.h"
+
+[[gnu::weak]] int ShaderAsset_FindByName(const char*) { return -1; }
+[[gnu::weak]] const char* ShaderAsset_GetName(int) { return nullptr; }
+[[gnu::weak]] TRoutine Sequence_FindBuiltin(const char*) { return nullptr; }
+[[gnu::weak]] TRoutine Effect_FindBuiltin(const char*) { return nullptr; }
