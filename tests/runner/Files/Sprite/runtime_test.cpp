@@ -1,0 +1,213 @@
+// Sprites made while the game runs: added from image files at once and in the
+// background, deleted, duplicated, assigned and merged, through their built-ins.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Files/Code/CallFrame.h"
+#include "Files/Code/Function.h"
+#include "Files/Code/RefString.h"
+#include "Files/Function/Function_Resource.h"
+#include "Files/Graphics/Graphics_Bitmap32.h"
+#include "Files/Graphics/TextureGroups.h"
+#include "Files/Object/Event.h"
+#include "Files/Run/Async.h"
+#include "Files/Run/GameFile.h"
+#include "Files/Sprite/Sprite.h"
+#include "Files/Sprite/SpriteClass.h"
+#include "Files/Sprite/SpriteRuntime.h"
+#include "Files/Support/Support_Data_Structures.h"
+#include "fixtures/MiniWorld.h"
+#include "fixtures/Raised.h"
+#include "fixtures/RunnerTest.h"
+#include "fixtures/SaveArea.h"
+#include "tools/gamedata/ImageWriter.h"
+
+namespace {
+
+std::vector<std::string> s_events;
+
+double MapNumber(const CDS_Map* map, const char* name) {
+  RValue key;
+  RValue_InitString(&key, name);
+  const CHashNode* n = map ? map->Find(&key) : nullptr;
+  RValue_Clear(&key);
+  return n ? n->value.val : -999;
+}
+void NoteImage(QXObjectBase*, QXObjectBase*) {
+  const CDS_Map* map = DsMap_Get(g_Async.loadMap);
+  s_events.push_back("id " + std::to_string(int(MapNumber(map, "id"))) + " status " +
+                     std::to_string(int(MapNumber(map, "status"))));
+}
+
+// A strip of `frames` frames of 32 x 32, frame i filled with grey 40 * (i + 1).
+std::vector<uint8_t> Strip(int width, int height) {
+  std::vector<uint8_t> texels(size_t(width) * size_t(height) * 4);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      uint8_t* t = &texels[(size_t(y) * size_t(width) + size_t(x)) * 4];
+      t[0] = t[1] = t[2] = uint8_t(40 * (x / 32 + 1));
+      t[3] = 255;
+    }
+  }
+  return texels;
+}
+
+class RuntimeSpriteTest : public kwtest::RunnerTest {
+ protected:
+  kwtest::SaveArea area;
+  kwtest::MiniWorld world;
+  RValue result;
+  std::vector<RValue> strings;
+  RuntimeSpriteTest() {
+    RValue_InitUndefined(&result);
+    g_GameFile.modernRuntime = true;
+    Resource_RegisterFunctions();
+    s_events.clear();
+    const int o = world.AddObject("listener");
+    world.Handle(o, EVENT_OTHER, 60, NoteImage);
+    world.Link();
+    world.Create(o);
+  }
+  ~RuntimeSpriteTest() override {
+    RValue_Clear(&result);
+    for (RValue& s : strings) RValue_Clear(&s);
+  }
+  RValue Str(const std::string& text) {
+    RValue v;
+    RValue_InitString(&v, text.c_str());
+    strings.push_back(v);
+    return v;
+  }
+  static RValue Real(double d) {
+    RValue v;
+    RValue_InitReal(&v, d);
+    return v;
+  }
+  double Call(const char* name, std::vector<RValue> args) {
+    const int index = Function_FindBuiltin(name);
+    EXPECT_GE(index, 0) << name;
+    std::vector<RValue*> pointers;
+    for (RValue& a : args) pointers.push_back(&a);
+    RValue_Clear(&result);
+    Builtin_CallByIndex(nullptr, nullptr, &result, int(args.size()), index, pointers.data());
+    return result.val;
+  }
+  std::string Error(const char* name, std::vector<RValue> args) {
+    return kwtest::RaisedMessage([&] { Call(name, args); }, "(no error)");
+  }
+  int Add(const std::string& file, int frames) {
+    return int(Call("sprite_add", {Str(file), Real(frames), Real(0), Real(0), Real(1), Real(2)}));
+  }
+  void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
+    kwtest::SaveArea::Write(area.Save() + name, std::string(bytes.begin(), bytes.end()));
+  }
+};
+
+TEST_F(RuntimeSpriteTest, AnImageStripIsCutIntoFrames) {
+  Write("strip.png", gamedata::EncodePNG(96, 32, Strip(96, 32)));
+  const int s = Add("strip.png", 3);
+  ASSERT_GE(s, 0);
+  const CSprite* sprite = Sprite_Get(s);
+  EXPECT_EQ(sprite->m_numFrames, 3);
+  EXPECT_EQ(sprite->m_width, 32);
+  EXPECT_EQ(sprite->m_height, 32);
+  EXPECT_EQ(sprite->m_xOrigin, 1);
+  EXPECT_EQ(sprite->m_yOrigin, 2);
+  ASSERT_EQ(sprite->m_numBitmaps, 3);
+  // Each frame holds its own part of the strip.
+  EXPECT_EQ(sprite->m_ppBitmaps[2]->GetBits(nullptr)[0] & 0xFF, 120u);
+  EXPECT_EQ(std::string(Sprite_GetName(s)), "__newsprite" + std::to_string(s));
+  // Five frames of a 96-wide strip are 19 wide; the last column is left over.
+  EXPECT_EQ(Sprite_Get(Add("strip.png", 5))->m_width, 19);
+
+  // JPEG data is decoded as JPEG whatever the name says.
+  Write("photo.png", gamedata::EncodeJPEG(64, 16, Strip(64, 16), 3));
+  const int j = Add("photo.png", 2);
+  ASSERT_GE(j, 0);
+  EXPECT_EQ(Sprite_Get(j)->m_width, 32);
+
+  // A missing or undecodable file keeps no slot.
+  const int count = Sprite_Count();
+  Write("junk.png", {1, 2, 3, 4, 5, 6, 7, 8});
+  EXPECT_EQ(Add("missing.png", 1), -1);
+  EXPECT_EQ(Add("junk.png", 1), -1);
+  EXPECT_EQ(Sprite_Count(), count);
+}
+
+TEST_F(RuntimeSpriteTest, BackgroundAddsReportMissingFiles) {
+  TextureLoadManager_Create();
+  EXPECT_EQ(Call("sprite_add_ext", {Str("missing.png"), Real(1), Real(0), Real(0), Real(0)}), -1);
+  Http_ProcessRequests();
+  EXPECT_EQ(s_events, (std::vector<std::string>{"id -1 status -3"}));
+}
+
+TEST_F(RuntimeSpriteTest, DeletedSlotsStayEmptyAndCopiesOwnTheirFrames) {
+  Write("strip.png", gamedata::EncodePNG(64, 32, Strip(64, 32)));
+  const int s = Add("strip.png", 2);
+  ASSERT_GE(s, 0);
+  const int copy = int(Call("sprite_duplicate", {Real(s)}));
+  ASSERT_GT(copy, s);
+  const CSprite* c = Sprite_Get(copy);
+  EXPECT_EQ(c->m_numFrames, 2);
+  ASSERT_EQ(c->m_numBitmaps, 2);
+  EXPECT_NE(c->m_ppBitmaps[0], Sprite_Get(s)->m_ppBitmaps[0]);
+  EXPECT_TRUE(c->m_ownsTPE);
+
+  // Assigning and merging a sprite with itself reads a snapshot of its frames.
+  Call("sprite_assign", {Real(copy), Real(copy)});
+  EXPECT_EQ(Sprite_Get(copy)->m_numFrames, 2);
+  Call("sprite_merge", {Real(copy), Real(copy)});
+  EXPECT_EQ(Sprite_Get(copy)->m_numFrames, 4);
+  EXPECT_EQ(Sprite_Get(copy)->m_ppBitmaps[3]->GetBits(nullptr)[0] & 0xFF, 80u);
+
+  EXPECT_EQ(Call("sprite_delete", {Real(s)}), 1);
+  EXPECT_FALSE(Sprite_Exists(s));
+  EXPECT_EQ(Sprite_FindByName(("__newsprite" + std::to_string(s)).c_str()), -1);
+  EXPECT_FALSE(Sprite_Delete(s));
+  EXPECT_EQ(Call("sprite_delete", {Real(s)}), -1);
+  // The index is not given out again.
+  EXPECT_NE(Add("strip.png", 1), s);
+
+  EXPECT_EQ(Error("sprite_assign", {Real(s), Real(copy)}), "Cannot assign to or from non-existing sprite");
+  EXPECT_EQ(Error("sprite_merge", {Real(copy), Real(s)}), "Cannot merge to or from non-existing sprite");
+}
+
+TEST_F(RuntimeSpriteTest, SpritesOfTheDataFileAreNotMergedInto) {
+  CSprite* fromFile = new CSprite();
+  fromFile->m_fromDataFile = true;
+  fromFile->m_numFrames = 1;
+  const int f = Sprite_Add(fromFile, "spr_file");
+  Write("strip.png", gamedata::EncodePNG(32, 32, Strip(32, 32)));
+  const int s = Add("strip.png", 1);
+  EXPECT_EQ(Error("sprite_merge", {Real(f), Real(s)}),
+            "sprite_merge() requires the destination sprite to have been either duplicated or loaded dynamically");
+  EXPECT_EQ(Sprite_Get(f)->m_numFrames, 1);
+}
+
+TEST_F(RuntimeSpriteTest, EditsRefreshTheSpriteAndAnswerDefaultsForMissingOnes) {
+  Write("strip.png", gamedata::EncodePNG(32, 32, Strip(32, 32)));
+  const int s = Add("strip.png", 1);
+  Call("sprite_set_offset", {Real(s), Real(16), Real(8)});
+  EXPECT_EQ(Sprite_Get(s)->m_xOrigin, 16);
+  EXPECT_EQ(Sprite_Get(s)->m_yOrigin, 8);
+  Call("sprite_set_speed", {Real(s), Real(12), Real(1)});
+  EXPECT_EQ(Call("sprite_get_speed", {Real(s)}), 12);
+  EXPECT_EQ(Call("sprite_get_speed_type", {Real(s)}), 1);
+  EXPECT_EQ(Call("sprite_get_speed", {Real(s + 40)}), -1);
+  // The same nine-slice object each time.
+  Call("sprite_get_nineslice", {Real(s)});
+  QXObjectBase* first = result.pObj;
+  Call("sprite_get_nineslice", {Real(s)});
+  EXPECT_EQ(result.pObj, first);
+  Call("sprite_set_nineslice", {Real(s), Real(-1)});
+  EXPECT_EQ(Sprite_Get(s)->m_pNineSlice, nullptr);
+  EXPECT_EQ(Error("sprite_set_nineslice", {Real(s), Real(-1), Real(0)}),
+            "Invalid number of arguments passed to sprite_set_nineslice() - should be 2 arguments");
+  EXPECT_EQ(Call("sprite_prefetch", {Real(s)}), 0);
+  EXPECT_EQ(Call("sprite_flush", {Real(s + 40)}), 0);
+  EXPECT_EQ(Call("sprite_flush_multi", {Real(3)}), -1);
+}
+
+}  // namespace
