@@ -1177,6 +1177,10 @@ void Builder::BuildRaw() {
       if ((uint64_t)s.first + 4 > p.bytes.size()) throw std::runtime_error("raw chunk " + r.tag + ": string past its end");
       p.fixups.push_back({Fixup::STRING, s.first, Intern(s.second), 0});
     }
+    for (const auto& l : r.locals) {
+      if ((uint64_t)l.first + 4 > p.bytes.size()) throw std::runtime_error("raw chunk " + r.tag + ": offset past its end");
+      p.fixups.push_back({Fixup::LOCAL, l.first, l.second, 0});
+    }
     raws_.push_back(std::move(p));
   }
 }

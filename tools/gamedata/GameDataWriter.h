@@ -567,6 +567,9 @@ struct RawChunk {
   std::string tag;
   std::vector<uint8_t> bytes;
   std::vector<std::pair<uint32_t, std::string>> strings;
+  // {position, payload offset}: the u32 at the position becomes the file offset of that
+  // place in this chunk's payload.
+  std::vector<std::pair<uint32_t, uint32_t>> locals = {};
 };
 
 // A u32 written over the payload of a chunk once everything is laid out.
