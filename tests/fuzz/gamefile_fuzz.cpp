@@ -25,9 +25,11 @@
 #include "Files/Run/ChunkDispatch.h"
 #include "Files/Run/GameFile.h"
 #include "Files/Font/Font.h"
+#include "Files/Language/Language.h"
 #include "Files/Particle/ParticleState.h"
 #include "Files/Sprite/SpriteClass.h"
 #include "Files/Background/Background.h"
+#include "Files/Tags/Tags.h"
 #include "Platform/MemoryManager.h"
 
 namespace {

@@ -207,6 +207,14 @@ GameData Full(int version) {
   g.raw.push_back({"FEAT", Words({1, 0}), {{4, "feature"}}});
   g.raw.push_back({"KWEN", Words({1, 0}), {}});
   g.raw.push_back({"NINE", Words({0}), {}});
+  // Tags a and b: sprite 0 has both, object 1 has b; two languages of two entries.
+  RawChunk tags{"TAGS", Words({1, 2, 0, 0, 2, 0, 0, (1u << 24), 2, 0, 0, 1, 1, 0}),
+                {{8, "a"}, {12, "b"}, {36, "a"}, {40, "b"}, {52, "b"}}};
+  tags.locals = {{20, 28}, {24, 44}};
+  g.raw.push_back(tags);
+  g.raw.push_back({"LANG", Words({0, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
+                   {{12, "hello"}, {16, "bye"}, {20, "English"}, {24, "GB"}, {28, "Hello"}, {32, "Bye"},
+                    {36, "Deutsch"}, {48, "Tschuess"}}});
   Extension e;
   e.maker = "Seed";
   e.name = "seed_ext";
