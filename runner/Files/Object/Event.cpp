@@ -1,6 +1,7 @@
 // Event handlers and their dispatch: the gate that holds events back while a room
 // change is pending, the nesting limit and the dispatch context scripts read.
 #include "Files/Object/Event.h"
+#include "Files/Variable/GlobalVariables.h"
 
 #include "Files/Code/CallFrame.h"
 #include "Files/Code/Code.h"
@@ -89,6 +90,12 @@ bool CEvent::LoadFromChunk(const GameFileReader& file, uint32_t actionListOffset
 
 bool CEvent::Execute(QXObjectBase* self, QXObjectBase* other) {
   RValueHolder result;
+  // A handler runs without the relative flag of an action that called it.
+  struct Restore {
+    bool saved = g_GlobalVars.argumentRelative;
+    ~Restore() { g_GlobalVars.argumentRelative = saved; }
+  } restore;
+  g_GlobalVars.argumentRelative = false;
   return Code_Execute(self, other, m_pCode, result.get());
 }
 
