@@ -398,6 +398,9 @@ TEST_F(ResetTest, AfterFramesEveryStateIsFreshAgain) {
   g_Interaction.doubleClick = false;
   Gamepad_CreateTable(8);
   GamepadMapping_Add("00000000000000000000000000000000,Pad,a:b0,platform:Linux");
+  const char* const tag[] = {"kept"};
+  TagManager_AddTags(0, 1, tag, 1);
+  g_Language.current = 0;
   {
     // Text conversion keeps its guard set's storage.
     RValueHolder array;

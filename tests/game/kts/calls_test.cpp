@@ -189,13 +189,11 @@ TEST_F(CallsTest, BuiltinsTheRunnerLacksAreListedOnceAndNameThemselvesWhenCalled
       ++lacking;
       EXPECT_EQ(line, "The runner lacks 1 built-ins the game calls: show_debug_message\n");
     }
-    if (line.find("stand-ins") != std::string::npos) {
-      ++standIns;
-      EXPECT_EQ(line, "Built-ins served by the game layer's stand-ins: script_execute\n");
-    }
+    // The runner now has every built-in the stand-ins served.
+    if (line.find("stand-ins") != std::string::npos) ++standIns;
   }
   EXPECT_EQ(lacking, 1);
-  EXPECT_EQ(standIns, 1);
+  EXPECT_EQ(standIns, 0);
   kwtest::AsSelf self(Create("obj_enemy"));
   EXPECT_EQ(kwtest::Raised([] { kts::show_debug_message("hello"); }),
             "Built-in function show_debug_message is not available in this runner");

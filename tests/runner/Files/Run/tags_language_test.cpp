@@ -22,6 +22,12 @@ class TagsLanguageTest : public GameFileFixture {
     Tags_RegisterChunkReader();
     Language_RegisterChunkReader();
   }
+  void TearDown() override {
+    // The table keeps its readers for the program: the tags go back to known, unread.
+    Chunk_RegisterReader("TAGS", nullptr);
+    Chunk_RegisterReader("LANG", nullptr);
+    GameFileFixture::TearDown();
+  }
   bool Load() {
     std::vector<uint8_t> file = gamedata::Write(g);
     return PrePass(file) && MainPass();

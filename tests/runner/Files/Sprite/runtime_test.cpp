@@ -2,7 +2,10 @@
 // background, deleted, duplicated, assigned and merged, through their built-ins.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Files/Code/CallFrame.h"
@@ -18,6 +21,8 @@
 #include "Files/Sprite/SpriteClass.h"
 #include "Files/Sprite/SpriteRuntime.h"
 #include "Files/Support/Support_Data_Structures.h"
+#include "Files/Networking/Http.h"
+#include "fixtures/LoopbackHttpServer.h"
 #include "fixtures/MiniWorld.h"
 #include "fixtures/Raised.h"
 #include "fixtures/RunnerTest.h"
@@ -208,6 +213,34 @@ TEST_F(RuntimeSpriteTest, EditsRefreshTheSpriteAndAnswerDefaultsForMissingOnes) 
   EXPECT_EQ(Call("sprite_prefetch", {Real(s)}), 0);
   EXPECT_EQ(Call("sprite_flush", {Real(s + 40)}), 0);
   EXPECT_EQ(Call("sprite_flush_multi", {Real(3)}), -1);
+}
+
+TEST_F(RuntimeSpriteTest, DownloadsFillTheirSlotOrLeaveItEmptyWithAFailure) {
+  const std::vector<uint8_t> png = gamedata::EncodePNG(64, 32, Strip(64, 32));
+  kwtest::LoopbackHttpServer server([&](const std::string& request) {
+    if (request.find("GET /strip.png") == 0) return kwtest::LoopbackHttpServer::Response(200, std::string(png.begin(), png.end()));
+    if (request.find("GET /junk.png") == 0) return kwtest::LoopbackHttpServer::Response(200, "not an image");
+    return kwtest::LoopbackHttpServer::Response(404, "gone");
+  });
+  const int good = Add(server.Url("/strip.png"), 2);
+  const int junk = Add(server.Url("/junk.png"), 1);
+  const int gone = Add(server.Url("/gone.png"), 1);
+  ASSERT_GE(good, 0);
+  // The slots exist at once, empty until their downloads are in.
+  EXPECT_EQ(Sprite_Get(good)->m_numFrames, 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (s_events.size() < 3 && std::chrono::steady_clock::now() < deadline) {
+    Http_ProcessRequests();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  std::sort(s_events.begin(), s_events.end());
+  EXPECT_EQ(s_events, (std::vector<std::string>{"id " + std::to_string(good) + " status 0",
+                                                "id " + std::to_string(junk) + " status -5",
+                                                "id " + std::to_string(gone) + " status -4"}));
+  ASSERT_TRUE(Sprite_Exists(good));
+  EXPECT_EQ(Sprite_Get(good)->m_numFrames, 2);
+  EXPECT_FALSE(Sprite_Exists(junk));
+  EXPECT_FALSE(Sprite_Exists(gone));
 }
 
 }  // namespace
