@@ -143,9 +143,10 @@ void F_ScriptGetName(KW_ARGS) {
     CScript* s = nullptr;
     if (m->m_pCompiledFunction) s = Script_FindByFunction(m->m_pCompiledFunction);
     else if (m->m_pByteCodeFunction) s = m->m_pByteCodeFunction;
-    if (s) {
-      const int id = Script_GetIdByName(s->m_pName);
-      RValue_SetStringCopy(&result, id >= 0 ? Script_GetName(id) : s->m_pName);
+    for (int i = 0; s && i < Script_Count(); ++i) {
+      if (Script_GetByIndex(i) != s) continue;
+      RValue_SetStringCopy(&result, Script_GetName(SCRIPT_ID_BASE + i));
+      break;
     }
     return;
   }

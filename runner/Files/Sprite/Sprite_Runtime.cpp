@@ -249,7 +249,9 @@ void RequestDataArrived(int id, char* data, int size, int httpStatus) {
     return;
   }
   r->httpStatus = httpStatus;
-  if (httpStatus != 200 || !data || size <= 0 || !Sprite_Exists(r->spriteIndex)) {
+  // Workers do not read the sprite table: an emptied slot is found when the request is
+  // built on the game thread.
+  if (httpStatus != 200 || !data || size <= 0 || r->spriteRemoved) {
     MemFree(data);
     r->state = 13;
     return;

@@ -34,6 +34,8 @@ RValue* Collect(QXObjectBase*, QXObjectBase*, RValue* result, int argc, RValue**
   return result;
 }
 
+RValue* Named(QXObjectBase*, QXObjectBase*, RValue* result, int, RValue**) { return result; }
+
 class ResourceTest : public bitest::BuiltinTest {
  protected:
   int collect = -1;
@@ -41,7 +43,9 @@ class ResourceTest : public bitest::BuiltinTest {
     g_GameFile.modernRuntime = true;
     Resource_RegisterFunctions();
     collect = world.Code().Add("kts_Script_collect", Collect);
-    EXPECT_TRUE(world.Code().LoadScripts({{"kts_Script_other", collect}, {"kts_Script_collect", collect}}));
+    const int named = world.Code().Add("kts_Script_named", Named);
+    EXPECT_TRUE(world.Code().LoadScripts(
+        {{"kts_Script_other", collect}, {"kts_Script_collect", collect}, {"kts_Script_named", named}}));
     EXPECT_TRUE(Script_Prepare());
     g_received.clear();
   }
@@ -118,12 +122,16 @@ TEST_F(ResourceTest, ScriptsRunByIdWithTheirArguments) {
   EXPECT_EQ(ErrorOf([&] { Call("script_execute", {}); }), "Trying to execute non-existing script.");
 
   EXPECT_EQ(Text("script_get_name", {Real(-1)}), "string <undefined>");
+  RValue method;
+  Method_Create(&method, Named, nullptr);
+  m_strings.push_back(method);
+  EXPECT_EQ(Text("script_get_name", {method}), "string named");
   EXPECT_EQ(Text("script_get_name", {Real(SCRIPT_ID_BASE)}), "string other");
   EXPECT_EQ(Text("script_get_name", {Real(99999)}), "string <unknown>");
   EXPECT_EQ(Text("script_get_name", {Real(Function_FindBuiltin("path_add"))}), "string path_add");
   EXPECT_EQ(Text("script_exists", {Real(1)}), bitest::RealText(1));
   EXPECT_EQ(Text("script_exists", {Real(SCRIPT_ID_BASE + 1)}), bitest::RealText(1));
-  EXPECT_EQ(Text("script_exists", {Real(SCRIPT_ID_BASE + 2)}), bitest::RealText(0));
+  EXPECT_EQ(Text("script_exists", {Real(SCRIPT_ID_BASE + 3)}), bitest::RealText(0));
 }
 
 TEST_F(ResourceTest, ObjectParentsRefuseCyclesAndMissingObjectsGiveDefaults) {

@@ -24,7 +24,9 @@
 #include "Files/Networking/Http.h"
 #include "fixtures/LoopbackHttpServer.h"
 #include "fixtures/MiniWorld.h"
+#include "Files/Graphics/Surface.h"
 #include "fixtures/Raised.h"
+#include "fixtures/RecordingGpu.h"
 #include "fixtures/RunnerTest.h"
 #include "fixtures/SaveArea.h"
 #include "tools/gamedata/ImageWriter.h"
@@ -241,6 +243,28 @@ TEST_F(RuntimeSpriteTest, DownloadsFillTheirSlotOrLeaveItEmptyWithAFailure) {
   EXPECT_EQ(Sprite_Get(good)->m_numFrames, 2);
   EXPECT_FALSE(Sprite_Exists(junk));
   EXPECT_FALSE(Sprite_Exists(gone));
+}
+
+TEST_F(RuntimeSpriteTest, SurfacesThatCannotBeReadMakeNoSprite) {
+  kwtest::RecordingDisplay display;
+  const int rgba = GR_Surface_Create(16, 8, -1, 6);
+  const int floats = GR_Surface_Create(16, 8, -1, 10);
+  ASSERT_GE(rgba, 0);
+  ASSERT_GE(floats, 0);
+  const int count = Sprite_Count();
+  const int s = int(Call("sprite_create_from_surface",
+                         {Real(rgba), Real(0), Real(0), Real(16), Real(8), Real(0), Real(0), Real(3), Real(4)}));
+  ASSERT_GE(s, 0);
+  EXPECT_EQ(Sprite_Get(s)->m_width, 16);
+  EXPECT_EQ(Sprite_Get(s)->m_numFrames, 1);
+  EXPECT_EQ(Sprite_Get(s)->m_xOrigin, 3);
+  Call("sprite_add_from_surface", {Real(s), Real(rgba), Real(0), Real(0), Real(8), Real(8), Real(0), Real(0)});
+  EXPECT_EQ(Sprite_Get(s)->m_numFrames, 2);
+  EXPECT_EQ(Sprite_Get(s)->m_ppBitmaps[1]->GetWidth(), 16);
+  EXPECT_EQ(Call("sprite_create_from_surface",
+                 {Real(floats), Real(0), Real(0), Real(16), Real(8), Real(0), Real(0), Real(0), Real(0)}),
+            -1);
+  EXPECT_EQ(Sprite_Count(), count + 1);
 }
 
 }  // namespace
