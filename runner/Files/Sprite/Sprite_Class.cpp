@@ -694,6 +694,9 @@ bool Sprite_BuildFromRequest(TextureLoadRequest* r) {
   if (frameWidth <= 0 || frameWidth > 32767 || height > 32767) return false;
   const int texture = TextureImage::CreateTexture(data, size);
   if (texture < 0) return false;
+  // The texture owns the encoded image from now on (it frees it with itself).
+  r->data.exchange(nullptr);
+  r->size = 0;
   const char* name = s->m_pName;
   const int index = s->m_index;
   s->Free();

@@ -220,16 +220,16 @@ void DecodeRequest(TextureLoadRequest* r) {
   bool queued = false;
   const char* what = nullptr;
   if (size >= 4 && !std::memcmp(d, "GIF8", 4)) {
-    queued = TextureImage_QueueDecodeGIF(d, size, OnImageDecoded, user, r->id, false);
+    queued = TextureImage_QueueDecodeGIF(d, size, OnImageDecoded, user, -1, false);
     what = "GIF";
   } else if (size >= 4 && d[0] == 0x89 && !std::memcmp(d + 1, "PNG", 3)) {
-    queued = TextureImage_QueueDecodePNG(d, size, OnImageDecoded, user, r->id, false);
+    queued = TextureImage_QueueDecodePNG(d, size, OnImageDecoded, user, -1, false);
     what = "PNG";
   } else if (size >= 4 && (!std::memcmp(d, "qoif", 4) || !std::memcmp(d, "qoz2", 4))) {
-    queued = TextureImage_QueueDecodeQOI(d, size, OnImageDecoded, user, r->id, false);
+    queued = TextureImage_QueueDecodeQOI(d, size, OnImageDecoded, user, -1, false);
     what = "QIOF";
   } else if (size >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF) {
-    queued = TextureImage_QueueDecodeJPEG(d, size, OnImageDecoded, user, r->id, false);
+    queued = TextureImage_QueueDecodeJPEG(d, size, OnImageDecoded, user, -1, false);
     what = "JPEG";
   } else {
     r->state = 14;

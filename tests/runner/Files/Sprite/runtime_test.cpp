@@ -13,6 +13,7 @@
 #include "Files/Code/RefString.h"
 #include "Files/Function/Function_Resource.h"
 #include "Files/Graphics/Graphics_Bitmap32.h"
+#include "Files/Graphics/Texture.h"
 #include "Files/Graphics/TextureGroups.h"
 #include "Files/Object/Event.h"
 #include "Files/Run/Async.h"
@@ -29,7 +30,10 @@
 #include "fixtures/RecordingGpu.h"
 #include "fixtures/RunnerTest.h"
 #include "fixtures/SaveArea.h"
+#include "Platform/JobManager.h"
 #include "tools/gamedata/ImageWriter.h"
+
+extern JobManager* g_pJobManager;
 
 namespace {
 
@@ -265,6 +269,56 @@ TEST_F(RuntimeSpriteTest, SurfacesThatCannotBeReadMakeNoSprite) {
                  {Real(floats), Real(0), Real(0), Real(16), Real(8), Real(0), Real(0), Real(0), Real(0)}),
             -1);
   EXPECT_EQ(Sprite_Count(), count + 1);
+}
+
+TEST_F(RuntimeSpriteTest, BackgroundAddsBuildTheirSpriteAndReportIt) {
+  kwtest::RecordingDisplay display;
+  JobManager jobs;
+  jobs.CreateWorkers(2);
+  jobs.StartThreads();
+  // Requests and the decodes they wait for go before the workers, also after a failure.
+  struct Workers {
+    JobManager* jobs;
+    JobManager* saved = g_pJobManager;
+    ~Workers() {
+      TextureGroups_ResetState();
+      jobs->StopThreads();
+      g_pJobManager = saved;
+    }
+  } workers{&jobs};
+  g_pJobManager = &jobs;
+  TextureLoadManager_Create();
+  // Two frames of 32 x 16; the second is wholly transparent.
+  std::vector<uint8_t> texels = Strip(64, 16);
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 32; x < 64; ++x) texels[(size_t(y) * 64 + size_t(x)) * 4 + 3] = 0;
+  }
+  Write("pair.png", gamedata::EncodePNG(64, 16, texels));
+  Write("one.png", gamedata::EncodePNG(20, 10, Strip(20, 10)));
+  Write("junk.png", {0x89, 'P', 'N', 'G', 1, 2, 3});
+  const int pair = int(Call("sprite_add_ext", {Str("pair.png"), Real(2), Real(0), Real(0), Real(1)}));
+  const int one = int(Call("sprite_add_ext", {Str("one.png"), Real(0), Real(0), Real(0), Real(0)}));
+  const int junk = int(Call("sprite_add_ext", {Str("junk.png"), Real(1), Real(0), Real(0), Real(0)}));
+  ASSERT_GE(pair, 0);
+  for (int i = 0; i < 5000 && s_events.size() < 3; ++i) {
+    g_pTextureLoadManager->Update();
+    Http_ProcessRequests();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  std::sort(s_events.begin(), s_events.end());
+  EXPECT_EQ(s_events, (std::vector<std::string>{"id " + std::to_string(pair) + " status 0",
+                                                "id " + std::to_string(one) + " status 0",
+                                                "id " + std::to_string(junk) + " status -5"}));
+  const CSprite* p = Sprite_Get(pair);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->m_numFrames, 2);
+  EXPECT_EQ(p->m_width, 32);
+  EXPECT_EQ(p->FrameTPE(1)->w, 1);
+  EXPECT_EQ(p->FrameTPE(1)->h, 1);
+  EXPECT_EQ(p->FrameTPE(0)->w, 32);
+  // A frame count of 0 loads one frame.
+  EXPECT_EQ(Sprite_Get(one)->m_numFrames, 1);
+  EXPECT_EQ(Sprite_Get(one)->m_width, 20);
 }
 
 }  // namespace
