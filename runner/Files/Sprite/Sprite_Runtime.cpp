@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "Files/Code/Console.h"
 #include "Files/Code/Error.h"
@@ -29,11 +28,6 @@
 namespace {
 
 bool IsAddress(const char* name) { return !std::strncmp(name, "http://", 7) || !std::strncmp(name, "https://", 8); }
-
-bool EndsWith(const char* name, const char* suffix) {
-  const size_t n = std::strlen(name), k = std::strlen(suffix);
-  return n > k && !strcasecmp(name + n - k, suffix);
-}
 
 // The located path of a file: the save area first, then the program folder.
 bool Locate(const char* name, char* path, size_t capacity, bool* inSaveArea) {
