@@ -9,6 +9,7 @@
 #include "Files/Code/CallFrame.h"
 #include "Files/Code/Error.h"
 #include "Files/Code/Function.h"
+#include "Files/Graphics/GpuStateBuiltins.h"
 #include "Files/Graphics/Matrix.h"
 #include "Files/Graphics_API/Graphics.h"
 #include "Files/Graphics_API/Matrices.h"
@@ -414,7 +415,7 @@ struct Entry {
 };
 
 // The group's order fixes the table positions compiled code was resolved against.
-// The draw flushes and the gpu_* state built-ins sit between these runs.
+// The draw flushes and the gpu_* state built-ins (their own file) sit between these runs.
 const Entry kMatrices[] = {
     {"matrix_get", F_MatrixGet, 1},
     {"matrix_set", F_MatrixSet, 2},
@@ -451,9 +452,9 @@ void Register(const Entry (&entries)[N]) {
 
 void Matrix_RegisterFunctions() {
   Register(kMatrices);
-  // draw_texture_flush and draw_flush take their places here.
+  GpuState_RegisterFlushes();
   Register(kStack);
-  // Then the gpu_* state built-ins.
+  GpuState_RegisterFunctions();
   Register(kLights);
   MatrixStack& s = g_MatrixBuiltins.stack;
   Matrix_Identity(s.entries[0]);

@@ -69,14 +69,88 @@ const std::vector<std::string> kCameras = {
     "view_get_surface_id", "view_set_camera", "view_set_visible", "view_set_xport", "view_set_yport",
     "view_set_wport", "view_set_hport", "view_set_surface_id"};
 
-// The matrix and light entries of "3D.." (the draw flushes and the gpu_* state
-// built-ins take their places between these runs when they land).
+// The "3D.." group: matrices, the draw flushes, the matrix stack, the gpu_* state
+// built-ins and the lights.
 const std::vector<std::string> k3D = {
     "matrix_get", "matrix_set", "matrix_build_identity", "matrix_build", "matrix_build_lookat",
     "matrix_build_projection_ortho", "matrix_build_projection_perspective",
     "matrix_build_projection_perspective_fov", "matrix_multiply", "matrix_transform_vertex",
-    "matrix_stack_push", "matrix_stack_pop", "matrix_stack_set", "matrix_stack_clear", "matrix_stack_top",
+    "draw_texture_flush", "draw_flush", "matrix_stack_push", "matrix_stack_pop", "matrix_stack_set", "matrix_stack_clear", "matrix_stack_top",
     "matrix_stack_is_empty",
+    "gpu_set_blendenable",
+    "gpu_set_ztestenable",
+    "gpu_set_zfunc",
+    "gpu_set_zwriteenable",
+    "gpu_set_fog",
+    "gpu_set_cullmode",
+    "gpu_set_blendmode",
+    "gpu_set_blendmode_ext",
+    "gpu_set_blendmode_ext_sepalpha",
+    "gpu_set_colorwriteenable",
+    "gpu_set_colourwriteenable",
+    "gpu_set_alphatestenable",
+    "gpu_set_alphatestref",
+    "gpu_set_texfilter",
+    "gpu_set_texfilter_ext",
+    "gpu_set_texrepeat",
+    "gpu_set_texrepeat_ext",
+    "gpu_set_tex_filter",
+    "gpu_set_tex_filter_ext",
+    "gpu_set_tex_repeat",
+    "gpu_set_tex_repeat_ext",
+    "gpu_set_tex_mip_filter",
+    "gpu_set_tex_mip_filter_ext",
+    "gpu_set_tex_mip_bias",
+    "gpu_set_tex_mip_bias_ext",
+    "gpu_set_tex_min_mip",
+    "gpu_set_tex_min_mip_ext",
+    "gpu_set_tex_max_mip",
+    "gpu_set_tex_max_mip_ext",
+    "gpu_set_tex_max_aniso",
+    "gpu_set_tex_max_aniso_ext",
+    "gpu_set_tex_mip_enable",
+    "gpu_set_tex_mip_enable_ext",
+    "gpu_get_blendenable",
+    "gpu_get_ztestenable",
+    "gpu_get_zfunc",
+    "gpu_get_zwriteenable",
+    "gpu_get_fog",
+    "gpu_get_cullmode",
+    "gpu_get_blendmode",
+    "gpu_get_blendmode_ext",
+    "gpu_get_blendmode_ext_sepalpha",
+    "gpu_get_blendmode_src",
+    "gpu_get_blendmode_dest",
+    "gpu_get_blendmode_srcalpha",
+    "gpu_get_blendmode_destalpha",
+    "gpu_get_colorwriteenable",
+    "gpu_get_colourwriteenable",
+    "gpu_get_alphatestenable",
+    "gpu_get_alphatestref",
+    "gpu_get_texfilter",
+    "gpu_get_texfilter_ext",
+    "gpu_get_texrepeat",
+    "gpu_get_texrepeat_ext",
+    "gpu_get_tex_filter",
+    "gpu_get_tex_filter_ext",
+    "gpu_get_tex_repeat",
+    "gpu_get_tex_repeat_ext",
+    "gpu_get_tex_mip_filter",
+    "gpu_get_tex_mip_filter_ext",
+    "gpu_get_tex_mip_bias",
+    "gpu_get_tex_mip_bias_ext",
+    "gpu_get_tex_min_mip",
+    "gpu_get_tex_min_mip_ext",
+    "gpu_get_tex_max_mip",
+    "gpu_get_tex_max_mip_ext",
+    "gpu_get_tex_max_aniso",
+    "gpu_get_tex_max_aniso_ext",
+    "gpu_get_tex_mip_enable",
+    "gpu_get_tex_mip_enable_ext",
+    "gpu_push_state",
+    "gpu_pop_state",
+    "gpu_get_state",
+    "gpu_set_state",
     "draw_light_define_ambient", "draw_light_define_direction", "draw_light_define_point", "draw_light_enable",
     "draw_set_lighting", "draw_light_get_ambient", "draw_light_get", "draw_get_lighting"};
 
@@ -208,7 +282,7 @@ TEST_F(RegistrationTest, GroupsFollowTheirLabelsInTheFixedOrder) {
                           {"Math..", "is_bool", 177},              {"Graphic..", "display_get_width", 220},
                           {"File..", "file_bin_open", 68},
                           {"Resource..", "sprite_exists", kResourceNow},
-                          {"Interaction..", "show_message", 42},  {"3D..", "matrix_get", 24},
+                          {"Interaction..", "show_message", 42},  {"3D..", "matrix_get", 100},
                           {"Particle..", "part_type_create", 62},
                           {"Misc..", "event_inherited", 110},
                           {"Time..", "time_source_create", 21},   {"DS..", "ds_set_precision", 137},
@@ -236,11 +310,13 @@ TEST_F(RegistrationTest, CamerasComeFirstAndTheMatricesTakeThe3DSlot) {
   EXPECT_LT(Function_FindBuiltin("camera_create"), Function_FindBuiltin("is_bool"));
   const int at = Function_FindBuiltin("matrix_get");
   EXPECT_EQ(at, 48 + 101 + 177 + 220 + 68 + kResourceNow + 42);
-  EXPECT_EQ(Names(at, 24), k3D);
+  EXPECT_EQ(Names(at, 100), k3D);
   // The stored counts are what method values made from the built-ins report.
   const std::pair<const char*, int> counts[] = {{"camera_create_view", 4}, {"camera_set_view_pos", 3},
                                                 {"view_set_hport", 2},     {"matrix_build", 9},
-                                                {"matrix_stack_push", 0},  {"draw_light_define_point", 6}};
+                                                {"matrix_stack_push", 0},  {"draw_light_define_point", 6},
+                                                {"gpu_set_fog", -1},       {"gpu_get_tex_max_aniso", 1},
+                                                {"gpu_get_tex_max_aniso_ext", 2}, {"draw_flush", 0}};
   for (const auto& [name, argc] : counts) EXPECT_EQ(g_Functions.entries[Function_FindBuiltin(name)].argc, argc) << name;
 }
 
@@ -261,7 +337,7 @@ TEST_F(RegistrationTest, TheGraphicsGroupInItsOrder) {
 TEST_F(RegistrationTest, TheMiscellaneousGroupInItsOrder) {
   Register(false, true);
   const int misc = Function_FindBuiltin("event_inherited");
-  ASSERT_EQ(misc, 48 + 101 + 177 + 220 + 68 + kResourceNow + 42 + 24 + 62);
+  ASSERT_EQ(misc, 48 + 101 + 177 + 220 + 68 + kResourceNow + 42 + 100 + 62);
   EXPECT_EQ(Names(misc, 110), kMisc);
   EXPECT_EQ(Names(misc + 110, 21), kTime);
   // One implementation behind the variable_instance_, variable_struct_ and struct_ names.
