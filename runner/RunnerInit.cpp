@@ -35,6 +35,8 @@
 #include "Files/Function/Function_Game.h"
 #include "Files/Function/Function_Zip.h"
 #include "Files/Function/Vantreo_Functions.h"
+#include "Files/Graphics/VertexBuffer.h"
+#include "Files/Graphics/VertexFormat.h"
 #include "Files/Function/Function_Date.h"
 #include "Files/Function/Function_Maths.h"
 #include "Files/Function/Function_Misc.h"
@@ -364,10 +366,12 @@ void InitKTSFunctions() {
   Gamepad_RegisterFunctions();
   Step("Buffers..");
   InitBufferFunctions();
+  Vertex_RegisterFunctions();
   Step("Networking..");
   InitNetworkFunctions();
   Step("Shaders..");
   Surface_RegisterShaderFunctions();
+  VertexFormat_RegisterFunctions();
   Step("Vantreo..");
   OS_RegisterFunctions();
   JSLanguage_Register();

@@ -77,6 +77,7 @@
 #include "Platform/MemoryManager.h"
 #include "RunnerMain.h"
 #include "Files/Graphics/Draw.h"
+#include "Files/Graphics/VertexBuffer.h"
 #include "Files/Font/Font.h"
 #include "Files/Graphics/GraphicsText.h"
 #include "Files/Particle/Particle.h"
@@ -177,6 +178,7 @@ const StateCheck kStates[] = {
     {"RoomDrawState", [] { return g_RoomDraw == RoomDrawState{}; }},
     {"DrawState", [] { return Draw_StateIsFresh(); }},
     {"DrawBuiltinState", [] { return DrawBuiltins_StateIsFresh(); }},
+    {"VertexBufferTable", [] { return VertexBuffer_StateIsFresh(); }},
 };
 
 void Step(QXObjectBase* self, QXObjectBase* other) {
@@ -277,6 +279,10 @@ TEST_F(ResetTest, AfterFramesEveryStateIsFreshAgain) {
     Graphics_RegisterFunctions();
     int index = -1;
     ASSERT_TRUE(Function_ResolveName("draw_set_swf_aa_level", &index));
+    Builtin_CallByIndex(nullptr, nullptr, &result, 1, index, pointers);
+    // A script vertex buffer.
+    Vertex_RegisterFunctions();
+    ASSERT_TRUE(Function_ResolveName("vertex_create_buffer_ext", &index));
     Builtin_CallByIndex(nullptr, nullptr, &result, 1, index, pointers);
   }
   // What the frames do not reach. First a struct nothing holds: the collection gives

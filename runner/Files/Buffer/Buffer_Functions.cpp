@@ -390,7 +390,9 @@ int BufferFromVertices(VertexBuffer* v, int stride, int start, int count, int ty
     ReportRuntimeError("buffer_create_from_vertex_buffer: Error occurred created buffer");
     return index;
   }
-  const int64_t total = (int64_t)stride * v->m_numVerts;
+  // Plain writers may count more vertices than they wrote bytes for: never read past them.
+  int64_t total = (int64_t)stride * v->m_numVerts;
+  if (total > (int64_t)v->m_length) total = v->m_length;
   if (total <= 0x7FFFFFFF) {
     IBuffer_CopyMemory(b, v->m_pData, (int)total, stride * start, (int)bytes, 0, false);
   }
@@ -410,9 +412,9 @@ BUILTIN(F_BufferCreateFromVertexBuffer) {
     ReportRuntimeError("%sIllegal alignment size", kPrefix);
     return;
   }
-  VertexFormat* f = VertexFormat_Get(v->m_format);
+  VertexFormat* f = VertexFormat_Get(uint32_t(v->m_format));
   if (!f) return;
-  RValue_SetReal(&result, BufferFromVertices(v, f->m_byteSize, 0, v->m_numVerts, QXGetArgInt32(args, 1), alignment));
+  RValue_SetReal(&result, BufferFromVertices(v, int(f->stride), 0, v->m_numVerts, QXGetArgInt32(args, 1), alignment));
 }
 
 BUILTIN(F_BufferCreateFromVertexBufferExt) {
@@ -439,12 +441,12 @@ BUILTIN(F_BufferCreateFromVertexBufferExt) {
     return;
   }
   if (count > v->m_numVerts - start) count = v->m_numVerts - start;
-  VertexFormat* f = VertexFormat_Get(v->m_format);
+  VertexFormat* f = VertexFormat_Get(uint32_t(v->m_format));
   if (!f) {
     ReportRuntimeError("%svertex format is invalid.", kPrefix);
     return;
   }
-  RValue_SetReal(&result, BufferFromVertices(v, f->m_byteSize, start, count, QXGetArgInt32(args, 1), alignment));
+  RValue_SetReal(&result, BufferFromVertices(v, int(f->stride), start, count, QXGetArgInt32(args, 1), alignment));
 }
 
 BUILTIN(F_BufferCopyFromVertexBuffer) {
@@ -465,7 +467,7 @@ BUILTIN(F_BufferCopyFromVertexBuffer) {
     return;
   }
   if (count > v->m_numVerts - start) count = v->m_numVerts - start;
-  VertexFormat* f = VertexFormat_Get(v->m_format);
+  VertexFormat* f = VertexFormat_Get(uint32_t(v->m_format));
   if (!f) {
     ReportRuntimeError("%svertex format is invalid.", kPrefix);
     return;
@@ -475,9 +477,10 @@ BUILTIN(F_BufferCopyFromVertexBuffer) {
     ReportRuntimeError("%sIllegal Destination Buffer Index", kPrefix);
     return;
   }
-  const int64_t stride = f->m_byteSize;
+  const int64_t stride = int(f->stride);
   if (stride * v->m_numVerts > 0x7FFFFFFF) return;
-  IBuffer_CopyMemory(dest, v->m_pData, (int)(stride * v->m_numVerts), (int)(stride * start), (int)(stride * count),
+  const int64_t written = stride * v->m_numVerts < (int64_t)v->m_length ? stride * v->m_numVerts : v->m_length;
+  IBuffer_CopyMemory(dest, v->m_pData, (int)written, (int)(stride * start), (int)(stride * count),
                      QXGetArgInt32(args, 4), dest->m_type == BUFFER_GROW || dest->m_size == 0,
                      dest->m_type == BUFFER_WRAP, false);
 }

@@ -1,5 +1,3 @@
 #pragma once
-// Script vertex buffers. Game thread only.
-
-// Lets go of the device copies of frozen vertex buffers (graphics shut-down).
-void VertexBuffer_FreeDeviceBuffers();
+// Script vertex buffers as the buffer module and graphics shut-down reach them.
+#include "Files/Graphics/VertexBuffer.h"

@@ -302,5 +302,6 @@ void Graphics_ResetAll() {
   DeviceTexture_ResetState();
   DeviceShader_ResetState();
   Shader_ResetState();
+  VertexBuffer_ResetState();
   VertexFormat_ResetState();
 }

@@ -287,9 +287,9 @@ TEST_F(RegistrationTest, GroupsFollowTheirLabelsInTheFixedOrder) {
                           {"Misc..", "event_inherited", 110},
                           {"Time..", "time_source_create", 21},   {"DS..", "ds_set_precision", 137},
                           {"Sound..", "MCI_command", 116},        {"Gamepad..", "gamepad_is_supported", 29},
-                          {"Buffers..", "buffer_create", 41},
+                          {"Buffers..", "buffer_create", 41 + 23},
                           {"Networking..", "network_create_socket", 17},
-                          {"Shaders..", "texture_set_stage", 3},
+                          {"Shaders..", "texture_set_stage", 3 + 11},
                           {"Vantreo..", "Vantreo_AddVirtualKey", 96},
                           {"(language)", "@@NewKTSObject@@", 27 + 54 + 35 + 118 + 2}};
   int at = 0;
