@@ -37,6 +37,7 @@
 #include "Files/Function/Vantreo_Functions.h"
 #include "Files/Graphics/VertexBuffer.h"
 #include "Files/Graphics/VertexFormat.h"
+#include "Files/Shader/Shader.h"
 #include "Files/Function/Function_Date.h"
 #include "Files/Function/Function_Maths.h"
 #include "Files/Function/Function_Misc.h"
@@ -370,7 +371,7 @@ void InitKTSFunctions() {
   Step("Networking..");
   InitNetworkFunctions();
   Step("Shaders..");
-  Surface_RegisterShaderFunctions();
+  Shader_RegisterFunctions();
   VertexFormat_RegisterFunctions();
   Step("Vantreo..");
   OS_RegisterFunctions();

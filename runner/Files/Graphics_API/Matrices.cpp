@@ -1,3 +1,4 @@
+#include "Files/Shader/Shader.h"
 #include "Files/Graphics_API/Matrices.h"
 
 #include <cstring>
@@ -36,6 +37,7 @@ void GR_Matrix_Set(int index, const float m[16]) {
   std::memcpy(g_Matrices.m[index], m, 16 * sizeof(float));
   Derive(true);
   if (index == MATRIX_VIEW || index == MATRIX_PROJECTION) ++g_Matrices.viewProjectionVersion;
+  Shader_RefreshMatrices();
 }
 
 void GR_Matrix_Set_World_View_Projection(const float* world, const float* view, const float* projection) {
@@ -47,6 +49,7 @@ void GR_Matrix_Set_World_View_Projection(const float* world, const float* view, 
   if (world) std::memcpy(t.m[MATRIX_WORLD], world, 16 * sizeof(float));
   if (view || projection) ++t.viewProjectionVersion;
   Derive(world || view);
+  Shader_RefreshMatrices();
 }
 
 void Matrices_ResetState() {

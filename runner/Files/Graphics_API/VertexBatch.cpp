@@ -336,11 +336,9 @@ void GR_Vertex_Draw(int kind, int count, uint32_t offset, uint32_t format, Devic
     g_StateManagerM.MarkDirty(SM_DIRTY_MATRICES | SM_DIRTY_PIXEL_MATERIAL | SM_DIRTY_VERTEX_MATERIAL | SM_DIRTY_LIGHTS);
     builtIn = false;
   } else if (user) {
-    // A shader whose program could not be made: its draws show nothing meaningful, as
-    // the colour pair reading the 3D layout would.
-    program = b.program[BUILTIN_COLOUR];
-    layout = b.layout36;
-    builtIn = false;
+    // A shader whose program could not be made (its error was reported when it was
+    // set): its draws show nothing.
+    return;
   } else {
     const int pair = PairForFormat(format, custom);
     if (pair >= 0) {
