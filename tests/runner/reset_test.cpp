@@ -78,6 +78,7 @@
 #include "RunnerMain.h"
 #include "Files/Graphics/Draw.h"
 #include "Files/Graphics/VertexBuffer.h"
+#include "Files/Shader/Shader.h"
 #include "Files/Font/Font.h"
 #include "Files/Graphics/GraphicsText.h"
 #include "Files/Particle/Particle.h"
@@ -179,6 +180,7 @@ const StateCheck kStates[] = {
     {"DrawState", [] { return Draw_StateIsFresh(); }},
     {"DrawBuiltinState", [] { return DrawBuiltins_StateIsFresh(); }},
     {"VertexBufferTable", [] { return VertexBuffer_StateIsFresh(); }},
+    {"ShaderTable", [] { return Shader_StateIsFresh(); }},
 };
 
 void Step(QXObjectBase* self, QXObjectBase* other) {
@@ -284,6 +286,9 @@ TEST_F(ResetTest, AfterFramesEveryStateIsFreshAgain) {
     Vertex_RegisterFunctions();
     ASSERT_TRUE(Function_ResolveName("vertex_create_buffer_ext", &index));
     Builtin_CallByIndex(nullptr, nullptr, &result, 1, index, pointers);
+    // A shader requested.
+    static Shader requested;
+    Shader_SetPending(&requested);
   }
   // What the frames do not reach. First a struct nothing holds: the collection gives
   // it to the pool of reusable objects (a headless command line, below, stops that).

@@ -136,6 +136,7 @@ class Builder {
   void BuildOptions();
   void BuildObjects();
   void BuildPaths();
+  void BuildShaders();
   void BuildParticles();
   void BuildExtensions();
   void BuildRooms();
@@ -846,6 +847,34 @@ void Builder::BuildPaths() {
   });
 }
 
+// Shader entries {name, type, six source texts, vertex blob, pixel blob, attribute
+// count, attribute names}, each followed by its blobs.
+void Builder::BuildShaders() {
+  Piece& p = pieces_["SHDR"];
+  p.tag = "SHDR";
+  p.PointerList(g_.shaders.size(), [&](size_t i) {
+    const ShaderEntry& e = g_.shaders[i];
+    if (!e.present) return false;
+    Str(p, e.name, false);
+    p.U32(e.type);
+    for (const std::string& source : e.sources) Str(p, source, true);
+    const uint32_t blobs = p.Size();
+    p.U32(0);
+    p.U32(0);
+    p.U32((uint32_t)e.attributes.size());
+    for (const std::string& a : e.attributes) Str(p, a, false);
+    const std::vector<uint8_t>* parts[2] = {&e.vertexBlob, &e.pixelBlob};
+    for (int k = 0; k < 2; ++k) {
+      if (parts[k]->empty()) continue;
+      p.Align4();
+      p.PointHere(blobs + 4 * (uint32_t)k);
+      p.Raw(parts[k]->data(), parts[k]->size());
+    }
+    p.Align4();
+    return true;
+  });
+}
+
 // PSEM and PSYS: an unread word, then a pointer list of entries.
 void Builder::BuildParticles() {
   Piece& e = pieces_["PSEM"];
@@ -1223,6 +1252,7 @@ std::vector<uint8_t> Builder::Build() {
   BuildOptions();
   BuildObjects();
   BuildPaths();
+  BuildShaders();
   BuildParticles();
   BuildExtensions();
   BuildRooms();
@@ -1264,6 +1294,7 @@ std::vector<uint8_t> Builder::Build() {
     if (!g_.rooms.empty()) order.push_back("ROOM");
     if (!g_.sounds.empty()) order.push_back("SOND");
     if (!g_.audioGroups.empty()) order.push_back("AGRP");
+    if (!g_.shaders.empty()) order.push_back("SHDR");
     for (const Piece& r : raws_) order.push_back(r.tag);
     if (!g_.audio.empty()) order.push_back("AUDO");
     order.push_back("STRG");

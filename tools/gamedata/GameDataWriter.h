@@ -561,6 +561,19 @@ struct TimeLine {
   std::vector<TimeLineMoment> moments;
 };
 
+// A shader entry (SHDR): the name, the type word, six source texts for other targets
+// (the GLSL 330 programs go in one of them; empty: none), the two device blobs (the
+// reflected program blobs the runner compiles; empty: none; a lone one holds the text
+// of why the shader cannot be used, written with its NUL), and the attribute names.
+struct ShaderEntry {
+  std::string name;
+  bool present = true;
+  uint32_t type = 1;
+  std::string sources[6];
+  std::vector<uint8_t> vertexBlob, pixelBlob;
+  std::vector<std::string> attributes;
+};
+
 // A chunk of raw bytes; each {position, text} writes the file offset of an interned
 // string at that position of the payload.
 struct RawChunk {
@@ -620,10 +633,11 @@ struct GameData {
   std::vector<AnimCurve> curves;
   std::vector<Sequence> sequences;
   std::vector<TimeLine> timeLines;
+  std::vector<ShaderEntry> shaders;
   std::vector<std::string> strings;  // further texts for the string table
   std::vector<RawChunk> raw;
   // Chunk tags in file order. Empty: GEN8, then CODE, VARI, SCPT, FUNC, GLOB, TPAG,
-  // TXTR, TGIN, EMBI, SPRT, OPTN, OBJT, PATH, EXTN, TMLN, ACRV, SEQN, ROOM, SOND and AGRP when they have
+  // TXTR, TGIN, EMBI, SPRT, OPTN, OBJT, PATH, EXTN, TMLN, ACRV, SEQN, ROOM, SOND, AGRP and SHDR when they have
   // content, the raw chunks in order, AUDO when it has content, and STRG last. Naming
   // a tag writes that chunk even when it is empty; a raw chunk's tag names the next
   // raw chunk of that tag. A SEQN payload always starts at a multiple of 4 in the file

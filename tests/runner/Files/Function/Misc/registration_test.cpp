@@ -289,7 +289,7 @@ TEST_F(RegistrationTest, GroupsFollowTheirLabelsInTheFixedOrder) {
                           {"Sound..", "MCI_command", 116},        {"Gamepad..", "gamepad_is_supported", 29},
                           {"Buffers..", "buffer_create", 41 + 23},
                           {"Networking..", "network_create_socket", 17},
-                          {"Shaders..", "texture_set_stage", 3 + 11},
+                          {"Shaders..", "shader_set", 15 + 3 + 11},
                           {"Vantreo..", "Vantreo_AddVirtualKey", 96},
                           {"(language)", "@@NewKTSObject@@", 27 + 54 + 35 + 118 + 2}};
   int at = 0;
