@@ -101,3 +101,19 @@ uint32_t Colour_Merge(uint32_t colour1, uint32_t, float) { return colour1; }
 // Rooms start with the default text draw state; there is no text to draw here.
 void Draw_ResetDefaults() {}
 void Draw_ResetTextState() {}
+
+// The shader readers' device side: device shaders are parsed but never made, and
+// there are no script vertex buffers or formats.
+#include "Files/Graphics/MatrixBuiltins.h"
+#include "Files/Graphics/VertexBuffer.h"
+#include "Files/Graphics_API/DisplayM.h"
+#include "Files/Graphics_API/Matrices.h"
+void GR_CheckHResult(int32_t, const char*, const char*, int) {}
+void GR_Vertex_SetBaseStage(int) {}
+void Surface_RegisterShaderFunctions() {}
+VertexFormat* VertexFormat_Get(uint32_t) { return nullptr; }
+VertexBuffer* VertexBuffer_Get(int) { return nullptr; }
+void VertexBuffer_FreeDeviceBuffers() {}
+TransformMatrices g_Matrices;
+MatrixBuiltinState::MatrixBuiltinState() : stack{}, lights{} {}
+MatrixBuiltinState g_MatrixBuiltins;
