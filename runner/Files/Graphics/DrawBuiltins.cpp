@@ -256,6 +256,9 @@ BUILTIN(F_WindowGetVisibleRects) {
   }
   Array_CreateReals(&result, 8 * n, values);
 }
+// The skeleton built-ins: this runner has no skeletal animation, so no instance has a
+// skeleton and there is nothing to do.
+BUILTIN(F_NoSkeleton) { (void)result, (void)self, (void)argc, (void)args; }
 BUILTIN(F_ReturnZero) {
   (void)self, (void)argc, (void)args;
   RValue_SetReal(&result, 0);
@@ -640,8 +643,8 @@ struct Entry {
   int argc;
 };
 
-// The graphics group in its fixed order. Entries whose built-ins belong to modules not
-// in the runner yet (the font built-ins, skeletons) take their places when those land.
+// The graphics group in its fixed order. The runner has no skeletal animation: the
+// skeleton built-ins keep their table positions on a routine that does nothing.
 const Entry kGraphics[] = {
     {"display_get_width", F_DisplayGetWidth, 0},
     {"display_get_height", F_DisplayGetHeight, 0},
@@ -856,8 +859,60 @@ const Entry kGraphics[] = {
     {"surface_getpixel_ext", nullptr, 3},
     {"surface_copy", nullptr, 4},
     {"surface_copy_part", nullptr, 8},
+    {"skeleton_animation_set", F_NoSkeleton, 1},
+    {"skeleton_animation_get", F_NoSkeleton, 0},
+    {"skeleton_animation_mix", F_NoSkeleton, 3},
+    {"skeleton_animation_set_ext", F_NoSkeleton, 2},
+    {"skeleton_animation_get_ext", F_NoSkeleton, 1},
+    {"skeleton_animation_get_duration", F_NoSkeleton, 1},
+    {"skeleton_animation_get_frames", F_NoSkeleton, 1},
+    {"skeleton_animation_clear", F_NoSkeleton, 1},
+    {"skeleton_skin_set", F_NoSkeleton, 2},
+    {"skeleton_skin_get", F_NoSkeleton, 2},
+    {"skeleton_skin_create", F_NoSkeleton, 2},
+    {"skeleton_attachment_set", F_NoSkeleton, 2},
+    {"skeleton_attachment_get", F_NoSkeleton, 2},
+    {"skeleton_attachment_create", F_NoSkeleton, 8},
+    {"skeleton_attachment_create_colour", F_NoSkeleton, 10},
+    {"skeleton_attachment_create_color", F_NoSkeleton, 10},
+    {"skeleton_attachment_replace", F_NoSkeleton, 8},
+    {"skeleton_attachment_replace_colour", F_NoSkeleton, 10},
+    {"skeleton_attachment_replace_color", F_NoSkeleton, 10},
+    {"skeleton_attachment_destroy", F_NoSkeleton, 1},
+    {"skeleton_attachment_exists", F_NoSkeleton, 1},
+    {"skeleton_collision_draw_set", F_NoSkeleton, 1},
+    {"skeleton_bone_data_get", F_NoSkeleton, 2},
+    {"skeleton_bone_data_set", F_NoSkeleton, 2},
+    {"skeleton_bone_state_get", F_NoSkeleton, 2},
+    {"skeleton_bone_state_set", F_NoSkeleton, 2},
+    {"draw_skeleton", F_NoSkeleton, 11},
+    {"draw_skeleton_time", F_NoSkeleton, 11},
+    {"draw_skeleton_instance", F_NoSkeleton, 4},
+    {"draw_skeleton_collision", F_NoSkeleton, 9},
     {"draw_enable_skeleton_blendmodes", F_DrawEnableSkeletonBlendmodes, 1},
     {"draw_get_enable_skeleton_blendmodes", F_DrawGetEnableSkeletonBlendmodes, 0},
+    {"skeleton_animation_list", F_NoSkeleton, 2},
+    {"skeleton_skin_list", F_NoSkeleton, 2},
+    {"skeleton_bone_list", F_NoSkeleton, 2},
+    {"skeleton_slot_list", F_NoSkeleton, 2},
+    {"skeleton_slot_data", F_NoSkeleton, 2},
+    {"skeleton_slot_data_instance", F_NoSkeleton, 1},
+    {"skeleton_slot_colour_set", F_NoSkeleton, 3},
+    {"skeleton_slot_color_set", F_NoSkeleton, 3},
+    {"skeleton_slot_colour_get", F_NoSkeleton, 1},
+    {"skeleton_slot_color_get", F_NoSkeleton, 1},
+    {"skeleton_slot_alpha_get", F_NoSkeleton, 1},
+    {"skeleton_animation_get_frame", F_NoSkeleton, 1},
+    {"skeleton_animation_set_frame", F_NoSkeleton, 2},
+    {"skeleton_animation_is_looping", F_NoSkeleton, 1},
+    {"skeleton_animation_is_finished", F_NoSkeleton, 1},
+    {"skeleton_animation_get_position", F_NoSkeleton, 1},
+    {"skeleton_animation_set_position", F_NoSkeleton, 2},
+    {"skeleton_animation_get_event_frames", F_NoSkeleton, 2},
+    {"skeleton_get_minmax", F_NoSkeleton, 0},
+    {"skeleton_get_num_bounds", F_NoSkeleton, 0},
+    {"skeleton_get_bounds", F_NoSkeleton, 1},
+    {"skeleton_find_slot", F_NoSkeleton, 3},
     {"draw_enable_swf_aa", F_DrawEnableSwfAA, 1},
     {"draw_set_swf_aa_level", F_DrawSetSwfAALevel, 1},
     {"draw_get_swf_aa_level", F_DrawGetSwfAALevel, 0},

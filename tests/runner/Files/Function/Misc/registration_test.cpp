@@ -154,46 +154,71 @@ const std::vector<std::string> k3D = {
     "draw_light_define_ambient", "draw_light_define_direction", "draw_light_define_point", "draw_light_enable",
     "draw_set_lighting", "draw_light_get_ambient", "draw_light_get", "draw_get_lighting"};
 
-// The graphics group as far as it is built, in its order: the entries of the skeleton
-// built-ins take their places between these when they land; the two tileset built-ins
-// close the group.
+// The graphics group in its order; the two tileset built-ins close the group.
 const std::vector<std::string> kGraphics = {
     "display_get_width", "display_get_height", "display_get_frequency", "display_get_orientation", "display_reset",
     "display_mouse_get_x", "display_mouse_get_y", "display_mouse_set", "draw_enable_drawevent",
     "display_set_windows_alternate_sync", "display_set_ui_visibility", "display_set_timing_method",
-    "display_get_timing_method", "display_set_sleep_margin", "display_get_sleep_margin", "window_set_visible", "window_get_visible", "window_set_fullscreen", "window_get_fullscreen", "window_set_showicons", "window_get_showicons", "window_set_stayontop", "window_get_stayontop", "window_set_sizeable", "window_get_sizeable", "window_set_showborder", "window_get_showborder", "window_set_caption", "window_get_caption", "window_set_cursor", "window_get_cursor", "window_set_color", "window_set_colour", "window_get_color", "window_get_colour", "window_set_min_width", "window_set_max_width", "window_set_min_height", "window_set_max_height", "window_set_position", "window_set_size", "window_set_rectangle", "window_center", "window_default", "window_get_x", "window_get_y", "window_get_width", "window_get_height", "window_get_visible_rects", "window_mouse_get_x", "window_mouse_get_y", "window_mouse_set", "window_view_mouse_get_x", "window_view_mouse_get_y", "window_view_mouse_set", "window_views_mouse_get_x", "window_views_mouse_get_y", "window_views_mouse_set", "screen_save", "screen_save_part", "draw_getpixel", "draw_getpixel_ext",
-    "draw_set_color", "draw_set_colour", "draw_set_alpha", "draw_get_color", "draw_get_colour", "draw_get_alpha",
-    "make_color_rgb", "make_colour_rgb", "make_color_hsv", "make_colour_hsv", "color_get_red", "colour_get_red",
-    "color_get_green", "colour_get_green", "color_get_blue", "colour_get_blue", "color_get_hue", "colour_get_hue",
-    "color_get_saturation", "colour_get_saturation", "color_get_value", "colour_get_value", "merge_color",
-    "merge_colour", "draw_clear", "draw_clear_alpha", "draw_point", "draw_line", "draw_line_width", "draw_rectangle",
-    "draw_roundrect", "draw_roundrect_ext", "draw_triangle", "draw_circle", "draw_ellipse", "draw_arrow",
-    "draw_button", "draw_healthbar", "draw_path", "draw_point_color", "draw_point_colour", "draw_line_color",
-    "draw_line_colour", "draw_line_width_color", "draw_line_width_colour", "draw_rectangle_color",
-    "draw_rectangle_colour", "draw_roundrect_color", "draw_roundrect_colour", "draw_roundrect_color_ext",
-    "draw_roundrect_colour_ext", "draw_triangle_color", "draw_triangle_colour", "draw_circle_color",
-    "draw_circle_colour", "draw_ellipse_color", "draw_ellipse_colour", "draw_get_circle_precision",
-    "draw_set_circle_precision", "draw_primitive_begin", "draw_primitive_begin_texture", "draw_primitive_end",
-    "draw_vertex", "draw_vertex_color", "draw_vertex_colour", "draw_vertex_texture", "draw_vertex_texture_color",
-    "draw_vertex_texture_colour", "sprite_get_uvs", "font_get_uvs", "font_get_info", "font_cache_glyph",
-    "sprite_get_texture", "sprite_get_info", "font_get_texture", "font_enable_sdf", "font_get_sdf_enabled",
-    "font_sdf_spread", "font_get_sdf_spread", "texture_get_width", "texture_get_height", "texture_preload",
-    "texture_set_priority", "texture_global_scale", "texture_get_uvs", "draw_get_font", "draw_set_font",
-    "draw_get_halign", "draw_set_halign", "draw_get_valign", "draw_set_valign", "string_width", "string_height",
-    "string_width_ext", "string_height_ext", "draw_text", "draw_text_ext", "draw_text_transformed", "draw_text_ext_transformed", "draw_text_color",
-    "draw_text_colour", "draw_text_transformed_color", "draw_text_transformed_colour", "draw_text_ext_color",
-    "draw_text_ext_colour", "draw_text_ext_transformed_color", "draw_text_ext_transformed_colour", "draw_self", "draw_sprite", "draw_sprite_ext",
-    "draw_sprite_pos", "draw_sprite_stretched", "draw_sprite_stretched_ext", "draw_sprite_part",
+    "display_get_timing_method", "display_set_sleep_margin", "display_get_sleep_margin", "window_set_visible",
+    "window_get_visible", "window_set_fullscreen", "window_get_fullscreen", "window_set_showicons",
+    "window_get_showicons", "window_set_stayontop", "window_get_stayontop", "window_set_sizeable",
+    "window_get_sizeable", "window_set_showborder", "window_get_showborder", "window_set_caption",
+    "window_get_caption", "window_set_cursor", "window_get_cursor", "window_set_color", "window_set_colour",
+    "window_get_color", "window_get_colour", "window_set_min_width", "window_set_max_width",
+    "window_set_min_height", "window_set_max_height", "window_set_position", "window_set_size",
+    "window_set_rectangle", "window_center", "window_default", "window_get_x", "window_get_y", "window_get_width",
+    "window_get_height", "window_get_visible_rects", "window_mouse_get_x", "window_mouse_get_y", "window_mouse_set",
+    "window_view_mouse_get_x", "window_view_mouse_get_y", "window_view_mouse_set", "window_views_mouse_get_x",
+    "window_views_mouse_get_y", "window_views_mouse_set", "screen_save", "screen_save_part", "draw_getpixel",
+    "draw_getpixel_ext", "draw_set_color", "draw_set_colour", "draw_set_alpha", "draw_get_color", "draw_get_colour",
+    "draw_get_alpha", "make_color_rgb", "make_colour_rgb", "make_color_hsv", "make_colour_hsv", "color_get_red",
+    "colour_get_red", "color_get_green", "colour_get_green", "color_get_blue", "colour_get_blue", "color_get_hue",
+    "colour_get_hue", "color_get_saturation", "colour_get_saturation", "color_get_value", "colour_get_value",
+    "merge_color", "merge_colour", "draw_clear", "draw_clear_alpha", "draw_point", "draw_line", "draw_line_width",
+    "draw_rectangle", "draw_roundrect", "draw_roundrect_ext", "draw_triangle", "draw_circle", "draw_ellipse",
+    "draw_arrow", "draw_button", "draw_healthbar", "draw_path", "draw_point_color", "draw_point_colour",
+    "draw_line_color", "draw_line_colour", "draw_line_width_color", "draw_line_width_colour",
+    "draw_rectangle_color", "draw_rectangle_colour", "draw_roundrect_color", "draw_roundrect_colour",
+    "draw_roundrect_color_ext", "draw_roundrect_colour_ext", "draw_triangle_color", "draw_triangle_colour",
+    "draw_circle_color", "draw_circle_colour", "draw_ellipse_color", "draw_ellipse_colour",
+    "draw_get_circle_precision", "draw_set_circle_precision", "draw_primitive_begin",
+    "draw_primitive_begin_texture", "draw_primitive_end", "draw_vertex", "draw_vertex_color", "draw_vertex_colour",
+    "draw_vertex_texture", "draw_vertex_texture_color", "draw_vertex_texture_colour", "sprite_get_uvs",
+    "font_get_uvs", "font_get_info", "font_cache_glyph", "sprite_get_texture", "sprite_get_info",
+    "font_get_texture", "font_enable_sdf", "font_get_sdf_enabled", "font_sdf_spread", "font_get_sdf_spread",
+    "texture_get_width", "texture_get_height", "texture_preload", "texture_set_priority", "texture_global_scale",
+    "texture_get_uvs", "draw_get_font", "draw_set_font", "draw_get_halign", "draw_set_halign", "draw_get_valign",
+    "draw_set_valign", "string_width", "string_height", "string_width_ext", "string_height_ext", "draw_text",
+    "draw_text_ext", "draw_text_transformed", "draw_text_ext_transformed", "draw_text_color", "draw_text_colour",
+    "draw_text_transformed_color", "draw_text_transformed_colour", "draw_text_ext_color", "draw_text_ext_colour",
+    "draw_text_ext_transformed_color", "draw_text_ext_transformed_colour", "draw_self", "draw_sprite",
+    "draw_sprite_ext", "draw_sprite_pos", "draw_sprite_stretched", "draw_sprite_stretched_ext", "draw_sprite_part",
     "draw_sprite_part_ext", "draw_sprite_general", "draw_sprite_tiled", "draw_sprite_tiled_ext",
     "shader_enable_corner_id", "surface_create", "surface_create_ext", "surface_format_is_supported",
     "surface_get_format", "surface_resize", "surface_free", "surface_exists", "surface_get_width",
-    "surface_get_height", "surface_get_texture", "surface_get_target", "surface_set_target", "surface_get_target_ext",
-    "surface_set_target_ext", "surface_reset_target", "surface_depth_disable", "surface_get_depth_disable",
-    "draw_surface", "draw_surface_ext", "draw_surface_stretched", "draw_surface_stretched_ext", "draw_surface_part",
-    "draw_surface_part_ext", "draw_surface_general", "draw_surface_tiled", "draw_surface_tiled_ext", "surface_save",
-    "surface_save_part", "surface_getpixel", "surface_getpixel_ext", "surface_copy", "surface_copy_part",
-    "draw_enable_skeleton_blendmodes", "draw_get_enable_skeleton_blendmodes", "draw_enable_swf_aa",
-    "draw_set_swf_aa_level", "draw_get_swf_aa_level", "tileset_get_uvs", "tileset_get_texture"};
+    "surface_get_height", "surface_get_texture", "surface_get_target", "surface_set_target",
+    "surface_get_target_ext", "surface_set_target_ext", "surface_reset_target", "surface_depth_disable",
+    "surface_get_depth_disable", "draw_surface", "draw_surface_ext", "draw_surface_stretched",
+    "draw_surface_stretched_ext", "draw_surface_part", "draw_surface_part_ext", "draw_surface_general",
+    "draw_surface_tiled", "draw_surface_tiled_ext", "surface_save", "surface_save_part", "surface_getpixel",
+    "surface_getpixel_ext", "surface_copy", "surface_copy_part", "skeleton_animation_set", "skeleton_animation_get",
+    "skeleton_animation_mix", "skeleton_animation_set_ext", "skeleton_animation_get_ext",
+    "skeleton_animation_get_duration", "skeleton_animation_get_frames", "skeleton_animation_clear",
+    "skeleton_skin_set", "skeleton_skin_get", "skeleton_skin_create", "skeleton_attachment_set",
+    "skeleton_attachment_get", "skeleton_attachment_create", "skeleton_attachment_create_colour",
+    "skeleton_attachment_create_color", "skeleton_attachment_replace", "skeleton_attachment_replace_colour",
+    "skeleton_attachment_replace_color", "skeleton_attachment_destroy", "skeleton_attachment_exists",
+    "skeleton_collision_draw_set", "skeleton_bone_data_get", "skeleton_bone_data_set", "skeleton_bone_state_get",
+    "skeleton_bone_state_set", "draw_skeleton", "draw_skeleton_time", "draw_skeleton_instance",
+    "draw_skeleton_collision", "draw_enable_skeleton_blendmodes", "draw_get_enable_skeleton_blendmodes",
+    "skeleton_animation_list", "skeleton_skin_list", "skeleton_bone_list", "skeleton_slot_list",
+    "skeleton_slot_data", "skeleton_slot_data_instance", "skeleton_slot_colour_set", "skeleton_slot_color_set",
+    "skeleton_slot_colour_get", "skeleton_slot_color_get", "skeleton_slot_alpha_get",
+    "skeleton_animation_get_frame", "skeleton_animation_set_frame", "skeleton_animation_is_looping",
+    "skeleton_animation_is_finished", "skeleton_animation_get_position", "skeleton_animation_set_position",
+    "skeleton_animation_get_event_frames", "skeleton_get_minmax", "skeleton_get_num_bounds", "skeleton_get_bounds",
+    "skeleton_find_slot", "draw_enable_swf_aa", "draw_set_swf_aa_level", "draw_get_swf_aa_level", "tileset_get_uvs",
+    "tileset_get_texture"};
 
 // The blocks of the resource group that their owners register.
 const std::vector<std::string> kSpriteQueries = {
@@ -279,7 +304,7 @@ TEST_F(RegistrationTest, GroupsFollowTheirLabelsInTheFixedOrder) {
   // followed by the 118 tile, tilemap, element and instance-layer built-ins and the
   // two tile-set queries.
   const Group groups[] = {{"(cameras)", "camera_create", 48},     {"Game..", "move_random", 101},
-                          {"Math..", "is_bool", 177},              {"Graphic..", "display_get_width", 220},
+                          {"Math..", "is_bool", 177},              {"Graphic..", "display_get_width", 272},
                           {"File..", "file_bin_open", 68},
                           {"Resource..", "sprite_exists", kResourceNow},
                           {"Interaction..", "show_message", 42},  {"3D..", "matrix_get", 100},
@@ -309,7 +334,7 @@ TEST_F(RegistrationTest, CamerasComeFirstAndTheMatricesTakeThe3DSlot) {
   // Ahead of every maths built-in.
   EXPECT_LT(Function_FindBuiltin("camera_create"), Function_FindBuiltin("is_bool"));
   const int at = Function_FindBuiltin("matrix_get");
-  EXPECT_EQ(at, 48 + 101 + 177 + 220 + 68 + kResourceNow + 42);
+  EXPECT_EQ(at, 48 + 101 + 177 + 272 + 68 + kResourceNow + 42);
   EXPECT_EQ(Names(at, 100), k3D);
   // The stored counts are what method values made from the built-ins report.
   const std::pair<const char*, int> counts[] = {{"camera_create_view", 4}, {"camera_set_view_pos", 3},
@@ -324,7 +349,7 @@ TEST_F(RegistrationTest, TheGraphicsGroupInItsOrder) {
   Register(false, true);
   const int at = Function_FindBuiltin("display_get_width");
   ASSERT_EQ(at, 48 + 101 + 177);
-  EXPECT_EQ(Names(at, 220), kGraphics);
+  EXPECT_EQ(Names(at, 272), kGraphics);
   // Colour and color name one routine; the counts are the table's.
   EXPECT_EQ(g_Functions.entries[Function_FindBuiltin("color_get_red")].fn,
             g_Functions.entries[Function_FindBuiltin("colour_get_red")].fn);
@@ -337,7 +362,7 @@ TEST_F(RegistrationTest, TheGraphicsGroupInItsOrder) {
 TEST_F(RegistrationTest, TheMiscellaneousGroupInItsOrder) {
   Register(false, true);
   const int misc = Function_FindBuiltin("event_inherited");
-  ASSERT_EQ(misc, 48 + 101 + 177 + 220 + 68 + kResourceNow + 42 + 100 + 62);
+  ASSERT_EQ(misc, 48 + 101 + 177 + 272 + 68 + kResourceNow + 42 + 100 + 62);
   EXPECT_EQ(Names(misc, 110), kMisc);
   EXPECT_EQ(Names(misc + 110, 21), kTime);
   // One implementation behind the variable_instance_, variable_struct_ and struct_ names.
