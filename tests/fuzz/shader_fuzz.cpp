@@ -1,8 +1,9 @@
-// Feeds arbitrary bytes to the shader readers: the input as a game data image whose
-// "SHDR" chunk is the whole image after its first 8 bytes (so entry, name and blob
-// offsets land anywhere in it), then every loaded shader's name, sources and attribute
-// names are read; and the input on its own as a device blob (reflection tables and the
-// program text). There is no device: blobs are read, programs never made.
+// Feeds arbitrary bytes to the shader and effect readers: the input as a game data image
+// whose "SHDR" chunk, and then whose "FEDS" chunk, is the whole image after its first 8
+// bytes (so entry, name, JSON and blob offsets land anywhere in it), then every loaded
+// shader's name, sources and attribute names and every effect's parameters are read;
+// and the input on its own as a device blob (reflection tables and the program text).
+// There is no device: blobs are read, programs never made.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "Files/Code/Console.h"
 #include "Files/Code/Error.h"
 #include "Files/Code/GC.h"
+#include "Files/Graphics/Effects.h"
 #include "Files/Graphics_API/DeviceShader.h"
 #include "Files/Run/GameFile.h"
 #include "Files/Run/GameFileReader.h"
@@ -41,6 +43,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (s->errorText) sink = sink + std::strlen(s->errorText);
   }
   Shader_FreeAll();
+
+  const GameFileChunk effects{GameFile_Tag("FEDS"), 8, uint32_t(size - 8), &file};
+  try {
+    FEDS_Load(effects);
+  } catch (const QXKTSException&) {
+  }
+  if (EffectInfo* info = Effects_FindInfo("_filter_fuzz")) {
+    for (int i = 0; i < info->parameterCount; ++i) {
+      const EffectValues& d = info->parameters[i].defaults;
+      for (int k = 0; k < d.count; ++k) sink = sink + (d.texts ? std::strlen(d.texts[k]) : size_t(d.numbers[k] != 0));
+    }
+  }
+  Effects_ResetState();
 
   ShaderBlobInfo info;
   if (ShaderBlob_Parse(image.data(), int(size), &info)) {

@@ -78,6 +78,7 @@
 #include "RunnerMain.h"
 #include "Files/Graphics/Draw.h"
 #include "Files/Graphics/VertexBuffer.h"
+#include "Files/Graphics/Effects.h"
 #include "Files/Shader/Shader.h"
 #include "Files/Font/Font.h"
 #include "Files/Graphics/GraphicsText.h"
@@ -181,6 +182,7 @@ const StateCheck kStates[] = {
     {"DrawBuiltinState", [] { return DrawBuiltins_StateIsFresh(); }},
     {"VertexBufferTable", [] { return VertexBuffer_StateIsFresh(); }},
     {"ShaderTable", [] { return Shader_StateIsFresh(); }},
+    {"EffectDescriptions", [] { return Effects_StateIsFresh(); }},
 };
 
 void Step(QXObjectBase* self, QXObjectBase* other) {
@@ -289,6 +291,8 @@ TEST_F(ResetTest, AfterFramesEveryStateIsFreshAgain) {
     // A shader requested.
     static Shader requested;
     Shader_SetPending(&requested);
+    // An effect description.
+    Effects_FindInfo("filter_reset");
   }
   // What the frames do not reach. First a struct nothing holds: the collection gives
   // it to the pool of reusable objects (a headless command line, below, stops that).

@@ -1,3 +1,4 @@
+#include "Files/Graphics/Effects.h"
 #include "Files/Graphics_API/Graphics.h"
 
 #include <cmath>
@@ -302,6 +303,7 @@ void Graphics_ResetAll() {
   DeviceTexture_ResetState();
   DeviceShader_ResetState();
   Shader_ResetState();
+  Effects_ResetState();
   VertexBuffer_ResetState();
   VertexFormat_ResetState();
 }

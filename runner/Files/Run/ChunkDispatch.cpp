@@ -1,4 +1,5 @@
 // Chunk dispatch: the tag table and the main pass over the game data file.
+#include "Files/Graphics/Effects.h"
 #include "Files/Shader/Shader.h"
 #include "Files/Run/ChunkDispatch.h"
 
@@ -188,12 +189,13 @@ void InitTagTable() {
   AddTag("PSYS", TAG_READER, PSYS_Load);
   AddTag("BGND", TAG_READER, BGND_Load);
   AddTag("SHDR", TAG_READER, SHDR_Load);
+  AddTag("FEDS", TAG_READER, FEDS_Load);
   // Read by the pre-pass, or nothing to do in this pass.
   static const char* const recognised[] = {"STRG", "VARI", "DAFL", "EXTN", "HELP", "RASP", "PSPS", "STAT"};
   for (const char* t : recognised) AddTag(t, TAG_RECOGNISED, nullptr);
   // Readers of later subsystems, registered as they arrive.
   static const char* const pending[] = {"LANG", "ROOM", "TMLN", "SEQN",
-                                        "FEDS", "TAGS", "ACRV"};
+                                        "TAGS", "ACRV"};
   for (const char* t : pending) AddTag(t, TAG_PENDING, nullptr);
 }
 

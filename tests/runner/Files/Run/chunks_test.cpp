@@ -63,12 +63,12 @@ TEST_F(ChunksTest, TheTagTableSaysWhichReadersExist) {
   // Read by this module (the header tags all go to the header reader).
   for (const char* t : {"GEN8", "GEN7", "GENL", "GLOB", "SCPT", "FUNC", "CODE", "NINE", "TPAG", "KWEN", "TXTR", "FEAT",
                         "OPTN", "OBJT", "PATH", "SOND", "AUDO", "AGRP", "EMBI", "TGIN", "SPRT", "FONT", "PSEM",
-                        "PSYS", "BGND"}) {
+                        "PSYS", "BGND", "SHDR", "FEDS"}) {
     EXPECT_TRUE(Chunk_HasReader(GameFile_TagFromText(t))) << t;
   }
   // Recognised with nothing to do here, and the readers later subsystems register.
   for (const char* t : {"STRG", "VARI", "DAFL", "EXTN", "HELP", "RASP", "PSPS", "STAT", "LANG",
-                        "ROOM", "TMLN", "SEQN", "SHDR", "FEDS", "TAGS", "ACRV"}) {
+                        "ROOM", "TMLN", "SEQN", "TAGS", "ACRV"}) {
     uint32_t tag = GameFile_TagFromText(t);
     EXPECT_TRUE(Chunk_IsKnown(tag)) << t;
     EXPECT_FALSE(Chunk_HasReader(tag)) << t;
