@@ -1,0 +1,121 @@
+// A game shader on the real GL device: GLSL 330 programs from device blobs, compiled,
+// applied, fed a uniform colour and drawn over the frame texture, read back exactly.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Files/Graphics_API/DeviceShader.h"
+#include "Files/Graphics_API/DeviceTexture.h"
+#include "Files/Graphics_API/DisplayM.h"
+#include "Files/Graphics_API/GpuDevice.h"
+#include "Files/Graphics_API/Graphics.h"
+#include "Files/Graphics_API/VertexBatch.h"
+#include "Files/Shader/Shader.h"
+#include "Platform/MemoryManager.h"
+#include "Window.h"
+#include "fixtures/RecordingGpu.h"
+#include "host/HostWindow.h"
+#include "runner/Files/Graphics_API/GraphicsWorld.h"
+
+namespace {
+constexpr int W = 32, H = 24;
+
+// A blob of the program text and, when given, one 16-byte constant buffer "Globals"
+// holding the vec4 "tint".
+std::vector<uint8_t> Blob(const std::string& program, bool tint) {
+  std::vector<uint8_t> b(52, 0);
+  auto word = [&](size_t at, uint32_t v) { std::memcpy(&b[at], &v, 4); };
+  auto append = [&](const void* p, size_t n) {
+    const size_t at = b.size();
+    b.resize(at + n);
+    std::memcpy(&b[at], p, n);
+    return uint32_t(at);
+  };
+  if (tint) {
+    const uint32_t bufName = append("Globals", 8);
+    const uint32_t name = append("tint", 5);
+    const uint32_t buffers[5] = {bufName, 0, 0, 0, 16};
+    const uint32_t oBuffers = append(buffers, sizeof buffers);
+    const uint32_t u[8] = {name, 0, 0, 16, 3, 4, 1, 0};
+    const uint32_t oUniforms = append(u, sizeof u);
+    word(4, 1);
+    word(8, 1);
+    word(28, oBuffers);
+    word(32, oUniforms);
+  }
+  const uint32_t oProgram = append(program.data(), program.size());
+  word(24, uint32_t(program.size()));
+  word(48, oProgram);
+  return b;
+}
+
+class GLShaderTest : public kwtest::GraphicsWorld {
+ protected:
+  void SetUp() override {
+    GraphicsWorld::SetUp();
+    kwtest::FailTestsOnGLErrors();
+    g_Window = GameWindow{};
+    g_WindowSettings = WindowSettings{};
+    ASSERT_TRUE(Window_Create(W, H));
+    ASSERT_TRUE(GR_D3D_Init(W, H, 0));
+    g_Display.windowNotYetShown = false;
+  }
+  void TearDown() override {
+    Shader_SetCurrent(nullptr);
+    Graphics_Shutdown();
+    Window_Destroy();
+    Host_VideoQuit();
+    Host_SetGLErrorHandler(nullptr);
+    g_Window = GameWindow{};
+    GraphicsWorld::TearDown();
+  }
+};
+
+TEST_F(GLShaderTest, AUniformColourShaderPaintsWhatItIsGiven) {
+  const std::vector<uint8_t> vs = Blob(
+      "#version 330 core\nin vec3 POSITION;\nvoid main() { gl_Position = vec4(POSITION.xy, 0.0, 1.0); }\n", false);
+  const std::vector<uint8_t> ps = Blob(
+      "#version 330 core\nlayout(std140) uniform Globals { vec4 tint; };\nout vec4 colour;\n"
+      "void main() { colour = tint; }\n",
+      true);
+  Shader record;
+  record.name = "sh_tint";
+  record.vertexBlob = vs.data();
+  record.vertexBlobSize = int(vs.size());
+  record.pixelBlob = ps.data();
+  record.pixelBlobSize = int(ps.size());
+  ASSERT_TRUE(Shader_Compile(&record)) << (record.errorText ? record.errorText : "");
+
+  ASSERT_TRUE(Graphics_StartFrame());
+  Graphics_SetViewport(0, 0, W, H);
+  GR_Clear(0xFF000000u, 1.0f, 0, 3);
+  Shader_SetCurrent(&record);
+  const int tint = Shader_GetUniform(&record, "tint");
+  ASSERT_GE(tint, 0);
+  const double colour[4] = {0.2, 0.6, 1.0, 1.0};
+  ASSERT_TRUE(Shader_SetUniformFloats(tint, 4, colour));
+  // One triangle over the whole target, in clip space.
+  float* v = static_cast<float*>(GR_Vertex_Reserve(PRIM_TRIANGLELIST, nullptr, VERTEX_FORMAT_COLOUR, 3));
+  ASSERT_NE(v, nullptr);
+  const float corners[3][2] = {{-1, -1}, {3, -1}, {-1, 3}};
+  const uint32_t white = 0xFFFFFFFFu;
+  for (int i = 0; i < 3; ++i) {
+    v[4 * i] = corners[i][0];
+    v[4 * i + 1] = corners[i][1];
+    v[4 * i + 2] = 0;
+    std::memcpy(&v[4 * i + 3], &white, 4);
+  }
+  GR_Vertex_Flush();
+  int format = 0;
+  uint8_t* frame = GR_Read_BackBuffer_Rect(0, 0, W, H, &format);
+  ASSERT_NE(frame, nullptr);
+  for (const auto& [x, y] : {std::pair{0, 0}, {W - 1, H - 1}, {W / 2, H / 2}}) {
+    const uint8_t* px = frame + 4 * (y * W + x);
+    EXPECT_EQ(int(px[0]), 51) << x << "," << y;
+    EXPECT_EQ(int(px[1]), 153) << x << "," << y;
+    EXPECT_EQ(int(px[2]), 255) << x << "," << y;
+  }
+  MemFree(frame);
+}
+
+}  // namespace
