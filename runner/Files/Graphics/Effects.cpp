@@ -107,7 +107,7 @@ void FreeParameter(EffectParameterInfo& p) {
 void SetTarget(EffectInfo* info) {
   MemFree(info->target);
   const std::string name = info->name ? info->name : "";
-  info->target = Dup(info->kind == EFFECT_KIND_SCRIPT ? name.c_str() : (name + "_shader").c_str());
+  info->target = Dup(info->effectKind == EFFECT_KIND_SCRIPT ? name.c_str() : (name + "_shader").c_str());
 }
 
 void Store(const char* key, EffectInfo* info) {
@@ -147,7 +147,7 @@ EffectInfo* EffectInfo_Parse(const char* json, bool* parsed) {
   info->name = Dup(StringField(root, "name"));
   info->displayName = Dup(StringField(root, "displayname"));
   const char* type = StringField(root, "type");
-  info->kind = std::strcmp(type, "filter") == 0   ? EFFECT_KIND_FILTER
+  info->effectKind = std::strcmp(type, "filter") == 0   ? EFFECT_KIND_FILTER
                : std::strcmp(type, "effect") == 0 ? EFFECT_KIND_SCRIPT
                                                   : EFFECT_KIND_NONE;
   SetTarget(info);
@@ -231,7 +231,7 @@ EffectInfo* Effects_FindInfo(const char* name) {
     info = new EffectInfo();
     info->name = Dup(name);
     info->displayName = Dup(name);
-    info->kind = StartsWith(name, "effect_") || StartsWith(name, "_effect_") ? EFFECT_KIND_SCRIPT : EFFECT_KIND_FILTER;
+    info->effectKind = StartsWith(name, "effect_") || StartsWith(name, "_effect_") ? EFFECT_KIND_SCRIPT : EFFECT_KIND_FILTER;
     SetTarget(info);
   }
   Store(name, info);

@@ -38,7 +38,7 @@ struct EffectInfo {
   char* name = nullptr;         // owned
   char* displayName = nullptr;  // owned
   char* target = nullptr;       // owned: the filter's shader, or the script effect's script
-  int32_t kind = EFFECT_KIND_NONE;
+  int32_t effectKind = EFFECT_KIND_NONE;
   int32_t parameterCount = 0;
   EffectParameterInfo* parameters = nullptr;  // owned
 };

@@ -68,7 +68,7 @@ TEST_F(EffectsTest, DescriptionsAndTheirParameters) {
   EXPECT_EQ(Effects_InfoCount(), 2);
   EffectInfo* grey = Effects_FindInfo("_filter_grey");
   ASSERT_NE(grey, nullptr);
-  EXPECT_EQ(grey->kind, EFFECT_KIND_FILTER);
+  EXPECT_EQ(grey->effectKind, EFFECT_KIND_FILTER);
   EXPECT_STREQ(grey->target, "grey_shader");
   EXPECT_STREQ(grey->displayName, "Grey");
   ASSERT_EQ(grey->parameterCount, 4) << "the malformed parameter is skipped";
@@ -85,15 +85,15 @@ TEST_F(EffectsTest, DescriptionsAndTheirParameters) {
   EXPECT_EQ(grey->parameters[3].defaults.count, 4) << "2 elements x 2 entries, the rest dropped";
 
   // "Filter" is not "filter": no kind, so no instance can be made of it.
-  EXPECT_EQ(Effects_FindInfo("_filter_odd")->kind, EFFECT_KIND_NONE);
+  EXPECT_EQ(Effects_FindInfo("_filter_odd")->effectKind, EFFECT_KIND_NONE);
 }
 
 TEST_F(EffectsTest, NamesWithoutADescriptionGetADefaultOne) {
   EffectInfo* script = Effects_FindInfo("effect_rain");
-  EXPECT_EQ(script->kind, EFFECT_KIND_SCRIPT);
+  EXPECT_EQ(script->effectKind, EFFECT_KIND_SCRIPT);
   EXPECT_STREQ(script->target, "effect_rain");
   EffectInfo* filter = Effects_FindInfo("_filter_blur");
-  EXPECT_EQ(filter->kind, EFFECT_KIND_FILTER);
+  EXPECT_EQ(filter->effectKind, EFFECT_KIND_FILTER);
   EXPECT_STREQ(filter->target, "_filter_blur_shader");
   EXPECT_EQ(Effects_FindInfo("_filter_blur"), filter) << "stored";
   EXPECT_EQ(Effects_FindInfo(nullptr), nullptr);
@@ -103,7 +103,7 @@ TEST_F(EffectsTest, BadJsonAndEntriesOutsideTheFile) {
   bool parsed = true;
   EffectInfo* empty = EffectInfo_Parse("{not json", &parsed);
   EXPECT_FALSE(parsed);
-  EXPECT_EQ(empty->kind, EFFECT_KIND_NONE);
+  EXPECT_EQ(empty->effectKind, EFFECT_KIND_NONE);
   EffectInfo_Free(empty);
   EXPECT_EQ(kwtest::RaisedMessage([&] { Load({{"_filter_bad", "[1,"}}); }), "JSON parse error");
   EXPECT_EQ(Effects_FindInfo("_filter_bad")->parameterCount, 0) << "kept, empty";
