@@ -7,6 +7,7 @@
 
 #include "Files/Buffer/Buffer.h"
 #include "Files/Buffer/Buffer_Table.h"
+#include "Files/Graphics_API/DeviceShader.h"
 #include "Files/Graphics_API/VertexBatch.h"
 #include "Files/Run/GameFile.h"
 #include "Files/Shader/Shader.h"
@@ -74,6 +75,13 @@ class ShaderTest : public CameraWorld {
     reader = GameFileReader(file.data(), uint32_t(file.size()));
     GameFileChunk chunk{0, at, size, &reader};
     return SHDR_Load(chunk);
+  }
+  // A string value, kept alive by the world.
+  RValue Text(const char* text) {
+    m_kept.emplace_back();
+    RValue_InitUndefined(&m_kept.back());
+    RValue_SetStringCopy(&m_kept.back(), text);
+    return m_kept.back();
   }
   std::vector<uint8_t> file;
   GameFileReader reader;
@@ -154,8 +162,17 @@ TEST_F(ShaderTest, AShaderThatFailedToLoadRaisesItsTextAndDrawsNothing) {
 TEST_F(ShaderTest, UniformArgumentsAreCheckedBeforeTheyAreRead) {
   ASSERT_TRUE(Load({Good("sh_a")}));
   Call("shader_set", {Real(0)});
-  const double tint = Number("shader_get_uniform", {Real(0), Real(0)});
-  (void)tint;
+  const double tint = Number("shader_get_uniform", {Real(0), Text("tint")});
+  ASSERT_GE(tint, 0);
+  DeviceShader* d = DeviceShader_Get(Shader_Get(0)->deviceIndex);
+  ASSERT_NE(d, nullptr);
+  const float* stored = reinterpret_cast<const float*>(d->uniforms[int(tint)].data);
+  Call("shader_set_uniform_f", {Real(tint), Real(1), Real(2)});
+  EXPECT_EQ(std::vector<float>(stored, stored + 4), (std::vector<float>{1, 2, 0, 0})) << "two components";
+  Call("shader_set_uniform_f", {Real(tint)});
+  EXPECT_EQ(std::vector<float>(stored, stored + 4), (std::vector<float>{1, 2, 0, 0})) << "none";
+  Call("shader_set_uniform_f_array", {Real(tint), Array({5, 6, 7, 8})});
+  EXPECT_EQ(std::vector<float>(stored, stored + 4), (std::vector<float>{5, 6, 7, 8}));
   EXPECT_EQ(Error("shader_set_uniform_f_array", {Real(0), Array({})}), "Illegal array count");
   EXPECT_EQ(Error("shader_set_uniform_f_array", {Real(0), Real(3)}), "Illegal argument type");
   EXPECT_EQ(Error("shader_set_uniform_matrix_array", {Real(0), Array(std::vector<double>(15, 1))}),
