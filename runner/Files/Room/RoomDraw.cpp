@@ -98,13 +98,21 @@ struct LayerEventScope {
   LayerEventScope& operator=(const LayerEventScope&) = delete;
 };
 
-void LayerBegin(CLayer* layer, int type, int subtype) {
+// The effect's begin hook, then the layer's shader; true when a shader was set, which
+// the layer's finish resets.
+bool LayerBegin(CLayer* layer, int type, int subtype) {
+  const int32_t shader = layer->shader;
   if (layer->effectEnabled) Layer_CallEffectMethod(layer, "layer_begin", type, subtype);
+  if (shader == -1) return false;
+  Shader_Set(shader);
+  return true;
 }
 
-// The end script, then the effect's end hook when the layer is still there.
-void FinishLayer(CRoom* room, int32_t layerId, const RValue& endScript, int type, int subtype) {
+// The end script, the shader reset when the layer set one, then the effect's end hook
+// when the layer is still there.
+void FinishLayer(CRoom* room, int32_t layerId, const RValue& endScript, int type, int subtype, bool shaderSet) {
   Layer_RunScript(layerId, endScript, type, subtype);
+  if (shaderSet) Shader_Reset();
   CLayer* layer = GetLayerFromID(room, layerId);
   if (layer && layer->effectEnabled) Layer_CallEffectMethod(layer, "layer_end", type, subtype);
 }
@@ -520,7 +528,7 @@ void Draw_RoomLayers(const GraphicsClipRect& r) {
     SetDepthFor(layer);
     const int32_t layerId = layer->id;
     RValue endScript = layer->endScript;
-    LayerBegin(layer, EV_DRAW, 0);
+    const bool shaderSet = LayerBegin(layer, EV_DRAW, 0);
     if ((layer = GetLayerFromID(room, layerId))) Layer_RunScript(layerId, layer->beginScript, EV_DRAW, 0);
     s_elements.count = 0;
     layer = GetLayerFromID(room, layerId);
@@ -540,7 +548,7 @@ void Draw_RoomLayers(const GraphicsClipRect& r) {
       }
       DrawElement(r, room, on, e);
     }
-    FinishLayer(room, layerId, endScript, EV_DRAW, 0);
+    FinishLayer(room, layerId, endScript, EV_DRAW, 0, shaderSet);
   }
   s_elements.count = 0;
 }
@@ -577,7 +585,7 @@ bool Draw_EventPass(const GraphicsClipRect& r, int type, int subtype, bool setDe
       if (!layer || !layer->visible) return false;
       const int32_t layerId = layer->id;
       RValue endScript = layer->endScript;
-      LayerBegin(layer, type, subtype);
+      const bool shaderSet = LayerBegin(layer, type, subtype);
       if ((layer = GetLayerFromID(room, layerId))) Layer_RunScript(layerId, layer->beginScript, type, subtype);
       if (Drawable(candidate) && candidate->m_pObject && candidate->m_pObject->HasEvent(type, subtype)) {
         if ((layer = GetLayerFromID(room, layerId))) {
@@ -590,7 +598,7 @@ bool Draw_EventPass(const GraphicsClipRect& r, int type, int subtype, bool setDe
         }
         Perform_Event(candidate, candidate, type, subtype);
       }
-      FinishLayer(room, layerId, endScript, type, subtype);
+      FinishLayer(room, layerId, endScript, type, subtype, shaderSet);
       return cleared;
     }
   }
@@ -599,10 +607,13 @@ bool Draw_EventPass(const GraphicsClipRect& r, int type, int subtype, bool setDe
     CLayer* layer = GetLayerFromID(room, s_layers.ids[i]);
     if (!layer || !layer->visible) continue;
     const int32_t layerId = layer->id;
-    LayerBegin(layer, type, subtype);
+    const bool shaderSet = LayerBegin(layer, type, subtype);
     if ((layer = GetLayerFromID(room, layerId))) Layer_RunScript(layerId, layer->beginScript, type, subtype);
     layer = GetLayerFromID(room, layerId);
-    if (!layer) continue;
+    if (!layer) {
+      if (shaderSet) Shader_Reset();
+      continue;
+    }
     if (setDepth) SetDepthFor(layer);
     s_elements.count = 0;
     SnapshotElements(layer);
@@ -622,7 +633,7 @@ bool Draw_EventPass(const GraphicsClipRect& r, int type, int subtype, bool setDe
       }
       Perform_Event(inst, inst, type, subtype);
     }
-    FinishLayer(room, layerId, endScript, type, subtype);
+    FinishLayer(room, layerId, endScript, type, subtype, shaderSet);
   }
   s_elements.count = 0;
   return cleared;

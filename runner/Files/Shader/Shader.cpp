@@ -136,9 +136,7 @@ void F_ShaderGetName(SH_ARGS) {
 
 void F_ShaderReset(SH_ARGS) {
   (void)result, (void)argc, (void)args;
-  GR_Vertex_Flush();
-  Shader_SetPending(nullptr);
-  if (s_selection.pending) Shader_Apply();
+  Shader_Reset();
 }
 
 void F_ShaderCurrent(SH_ARGS) {
@@ -404,6 +402,12 @@ void Shader_SetCurrent(Shader* shader) {
 void Shader_RefreshMatrices() {
   Shader* s = s_selection.applied;
   if (s && s->uMatrices >= 0) Shader_SetUniformMatrices(s->uMatrices, 5, &g_Matrices.m[0][0]);
+}
+
+void Shader_Reset() {
+  GR_Vertex_Flush();
+  Shader_SetPending(nullptr);
+  if (s_selection.pending) Shader_Apply();
 }
 
 void Shader_Set(int index) {

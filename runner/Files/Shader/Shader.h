@@ -61,6 +61,8 @@ void Shader_RefreshMatrices();
 
 // Compiled-code entries of shader_set and shader_set_uniform_f.
 void Shader_Set(int index);
+// shader_reset: back to the built-in shaders.
+void Shader_Reset();
 struct RValue;
 void Shader_SetUniformF(int argc, RValue* args);
 

@@ -51,6 +51,19 @@ TEST_F(RoomDrawTest, LayersDrawDeepestFirstAndAtTheForcedDepthWhenAsked) {
   EXPECT_EQ(s_depths, (std::vector<float>{7, 7, 7}));
 }
 
+// A layer with a shader asks for it before its elements: with no such shader the request
+// is the runtime's "Illegal shader handle"; a layer without one asks for nothing.
+TEST_F(RoomDrawTest, ALayersShaderIsSetAroundItsElements) {
+  CLayer* plain = AddLayer(Room(), 10, "plain");
+  Room()->CreateInstanceOnLayer(0, 0, plain, a);
+  EXPECT_EQ(kwtest::RaisedMessage([&] { Draw_RoomLayers(cull); }, "(no error)"), "(no error)");
+  CLayer* shaded = AddLayer(Room(), 0, "shaded");
+  shaded->shader = 3;
+  Room()->CreateInstanceOnLayer(0, 0, shaded, b);
+  EXPECT_NE(kwtest::RaisedMessage([&] { Draw_RoomLayers(cull); }, "(no error)").find("Illegal shader handle"),
+            std::string::npos);
+}
+
 TEST_F(RoomDrawTest, ADeactivatedInstanceEndsTheLayersWalk) {
   CLayer* layer = AddLayer(Room(), 0, "one");
   Room()->CreateInstanceOnLayer(0, 0, layer, a);
