@@ -22,6 +22,7 @@
 #include "Files/Graphics_API/VertexBatch.h"
 #include "Platform/MemoryManager.h"
 #include "Window.h"
+#include "fixtures/Golden.h"
 #include "fixtures/RecordingGpu.h"
 #include "fixtures/SaveArea.h"
 #include "host/HostWindow.h"
@@ -139,47 +140,9 @@ TEST_F(FreeTypeTextScene, WrappedAlignedTextMatchesItsPicture) {
   for (int i = 0; i < W * 40 && !white; ++i) white = frame[4 * i] == 255 && frame[4 * i + 1] == 255 && frame[4 * i + 2] == 255;
   EXPECT_TRUE(white);
 
-  const std::string golden = std::string(KW_GOLDEN_DIR) + "/text_freetype.png";
-  if (std::getenv("KW_WRITE_GOLDEN")) {
-    int size = 0;
-    uint8_t* png = TextureImage_EncodePNG(frame, W, H, &size);
-    FILE* f = std::fopen(golden.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(png, 1, size_t(size), f);
-    std::fclose(f);
-    MemFree(png);
-  }
-  std::vector<uint8_t> blob;
-  if (FILE* f = std::fopen(golden.c_str(), "rb")) {
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) blob.insert(blob.end(), buf, buf + n);
-    std::fclose(f);
-  }
-  int gw = 0, gh = 0;
-  uint8_t* want = blob.empty() ? nullptr : ReadPNG(blob.data(), int(blob.size()), &gw, &gh);
-  ASSERT_NE(want, nullptr) << golden;
-  ASSERT_EQ(gw, W);
-  ASSERT_EQ(gh, H);
   // Glyph images are FreeType's and quads are whole pixels, point-filtered: every pixel
   // within 2 of the picture, a few blended edge pixels aside.
-  int off = 0;
-  for (int i = 0; i < W * H; ++i) {
-    bool close = true;
-    for (int k = 0; k < 3; ++k) close = close && std::abs(int(frame[4 * i + k]) - int(want[4 * i + k])) <= 2;
-    off += !close;
-  }
-  EXPECT_LE(off, 8) << "pixels unlike the picture";
-  if (off > 8) {
-    int size = 0;
-    uint8_t* png = TextureImage_EncodePNG(frame, W, H, &size);
-    if (FILE* f = std::fopen("text_freetype_read.png", "wb")) {
-      std::fwrite(png, 1, size_t(size), f);
-      std::fclose(f);
-      ADD_FAILURE() << "picture read back written to text_freetype_read.png";
-    }
-    MemFree(png);
-  }
-  MemFree(want);
+  kwtest::ExpectLikeGolden(frame, W, H, std::string(KW_GOLDEN_DIR) + "/text_freetype.png", 2, 8);
   MemFree(frame);
 }
 

@@ -24,6 +24,7 @@
 #include "Files/Sprite/SpriteClass.h"
 #include "Platform/MemoryManager.h"
 #include "Window.h"
+#include "fixtures/Golden.h"
 #include "fixtures/RecordingGpu.h"
 #include "fixtures/SaveArea.h"
 #include "host/HostWindow.h"
@@ -200,48 +201,9 @@ TEST_F(TextSceneTest, TheSceneMatchesItsPicture) {
   EXPECT_EQ(differ, 0);
   MemFree(shot);
 
-  const std::string golden = std::string(KW_GOLDEN_DIR) + "/text_scene.png";
-  if (std::getenv("KW_WRITE_GOLDEN")) {
-    int size = 0;
-    uint8_t* out = TextureImage_EncodePNG(frame, W, H, &size);
-    FILE* f = std::fopen(golden.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(out, 1, size_t(size), f);
-    std::fclose(f);
-    MemFree(out);
-  }
-  std::vector<uint8_t> blob;
-  if (FILE* f = std::fopen(golden.c_str(), "rb")) {
-    uint8_t buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) blob.insert(blob.end(), buf, buf + n);
-    std::fclose(f);
-  }
-  int gw = 0, gh = 0;
-  uint8_t* want = blob.empty() ? nullptr : ReadPNG(blob.data(), int(blob.size()), &gw, &gh);
-  ASSERT_NE(want, nullptr) << golden;
-  ASSERT_EQ(gw, W);
-  ASSERT_EQ(gh, H);
   // Point-filtered glyphs match exactly; the shaded line may differ by a step of
   // rounding on another driver.
-  int off = 0;
-  for (int i = 0; i < W * H; ++i) {
-    bool close = true;
-    for (int c = 0; c < 3; ++c) close = close && std::abs(int(frame[4 * i + c]) - int(want[4 * i + c])) <= 2;
-    off += !close;
-  }
-  EXPECT_EQ(off, 0) << "pixels unlike the picture";
-  if (off > 0 || !wrong.empty()) {
-    int size = 0;
-    uint8_t* out = TextureImage_EncodePNG(frame, W, H, &size);
-    if (FILE* f = std::fopen("text_scene_read.png", "wb")) {
-      std::fwrite(out, 1, size_t(size), f);
-      std::fclose(f);
-      ADD_FAILURE() << "picture read back written to text_scene_read.png";
-    }
-    MemFree(out);
-  }
-  MemFree(want);
+  kwtest::ExpectLikeGolden(frame, W, H, std::string(KW_GOLDEN_DIR) + "/text_scene.png", 2, 0, !wrong.empty());
   MemFree(frame);
 
   // With a surface as the render target the pixel reads read the surface.

@@ -17,6 +17,7 @@
 #include "Files/Particle/Particle.h"
 #include "Platform/MemoryManager.h"
 #include "Window.h"
+#include "fixtures/Golden.h"
 #include "fixtures/RecordingGpu.h"
 #include "host/HostWindow.h"
 #include "runner/Files/Graphics_API/GraphicsWorld.h"
@@ -117,46 +118,8 @@ TEST_F(ParticleGLTest, TheFourteenShapesMatchTheirPicture) {
   EXPECT_EQ(Rgb(frame, 16 + 2 * 32, 16), 0xFFFFFFu);
   EXPECT_EQ(Rgb(frame, 0, 0), 0x000000u);
 
-  const std::string golden = std::string(KW_GOLDEN_DIR) + "/particle_shapes.png";
-  if (std::getenv("KW_WRITE_GOLDEN")) {
-    int size = 0;
-    uint8_t* png = TextureImage_EncodePNG(frame, W, H, &size);
-    FILE* f = std::fopen(golden.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(png, 1, size_t(size), f);
-    std::fclose(f);
-    MemFree(png);
-  }
-  std::vector<uint8_t> blob;
-  if (FILE* f = std::fopen(golden.c_str(), "rb")) {
-    uint8_t buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) blob.insert(blob.end(), buf, buf + n);
-    std::fclose(f);
-  }
-  int gw = 0, gh = 0;
-  uint8_t* want = blob.empty() ? nullptr : ReadPNG(blob.data(), int(blob.size()), &gw, &gh);
-  ASSERT_NE(want, nullptr) << golden;
-  ASSERT_EQ(gw, W);
-  ASSERT_EQ(gh, H);
   // Linear filtering: within a few levels of the picture, a few edge pixels excepted.
-  int off = 0;
-  for (int i = 0; i < W * H; ++i) {
-    bool close = true;
-    for (int c = 0; c < 3; ++c) close = close && std::abs(int(frame[4 * i + c]) - int(want[4 * i + c])) <= 3;
-    off += !close;
-  }
-  EXPECT_LE(off, 8) << "pixels unlike " << golden;
-  if (off > 8) {
-    int size = 0;
-    uint8_t* png = TextureImage_EncodePNG(frame, W, H, &size);
-    if (FILE* f = std::fopen("particle_shapes_got.png", "wb")) {
-      std::fwrite(png, 1, size_t(size), f);
-      std::fclose(f);
-    }
-    MemFree(png);
-  }
-  MemFree(want);
+  kwtest::ExpectLikeGolden(frame, W, H, std::string(KW_GOLDEN_DIR) + "/particle_shapes.png", 3, 8);
   MemFree(frame);
 }
 
