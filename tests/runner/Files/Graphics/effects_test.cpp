@@ -10,13 +10,19 @@
 #include "Files/Graphics/Effects.h"
 #include "Files/Run/GameFile.h"
 #include "fixtures/Raised.h"
+#include "fixtures/RunnerTest.h"
 #include "tools/gamedata/GameDataWriter.h"
 
 namespace {
 
-class EffectsTest : public ::testing::Test {
+// A runner test: a damaged chunk reports through the runner's error state, which the
+// next test must not inherit.
+class EffectsTest : public kwtest::RunnerTest {
  protected:
-  void TearDown() override { Effects_ResetState(); }
+  void TearDown() override {
+    Effects_ResetState();
+    kwtest::RunnerTest::TearDown();
+  }
   // A FEDS chunk of {name, JSON} entries.
   bool Load(const std::vector<std::pair<std::string, std::string>>& entries, bool damage = false) {
     gamedata::GameData g;
