@@ -2,6 +2,7 @@
 // The game's options and their two files, the developer options, the save file with its
 // progress counters, and the three settings holders: the scripts and their variables.
 #include "game/core/core.h"
+#include "game/input/input.h"
 #include "game/net/net.h"
 
 namespace kts {
@@ -32,8 +33,6 @@ Value scr_save_increment_charwin();
 
 // --- scripts of later subsystems (stubs.cpp) -----------------------------------------------------
 Value instance_create(const Value& x, const Value& y, const Value& object);
-Value scr_input_init();
-Value scr_input_check_nonlocal(const Value& port);
 Value scr_difficulty();
 Value scr_stagefirst_credits();
 }  // namespace kts

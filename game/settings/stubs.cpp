@@ -9,11 +9,6 @@ Value instance_create(const Value& x, const Value& y, const Value& object) {
   return KTS_STUB(instance_create, x, y, object);
 }
 
-// The input mapping's: the action and binding tables of the key-configuration holder,
-// and whether an input port belongs to a network player.
-Value scr_input_init() { return KTS_STUB(scr_input_init); }
-Value scr_input_check_nonlocal(const Value& port) { return KTS_STUB(scr_input_check_nonlocal, port); }
-
 // The game control's: the difficulty of the run.
 Value scr_difficulty() { return KTS_STUB(scr_difficulty); }
 

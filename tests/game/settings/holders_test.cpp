@@ -9,18 +9,13 @@
 namespace {
 namespace g = kts::global;
 using kwtest::Show;
-using kwtest::StandIn;
 
 class Holders : public kwtest::SettingsWorld {};
 
 TEST_F(Holders, TheKeyConfigurationHolderSetsThePortsBeforeTheInputInitialiser) {
-  std::string seen;
-  StandIn("scr_input_init", [&](const kts::Args&) {
-    seen = Show(g::playerInputMax) + " " + Show(g::inputBuffering[11]);
-    return kts::Value();
-  });
   Create("obj_input_save");
-  EXPECT_EQ(seen, "9 800");
+  // The initialiser stored the settings of the nine local ports, so it ran after the counts.
+  EXPECT_EQ(Section("SaveFile/keyconfig.ini", "inputsave").size(), 27u);
   struct Case {
     const char* what;
     kts::Value value;
@@ -37,7 +32,8 @@ TEST_F(Holders, TheKeyConfigurationHolderSetsThePortsBeforeTheInputInitialiser) 
       {"keyboard player", g::playerInputForKeyboard, "0"},
       {"control slots", g::playerInputControllerSlot, "[ -1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1 ]"},
       {"buffering", g::inputBuffering, "[ 800,800,800,800,800,800,800,800,800,800,800,800 ]"},
-      {"hold", g::inputHoldEnabled, "[ 0,0,0,0,0,0,0,0,0,0,0,0 ]"},
+      // The local ports' switches come from the file (on by default), the network ports keep the holder's.
+      {"hold", g::inputHoldEnabled, "[ 1,1,1,1,1,1,1,1,1,0,0,0 ]"},
       {"rumble", g::inputRumbleEnabled, "[ 1,1,1,1,1,1,1,1,1,1,1,1 ]"},
       {"mouse", g::mouseLC, "0"},
       {"mouse", g::mouseRR, "0"},

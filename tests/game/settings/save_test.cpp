@@ -20,15 +20,12 @@ class Save : public kwtest::SettingsWorld {
  protected:
   double difficulty = 1;
   bool creditsRun = false;
-  std::set<int> nonlocalPorts;
   std::set<int> remotePlayers;
 
   void SetUp() override {
     SettingsWorld::SetUp();
     StandIn("scr_difficulty", [this](const kts::Args&) { return kts::Value(difficulty); });
     StandIn("scr_stagefirst_credits", [this](const kts::Args&) { return kts::Value(creditsRun); });
-    StandIn("scr_input_check_nonlocal",
-            [this](const kts::Args& a) { return kts::Value(nonlocalPorts.count(a[0].AsInt()) > 0); });
     StandIn("scr_client_plbin_check",
             [this](const kts::Args& a) { return kts::Value(remotePlayers.count(a[1].AsInt()) == 0); });
     Create("obj_input_save");
@@ -318,7 +315,9 @@ TEST_F(Save, ACharacterChoiceIsKeptUnderThePortsControlSlot) {
   g::playerPaletteId[1] = -1;
   g::playerCharId[0][1] = 4;
   g::playerTrinket[1] = -2;
-  nonlocalPorts = {2};
+  g::playerInputType[0] = 0;
+  g::playerInputType[1] = 1;
+  g::playerInputType[2] = 2;
   kts::scr_save_charinfo(1);  // no player on the port
   kts::scr_save_charinfo(2);  // a network player's
   EXPECT_EQ(In("CharName").at("charName_3"), "");

@@ -1,0 +1,37 @@
+#pragma once
+// Input mapping: the game actions and their bindings with the key-configuration file, and
+// the checks every other object asks about input through.
+#include "game/core/core.h"
+
+namespace kts {
+#include "game/kts/vars_begin.h"
+#include "game/input/vars.def"
+#include "game/kts/vars_end.h"
+
+// --- the actions, their defaults and the key-configuration file (bindings.cpp) -----------------
+Value scr_input_init();
+Value scr_input_read_save();
+Value scr_input_read_save_line(const Value& section, const Value& slot, const Value& kind);
+Value scr_input_save();
+Value scr_input_restore_defaults(const Value& slot);
+Value scr_input_get_vkey(const Value& port, const Value& action);
+Value scr_input_get_ckey(const Value& port, const Value& action);
+
+// --- the checks (checks.cpp) -----------------------------------------------------------------------
+Value scr_input_check(const Value& action, const Value& mode);
+Value scr_input_check_i(const Value& action, const Value& mode, const Value& port);
+Value scr_input_check_p(const Value& action, const Value& mode, const Value& player);
+Value scr_input_check_iil(const Value& action, const Value& mode, const Value& port);
+Value scr_input_check_nonlocal(const Value& port);
+Value scr_input_check_axis_value_i(const Value& axis, const Value& port);
+Value scr_input_check_axis_value_iil(const Value& axis, const Value& port);
+Value scr_input_check_axis_value_p(const Value& axis, const Value& player);
+Value scr_input_check_confirm(const Value& mode);
+Value scr_input_check_confirm_i(const Value& mode, const Value& port);
+Value scr_input_check_confirm_iil(const Value& mode, const Value& port);
+Value scr_input_check_confirm_p(const Value& mode, const Value& player);
+Value scr_input_check_cancel(const Value& mode);
+Value scr_input_check_cancel_i(const Value& mode, const Value& port);
+Value scr_input_check_cancel_iil(const Value& mode, const Value& port);
+Value scr_input_check_cancel_p(const Value& mode, const Value& player);
+}  // namespace kts
