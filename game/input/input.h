@@ -34,4 +34,22 @@ Value scr_input_check_cancel(const Value& mode);
 Value scr_input_check_cancel_i(const Value& mode, const Value& port);
 Value scr_input_check_cancel_iil(const Value& mode, const Value& port);
 Value scr_input_check_cancel_p(const Value& mode, const Value& player);
+
+// --- input ports and player assignment (ports.cpp) -------------------------------------------------
+Value scr_input_setup_ports_single();
+Value scr_input_setup_ports_mult();
+Value scr_input_controller_reset_all();
+Value scr_input_assign_slot_keyboard();
+Value scr_input_assign_slot_controller(const Value& slot);
+Value scr_input_controller_no_new_players();
+Value scr_input_disconnect_unassigned();
+Value scr_input_disconnect_disabled();
+Value scr_input_check_disconnected(const Value& port);
+Value scr_input_get_controller_type(const Value& port);
+
+// --- the per-step sampling pass (sampling.cpp) -----------------------------------------------------
+Value scr_input_controller_update_all();
+Value scr_input_controller_update_single(const Value& p, const Value& a);
+Value scr_input_controller_update_cs_dir(const Value& p);
+Value scr_input_controller_any(const Value& s);
 }  // namespace kts
