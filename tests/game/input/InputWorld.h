@@ -75,6 +75,15 @@ class InputWorld : public SettingsWorld {
  private:
   static FakeDevices::State Key(int code) {
     auto& k = FakeDevices::Get().keys;
+    if (code == 1) {  // any key
+      FakeDevices::State any;
+      for (const auto& [key, state] : k) {
+        any.pressed |= state.pressed;
+        any.held |= state.held;
+        any.released |= state.released;
+      }
+      return any;
+    }
     auto it = k.find(code);
     return it == k.end() ? FakeDevices::State{} : it->second;
   }

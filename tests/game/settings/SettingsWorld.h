@@ -52,12 +52,12 @@ class SettingsWorld : public GameWorld {
     GameWorld::TearDown();
   }
 
-  // Every object up to the key-configuration holder, the settings objects at their
+  // Every object up to the input controller, the settings objects at their
   // indices and the others as places.
   static std::vector<ObjectSpec> Objects() {
     static const std::vector<std::string> names = [] {
       std::vector<std::string> n;
-      for (int i = 0; i <= kts::obj_input_save; ++i) {
+      for (int i = 0; i <= kts::obj_input_controller; ++i) {
         if (i == kts::obj_save_manager) {
           n.push_back("obj_save_manager");
         } else if (i == kts::obj_config_manager) {
@@ -66,6 +66,8 @@ class SettingsWorld : public GameWorld {
           n.push_back("obj_lunarLimiter");
         } else if (i == kts::obj_input_save) {
           n.push_back("obj_input_save");
+        } else if (i == kts::obj_input_controller) {
+          n.push_back("obj_input_controller");
         } else {
           n.push_back("obj_place_" + std::to_string(i));
         }
