@@ -52,4 +52,13 @@ Value scr_input_controller_update_all();
 Value scr_input_controller_update_single(const Value& p, const Value& a);
 Value scr_input_controller_update_cs_dir(const Value& p);
 Value scr_input_controller_any(const Value& s);
+
+// --- controller rumble (vibration.cpp) -------------------------------------------------------------
+Value scr_input_vibrate_input(const Value& port, const Value& l, const Value& r, const Value& t);
+
+// --- scripts of other subsystems (stubs.cpp, and the settings' stubs) -------------------------------
+Value instance_create(const Value& x, const Value& y, const Value& object);
+Value scr_timect_reset();
+Value scr_timect_update();
+Value scr_timect_check(const Value& time);
 }  // namespace kts

@@ -52,12 +52,12 @@ class SettingsWorld : public GameWorld {
     GameWorld::TearDown();
   }
 
-  // Every object up to the input controller, the settings objects at their
+  // Every object up to the rumble object, the settings objects at their
   // indices and the others as places.
   static std::vector<ObjectSpec> Objects() {
     static const std::vector<std::string> names = [] {
       std::vector<std::string> n;
-      for (int i = 0; i <= kts::obj_input_controller; ++i) {
+      for (int i = 0; i <= kts::obj_controller_vibrate; ++i) {
         if (i == kts::obj_save_manager) {
           n.push_back("obj_save_manager");
         } else if (i == kts::obj_config_manager) {
@@ -68,6 +68,8 @@ class SettingsWorld : public GameWorld {
           n.push_back("obj_input_save");
         } else if (i == kts::obj_input_controller) {
           n.push_back("obj_input_controller");
+        } else if (i == kts::obj_controller_vibrate) {
+          n.push_back("obj_controller_vibrate");
         } else {
           n.push_back("obj_place_" + std::to_string(i));
         }

@@ -1,0 +1,83 @@
+// Controller rumble: only controller ports with rumble on get a rumble object, a newer
+// request replaces the port's older one, and the object starts the motors of the port's
+// controller at its alarm and stops them when its time has run.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Files/Object/Event.h"
+#include "InputWorld.h"
+
+namespace {
+namespace g = kts::global;
+using kwtest::Show;
+
+std::vector<std::string>& Motors() {
+  static std::vector<std::string> m;
+  return m;
+}
+
+class Vibration : public kwtest::InputWorld {
+ protected:
+  std::vector<CInstance*> rumbles;
+  bool timeUp = false;
+
+  void SetUp() override {
+    InputWorld::SetUp();
+    Motors().clear();
+    Function_Replace("gamepad_set_vibration", [](RValue& r, QXObjectBase*, QXObjectBase*, int, RValue* a) {
+      char line[64];
+      std::snprintf(line, sizeof line, "%g %g %g", RValue_AsReal(&a[0]), RValue_AsReal(&a[1]), RValue_AsReal(&a[2]));
+      Motors().push_back(line);
+      RValue_SetReal(&r, 0);
+    });
+    kwtest::StandIn("instance_create", [this](const kts::Args& args) {
+      CInstance* made = Create("obj_controller_vibrate", float(args[0].AsReal()), float(args[1].AsReal()));
+      rumbles.push_back(made);
+      return kts::Value(double(made->id));
+    });
+    kwtest::StandIn("scr_timect_check", [this](const kts::Args&) { return kts::Value(timeUp); });
+    kts::scr_input_setup_ports_mult();
+    kts::scr_input_assign_slot_keyboard();
+    kts::scr_input_assign_slot_controller(3);
+    kts::scr_input_assign_slot_controller(5);
+  }
+  static double Count() { return kts::Value(kts::instance_number(kts::obj_controller_vibrate)).AsReal(); }
+  static kts::Value Id(CInstance* i) { return kts::Value(double(i->id)); }
+};
+
+TEST_F(Vibration, OnlyAControllerPortWithRumbleOnGetsARumble) {
+  kts::scr_input_vibrate_input(1, 0.5, 0.5, 300);
+  ASSERT_EQ(Count(), 1);
+  EXPECT_EQ(Show(kts::inputId.of(Id(rumbles[0]))), "1");
+  EXPECT_EQ(Show(kts::time.of(Id(rumbles[0]))), "300");
+  kts::scr_input_vibrate_input(0, 1, 1, 800);  // the keyboard's
+  kts::scr_input_vibrate_input(9, 1, 1, 800);  // a network port's
+  g::inputRumbleEnabled[2] = false;
+  kts::scr_input_vibrate_input(2, 1, 1, 800);
+  EXPECT_EQ(Count(), 1);
+  // A request that creates nothing still removes the port's running rumble.
+  g::playerInputType[1] = 3;
+  kts::scr_input_vibrate_input(1, 1, 1, 800);
+  EXPECT_EQ(Count(), 0);
+}
+
+TEST_F(Vibration, ANewerRequestReplacesThePortsRumbleAndOthersRunBesideIt) {
+  kts::scr_input_vibrate_input(1, 1, 1, 800);
+  kts::scr_input_vibrate_input(2, 0.5, 0.5, 300);
+  kts::scr_input_vibrate_input(1, 0.8, 0.8, 500);
+  ASSERT_EQ(rumbles.size(), 3u);
+  EXPECT_EQ(Count(), 2);
+  for (CInstance* r : {rumbles[1], rumbles[2]}) Perform_Event(r, r, 2, 0);
+  EXPECT_EQ(Motors(), (std::vector<std::string>{"5 0.5 0.5", "3 0.8 0.8"}));
+  Perform_Event(rumbles[2], rumbles[2], 3, 0);
+  EXPECT_EQ(Count(), 2) << "its time has not run";
+  timeUp = true;
+  Perform_Event(rumbles[2], rumbles[2], 3, 0);
+  EXPECT_EQ(Motors().back(), "3 0 0");
+  EXPECT_EQ(Count(), 1);
+}
+
+}  // namespace
