@@ -56,6 +56,12 @@ Value scr_input_controller_any(const Value& s);
 // --- controller rumble (vibration.cpp) -------------------------------------------------------------
 Value scr_input_vibrate_input(const Value& port, const Value& l, const Value& r, const Value& t);
 
+// --- the pictures and texts of glyphs (glyphs.cpp) -------------------------------------------------
+Value scr_input_draw_controller_subimg(const Value& button, const Value& ps4);
+Value scr_input_draw_controller_string(const Value& button, const Value& ps4);
+Value scr_input_draw_keyboard_subimg(const Value& key);
+Value scr_input_draw_keyboard_string(const Value& key);
+
 // --- scripts of other subsystems (stubs.cpp, and the settings' stubs) -------------------------------
 Value instance_create(const Value& x, const Value& y, const Value& object);
 Value scr_timect_reset();
