@@ -88,6 +88,7 @@
 #include "Files/TimeLine/Sequence_Class.h"
 #include "Files/TimeLine/Sequence_Load.h"
 #include "Files/TimeLine/TimeLine.h"
+#include "Files/Run/GameSave.h"
 #include "Files/Run/Async.h"
 #include "Files/Run/ChunkDispatch.h"
 #include "Files/Run/CommandLine.h"
@@ -298,6 +299,7 @@ bool Runner_InitServices() {
     InitCRC32Table();
     Variable_ResetGlobals();
     Date_Reset();
+    GameSave_Reset();
     Debug_Reset();
     Variable_InitBuiltIns();
     Path_FreeAll();
@@ -563,6 +565,7 @@ void Runner_ResetAll() {
     Variable_ReleaseGlobals();
     g_GlobalVars = GlobalVariableState();
     Date_Reset();
+    GameSave_Reset();
     Debug_Reset();
     math_set_epsilon(COMPARE_EPSILON_DEFAULT);
     g_fRandomSeedReadOnly = false;

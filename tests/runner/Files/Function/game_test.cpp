@@ -380,26 +380,8 @@ TEST_F(GameBuiltins, RoomsAndTheGame) {
   Room_DeleteAll();
 }
 
-TEST_F(GameBuiltins, ChangeSaveLoadAndTheSchedulerGoThroughTheirServices) {
-  static std::vector<std::string> calls;
-  calls.clear();
-  kwtest::SubsystemFakes& fake = kwtest::Fakes();
-  fake.GameSave_SaveToFile = [](const char* f) { calls.push_back(std::string("save ") + f); };
-  fake.GameSave_SaveToBuffer = [](int b) {
-    calls.push_back("save buffer " + std::to_string(b));
-    return true;
-  };
-  fake.GameSave_QueueLoad = [](const char* f) { calls.push_back(std::string("load ") + f); };
-  fake.GameSave_QueueLoadBuffer = [](int b) {
-    calls.push_back("load buffer " + std::to_string(b));
-    return true;
-  };
-  EXPECT_EQ(Text("game_save", {Str("a.sav")}), "undefined");
-  Call("game_save_buffer", {Real(2)});
-  EXPECT_EQ(Text("game_load", {Str("a.sav")}), "undefined");
-  Call("game_load_buffer", {Real(3)});
-  EXPECT_EQ(calls, (std::vector<std::string>{"save a.sav", "save buffer 2", "load a.sav", "load buffer 3"}));
-
+TEST_F(GameBuiltins, ChangeAndTheSchedulerGoThroughTheirServices) {
+  // The save and load built-ins are exercised end to end by the saved-game tests.
   // game_change ends this game and starts the executable again in place with the
   // parameters once it has ended.
   Call("game_change", {Str(""), Str("-game x.win")});
