@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the readers of saved state: the value reader, the globals
-// block of a saved game and the instance save record. One input is a sequence of
+// block of a saved game, a whole saved game (a refused one must leave the runner's
+// globals as they were) and the instance save record. One input is a sequence of
 // operations against one world (a global struct, a room with instances of two objects):
 // reads, stores of what was read into globals and instance variables, arrays built from
 // them, drops and collections. An order-dependent fault (a release into an object an
@@ -27,6 +28,7 @@
 #include "Files/Object/Object.h"
 #include "Files/Object/ObjectLists.h"
 #include "Files/Room/Room.h"
+#include "Files/Run/GameSave.h"
 #include "Files/Run/RoomChange.h"
 #include "Platform/MemoryManager.h"
 
@@ -97,6 +99,22 @@ void GlobalsRoundTrip() {
   IBuffer second(16, BUFFER_GROW, 1);
   SaveState_WriteGlobals(&second);
   if (Bytes(first) != Bytes(second)) RoundTripFailed("the globals block", Bytes(first), Bytes(second));
+}
+
+std::vector<uint8_t> HeaderBytes() {
+  IBuffer b(16, BUFFER_GROW, 1);
+  GameState_WriteHeader(&b);
+  return Bytes(b);
+}
+
+void HeaderRoundTrip() {
+  IBuffer first(16, BUFFER_GROW, 1);
+  GameState_WriteHeader(&first);
+  first.Seek(BUFFER_SEEK_START, 0);
+  SavedHeader header;
+  if (!GameState_ReadHeader(&first, &header)) RoundTripFailed("the saved game's header", Bytes(first), {});
+  GameState_ApplyHeader(header);
+  if (HeaderBytes() != Bytes(first)) RoundTripFailed("the saved game's header", Bytes(first), HeaderBytes());
 }
 
 // Read back into the instance that wrote it: what a record leaves out (no path state,
@@ -195,9 +213,19 @@ void Run(World& w, uint8_t op, const uint8_t* data, size_t size) {
       delete b;
       break;
     }
-    case 2: {  // a globals block
+    case 2: {  // a globals block; with an odd pick, a whole saved game
       IBuffer* b = BufferOf(data, size);
-      if (Refusable([&] { return SaveState_ReadGlobals(b); })) GlobalsRoundTrip();
+      if (pick % 2) {
+        const std::vector<uint8_t> before = HeaderBytes();
+        if (Refusable([&] { return GameState_Load(b); })) {
+          GlobalsRoundTrip();
+          HeaderRoundTrip();
+        } else if (HeaderBytes() != before) {
+          RoundTripFailed("a refused saved game changed the header's globals", before, HeaderBytes());
+        }
+      } else if (Refusable([&] { return SaveState_ReadGlobals(b); })) {
+        GlobalsRoundTrip();
+      }
       delete b;
       break;
     }
