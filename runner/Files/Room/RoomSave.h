@@ -1,0 +1,16 @@
+#pragma once
+// One room's record in a saved game: its properties, background and view slots and
+// run-time tiles (the layers and instance lists follow them in the record). Game
+// thread only.
+class CRoom;
+class IBuffer;
+
+// Writes the properties, the 8 background slots, the views-enabled flag, the 8 view
+// slots and the run-time tiles. A room with physics raises the runtime error
+// "ERROR: game_save unavailable for rooms using physics" first (with runtime errors
+// suppressed it is still written).
+void Room_SerialiseProperties(IBuffer* buffer, CRoom* room);
+// Reads them into a fresh room. False when the record ends early or a count cannot be
+// right for the bytes left; the room then holds what was read so far and is only fit to
+// be deleted. Tiles keep their stored ids; the next tile id is not touched.
+bool Room_DeserialiseProperties(CRoom* room, IBuffer* buffer);
