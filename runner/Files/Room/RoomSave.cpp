@@ -5,6 +5,8 @@
 #include "Files/Buffer/Buffer.h"
 #include "Files/Code/Error.h"
 #include "Files/Code/RValue.h"
+#include "Files/Room/Layer.h"
+#include "Files/Room/LayerMaps.h"
 #include "Files/Room/Room.h"
 #include "Platform/MemoryManager.h"
 
@@ -187,7 +189,218 @@ RoomTile ReadTile(Reader& r) {
   return t;
 }
 
+// A script slot of a layer: its script index, -1 for none or a method (a method is not
+// carried by a save).
+int32_t ScriptIndex(const RValue& v) { return v.kind == VALUE_REAL ? (int32_t)v.val : -1; }
+
+void WriteLayer(IBuffer* b, const CLayer* layer) {
+  PutS32(b, layer->id);
+  b->WriteString(layer->name);
+  PutS32(b, layer->depth);
+  PutF32(b, layer->xOffset);
+  PutF32(b, layer->yOffset);
+  PutF32(b, layer->hspeed);
+  PutF32(b, layer->vspeed);
+  PutFlag(b, layer->visible);
+  PutFlag(b, layer->dynamic);
+  PutS32(b, ScriptIndex(layer->beginScript));
+  PutS32(b, ScriptIndex(layer->endScript));
+  PutS32(b, layer->effect.kind == VALUE_REAL ? (int32_t)layer->effect.val : -1);
+  PutS32(b, layer->shader);
+  int counts[LAYER_ELEMENT_KIND_COUNT] = {};
+  for (const CLayerElementBase* e = layer->elements.first; e; e = e->next)
+    if (e->kind < LAYER_ELEMENT_KIND_COUNT) ++counts[e->kind];
+  PutS32(b, counts[LAYER_ELEMENT_BACKGROUND]);
+  for (const CLayerElementBase* e = layer->elements.first; e; e = e->next) {
+    if (e->kind != LAYER_ELEMENT_BACKGROUND) continue;
+    static const LayerBackgroundInfo none;
+    const LayerBackgroundInfo* i = static_cast<const CLayerBackgroundElement*>(e)->info;
+    if (!i) i = &none;
+    PutFlag(b, i->visible);
+    PutFlag(b, i->foreground);
+    PutS32(b, i->spriteIndex);
+    PutFlag(b, i->htiled);
+    PutFlag(b, i->vtiled);
+    PutF32(b, i->xscale);
+    PutF32(b, i->yscale);
+    PutFlag(b, i->stretch);
+    PutS32(b, (int32_t)i->blend);
+    PutF32(b, i->alpha);
+    PutF32(b, i->imageIndex);
+    PutF32(b, i->imageSpeed);
+    PutS32(b, i->speedType);
+  }
+  PutS32(b, counts[LAYER_ELEMENT_TILEMAP]);
+  for (const CLayerElementBase* e = layer->elements.first; e; e = e->next) {
+    if (e->kind != LAYER_ELEMENT_TILEMAP) continue;
+    const auto* m = static_cast<const CLayerTilemapElement*>(e);
+    PutS32(b, m->tileset);
+    b->WriteString(m->name ? m->name : "");
+    PutF32(b, m->x);
+    PutF32(b, m->y);
+    const int32_t w = m->cells ? m->width : 0, h = m->cells ? m->height : 0;
+    PutS32(b, w);
+    PutS32(b, h);
+    PutF32(b, m->animationFrame);
+    for (int64_t c = 0; c < (int64_t)w * h; ++c) PutU32(b, m->cells[c]);
+    PutU32(b, m->mask);
+  }
+  PutS32(b, counts[LAYER_ELEMENT_SPRITE]);
+  for (const CLayerElementBase* e = layer->elements.first; e; e = e->next) {
+    if (e->kind != LAYER_ELEMENT_SPRITE) continue;
+    const auto* s = static_cast<const CLayerSpriteElement*>(e);
+    PutS32(b, s->spriteIndex);
+    PutF32(b, s->imageSpeed);
+    PutS32(b, s->speedType);
+    PutF32(b, s->xscale);
+    PutF32(b, s->yscale);
+    PutF32(b, s->angle);
+    PutU32(b, s->blend);
+    PutF32(b, s->alpha);
+    PutF32(b, s->x);
+    PutF32(b, s->y);
+  }
+  PutS32(b, counts[LAYER_ELEMENT_TILE]);
+  for (const CLayerElementBase* e = layer->elements.first; e; e = e->next) {
+    if (e->kind != LAYER_ELEMENT_TILE) continue;
+    const auto* t = static_cast<const CLayerTileElement*>(e);
+    PutFlag(b, t->visible);
+    PutS32(b, t->index);
+    PutF32(b, t->x);
+    PutF32(b, t->y);
+    PutS32(b, t->width);
+    PutS32(b, t->height);
+    PutF32(b, t->xscale);
+    PutF32(b, t->yscale);
+    PutF32(b, t->angle);
+    PutU32(b, t->blend);
+    PutF32(b, t->alpha);
+    PutS32(b, t->sourceX);
+    PutS32(b, t->sourceY);
+  }
+}
+
+// Gives the element an id and puts it at the end of the layer.
+void Attach(CRoom* room, CLayer* layer, CLayerElementBase* e) {
+  e->id = Layer_NextElementId();
+  Layer_AddElement(room, layer, e, true);
+}
+
+bool ReadLayer(CRoom* room, Reader& r) {
+  CLayer* layer = LayerPool_Alloc();
+  layer->id = r.S32();
+  char* name = r.Text();
+  Layer_SetName(layer, name ? name : "");
+  MemFree(name);
+  layer->depth = r.S32();
+  layer->xOffset = r.F32();
+  layer->yOffset = r.F32();
+  layer->hspeed = r.F32();
+  layer->vspeed = r.F32();
+  layer->visible = r.Flag();
+  layer->dynamic = r.Flag();
+  RValue_InitReal(&layer->beginScript, r.S32());
+  RValue_InitReal(&layer->endScript, r.S32());
+  const int32_t effect = r.S32();
+  if (effect != -1) RValue_InitReal(&layer->effect, effect);
+  layer->shader = r.S32();
+  if (!r.Ok()) {
+    layer->Free(true);
+    return false;
+  }
+  // Linked now, so that whatever is read into it goes with the room if a later read fails.
+  Layer_LinkByDepth(room, layer);
+  room->m_pLayerMaps->layers.Insert(layer->id, layer);
+  for (int n = r.Count(13 * 4); n > 0 && r.Ok(); --n) {
+    auto* e = static_cast<CLayerBackgroundElement*>(LayerElementPool_Alloc(LAYER_ELEMENT_BACKGROUND));
+    if (!e->info) e->info = new LayerBackgroundInfo();
+    LayerBackgroundInfo* i = e->info;
+    i->visible = r.Flag();
+    i->foreground = r.Flag();
+    i->spriteIndex = r.S32();
+    i->htiled = r.Flag();
+    i->vtiled = r.Flag();
+    i->xscale = r.F32();
+    i->yscale = r.F32();
+    i->stretch = r.Flag();
+    i->blend = (uint32_t)r.S32();
+    i->alpha = r.F32();
+    i->imageIndex = r.F32();
+    i->imageSpeed = r.F32();
+    i->speedType = r.S32();
+    Attach(room, layer, e);
+  }
+  for (int n = r.Count(29); n > 0 && r.Ok(); --n) {
+    auto* m = static_cast<CLayerTilemapElement*>(LayerElementPool_Alloc(LAYER_ELEMENT_TILEMAP));
+    Attach(room, layer, m);
+    m->tileset = r.S32();
+    // Element names point into the game data and are not owned: a read name has nowhere
+    // to live, so the restored tile map goes without one.
+    MemFree(r.Text());
+    m->x = r.F32();
+    m->y = r.F32();
+    const int32_t w = r.S32(), h = r.S32();
+    m->animationFrame = r.F32();
+    if (!r.Ok() || w < 0 || h < 0 || (uint64_t)w * (uint64_t)h > TILEMAP_MAX_CELLS ||
+        (int64_t)w * h * 4 > r.Left()) {
+      return false;
+    }
+    if (w > 0 && h > 0) {
+      if (!Tilemap_Resize(m, w, h)) return false;
+      for (int64_t c = 0; c < (int64_t)w * h; ++c) m->cells[c] = r.U32();
+    }
+    m->mask = r.U32();
+  }
+  for (int n = r.Count(10 * 4); n > 0 && r.Ok(); --n) {
+    auto* s = static_cast<CLayerSpriteElement*>(LayerElementPool_Alloc(LAYER_ELEMENT_SPRITE));
+    s->spriteIndex = r.S32();
+    s->imageSpeed = r.F32();
+    s->speedType = r.S32();
+    s->xscale = r.F32();
+    s->yscale = r.F32();
+    s->angle = r.F32();
+    s->blend = r.U32();
+    s->alpha = r.F32();
+    s->x = r.F32();
+    s->y = r.F32();
+    // The frame is not carried: the animation starts again from frame 0.
+    s->frame = 0;
+    s->sequenceHead = 0;
+    Attach(room, layer, s);
+  }
+  for (int n = r.Count(13 * 4); n > 0 && r.Ok(); --n) {
+    auto* t = static_cast<CLayerTileElement*>(LayerElementPool_Alloc(LAYER_ELEMENT_TILE));
+    t->visible = r.Flag();
+    t->index = r.S32();
+    t->x = r.F32();
+    t->y = r.F32();
+    t->width = r.S32();
+    t->height = r.S32();
+    t->xscale = r.F32();
+    t->yscale = r.F32();
+    t->angle = r.F32();
+    t->blend = r.U32();
+    t->alpha = r.F32();
+    t->sourceX = r.S32();
+    t->sourceY = r.S32();
+    Attach(room, layer, t);
+  }
+  return r.Ok();
+}
+
 }  // namespace
+
+void Room_SerialiseLayers(IBuffer* b, CRoom* room) {
+  PutS32(b, room->m_layers.count);
+  for (const CLayer* layer = room->m_layers.first; layer; layer = layer->next) WriteLayer(b, layer);
+}
+
+bool Room_DeserialiseLayers(CRoom* room, IBuffer* b) {
+  Reader r(b);
+  for (int m = r.Count(61); m > 0 && r.Ok(); --m)
+    if (!ReadLayer(room, r)) return false;
+  return r.Ok();
+}
 
 void Room_SerialiseProperties(IBuffer* b, CRoom* room) {
   if (room->m_physicsEnabled) ReportRuntimeError("ERROR: game_save unavailable for rooms using physics");

@@ -14,3 +14,10 @@ void Room_SerialiseProperties(IBuffer* buffer, CRoom* room);
 // right for the bytes left; the room then holds what was read so far and is only fit to
 // be deleted. Tiles keep their stored ids; the next tile id is not touched.
 bool Room_DeserialiseProperties(CRoom* room, IBuffer* buffer);
+
+// The room's layers: the count, then each layer with its background, tile-map, sprite
+// and tile elements (instance elements come back from the instances). Reading links
+// each layer by depth into the room as it goes; false when the record ends early or a
+// count cannot be right, the room then only fit to be deleted.
+void Room_SerialiseLayers(IBuffer* buffer, CRoom* room);
+bool Room_DeserialiseLayers(CRoom* room, IBuffer* buffer);

@@ -9,6 +9,7 @@
 #include "Files/Code/Error.h"
 #include "Files/Code/Exception.h"
 #include "Files/Code/Variable.h"
+#include "Files/Room/Layer.h"
 #include "Files/Room/Room.h"
 #include "Files/Room/RoomSave.h"
 #include "Platform/MemoryManager.h"
@@ -92,6 +93,60 @@ TEST_F(RoomSaveTest, ARoomRecordComesBackAsWritten) {
   CRoom r;
   EXPECT_FALSE(Room_DeserialiseProperties(&r, &huge));
   EXPECT_EQ(r.m_tileCapacity, 0);
+}
+
+TEST_F(RoomSaveTest, LayersComeBackWithTheirElementsAndAnimationsRestart) {
+  CRoom room;
+  CLayer* layer = AddLayer(&room, 50, "front");
+  layer->xOffset = 3.5f;
+  RValue_InitReal(&layer->beginScript, 5);
+  auto* sprite = static_cast<CLayerSpriteElement*>(LayerElementPool_Alloc(LAYER_ELEMENT_SPRITE));
+  sprite->spriteIndex = 2;
+  sprite->frame = 3;
+  sprite->x = 17;
+  AddLayerElement(&room, layer, sprite, false);
+  auto* map = static_cast<CLayerTilemapElement*>(LayerElementPool_Alloc(LAYER_ELEMENT_TILEMAP));
+  AddLayerElement(&room, layer, map, false);
+  ASSERT_TRUE(Tilemap_Resize(map, 2, 3));
+  map->cells[5] = 0x1234;
+  map->tileset = 1;
+  AddLayer(&room, -10, "back");
+
+  IBuffer save(64, BUFFER_GROW, 1);
+  Room_SerialiseLayers(&save, &room);
+  const int size = save.m_usedSize;
+  save.Seek(BUFFER_SEEK_START, 0);
+  CRoom back;
+  ASSERT_TRUE(Room_DeserialiseLayers(&back, &save));
+  EXPECT_EQ(save.m_position, size);
+  ASSERT_EQ(back.m_layers.count, 2);
+  EXPECT_STREQ(back.m_layers.first->name, "back");  // linked by depth
+  const CLayer* front = back.m_layers.last;
+  EXPECT_EQ(GetLayerFromID(&back, layer->id), front);
+  EXPECT_STREQ(front->name, "front");
+  EXPECT_EQ(front->xOffset, 3.5f);
+  EXPECT_EQ(front->beginScript.val, 5.0);
+  EXPECT_EQ(front->endScript.val, -1.0);
+  ASSERT_EQ(front->elements.count, 2);
+  // Tile maps are written before sprites.
+  ASSERT_EQ(front->elements.first->kind, LAYER_ELEMENT_TILEMAP);
+  const auto* mapBack = static_cast<const CLayerTilemapElement*>(front->elements.first);
+  EXPECT_EQ(mapBack->width, 2);
+  EXPECT_EQ(mapBack->height, 3);
+  EXPECT_EQ(mapBack->cells[5], 0x1234u);
+  ASSERT_EQ(front->elements.last->kind, LAYER_ELEMENT_SPRITE);
+  const auto* spriteBack = static_cast<const CLayerSpriteElement*>(front->elements.last);
+  EXPECT_EQ(spriteBack->spriteIndex, 2);
+  EXPECT_EQ(spriteBack->x, 17.0f);
+  EXPECT_EQ(spriteBack->frame, 0.0f);
+
+  for (int cut = 0; cut < size; cut += 5) {
+    IBuffer part(64, BUFFER_GROW, 1);
+    save.Copy(0, cut, &part, 0);
+    part.Seek(BUFFER_SEEK_START, 0);
+    CRoom r;
+    EXPECT_FALSE(Room_DeserialiseLayers(&r, &part)) << cut;
+  }
 }
 
 TEST_F(RoomSaveTest, ARoomWithPhysicsIsNotSaved) {
