@@ -65,6 +65,7 @@
 #include "Files/Run/FrameBody.h"
 #include "Files/Run/FrameLoop.h"
 #include "Files/Run/GameFile.h"
+#include "Files/Run/GameSave.h"
 #include "Files/Run/GameStart.h"
 #include "Files/Run/Options.h"
 #include "Files/Run/Run_Score.h"
@@ -106,6 +107,7 @@ const StateCheck kStates[] = {
     {"StepState", [] { return g_Step == StepState{}; }},
     {"FrameLoopState", [] { return g_FrameLoop == FrameLoopState{}; }},
     {"FrameBodyState", [] { return g_FrameBody == FrameBodyState{}; }},
+    {"GameSaveState", [] { return g_GameSave == GameSaveState{}; }},
     {"RoomState", [] { return g_Room == RoomState{}; }},
     {"ObjectListState", [] { return g_ObjectLists == ObjectListState{}; }},
     {"ObjectTableState", [] { return g_Objects == ObjectTableState{}; }},
@@ -218,7 +220,7 @@ TEST_F(ResetTest, AfterFramesEveryStateIsFreshAgain) {
   const int32_t order[] = {0, 1};
   Room_SetOrder(order, 2);
   StartGame();
-  Buffer_Create(16, BUFFER_GROW, 1);
+  const int queued = Buffer_Create(16, BUFFER_GROW, 1);
   Buffer_Create(8, BUFFER_FIXED, 4);
   for (int frame = 0; frame < 6; ++frame) {
     if (frame == 3) Room_RequestGoto(1);  // the persistent instances travel along
@@ -230,6 +232,8 @@ TEST_F(ResetTest, AfterFramesEveryStateIsFreshAgain) {
   const CLayer* carried = GetLayerFromName(g_Room.current, "Heroes");
   ASSERT_NE(carried, nullptr);
   ASSERT_EQ(carried->elements.count, 1);
+  // A saved game queued for the next frame.
+  ASSERT_TRUE(GameSave_QueueLoadBuffer(queued));
 
   // A sequence with a track, a curve the catmull-rom scratch list has sampled, and a
   // time line.
