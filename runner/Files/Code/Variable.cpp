@@ -12,6 +12,7 @@
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/GC.h"
 #include "Files/Code/QXObjectBase.h"
+#include "Files/Code/SavedGlobals.h"
 #include "Files/Code/Serialise.h"
 #include "Files/Run/GameFileReader.h"
 #include "Files/Code/RefString.h"
@@ -287,28 +288,27 @@ void SaveState_WriteGlobals(IBuffer* buffer) {
   }
 }
 
-bool SaveState_ReadGlobals(IBuffer* buffer) {
+SavedGlobals::~SavedGlobals() {
+  for (RValue& v : values) RValue_Clear(&v);
+}
+
+bool SaveState_ParseGlobals(IBuffer* buffer, SavedGlobals* out) {
   int count = -1;
   if (!ReadS32(buffer, &count) || count != g_Variables.globalCount || !g_Globals.global) {
     ReportRuntimeError("Save game format has changed");
     return false;
   }
-  // Everything is read before anything is stored, so a damaged save leaves the
-  // running game's globals as they were. The errors below throw: what was read is
-  // let go on every way out.
-  struct ReadValues {
-    std::vector<RValue> values;
-    explicit ReadValues(int n) : values((size_t)n) {}
-    ~ReadValues() {
-      for (RValue& v : values) RValue_Clear(&v);
-    }
-  } read(count);
-  std::vector<RValue>& values = read.values;
+  // Nothing is stored here: a damaged save leaves the running game's globals as they
+  // were. The errors below throw; what was read is let go with *out.
+  std::vector<RValue>& values = out->values;
+  values.assign((size_t)count, RValue{});
+  for (RValue& v : values) RValue_InitUndefined(&v);
   bool ok = true;
   for (int i = 0; i < count && ok; ++i) ok = RValue_ReadFromBuffer(&values[(size_t)i], buffer);
   int markCount = -1;
   ok = ok && ReadS32(buffer, &markCount) && markCount >= 0 && markCount <= buffer->m_usedSize / 4;
-  std::vector<uint8_t> marks;
+  std::vector<uint8_t>& marks = out->marks;
+  marks.clear();
   for (int i = 0; ok && i < markCount; ++i) {
     int m = 0;
     ok = ReadS32(buffer, &m);
@@ -318,14 +318,26 @@ bool SaveState_ReadGlobals(IBuffer* buffer) {
     ReportRuntimeError("Save game format has changed");
     return false;
   }
+  return true;
+}
+
+void SaveState_ApplyGlobals(const SavedGlobals& saved) {
+  const int count = (int)saved.values.size();
   GCRootScope owner(g_Globals.global);
-  for (int i = 0; i < count; ++i) RValue_Assign(g_Globals.global->GetOrCreateSlot(i), &values[(size_t)i]);
+  for (int i = 0; i < count; ++i) RValue_Assign(g_Globals.global->GetOrCreateSlot(i), &saved.values[(size_t)i]);
   FreeGlobalMarks();
+  const int markCount = (int)saved.marks.size();
   if (markCount > 0) {
     g_Variables.globalMarks = (uint8_t*)MemAllocZero_CodeMain((size_t)markCount);
-    std::memcpy(g_Variables.globalMarks, marks.data(), (size_t)markCount);
+    std::memcpy(g_Variables.globalMarks, saved.marks.data(), (size_t)markCount);
     g_Variables.globalMarkCount = markCount;
   }
+}
+
+bool SaveState_ReadGlobals(IBuffer* buffer) {
+  SavedGlobals saved;
+  if (!SaveState_ParseGlobals(buffer, &saved)) return false;
+  SaveState_ApplyGlobals(saved);
   return true;
 }
 

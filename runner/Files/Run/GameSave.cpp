@@ -1,13 +1,16 @@
 #include "Files/Run/GameSave.h"
 
 #include <string>
+#include <vector>
 
 #include "Files/Buffer/Buffer.h"
 #include "Files/Buffer/Buffer_Table.h"
 #include "Files/Code/Console.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RefString.h"
+#include "Files/Code/SavedGlobals.h"
 #include "Files/Code/Variable.h"
+#include "Files/Graphics/Camera.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/FrameLoop.h"
@@ -66,6 +69,43 @@ bool ReadText(IBuffer* b, std::string* out) {
   *out = text;
   MemFree(text);
   return b->m_position <= b->m_usedSize;
+}
+
+// The cameras block, read whole before any running camera goes.
+struct SavedCameras {
+  std::vector<CCamera*> cameras;
+  SavedCameras() = default;
+  SavedCameras(const SavedCameras&) = delete;
+  SavedCameras& operator=(const SavedCameras&) = delete;
+  ~SavedCameras() {
+    for (CCamera* c : cameras) delete c;
+  }
+};
+
+bool ParseCameras(IBuffer* b, SavedCameras* out) {
+  int32_t n = 0;
+  if (!ReadS32(b, &n) || n < 0 || n > CAMERA_SLOT_LIMIT || (int64_t)n * 4 > b->m_usedSize - b->m_position)
+    return false;
+  for (int32_t i = 0; i < n; ++i) {
+    int32_t present = 0;
+    if (!ReadS32(b, &present)) return false;
+    if (!present) continue;
+    CCamera* c = new CCamera();
+    out->cameras.push_back(c);
+    if (!c->ReadState(b)) return false;
+  }
+  return true;
+}
+
+void ApplyCameras(SavedCameras* saved) {
+  CCameraManager& manager = CameraManager();
+  for (int32_t i = 0; manager.m_ppSlots && i < manager.m_slotCount; ++i)
+    if (manager.m_ppSlots[i]) manager.DestroyCamera(manager.m_ppSlots[i]->m_id);
+  for (CCamera* c : saved->cameras) {
+    // A camera that cannot be placed (an id below -1 or past the limit) is dropped.
+    if (!manager.AddCameraAt(c, c->m_id)) delete c;
+  }
+  saved->cameras.clear();
 }
 
 void SetCaption(RValue* caption, const std::string& text) {
@@ -133,6 +173,7 @@ bool GameState_SaveBuffer(IBuffer* b) {
   if (!b) return false;
   GameState_WriteHeader(b);
   SaveState_WriteGlobals(b);
+  CameraManager().WriteState(b);
   return true;
 }
 
@@ -197,8 +238,13 @@ bool GameState_Load(IBuffer* b) {
   // the running game as it was.
   SavedHeader header;
   if (!GameState_ReadHeader(b, &header)) return false;
-  if (!SaveState_ReadGlobals(b)) return false;
+  SavedGlobals globals;
+  if (!SaveState_ParseGlobals(b, &globals)) return false;
+  SavedCameras cameras;
+  if (!ParseCameras(b, &cameras)) return false;
   GameState_ApplyHeader(header);
+  SaveState_ApplyGlobals(globals);
+  ApplyCameras(&cameras);
   return true;
 }
 

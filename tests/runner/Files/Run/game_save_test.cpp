@@ -8,6 +8,7 @@
 #include "Files/Code/QXObjectBase.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/Variable.h"
+#include "Files/Graphics/Camera.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/GameSave.h"
 #include "Files/Variable/GlobalVariables.h"
@@ -47,15 +48,23 @@ class GameSaveTest : public BufferWorld {
 
 TEST_F(GameSaveTest, ABufferSaveLoadsBackAtTheNextFrameStart) {
   SetState(3, "hp", 42);
+  CCamera* camera = CameraManager().CreateCamera();
+  camera->SetViewX(12);
+  const int cameraId = camera->GetID();
   const int b = NewBuffer();
   GameSave_SaveToBuffer(b);
   EXPECT_EQ(Buffer_Get(b)->m_pData[0], 852 & 0xFF);
   SetState(7, "other", -1);
+  CameraManager().CreateCamera();  // made after the save: gone after the load
 
   GameSave_QueueLoadBuffer(b);
   ExpectState(7, "other", -1);  // nothing changes until the frame starts
   GameSave_ApplyPendingBufferLoad();
   ExpectState(3, "hp", 42);
+  ASSERT_NE(CameraManager().GetCamera(cameraId), nullptr);
+  EXPECT_NE(CameraManager().GetCamera(cameraId), camera);  // made again
+  EXPECT_EQ(CameraManager().GetCamera(cameraId)->GetViewX(), 12.0f);
+  EXPECT_EQ(CameraManager().GetCamera(cameraId + 1), nullptr);
   EXPECT_NE(Buffer_Get(b), nullptr);  // the script's own buffer stays
   EXPECT_EQ(g_GameSave, GameSaveState{});
 }
@@ -79,8 +88,12 @@ TEST_F(GameSaveTest, ASecondLoadInOneFrameIsIgnoredAndTheFirstApplies) {
 
 TEST_F(GameSaveTest, AForeignOrDamagedSaveChangesNothing) {
   SetState(3, "hp", 42);
+  CameraManager().CreateCamera();
   const int good = NewBuffer();
   GameSave_SaveToBuffer(good);
+  IBuffer headAndGlobals(64, BUFFER_GROW, 1);
+  GameState_WriteHeader(&headAndGlobals);
+  SaveState_WriteGlobals(&headAndGlobals);
   SetState(5, "now", 9);
 
   struct Case {
@@ -90,7 +103,8 @@ TEST_F(GameSaveTest, AForeignOrDamagedSaveChangesNothing) {
   } cases[] = {
       {"another format number", -1, 853},
       {"cut inside the header's captions", 40, 852},
-      {"cut inside the globals", Buffer_Get(good)->m_usedSize - 3, 852},
+      {"cut inside the globals", headAndGlobals.m_usedSize - 3, 852},
+      {"cut inside the cameras", Buffer_Get(good)->m_usedSize - 3, 852},
   };
   for (const Case& c : cases) {
     const int b = NewBuffer();
@@ -106,6 +120,7 @@ TEST_F(GameSaveTest, AForeignOrDamagedSaveChangesNothing) {
       // the globals' reader reports a damaged block as a runtime error
     }
     ExpectState(5, "now", 9);
+    EXPECT_NE(CameraManager().GetCamera(0), nullptr) << c.what;
   }
 }
 
