@@ -5,6 +5,7 @@
 #include "Files/Buffer/Buffer.h"
 #include "Files/Code/Error.h"
 #include "Files/Code/RValue.h"
+#include "Files/Object/Instance.h"
 #include "Files/Room/Layer.h"
 #include "Files/Room/LayerMaps.h"
 #include "Files/Room/Room.h"
@@ -445,4 +446,13 @@ bool Room_DeserialiseProperties(CRoom* room, IBuffer* b) {
     room->m_lastTileIndex = room->m_tileCount - 1;
   }
   return r.Ok();
+}
+
+void Room_Serialise(IBuffer* b, CRoom* room) {
+  Room_SerialiseProperties(b, room);
+  Room_SerialiseLayers(b, room);
+  PutS32(b, room->m_active.count);
+  for (CInstance* inst = room->m_active.head; inst; inst = inst->m_pRoomNext) inst->WriteToBuffer(b);
+  PutS32(b, room->m_deactivated.count);
+  for (CInstance* inst = room->m_deactivated.head; inst; inst = inst->m_pRoomNext) inst->WriteToBuffer(b);
 }

@@ -21,3 +21,8 @@ bool Room_DeserialiseProperties(CRoom* room, IBuffer* buffer);
 // count cannot be right, the room then only fit to be deleted.
 void Room_SerialiseLayers(IBuffer* buffer, CRoom* room);
 bool Room_DeserialiseLayers(CRoom* room, IBuffer* buffer);
+
+// The whole record: properties, layers, then the active and the deactivated instances
+// (each a count and the instances in list order). Reading the instances back is not
+// built yet.
+void Room_Serialise(IBuffer* buffer, CRoom* room);

@@ -13,8 +13,10 @@
 #include "Files/Graphics/Camera.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Room/Room.h"
+#include "Files/Room/RoomSave.h"
 #include "Files/Run/FrameLoop.h"
 #include "Files/Run/GameFile.h"
+#include "Files/Run/GameStart.h"
 #include "Files/Variable/GlobalVariables.h"
 #include "Platform/MemoryManager.h"
 
@@ -174,6 +176,16 @@ bool GameState_SaveBuffer(IBuffer* b) {
   GameState_WriteHeader(b);
   SaveState_WriteGlobals(b);
   CameraManager().WriteState(b);
+  // The table of started rooms; a load does not read it back yet.
+  const int rooms = RunRoom_Count();
+  WriteS32(b, rooms);
+  WriteS32(b, g_Room.lastInstanceId);
+  WriteS32(b, g_Room.lastTileId);
+  for (int i = 0; i < rooms; ++i) {
+    CRoom* room = RunRoom_Get(i);
+    WriteS32(b, room ? 1 : 0);
+    if (room) Room_Serialise(b, room);
+  }
   return true;
 }
 

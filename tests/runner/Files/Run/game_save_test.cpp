@@ -10,9 +10,11 @@
 #include "Files/Code/Variable.h"
 #include "Files/Graphics/Camera.h"
 #include "Files/Room/Room.h"
+#include "Files/Room/RoomSave.h"
 #include "Files/Run/GameSave.h"
 #include "Files/Variable/GlobalVariables.h"
 #include "fixtures/BufferWorld.h"
+#include "fixtures/Raised.h"
 
 namespace {
 using buftest::BufferWorld;
@@ -94,6 +96,9 @@ TEST_F(GameSaveTest, AForeignOrDamagedSaveChangesNothing) {
   IBuffer headAndGlobals(64, BUFFER_GROW, 1);
   GameState_WriteHeader(&headAndGlobals);
   SaveState_WriteGlobals(&headAndGlobals);
+  const int globalsEnd = headAndGlobals.m_usedSize;
+  CameraManager().WriteState(&headAndGlobals);
+  const int camerasEnd = headAndGlobals.m_usedSize;
   SetState(5, "now", 9);
 
   struct Case {
@@ -103,8 +108,8 @@ TEST_F(GameSaveTest, AForeignOrDamagedSaveChangesNothing) {
   } cases[] = {
       {"another format number", -1, 853},
       {"cut inside the header's captions", 40, 852},
-      {"cut inside the globals", headAndGlobals.m_usedSize - 3, 852},
-      {"cut inside the cameras", Buffer_Get(good)->m_usedSize - 3, 852},
+      {"cut inside the globals", globalsEnd - 3, 852},
+      {"cut inside the cameras", camerasEnd - 3, 852},
   };
   for (const Case& c : cases) {
     const int b = NewBuffer();
@@ -122,6 +127,27 @@ TEST_F(GameSaveTest, AForeignOrDamagedSaveChangesNothing) {
     ExpectState(5, "now", 9);
     EXPECT_NE(CameraManager().GetCamera(0), nullptr) << c.what;
   }
+}
+
+TEST_F(GameSaveTest, AStartedRoomIsWrittenAndAPhysicsRoomStopsTheSave) {
+  const int b = NewBuffer();
+  GameSave_SaveToBuffer(b);
+  const int empty = Buffer_Get(b)->m_usedSize;
+
+  g_Room.runRooms.SetLength(2);
+  CRoom* room = new CRoom();
+  g_Room.runRooms.Set(1, room);
+  const int withRoom = NewBuffer();
+  GameSave_SaveToBuffer(withRoom);
+  IBuffer record(64, BUFFER_GROW, 1);
+  Room_Serialise(&record, room);
+  // The room count grows the table by one slot: one absent flag and one present flag.
+  EXPECT_EQ(Buffer_Get(withRoom)->m_usedSize, empty + 2 * 4 + record.m_usedSize);
+
+  room->m_physicsEnabled = true;
+  EXPECT_EQ(kwtest::RaisedMessage([&] { GameSave_SaveToBuffer(NewBuffer()); }),
+            "ERROR: game_save unavailable for rooms using physics");
+  g_Room.runRooms.Clear();
 }
 
 TEST_F(GameSaveTest, AFileSaveLoadsBackAndAMissingFileIsReported) {
