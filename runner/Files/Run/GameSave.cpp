@@ -153,7 +153,8 @@ bool GameState_ReadHeader(IBuffer* b, SavedHeader* h) {
 
 void GameState_ApplyHeader(const SavedHeader& h) {
   GlobalVariableState& g = g_GlobalVars;
-  g_Room.currentIndex = h.roomIndex;
+  // The room index is taken with the rooms themselves: until a load puts the rooms
+  // back, an index alone would name a room other than the one running.
   g_Room.changeRequest = h.changeRequest;
   g_Room.transitionKind = h.transitionKind;
   g.score = h.score;

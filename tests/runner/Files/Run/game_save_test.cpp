@@ -32,7 +32,6 @@ class GameSaveTest : public BufferWorld {
     g_GlobalVars.score = (int32_t)score;
     RValue_Clear(&g_GlobalVars.captionLives);
     RValue_InitString(&g_GlobalVars.captionLives, caption);
-    g_Room.currentIndex = (int32_t)score;
     RValue_SetReal(g_Globals.global->GetOrCreateSlot(0), global);
   }
   static std::string LivesCaption() {
@@ -42,7 +41,6 @@ class GameSaveTest : public BufferWorld {
   int NewBuffer() { return (int)Call("buffer_create", {Real(64), Real(BUFFER_GROW), Real(1)}).val; }
   void ExpectState(double score, const std::string& caption, double global) {
     EXPECT_EQ(g_GlobalVars.score, score);
-    EXPECT_EQ(g_Room.currentIndex, score);
     EXPECT_EQ(LivesCaption(), caption);
     EXPECT_EQ(Global(), global);
   }
