@@ -72,6 +72,14 @@ Value math_bin_to_ind(const Value& mask);
 Value math_point_within_rect(const Value& px, const Value& py, const Value& x1, const Value& y1, const Value& x2,
                              const Value& y2, const Value& x3, const Value& y3, const Value& x4, const Value& y4);
 
+// --- the older interface's set-up and one-call shims (legacy.cpp) ---------------------------------
+Value compat_init_global();                   // __init_global
+Value compat_global_object_depths();          // __global_object_depths
+Value object_get_depth(const Value& object);
+Value instance_create(const Value& x, const Value& y, const Value& object);
+Value sound_stop(const Value& sound);
+Value texture_set_repeat(const Value& enable);
+
 // --- colours (colours.cpp) ---------------------------------------------------------------------------
 Value rgb(const Value& red, const Value& green, const Value& blue);
 Value hsv(const Value& hue, const Value& saturation, const Value& value);

@@ -786,6 +786,25 @@ Value CallStub(const char* name, const Args& args);
 // A variadic script, `Value name(const Args& args)`.
 #define KTS_SCRIPT_ARGS(name) KTS_SCRIPT(name)
 
+// A script whose name C++ reserves (the compatibility layer's "__" names): the C++
+// function is cname, the units carry the game's name as text.
+#define KTS_FRAME_NAMED(text) ::kts::Frame kts_frame_("kts_Script_" text, __LINE__)
+#define KTS_SCRIPT_NAMED(cname, text)                                                                      \
+  RValue* kts_Script_##cname(QXObjectBase* self, QXObjectBase* other, RValue* result, int argc, RValue** args) { \
+    return ::kts::RunPacked(&cname, self, other, result, argc, args);                                      \
+  }                                                                                                        \
+  extern ::kts::ScriptDef kts_script_def_##cname;                                                          \
+  RValue* kts_GlobalScript_##cname(QXObjectBase* self, QXObjectBase*, RValue* result, int, RValue**) {     \
+    return ::kts::BindScript(kts_script_def_##cname, self, result);                                        \
+  }                                                                                                        \
+  ::kts::ScriptDef kts_script_def_##cname(text, kts_Script_##cname, kts_GlobalScript_##cname,              \
+                                          reinterpret_cast<const void*>(&cname))
+
+// Top-level code of a script asset that does more than bind its script: a unit of the
+// global-initialisation list, run once while the scripts are prepared, with the global
+// struct as self and other. KTS_GLOBAL_CODE(cname, "asset") { ... }
+#define KTS_GLOBAL_CODE(cname, text) KTS_UNIT_SCRIPT_(kts_GlobalScript_##cname, "kts_GlobalScript_" text)
+
 #define KTS_UNIT_(fn, text)                                                            \
   static void fn##_body();                                                             \
   void fn(QXObjectBase* self, QXObjectBase* other) {                                   \
@@ -793,6 +812,16 @@ Value CallStub(const char* name, const Args& args);
     fn##_body();                                                                       \
   }                                                                                    \
   static const ::kts::UnitDef fn##_def(text, fn);                                      \
+  static void fn##_body()
+
+#define KTS_UNIT_SCRIPT_(fn, text)                                                                  \
+  static void fn##_body();                                                                          \
+  RValue* fn(QXObjectBase* self, QXObjectBase* other, RValue* result, int, RValue**) {              \
+    ::kts::UnitFrame kts_frame_(text, __LINE__, self, other);                                       \
+    fn##_body();                                                                                    \
+    return result;                                                                                  \
+  }                                                                                                 \
+  static const ::kts::UnitDef fn##_def(text, fn);                                                   \
   static void fn##_body()
 
 // An object's event handler: KTS_EVENT(obj_pressStart, Step, 0) { ... }. Event names:

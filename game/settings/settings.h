@@ -32,7 +32,6 @@ Value scr_save_increment_stagewin();
 Value scr_save_increment_charwin();
 
 // --- scripts of later subsystems (stubs.cpp) -----------------------------------------------------
-Value instance_create(const Value& x, const Value& y, const Value& object);
 Value scr_difficulty();
 Value scr_stagefirst_credits();
 }  // namespace kts

@@ -74,5 +74,4 @@ Value scr_draw_particle_wall2(const Args& args);
 
 // --- scripts of later subsystems, stubbed until they land (stubs.cpp) ---------------------------
 Value game_time();
-Value texture_set_repeat(const Value& enable);
 }  // namespace kts

@@ -7,7 +7,4 @@ namespace kts {
 // Game time's: the milliseconds of play of the current step.
 Value game_time() { return KTS_STUB(game_time); }
 
-// The legacy shims': the old texture-repeat switch.
-Value texture_set_repeat(const Value& enable) { return KTS_STUB(texture_set_repeat, enable); }
-
 }  // namespace kts

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Files/Code/Function.h"
+#include "Files/Object/Object.h"
 #include "Files/IO/LoadSave.h"
 #include "fixtures/SaveArea.h"
 #include "game/core/TablesWorld.h"
@@ -25,8 +26,21 @@ class SettingsWorld : public GameWorld {
  protected:
   SaveArea area;
   CInstance* actor = nullptr;
-  // What instance_create was asked for, "x y object" per call.
-  std::vector<std::string> created;
+  // The lock markers standing, "x y object depth" each; ClearCreated destroys them.
+  std::vector<std::string> Created() const {
+    std::vector<std::string> out;
+    CObject* marker = Object_FindByIndex(kts::obj_lunarLimiter);
+    for (CObjectInstanceNode* n = marker ? marker->m_instances.first : nullptr; n; n = n->next) {
+      const CInstance* i = n->inst;
+      if (i->m_instFlags & INSTFLAG_DESTROY_BEGUN) continue;
+      out.push_back(Show(i->x) + " " + Show(i->y) + " " + std::to_string(i->object_index) + " " + Show(i->depth));
+    }
+    return out;
+  }
+  void ClearCreated() {
+    CObject* marker = Object_FindByIndex(kts::obj_lunarLimiter);
+    for (CObjectInstanceNode* n = marker ? marker->m_instances.first : nullptr; n; n = n->next) n->inst->Destroy();
+  }
 
   void SetUp() override {
     GameWorld::SetUp();
@@ -38,10 +52,6 @@ class SettingsWorld : public GameWorld {
     DisplayWidth() = 1920;
     Function_Replace("display_get_width", [](RValue& result, QXObjectBase*, QXObjectBase*, int, RValue*) {
       RValue_SetReal(&result, DisplayWidth());
-    });
-    StandIn("instance_create", [this](const kts::Args& args) {
-      created.push_back(Show(args[0]) + " " + Show(args[1]) + " " + Show(args[2]));
-      return kts::Value();
     });
     actor = Create("obj_place_0");
     self_ = std::make_unique<AsSelf>(actor);

@@ -153,11 +153,11 @@ TEST_F(Config, TheOverrideKeyLiftsTheLockAndStaysAsItIs) {
     std::remove(PathOf("SaveFile/config.ini").c_str());
     if (c.stored) Store("SaveFile/config.ini", std::string("[Config]\nlockOverride=\"") + c.stored + "\"\n");
     g::lunarLock = true;
-    created.clear();
+    ClearCreated();
     CInstance* holder = MakeHolder();
     EXPECT_EQ((bool)g::lunarLock, c.lock) << label;
     // The marker of the lock stands exactly while the lock is on.
-    EXPECT_EQ(created, c.lock ? std::vector<std::string>{"0 0 227"} : std::vector<std::string>{}) << label;
+    EXPECT_EQ(Created(), c.lock ? std::vector<std::string>{"0 0 227 0"} : std::vector<std::string>{}) << label;
     // Saving never removes or rewrites the key.
     if (c.stored) {
       EXPECT_EQ(Synced().at("lockOverride"), c.stored);
@@ -171,7 +171,7 @@ TEST_F(Config, TheOverrideKeyLiftsTheLockAndStaysAsItIs) {
 TEST_F(Config, DeveloperModeLeavesNoLockMarker) {
   g::lunarLock = false;
   MakeHolder();
-  EXPECT_TRUE(created.empty());
+  EXPECT_TRUE(Created().empty());
 }
 
 TEST_F(Config, WithoutAHolderNothingIsReadOrWritten) {

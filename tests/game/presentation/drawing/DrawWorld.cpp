@@ -46,6 +46,7 @@ KWTEST_RECORDER(RecRectangleColour, "draw_rectangle_colour")
 KWTEST_RECORDER(RecSetAlpha, "draw_set_alpha")
 KWTEST_RECORDER(RecAlphaTestEnable, "gpu_set_alphatestenable")
 KWTEST_RECORDER(RecAlphaTestRef, "gpu_set_alphatestref")
+KWTEST_RECORDER(RecTexRepeat, "gpu_set_texrepeat")
 
 int SpriteField(const RValue* args, int field) {
   auto it = DrawLog::Get().sprites.find(RValue_ToInt32(&args[0]));
@@ -88,11 +89,8 @@ void RecordWorld::SetUp() {
   Function_Replace("sprite_get_height", RecHeight);
   Function_Replace("sprite_get_number", RecNumber);
   Function_Replace("sprite_get_texture", RecTexture);
-  kts::Stub_Install("texture_set_repeat", [](const kts::Args& a) {
-    RValue v = a[0].v;
-    DrawWorldBase_Record("texture_set_repeat", 1, &v);
-    return kts::Value(-1);
-  });
+  // The legacy texture-repeat switch reaches the sampler through this built-in.
+  Function_Replace("gpu_set_texrepeat", RecTexRepeat);
 }
 
 void RecordWorld::TearDown() { DrawWorldBase::TearDown(); }
@@ -100,7 +98,7 @@ void RecordWorld::TearDown() { DrawWorldBase::TearDown(); }
 bool RecordWorld::RepeatOn() {
   bool on = false;
   for (const DrawCall& c : DrawLog::Get().calls) {
-    if (c.name == "texture_set_repeat") on = c[0] > 0.5;
+    if (c.name == "gpu_set_texrepeat") on = c[0] > 0.5;
   }
   return on;
 }
@@ -109,8 +107,6 @@ void PixelWorld::SetUp() {
   DrawWorldBase::SetUp();
   Function_Replace("sprite_get_width", RealWidth);
   Function_Replace("sprite_get_height", RealHeight);
-  // The legacy switch forwards to the sampler's repeat, as its own issue will have it.
-  kts::Stub_Install("texture_set_repeat", [](const kts::Args& a) { return kts::gpu_set_texrepeat(a[0]); });
   g_Window = GameWindow{};
   g_WindowSettings = WindowSettings{};
   ASSERT_TRUE(Window_Create(W, H));

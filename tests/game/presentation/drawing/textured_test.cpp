@@ -28,7 +28,7 @@ TEST_F(TexturedRecord, StretchedIsOneStripOverTheRectangleWithRepeatOff) {
   kts::texture_set_repeat(true);
   Calls().clear();
   kts::scr_draw_textured_rect_stretched(777, 10, 20, 50, 40, 0x123456, 0.5);
-  EXPECT_EQ(Names(), (std::vector<std::string>{"texture_set_repeat", "draw_primitive_begin_texture",
+  EXPECT_EQ(Names(), (std::vector<std::string>{"gpu_set_texrepeat", "draw_primitive_begin_texture",
                                                "draw_vertex_texture_colour", "draw_vertex_texture_colour",
                                                "draw_vertex_texture_colour", "draw_vertex_texture_colour",
                                                "draw_primitive_end"}));
@@ -54,9 +54,9 @@ TEST_F(TexturedRecord, RepeatingCountsTilesFromTheFirstCorner) {
   for (const auto& c : cases) {
     Calls().clear();
     kts::scr_draw_textured_rect_repeating(9, c.x1, c.y1, c.x2, c.y2, c.tw, c.th, 0xFFFFFF, 1);
-    ASSERT_EQ(Calls().front().name, "texture_set_repeat");
+    ASSERT_EQ(Calls().front().name, "gpu_set_texrepeat");
     EXPECT_EQ(Calls().front()[0], 1);
-    EXPECT_EQ(Calls().back().name, "texture_set_repeat");
+    EXPECT_EQ(Calls().back().name, "gpu_set_texrepeat");
     EXPECT_FALSE(RepeatOn());
     ExpectVertices(CallsOf("draw_vertex_texture_colour"),
                    {{c.x1, c.y1, 0, 0}, {c.x2, c.y1, c.U, 0}, {c.x1, c.y2, 0, c.V}, {c.x2, c.y2, c.U, c.V}},
@@ -127,7 +127,7 @@ TEST_F(TexturedRecord, SpriteFills) {
       EXPECT_EQ((std::vector<double>{d[i][1], d[i][2], d[i][3]}), c.want[i]) << c.what << " draw " << i;
       EXPECT_EQ(d[i][6], 0) << c.what;
     }
-    EXPECT_TRUE(CallsOf("texture_set_repeat").empty()) << c.what;
+    EXPECT_TRUE(CallsOf("gpu_set_texrepeat").empty()) << c.what;
   }
 }
 
