@@ -3,6 +3,7 @@
 // controller at its alarm and stops them when its time has run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -33,41 +34,48 @@ class Vibration : public kwtest::InputWorld {
       Motors().push_back(line);
       RValue_SetReal(&r, 0);
     });
-    kwtest::StandIn("instance_create", [this](const kts::Args& args) {
-      CInstance* made = Create("obj_controller_vibrate", float(args[0].AsReal()), float(args[1].AsReal()));
-      rumbles.push_back(made);
-      return kts::Value(double(made->id));
-    });
     kwtest::StandIn("scr_timect_check", [this](const kts::Args&) { return kts::Value(timeUp); });
     kts::scr_input_setup_ports_mult();
     kts::scr_input_assign_slot_keyboard();
     kts::scr_input_assign_slot_controller(3);
     kts::scr_input_assign_slot_controller(5);
   }
+  // Asks for a rumble and notes the rumble object the request made, if any.
+  void Vibrate(double port, double left, double right, double time) {
+    int newest = -1;
+    for (int i = 0; i < int(Count()); ++i) {
+      newest = std::max(newest, kwtest::Builtin("instance_find", {kts::obj_controller_vibrate, i}).AsInt());
+    }
+    kts::scr_input_vibrate_input(port, left, right, time);
+    for (int i = 0; i < int(Count()); ++i) {
+      const int id = kwtest::Builtin("instance_find", {kts::obj_controller_vibrate, i}).AsInt();
+      if (id > newest && (rumbles.empty() || id > rumbles.back()->id)) rumbles.push_back(CInstance_FindById(id));
+    }
+  }
   static double Count() { return kts::Value(kts::instance_number(kts::obj_controller_vibrate)).AsReal(); }
   static kts::Value Id(CInstance* i) { return kts::Value(double(i->id)); }
 };
 
 TEST_F(Vibration, OnlyAControllerPortWithRumbleOnGetsARumble) {
-  kts::scr_input_vibrate_input(1, 0.5, 0.5, 300);
+  Vibrate(1, 0.5, 0.5, 300);
   ASSERT_EQ(Count(), 1);
   EXPECT_EQ(Show(kts::inputId.of(Id(rumbles[0]))), "1");
   EXPECT_EQ(Show(kts::time.of(Id(rumbles[0]))), "300");
-  kts::scr_input_vibrate_input(0, 1, 1, 800);  // the keyboard's
-  kts::scr_input_vibrate_input(9, 1, 1, 800);  // a network port's
+  Vibrate(0, 1, 1, 800);  // the keyboard's
+  Vibrate(9, 1, 1, 800);  // a network port's
   g::inputRumbleEnabled[2] = false;
-  kts::scr_input_vibrate_input(2, 1, 1, 800);
+  Vibrate(2, 1, 1, 800);
   EXPECT_EQ(Count(), 1);
   // A request that creates nothing still removes the port's running rumble.
   g::playerInputType[1] = 3;
-  kts::scr_input_vibrate_input(1, 1, 1, 800);
+  Vibrate(1, 1, 1, 800);
   EXPECT_EQ(Count(), 0);
 }
 
 TEST_F(Vibration, ANewerRequestReplacesThePortsRumbleAndOthersRunBesideIt) {
-  kts::scr_input_vibrate_input(1, 1, 1, 800);
-  kts::scr_input_vibrate_input(2, 0.5, 0.5, 300);
-  kts::scr_input_vibrate_input(1, 0.8, 0.8, 500);
+  Vibrate(1, 1, 1, 800);
+  Vibrate(2, 0.5, 0.5, 300);
+  Vibrate(1, 0.8, 0.8, 500);
   ASSERT_EQ(rumbles.size(), 3u);
   EXPECT_EQ(Count(), 2);
   for (CInstance* r : {rumbles[1], rumbles[2]}) Perform_Event(r, r, 2, 0);
