@@ -220,6 +220,43 @@ Value scr_stringsanitize_human(const Value& text);
 // --- the title logo's decoration (logodeco.cpp) -----------------------------------------------------
 Value scr_logodeco_draw(const Value& x, const Value& y, const Value& alpha);
 
+// --- game time and the time manager (gametime.cpp) ---------------------------------------------
+Value scr_reset_game_time();
+Value calc_game_time();
+Value game_time();
+Value percent_step_gt();
+Value percent_step_ct();
+Value scr_timegt_set(const Value& elapsed);
+
+// --- per-instance timers on game time and on the clock (timers.cpp) ------------------------------
+Value scr_timegt_reset();
+Value scr_timegt_update();
+Value scr_timegt_check(const Value& t);
+Value scr_timegt_after(const Value& t);
+Value scr_timegt_repeate_every(const Value& period, const Value& first);
+Value scr_timegt_get();
+Value scr_timegt_diff();
+Value scr_timegt_percent_step();
+Value scr_timect_reset();
+Value scr_timect_update();
+Value scr_timect_check(const Value& t);
+Value scr_timect_after(const Value& t);
+Value scr_timect_repeate_every(const Value& period, const Value& first);
+Value scr_timect_get();
+Value scr_timect_set(const Value& t);
+Value scr_timect_percent_step();
+
+// --- window, drawing space and frame rate (resolution.cpp) ---------------------------------------
+Value scr_framerate_set();
+Value scr_resolution_change();
+Value scr_black_sidebars_draw();
+
+// --- the window-frame package (gameframe.cpp) ----------------------------------------------------
+Value gameframe_init();
+Value gameframe_update();
+Value gameframe_draw();
+Value __display_set_gui_size_hook(const Value& width, const Value& height);
+
 // --- scripts of later subsystems, stubbed until they land (stubs.cpp) ---------------------------
 Value scr_client_plbin_check(const Value& client, const Value& player);
 Value dialog_change_highlight_calc_color(const Value& red, const Value& green, const Value& blue);
@@ -238,6 +275,13 @@ Value scr_playercolor_set(const Value& team, const Value& player, const Value& r
 Value scr_statcontroller_refresh();
 Value trcnd_false(const Args& args);
 Value trdr_def(const Args& args);
+// The battle flow's pause, hit-stop and game speed.
+Value scr_should_update();
+Value scr_battle_update_framestop();
+Value scr_battle_update_time();
+// The legacy view shims.
+Value __view_set(const Value& property, const Value& view, const Value& value);
+Value __view_get(const Value& property, const Value& view);
 // The quest lines.
 Value scrdtqu_hearts(); Value scrdtqu_shopkeeper(); Value scrdtqu_birds(); Value scrdtqu_wolf();
 Value scrdtqu_dragon(); Value scrdtqu_mouse(); Value scrdtqu_frog(); Value scrdtqu_other();

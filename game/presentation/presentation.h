@@ -28,4 +28,19 @@ Value scr_music_fadeout(Value ms);
 Value scr_music_apply_volume(Value factor = undefined);
 Value scr_music_play_boss_track();
 Value scr_stage_play_music(const Value& stage);
+// --- the battle-field camera, shake and free camera (camera.cpp) ---------------------------------
+Value scr_viewcontroller_init_viewsizes();
+Value scr_view_change_zoom(Value zoom, Value speed = undefined);
+Value scr_viewcontroller_update_bf();
+Value scr_view_set_zoom();
+Value scr_view_position();
+Value scr_view_update_position(const Value& factor);
+Value scr_view_check_onscreen(const Value& x, const Value& y);
+Value scr_view_port_reset_battle();
+Value scr_view_camera_shake(Value intensity, Value duration);
+Value scr_view_camera_shake2(const Value& intensity, const Value& duration, const Value& pause);
+Value scr_view_set_camera_shake_amount();
+Value scr_view_toggle_type(const Value& state);
+Value scr_view_update_visibility(const Value& state = undefined);
+Value scr_view_update_position_freecamera();
 }  // namespace kts

@@ -73,5 +73,4 @@ Value scr_draw_particle_wall(const Args& args);
 Value scr_draw_particle_wall2(const Args& args);
 
 // --- scripts of later subsystems, stubbed until they land (stubs.cpp) ---------------------------
-Value game_time();
 }  // namespace kts

@@ -4,7 +4,5 @@
 
 namespace kts {
 
-// Game time's: the milliseconds of play of the current step.
-Value game_time() { return KTS_STUB(game_time); }
 
 }  // namespace kts

@@ -31,7 +31,6 @@ struct DrawLog {
   std::vector<DrawCall> calls;
   // Sprite sizes and frame counts the recorded sprite queries answer (unknown: -1).
   std::map<int, std::vector<int>> sprites;  // index -> {width, height, frames}
-  double gameTime = 1000;
   static DrawLog& Get() {
     static DrawLog log;
     return log;
@@ -48,7 +47,8 @@ class DrawWorldBase : public GameWorld {
     DrawLog::Get() = DrawLog{};
     Load({{"obj_drawer"}});
     self_ = std::make_unique<AsSelf>(Create("obj_drawer"));
-    kts::Stub_Install("game_time", [](const kts::Args&) { return kts::Value(DrawLog::Get().gameTime); });
+    // The game time the particle walls read, as the time manager publishes it.
+    kts::global::gametime = 1000;
   }
   void TearDown() override {
     self_.reset();

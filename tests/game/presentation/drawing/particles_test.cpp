@@ -43,7 +43,7 @@ class Particles : public RecordWorld {
     RecordWorld::TearDown();
   }
   std::vector<DrawCall> Draws(const Wall& w, double gameTime, bool variant = false) {
-    DrawLog::Get().gameTime = gameTime;
+    kts::global::gametime = gameTime;
     Calls().clear();
     DrawWall(w, variant);
     return CallsOf("draw_sprite_ext");
@@ -185,7 +185,7 @@ TEST_F(ParticlePixels, AWallWithAFixedSeedDrawsTheSameParticlesEveryFrame) {
   w.x1 = 10, w.y1 = 20, w.x2 = 118, w.y2 = 76;
   w.sprite = s, w.s0 = 1, w.s1 = 1, w.a0 = 1, w.a1 = 1, w.colour = 0xFFFFFF, w.wobble = 4;
   w.mean = 4000, w.spread = 1000, w.count = 6, w.last = 13247;
-  DrawLog::Get().gameTime = 2500;
+  kts::global::gametime = 2500;
 
   // Where the particles go, from the calls; then the same wall drawn.
   TRoutine real = nullptr;
