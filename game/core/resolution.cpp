@@ -13,7 +13,7 @@ Value scr_framerate_set() {
   Value framerate = global::config[11];
   // A frame rate below 1 (a damaged configuration file) would make the engine refuse
   // the room speed every step: the default stands in for it.
-  if (!(framerate >= 1)) framerate = 60;
+  if (is_nan(framerate) || framerate < 1) framerate = 60;
   if (global::config[10]) {
     room_speed = 9999;
   } else {
@@ -24,6 +24,10 @@ Value scr_framerate_set() {
 }
 KTS_SCRIPT(scr_framerate_set);
 
+namespace {
+bool WindowSizeUsable(const Value& size) { return !is_nan(size) && !is_infinity(size) && size >= 1; }
+}  // namespace
+
 // The drawing space is 1920 x 1080 widened or heightened to the window's shape.
 Value scr_resolution_change() {
   KTS_FRAME(scr_resolution_change);
@@ -33,9 +37,9 @@ Value scr_resolution_change() {
   } else {
     global::resolutionX = global::config[8];
     global::resolutionY = global::config[9];
-    // A window size under one pixel (a damaged configuration file) cannot be shown or
-    // divided by: the default size stands in for it.
-    if (!(global::resolutionX >= 1) || !(global::resolutionY >= 1)) {
+    // A window size that is not a number of pixels (a damaged configuration file) can
+    // be neither shown nor divided by: the default size stands in for it.
+    if (!WindowSizeUsable(global::resolutionX) || !WindowSizeUsable(global::resolutionY)) {
       global::resolutionX = 1600;
       global::resolutionY = 900;
     }
