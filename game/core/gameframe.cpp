@@ -15,6 +15,7 @@ Value gameframe_init() {
   global::gameframe_window_fullscreen = window_get_fullscreen();
   global::gameframe_isFullscreen_hx = global::gameframe_window_fullscreen;
   global::gameframe_isMaximized_hx = global::gameframe_window_fullscreen;
+  // Not applied to the window yet: the first update does.
   global::gameframe_window_sizeable = undefined;
   global::gameframe_gui_width = 0;
   global::gameframe_gui_height = 0;
