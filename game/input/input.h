@@ -64,7 +64,4 @@ Value scr_input_draw_keyboard_string(const Value& key);
 
 // --- scripts of other subsystems (stubs.cpp, and the settings' stubs) -------------------------------
 Value instance_create(const Value& x, const Value& y, const Value& object);
-Value scr_timect_reset();
-Value scr_timect_update();
-Value scr_timect_check(const Value& time);
 }  // namespace kts

@@ -23,7 +23,6 @@ std::vector<std::string>& Motors() {
 class Vibration : public kwtest::InputWorld {
  protected:
   std::vector<CInstance*> rumbles;
-  bool timeUp = false;
 
   void SetUp() override {
     InputWorld::SetUp();
@@ -34,7 +33,6 @@ class Vibration : public kwtest::InputWorld {
       Motors().push_back(line);
       RValue_SetReal(&r, 0);
     });
-    kwtest::StandIn("scr_timect_check", [this](const kts::Args&) { return kts::Value(timeUp); });
     kts::scr_input_setup_ports_mult();
     kts::scr_input_assign_slot_keyboard();
     kts::scr_input_assign_slot_controller(3);
@@ -54,6 +52,12 @@ class Vibration : public kwtest::InputWorld {
   }
   static double Count() { return kts::Value(kts::instance_number(kts::obj_controller_vibrate)).AsReal(); }
   static kts::Value Id(CInstance* i) { return kts::Value(double(i->id)); }
+  // Moves a rumble's clock timer to one past its time, so that its next step's update
+  // reaches the time.
+  static void TimeUp(CInstance* r) {
+    kwtest::AsSelf as(r);
+    kts::scr_timect_set(kts::time + 1);
+  }
 };
 
 TEST_F(Vibration, OnlyAControllerPortWithRumbleOnGetsARumble) {
@@ -82,7 +86,7 @@ TEST_F(Vibration, ANewerRequestReplacesThePortsRumbleAndOthersRunBesideIt) {
   EXPECT_EQ(Motors(), (std::vector<std::string>{"5 0.5 0.5", "3 0.8 0.8"}));
   Perform_Event(rumbles[2], rumbles[2], 3, 0);
   EXPECT_EQ(Count(), 2) << "its time has not run";
-  timeUp = true;
+  TimeUp(rumbles[2]);
   Perform_Event(rumbles[2], rumbles[2], 3, 0);
   EXPECT_EQ(Motors().back(), "3 0 0");
   EXPECT_EQ(Count(), 1);
