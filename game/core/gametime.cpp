@@ -82,7 +82,8 @@ KTS_EVENT(obj_time_manager, Create, 0) {
 }
 
 // The hit-stop is closed before the running test, and the time is published only after
-// the game-speed correction of this step.
+// the game-speed correction of this step. Both step fractions count sixtieths of a
+// second (1000 / 60 ms).
 KTS_EVENT(obj_time_manager, Step, 1) {
   scr_framerate_set();
   previousTimeReal = currentTimeReal;
