@@ -19,8 +19,9 @@ bool CBackground::LoadFromChunk(const GameFileChunk& chunk, uint32_t entry) {
   const uint32_t tpeAt = c.U32();
   if (!c.Ok()) return false;
   if (tpeAt != 0) {
+    // The entry is kept in place, so it must be aligned as well as inside the file.
     uint8_t* p = file.Bytes(tpeAt, sizeof(TPE));
-    if (!p) return false;
+    if (!p || (reinterpret_cast<uintptr_t>(p) % alignof(TPE)) != 0) return false;
     tpe = reinterpret_cast<TPE*>(p);
     // The whole image, not the trimmed part on the page; read through the file, as an
     // entry offset need not be aligned.

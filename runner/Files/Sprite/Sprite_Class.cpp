@@ -325,12 +325,13 @@ void CSprite::SetNineSliceData(CNineSliceData* data) {
 // --- reading an entry ----------------------------------------------------------------------------
 
 namespace {
-// A page-entry offset of the file: none for 0, else the entry, which must lie inside it.
+// A page-entry offset of the file: none for 0, else the entry, which must lie inside it,
+// aligned, as it is read in place.
 bool PageEntryAt(const GameFileReader& file, uint32_t offset, TPE** out) {
   *out = nullptr;
   if (offset == 0) return true;
   uint8_t* p = file.Bytes(offset, sizeof(TPE));
-  if (!p) return false;
+  if (!p || (reinterpret_cast<uintptr_t>(p) % alignof(TPE)) != 0) return false;
   *out = reinterpret_cast<TPE*>(p);
   return true;
 }

@@ -124,6 +124,7 @@ TEST_F(BackgroundTest, DamagedEntriesEndTheLoadWithAClearError) {
   } cases[] = {
       {"a name outside the file", 0, 0x7FFFFFF0},
       {"a page entry outside the file", 16, 0x7FFFFFF0},
+      {"a page entry at an odd offset", 16, 9},
       {"more tile ids than the chunk holds", 48, 0x10000},
       {"a tile count product past 32 bits", 44, 0x7FFFFFFF},
       {"a tile count that is negative as signed", 48, 0x80000000u},

@@ -134,6 +134,7 @@ TEST_F(SpriteTest, DamagedEntriesEndTheLoadWithAClearError) {
       {"a frame count past the chunk", 56, 0x10000000},
       {"a negative frame count", 56, 0xFFFFFFF0u},
       {"a page entry outside the file", 60, 0xFFFFFFFFu},
+      {"a page entry at an odd offset", 60, 9},
       {"more masks than bytes", 64, 1000},
       {"a name outside the file", 0, 0x7FFFFFF0},
   };
