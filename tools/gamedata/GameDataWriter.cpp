@@ -1305,10 +1305,12 @@ std::vector<uint8_t> Builder::Build() {
   std::vector<bool> rawUsed(raws_.size(), false);
   for (const std::string& tag : order) {
     Piece* p = nullptr;
+    bool isRaw = false;
     for (size_t i = 0; i < raws_.size() && !p; ++i) {
       if (!rawUsed[i] && raws_[i].tag == tag) {
         rawUsed[i] = true;
         p = &raws_[i];
+        isRaw = true;
       }
     }
     if (!p) {
@@ -1319,6 +1321,10 @@ std::vector<uint8_t> Builder::Build() {
       p = &it->second;
     }
     p->used = true;
+    // Chunks the writer builds itself end on a multiple of 4, so every chunk starts
+    // aligned and the entries readers take in place (page entries) are aligned too.
+    // Raw chunks are written exactly as given.
+    if (!isRaw) p->Align4();
     // Keyframe sections are aligned to the file: the sequences' payload starts at a
     // multiple of 4, the chunk before it padded as needed.
     if (p->tag == "SEQN" && !layout.empty()) {
