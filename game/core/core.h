@@ -257,7 +257,30 @@ Value gameframe_update();
 Value gameframe_draw();
 Value __display_set_gui_size_hook(const Value& width, const Value& height);
 
+// --- the start-up's initialisers (battleroom.cpp, constants.cpp, runmap.cpp, battlestate.cpp,
+// multistart.cpp) ---------------------------------------------------------------------------------
+Value scr_init_battle_room();
+Value scr_init_adventure_const();
+Value scr_bookofcheats_init();
+Value scr_init_adventure_inventory();
+Value scr_init_adventure_map();
+Value scr_init_battle_objects();
+Value scr_init_multistart();
+
 // --- scripts of later subsystems, stubbed until they land (stubs.cpp) ---------------------------
+Value scr_loadsprite_init();
+Value scr_loadsprite_clear();
+Value protobuild_new(const Value& header);
+Value scr_init_online();
+Value scr_online_read_save();
+Value scr_init_online_swears();
+Value scr_init_online_protocol();
+Value scr_init_online_patterns_var();
+Value scr_init_online_patterns();
+Value scr_dialog_reset();
+Value scr_triggerglobals_reset();
+Value scr_playercolor_reset();
+Value scr_readsheet_init_triggertypes();
 Value scr_client_plbin_check(const Value& client, const Value& player);
 Value dialog_change_highlight_calc_color(const Value& red, const Value& green, const Value& blue);
 Value scr_triggerrecp_deregister();

@@ -4,6 +4,37 @@
 
 namespace kts {
 
+// The sprite streaming loader's: its maps made, and every streamed sprite let go.
+Value scr_loadsprite_init() { return KTS_STUB(scr_loadsprite_init); }
+Value scr_loadsprite_clear() { return KTS_STUB(scr_loadsprite_clear); }
+
+// The online message codec's and session's initialisers. Until the online initialiser
+// lands, the start-up relies on the two values it sets: offline, over the platform's
+// lobbies.
+Value protobuild_new(const Value& header) { return KTS_STUB(protobuild_new, header); }
+Value scr_init_online() {
+  KTS_FRAME(scr_init_online);
+  global::steamMode = true;
+  global::obState = i64(0);
+  return KTS_STUB(scr_init_online);
+}
+KTS_SCRIPT(scr_init_online);
+Value scr_online_read_save() { return KTS_STUB(scr_online_read_save); }
+Value scr_init_online_swears() { return KTS_STUB(scr_init_online_swears); }
+Value scr_init_online_protocol() { return KTS_STUB(scr_init_online_protocol); }
+Value scr_init_online_patterns_var() { return KTS_STUB(scr_init_online_patterns_var); }
+Value scr_init_online_patterns() { return KTS_STUB(scr_init_online_patterns); }
+
+// The dialogue runner's: nothing running.
+Value scr_dialog_reset() { return KTS_STUB(scr_dialog_reset); }
+
+// The trigger engine's: the pattern defaults, and the trigger names of sheet rows.
+Value scr_triggerglobals_reset() { return KTS_STUB(scr_triggerglobals_reset); }
+Value scr_readsheet_init_triggertypes() { return KTS_STUB(scr_readsheet_init_triggertypes); }
+
+// The players': the colours of the players' slots back to their defaults.
+Value scr_playercolor_reset() { return KTS_STUB(scr_playercolor_reset); }
+
 // The online session's: whether a player belongs to a client.
 Value scr_client_plbin_check(const Value& client, const Value& player) { return KTS_STUB(scr_client_plbin_check, client, player); }
 

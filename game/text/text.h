@@ -142,6 +142,14 @@ Value scr_stringwidth_fullwidth(const Value& text);
 // --- description tokens (descriptions.cpp) -----------------------------------------------------------
 Value scr_readsheet_desc_strreplace(Value text);
 
+// --- the tables' texts in the current language (langreload.cpp) --------------------------------
+Value scr_langreload_npc();
+Value scr_langreload_ally();
+Value scr_langreload_enemy();
+Value scr_langreload_item();
+Value scr_langreload_hbs();
+Value scr_langreload_trinket();
+
 // --- scripts of other subsystems these call (stubs.cpp) ----------------------------------------------
 // The script utilities': the text alignment of a keypad code.
 Value scr_align(const Value& align);

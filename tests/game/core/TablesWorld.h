@@ -1,5 +1,6 @@
 #pragma once
-// The world of the data tables' tests: a data loader instance as self with the tables,
+// The world of the data tables' tests: an instance standing for the data loader as self
+// (one without the loader's events) with the tables,
 // key maps, treasure pools and row cursors as the loader leaves them before the rows
 // run, and stand-ins for the named stubs of the row scripts (sample rows live in the
 // tests only).
@@ -68,13 +69,13 @@ class TablesWorld : public GameWorld {
     GameWorld::SetUp();
     StandInBodies().clear();
     Load(Objects());
-    loader = Create("obj_dataLoader");
+    loader = Create("obj_tableReader");
     self_ = std::make_unique<AsSelf>(loader);
     ResetTables();
     Console().clear();
   }
   // The objects of the world, by index.
-  virtual std::vector<ObjectSpec> Objects() const { return {{"obj_dataLoader"}, {"obj_hotbarStatus"}}; }
+  virtual std::vector<ObjectSpec> Objects() const { return {{"obj_tableReader"}, {"obj_hotbarStatus"}}; }
 
   void TearDown() override {
     self_.reset();
