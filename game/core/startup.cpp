@@ -231,8 +231,12 @@ KTS_EVENT(obj_dataLoader, Create, 0) {
   global::dialogData[0][0] = 0;
   scr_read_dialog_data();
   scr_read_quest_data();
+  // A quest line the definitions left out counts no steps instead of stopping the load.
   global::questTotal = 0;
-  for (Value i = 0; i < 16; ++i) global::questTotal[i] = array_length(global::questData[i]);
+  for (Value i = 0; i < 16; ++i) {
+    global::questTotal[i] = 0;
+    if (i < array_length(global::questData)) global::questTotal[i] = array_length(global::questData[i]);
+  }
 
   // The texts of the chosen language load when this room ends.
   Value changer = instance_create(0, 0, obj_languageChanger);

@@ -136,7 +136,8 @@ Value scr_save_read_characterwin() {
   for (Value a = 0; a < array_length(g::allyData); ++a) {
     for (Value m = 0; m <= 1; ++m) {
       for (Value d = 0; d <= 3; ++d) {
-        Value key = g::allyData[a][0] + "_" + string(m) + "_" + string(d);
+        // string(): an empty class table's one row holds the number 0, not a key.
+        Value key = string(g::allyData[a][0]) + "_" + string(m) + "_" + string(d);
         g::allyWin[a][m][d] = ini_read_real("AllyWin", key, 0);
         g::allyWinTime[a][m][d] = ini_read_real("AllyWinTime", key, 0);
       }
