@@ -406,8 +406,11 @@ uint32_t ColourHSV_ToRGB(const ColourHSV& hsv) {
 uint32_t Colour_Merge(uint32_t colour1, uint32_t colour2, float amount) {
   uint32_t out = 0;
   for (int shift = 0; shift < 24; shift += 8) {
-    const double c1 = double((colour1 >> shift) & 0xFF), c2 = double((colour2 >> shift) & 0xFF);
-    const double v = std::nearbyint(c1 * (1.0 - double(amount)) + c2 * double(amount));
+    // In 32-bit floats, as the colours were always merged: in doubles the products of an
+    // amount like 0.7 land just off the halves that should round to even.
+    const float c1 = float((colour1 >> shift) & 0xFF), c2 = float((colour2 >> shift) & 0xFF);
+    const float product1 = c1 * (1.0f - amount), product2 = c2 * amount;
+    const double v = std::nearbyint(double(product1 + product2));
     // An amount far outside 0..1 (or not a number) must not overflow the conversion;
     // only the low byte is kept anyway.
     const int64_t n = std::isfinite(v) && std::fabs(v) < 9.0e18 ? int64_t(v) : 0;
