@@ -2,6 +2,7 @@
 // steps, do that room's work and then ask for the next room (0 -> 3 -> 1 -> 2).
 #include "game/presentation/presentation.h"
 #include "game/settings/settings.h"
+#include "game/kts/TestSwitches.h"
 #include "game/text/text.h"
 
 namespace kts {
@@ -112,6 +113,7 @@ KTS_EVENT(obj_global_var_init, Alarm, 1) {
   // The room change waits for the end of the step: the platform controller is made
   // here and stays as a persistent object.
   if (global::steamMode) instance_create(0, 0, obj_steam_controller);
+  TestSwitch_Report("start-up");
 }
 
 // --- the data loader (room 1) -------------------------------------------------------------------------

@@ -7,6 +7,9 @@
 #include <string>
 
 #include "Files/Code/Console.h"
+#include "Files/Graphics/GraphicsWindow.h"
+#include "Window.h"
+#include "game/kts/Internal.h"
 #include "host/HostProcess.h"
 
 namespace kts {
@@ -55,6 +58,36 @@ void TestSwitch_DevOptions(std::initializer_list<const GlobalVar*> options) {
   DevOptions_Apply(Host_GetEnv("KW_DEV_OPTIONS"), options);
 #else
   (void)options;
+#endif
+}
+
+void TestSwitch_Report(const char* point) {
+#ifdef KW_TEST_SWITCHES
+  const char* names = Host_GetEnv("KW_REPORT_GLOBALS");
+  if (!names) return;
+  std::string line = std::string("KW_REPORT ") + (point ? point : "") + ":";
+  const char* p = names;
+  while (*p) {
+    while (*p == ' ') ++p;
+    const char* start = p;
+    while (*p && *p != ' ') ++p;
+    if (p == start) break;
+    const std::string name(start, (size_t)(p - start));
+    std::string text = "(none)";
+    for (VarHandle* h = internal::HandleList(); h; h = h->next) {
+      if (h->kind != VarHandle::GLOBAL || name != h->name || h->id < 0) continue;
+      const char* value = Place_Read(Place{h, nullptr, 0, {}}).Text();
+      text = value ? value : "";
+      break;
+    }
+    line += " " + name + "=" + text;
+  }
+  const char* caption = Window_GetCaption();
+  line += std::string(" caption=") + (caption ? caption : "") + " window=" + std::to_string(Window_GetX()) + "," +
+          std::to_string(Window_GetY());
+  Console_ReleasePrintf("%s\n", line.c_str());
+#else
+  (void)point;
 #endif
 }
 

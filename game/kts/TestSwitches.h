@@ -15,6 +15,12 @@ namespace kts {
 // without "=" or naming no listed option is reported on the console and skipped.
 void TestSwitch_DevOptions(std::initializer_list<const GlobalVar*> options);
 
+// The test switch that lets a test read a game process's state: with
+// KW_REPORT_GLOBALS="name ..." set (test builds), prints one line to the release console,
+// "KW_REPORT <point>: name=value ... caption=<window caption> window=<x>,<y>", with the
+// value of each named global (a name the game has no global of reads "(none)").
+void TestSwitch_Report(const char* point);
+
 // The same on the given text, in any build (the switch's own tests).
 void DevOptions_Apply(const char* text, std::initializer_list<const GlobalVar*> options);
 
