@@ -76,7 +76,8 @@ void TestSwitch_Report(const char* point) {
     std::string text = "(none)";
     for (VarHandle* h = internal::HandleList(); h; h = h->next) {
       if (h->kind != VarHandle::GLOBAL || name != h->name || h->id < 0) continue;
-      const char* value = Place_Read(Place{h, nullptr, 0, {}}).Text();
+      const Value shown = string(Place_Read(Place{h, nullptr, 0, {}}));
+      const char* value = shown.Text();
       text = value ? value : "";
       break;
     }
