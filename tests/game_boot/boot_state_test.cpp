@@ -146,8 +146,56 @@ TEST_F(BootStateTest, TheLoadersAlarmReadsDiscoveriesAndWinsFromTheSaveFile) {
   EXPECT_EQ(Value(g::allyWin[0][1][2]).AsReal(), 5);
   EXPECT_EQ(Value(g::allyWinTime[0][1][2]).AsReal(), 61000);
   EXPECT_EQ(Value(g::allyWin[0][0][0]).AsReal(), 0);
+  // The language changer made in the Create waits for the room's end, set to the language.
+  EXPECT_EQ(Call("instance_number", {(double)kts::obj_languageChanger}), 1);
+  EXPECT_EQ(Value(kts::setLang.of(kts::obj_languageChanger)).AsReal(), Value(g::config[15]).AsReal());
   ASSERT_TRUE(ToRoom(kts::AdventureRoom));
   EXPECT_EQ(Value(g::itemData[0][0][16]).AsReal(), 2);
+}
+
+// The initialiser's second alarm under the developer options, in a copy with three
+// parameters and the window at (300, 200) when the alarm comes.
+class SecondAlarmTest : public BootStateTest {
+ protected:
+  void RunWith(const char* options) {
+    ::setenv("KW_DEV_OPTIONS", options, 1);
+    Function_Replace("parameter_count", [](RValue& r, QXObjectBase*, QXObjectBase*, int, RValue*) {
+      RValue_SetReal(&r, 3);
+    });
+    ASSERT_TRUE(ToRoom(kts::rm_globalInit));
+    {
+      kts::UnitFrame frame("kts_Test", 0, nullptr, nullptr);
+      g::resolutionX = 800;
+      g::resolutionY = 450;
+    }
+    Call("window_set_position", {300, 200});
+    ASSERT_TRUE(ToRoom(kts::rm_dataLoader));
+  }
+  void TearDown() override {
+    ::unsetenv("KW_DEV_OPTIONS");
+    BootStateTest::TearDown();
+  }
+};
+
+// A copy of the multi-instance start keeps the window where that placed it and makes no
+// platform controller.
+TEST_F(SecondAlarmTest, ACopyOfTheMultiInstanceStartStaysInPlaceWithoutThePlatform) {
+  RunWith("devMode=1 multiStart=true devMoveWindowUp=true");
+  kts::UnitFrame frame("kts_Test", 0, nullptr, nullptr);
+  EXPECT_FALSE((bool)Value(g::steamMode));
+  EXPECT_EQ(Call("instance_number", {(double)kts::obj_steam_controller}), 0);
+  EXPECT_EQ(Call("window_get_x", {}), 100);
+  EXPECT_EQ(Call("window_get_y", {}), 60);
+  EXPECT_EQ(Value(g::onlinePortNumber).AsReal(), 32773);
+}
+
+TEST_F(SecondAlarmTest, WithoutTheMultiInstanceStartTheWindowMovesUp) {
+  RunWith("devMode=1 multiStart=false devMoveWindowUp=true");
+  kts::UnitFrame frame("kts_Test", 0, nullptr, nullptr);
+  EXPECT_TRUE((bool)Value(g::steamMode));
+  EXPECT_EQ(Call("instance_number", {(double)kts::obj_steam_controller}), 1);
+  EXPECT_EQ(Call("window_get_x", {}), 300);
+  EXPECT_EQ(Call("window_get_y", {}), 200 - 65);
 }
 
 }  // namespace
