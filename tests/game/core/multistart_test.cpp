@@ -36,17 +36,7 @@ class MultiStart : public kwtest::GameWorld {
   void SetUp() override {
     GameWorld::SetUp();
     Saw() = Seen{};
-    // The launcher as the data file declares it, with a routine that records its call.
-    gamedata::ExtensionFile file;
-    file.fileName = "MultiStart";
-    gamedata::ExtensionFunction fn;
-    fn.name = fn.externalName = "multistart_launch";
-    fn.argTypes = {1, 1};
-    file.functions.push_back(fn);
-    gamedata::Extension package;
-    package.name = "MultiStart";
-    package.files.push_back(file);
-    extensions.push_back(package);
+    // The launcher the data file declares, backed by a routine that records its call.
     ExtensionRegistry_Add("MultiStart", "multistart_launch", [](RValue& r, QXObjectBase*, QXObjectBase*, int n, RValue* a) {
       Saw().calls.push_back("launch " + (n > 0 ? Text(a[0]) : "") + " | " + (n > 1 ? Text(a[1]) : ""));
       RValue_SetReal(&r, 0);
