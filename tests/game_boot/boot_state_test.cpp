@@ -154,7 +154,7 @@ TEST_F(BootStateTest, TheLoadersAlarmReadsDiscoveriesAndWinsFromTheSaveFile) {
 }
 
 // The initialiser's second alarm under the developer options, in a copy with three
-// parameters and the window at (300, 200) when the alarm comes.
+// parameters and the window at (300, 200) when the alarm comes (the window size set).
 class SecondAlarmTest : public BootStateTest {
  protected:
   void RunWith(const char* options) {
@@ -168,6 +168,10 @@ class SecondAlarmTest : public BootStateTest {
       g::resolutionX = 800;
       g::resolutionY = 450;
     }
+    // After the window is sized, before the second alarm.
+    ASSERT_EQ(RunUntil([] { return true; }, 1), 1);
+    ASSERT_EQ(RunUntil([] { return true; }, 1), 1);
+    ASSERT_EQ(Room(), kts::rm_globalInit);
     Call("window_set_position", {300, 200});
     ASSERT_TRUE(ToRoom(kts::rm_dataLoader));
   }
