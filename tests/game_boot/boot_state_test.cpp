@@ -159,6 +159,8 @@ class SecondAlarmTest : public BootStateTest {
  protected:
   void RunWith(const char* options) {
     ::setenv("KW_DEV_OPTIONS", options, 1);
+    // A window, which may move: a full-screen game keeps its place.
+    SaveArea::Write(PathOf("SaveFileNonSynced/config.ini"), "[Config]\nisFullscreen=\"0\"\n");
     Function_Replace("parameter_count", [](RValue& r, QXObjectBase*, QXObjectBase*, int, RValue*) {
       RValue_SetReal(&r, 3);
     });

@@ -136,8 +136,12 @@ TEST(MultiStartProcessTest, TwoCopiesTakeTheirPortsPlacesAndCaptions) {
   const std::vector<std::vector<std::string>> parameters{{"alpha", "beta"}, {"alpha", "beta", "-secondary"}};
   GameProcess copies[2];
   for (int i = 0; i < 2; ++i) {
+    // Windows, which may move: a full-screen game keeps its place.
+    const fs::path save = root / std::to_string(i);
+    fs::create_directories(save / "Kettleworks" / "SaveFileNonSynced");
+    std::ofstream(save / "Kettleworks" / "SaveFileNonSynced" / "config.ini") << "[Config]\nisFullscreen=\"0\"\n";
     std::vector<std::string> e = env;
-    e.push_back("KW_SAVE_ROOT=" + (root / std::to_string(i)).string());
+    e.push_back("KW_SAVE_ROOT=" + save.string());
     copies[i].Start(parameters[i], e);
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
