@@ -56,16 +56,18 @@ class MusicControllerTest : public GameBoot {
 };
 
 TEST_F(MusicControllerTest, LoopsAtTheLoopPointsAndChangesMoodOnABarLine) {
-  // Into the adventure room; the options and switches the global initialiser will set.
+  // Into the adventure room, with the options at 50; the start-up room placed the
+  // controller, which stays, and the global initialiser switched the music on.
   ASSERT_GT(RunUntil([] { return Room() == 2; }, 100), 0);
   ASSERT_TRUE(Audio_Available());
+  ASSERT_EQ(Call("instance_number", {(double)kts::obj_musicController}), 1.0);
+  controller = CInstance_FindById((int)Call("instance_find", {(double)kts::obj_musicController, 0}));
+  ASSERT_NE(controller, nullptr);
   {
     kts::UnitFrame frame("kts_Test", 0, nullptr, nullptr);
     for (int i = 0; i < 42; ++i) kts::global::config[i] = 50;
-    kts::global::musicEnabled = true;
+    EXPECT_TRUE((bool)kts::Value(kts::global::musicEnabled));
   }
-  controller = Instance_CreateDepth(kts::obj_musicController, 0, 0, 0, nullptr, nullptr);
-  ASSERT_NE(controller, nullptr);
   kts::Value calm, action;
   OnController([&] {
     EXPECT_EQ(kts::array_length(kts::global::musicData).AsInt(), 17);
