@@ -149,8 +149,16 @@ TEST_F(BootStateTest, TheLoadersAlarmReadsDiscoveriesAndWinsFromTheSaveFile) {
   // The language changer made in the Create waits for the room's end, set to the language.
   EXPECT_EQ(Call("instance_number", {(double)kts::obj_languageChanger}), 1);
   EXPECT_EQ(Value(kts::setLang.of(kts::obj_languageChanger)).AsReal(), Value(g::config[15]).AsReal());
+  // Its working maps go with it; the tables' key maps stay.
+  std::vector<double> working;
+  for (const kts::InstVar* m : {&kts::langNameMap, &kts::langDescMap, &kts::langTitleMap, &kts::langUpgradeMap,
+                                &kts::triggerTypeMap, &kts::itemTypeMap}) {
+    working.push_back(Value(m->of(kts::obj_dataLoader)).AsReal());
+  }
   ASSERT_TRUE(ToRoom(kts::AdventureRoom));
   EXPECT_EQ(Value(g::itemData[0][0][16]).AsReal(), 2);
+  for (double map : working) EXPECT_FALSE(Exists(map, kMap)) << map;
+  EXPECT_TRUE(Exists(g::itemDataKeyMap, kMap));
 }
 
 // The initialiser's second alarm under the developer options, in a copy with three
