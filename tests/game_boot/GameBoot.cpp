@@ -14,7 +14,6 @@
 #include "Files/Run/GameStart.h"
 #include "Platform/Timing.h"
 #include "RunnerMain.h"
-#include "game/common/common.h"
 #include "game/kts/Link.h"
 #include "host/HostProcess.h"
 
@@ -42,12 +41,6 @@ void GameBoot::SetUp() {
   // records Link_Init replaces.
   CodeLink_Clear();
   kts::Link_Init();
-  // Until the compatibility layer's instance_create replaces its stub, the start-up
-  // chain's creations go through instance_create_depth (the stub is called only while
-  // it exists).
-  kts::Stub_Install("instance_create", [](const kts::Args& a) {
-    return kts::instance_create_depth(a[0], a[1], 0, a[2]);
-  });
   Timing_UseFrameClock(kFrameMicros);
   GameFile_SetName(KW_GAME_DATA);
   ASSERT_TRUE(Runner_InitServices());
