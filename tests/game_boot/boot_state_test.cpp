@@ -87,6 +87,10 @@ TEST_F(BootStateTest, TheAdventureRoomFindsEveryGlobalAndTableOfTheStart) {
     lists.insert(Value(*l).AsReal());
   }
   EXPECT_EQ(lists.size(), 23u * 2 + 3) << "every list is a list of its own";
+  // Every item is in one base pool.
+  double pooled = 0;
+  for (int i = 0; i < 23; ++i) pooled += Call("ds_list_size", {Value(g::possibleTreasureBase[i]).AsReal()});
+  EXPECT_EQ(pooled, Length(g::itemData));
 
   // One value of each initialiser, and the flags of the initialiser itself.
   const std::pair<const char*, Value> values[] = {
