@@ -137,6 +137,25 @@ TEST_F(BootStateTest, TheAdventureRoomFindsEveryGlobalAndTableOfTheStart) {
   EXPECT_EQ(Call("instance_number", {(double)kts::obj_dataLoader}), 0);
 }
 
+TEST_F(BootStateTest, TheFirstAlarmLeavesTheKeyMapsAndPoolsEmptyForTheLoader) {
+  ASSERT_TRUE(ToRoom(kts::rm_globalInit));
+  ASSERT_EQ(RunUntil([] { return true; }, 1), 1);
+  ASSERT_EQ(RunUntil([] { return true; }, 1), 1);
+  ASSERT_EQ(Room(), kts::rm_globalInit);
+  kts::UnitFrame frame("kts_Test", 0, nullptr, nullptr);
+  for (const kts::GlobalVar* m : {&g::npcDataKeyMap, &g::itemDataKeyMap, &g::projSfxKeyMap, &g::dialogDataKeyMap,
+                                  &g::dialogLoadedMap}) {
+    EXPECT_EQ(Call("ds_map_size", {Value(*m).AsReal()}), 0) << m->name;
+  }
+  for (int i = 0; i < 23; ++i) EXPECT_EQ(Call("ds_list_size", {Value(g::possibleTreasureBase[i]).AsReal()}), 0) << i;
+  // A one-element array holding the empty text, not an empty array.
+  EXPECT_EQ(Length(g::languageEnum), 1);
+  EXPECT_EQ(std::string(Value(g::languageEnum[0]).Text()), "");
+  // The run seed is drawn at start: this machine is offline.
+  EXPECT_EQ(Value(g::obState).AsReal(), 0);
+  EXPECT_EQ(Value(g::inputI2S[8]).AsReal(), -1);
+}
+
 TEST_F(BootStateTest, TheLoadersAlarmReadsDiscoveriesAndWinsFromTheSaveFile) {
   SaveArea::Write(PathOf("SaveFile/savedata.ini"),
                   "[ItemDiscovery]\nnothing_item=\"2\"\n[AllyWin]\n0_1_2=\"5\"\n[AllyWinTime]\n0_1_2=\"61000\"\n");
