@@ -1,8 +1,8 @@
 // The start-up chain: each start-up room holds one object whose alarms, counted in
 // steps, do that room's work and then ask for the next room (0 -> 3 -> 1 -> 2).
+#include "game/kts/TestSwitches.h"
 #include "game/presentation/presentation.h"
 #include "game/settings/settings.h"
-#include "game/kts/TestSwitches.h"
 #include "game/text/text.h"
 
 namespace kts {
