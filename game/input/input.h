@@ -62,6 +62,23 @@ Value scr_input_draw_controller_string(const Value& button, const Value& ps4);
 Value scr_input_draw_keyboard_subimg(const Value& key);
 Value scr_input_draw_keyboard_string(const Value& key);
 
+// --- drawing glyphs (glyphdraw.cpp) -------------------------------------------------------------
+Value scr_input_draw_sprite_controller_input(const Value& button, const Value& slot, const Value& x, const Value& y,
+                                             const Value& scale, const Value& colour, const Value& alpha);
+Value scr_input_draw_sprite_keyboard_input(const Value& key, const Value& x, const Value& y, const Value& scale,
+                                           const Value& colour, const Value& alpha);
+Value scr_input_draw_sprite_vkey(const Value& code, const Value& port, const Value& x, const Value& y,
+                                 const Value& scale, const Value& colour, const Value& alpha);
+Value scr_input_draw_sprite(const Value& action, const Value& port, const Value& x, const Value& y,
+                            const Value& scale, const Value& colour, const Value& alpha);
+Value scr_input_draw_sprite_p(const Value& action, const Value& player, const Value& x, const Value& y,
+                              const Value& scale, const Value& colour, const Value& alpha);
+Value scr_input_draw_sprite_all_inputs(Value action, Value x, Value y, Value scale, Value colour, Value alpha,
+                                       Value mask, Value align);
+Value scr_input_draw_sprite_all_players(const Value& action, const Value& x, const Value& y, const Value& scale,
+                                        const Value& colour, const Value& alpha, const Value& mask,
+                                        const Value& align);
+
 // --- scripts of other subsystems (stubs.cpp, and the settings' stubs) -------------------------------
 Value instance_create(const Value& x, const Value& y, const Value& object);
 }  // namespace kts
