@@ -56,6 +56,7 @@
 #include "Files/Function/Function_TextureGroups.h"
 #include "Files/IO/Dialogs.h"
 #include "Files/IO/Gamepad.h"
+#include "Files/IO/Gesture.h"
 #include "Files/Function/Function_Resource.h"
 #include "Files/Language/Language.h"
 #include "Files/Tags/Tags.h"
@@ -405,6 +406,7 @@ void Runner_Shutdown() {
     RunRoom_FreeAll();
     Room_DeleteAll();
     Instance_FreePersistent();
+    Gesture_FreeAll();
     // Every room has given its layers back: the pools and the layer-script instance go.
     Layer_ResetState();
     Instance_ResetGlobals();
@@ -551,6 +553,7 @@ void Runner_ResetAll() {
     Dialog_Reset();
     Gamepad_Quit();
     g_GamepadDatabase = GamepadDatabase{};
+    Gesture_Reset();
     g_Interaction = InteractionState{};
     Buffer_AsyncReset();
     BufferTable_Reset();

@@ -8,6 +8,7 @@
 #include "Files/Function/Function_Interaction.h"
 #include "Files/IO/Dialogs.h"
 #include "Files/IO/Gamepad.h"
+#include "Files/IO/Gesture.h"
 #include "Files/Base/IniFile.h"
 #include "Files/Language/Language.h"
 #include "Files/Tags/Tags.h"
@@ -158,6 +159,7 @@ const StateCheck kStates[] = {
     {"HighScoreState", [] { return g_HighScores == HighScoreState{}; }},
     {"DialogState", [] { return g_Dialog == DialogState{}; }},
     {"GamepadState", [] { return g_Gamepads == GamepadState{}; }},
+    {"GestureState", [] { return g_Gestures.IsStart(); }},
     {"GamepadDatabase", [] { return g_GamepadDatabase == GamepadDatabase{}; }},
     {"InteractionState", [] { return g_Interaction == InteractionState{}; }},
     {"ZipOperations", [] { return Zip_PendingOperations() == 0; }},

@@ -9,6 +9,7 @@
 #include "Files/Code/Conversion.h"
 #include "Files/Code/Error.h"
 #include "Files/Code/Function.h"
+#include "Files/IO/Gesture.h"
 #include "Platform/MemoryManager.h"
 #include "Files/Debug/Debugger.h"
 #include "Files/Function/Function_Interaction.h"
@@ -371,4 +372,5 @@ void InitInteractionFunctions() {
   Function_Register("io_clear", F_IoClear, 0, true);
   Function_Register("device_mouse_dbclick_enable", F_DeviceMouseDbclickEnable, 0, true);
   Function_Register("browser_input_capture", F_InteractionNothing, 1, true);
+  if (g_GameFile.major >= 2) Gesture_RegisterFunctions();
 }

@@ -8,6 +8,7 @@
 #include "Files/Animation/Sequence.h"
 #include "Files/Graphics/Camera.h"
 #include "Files/IO/Gamepad.h"
+#include "Files/IO/Gesture.h"
 #include "Files/IO/IO.h"
 #include "Files/Networking/Network.h"
 #include "Files/Object/Event.h"
@@ -529,6 +530,7 @@ void Step_JoystickEvents() {
 }
 
 void Step_InstanceMouseEvents() {
+  Gesture_ProcessFrame();
   // The room position of the mouse, through the view under it.
   g_Step.mouseX = IO_Mouse_X(0);
   g_Step.mouseY = IO_Mouse_Y(0);
