@@ -57,6 +57,7 @@
 #include "Files/IO/Dialogs.h"
 #include "Files/IO/Gamepad.h"
 #include "Files/IO/Gesture.h"
+#include "Files/Graphics/GifWriter.h"
 #include "Files/Function/Function_Resource.h"
 #include "Files/Language/Language.h"
 #include "Files/Tags/Tags.h"
@@ -432,6 +433,7 @@ void Runner_Shutdown() {
     Zip_Reset();
     Async_Clear();
     Buffer_AsyncReset();
+    GifWriter_Reset();
     BufferTable_Reset();
     DS_FreeAll();
     TimeSource_Free();
@@ -556,6 +558,7 @@ void Runner_ResetAll() {
     Gesture_Reset();
     g_Interaction = InteractionState{};
     Buffer_AsyncReset();
+    GifWriter_Reset();
     BufferTable_Reset();
     LoadSave_Reset();
     DS_FreeAll();

@@ -9,6 +9,8 @@
 #include "Files/IO/Dialogs.h"
 #include "Files/IO/Gamepad.h"
 #include "Files/IO/Gesture.h"
+#include "Files/Graphics/GifWriter.h"
+#include "Files/Function/Function_MiscTable.h"
 #include "Files/Base/IniFile.h"
 #include "Files/Language/Language.h"
 #include "Files/Tags/Tags.h"
@@ -160,6 +162,7 @@ const StateCheck kStates[] = {
     {"DialogState", [] { return g_Dialog == DialogState{}; }},
     {"GamepadState", [] { return g_Gamepads == GamepadState{}; }},
     {"GestureState", [] { return g_Gestures.IsStart(); }},
+    {"GifWriterState", [] { return g_GifWriters == GifWriterState{}; }},
     {"GamepadDatabase", [] { return g_GamepadDatabase == GamepadDatabase{}; }},
     {"InteractionState", [] { return g_Interaction == InteractionState{}; }},
     {"ZipOperations", [] { return Zip_PendingOperations() == 0; }},
@@ -419,6 +422,15 @@ TEST_F(ResetTest, AfterFramesEveryStateIsFreshAgain) {
   g_Interaction.doubleClick = false;
   Gamepad_CreateTable(8);
   GamepadMapping_Add("00000000000000000000000000000000,Pad,a:b0,platform:Linux");
+  {
+    // A GIF left open: the reset closes it.
+    RValue size[2], gif;
+    RValue_InitReal(&size[0], 4);
+    RValue_InitReal(&size[1], 4);
+    RValue_InitUndefined(&gif);
+    F_GifOpen(gif, nullptr, nullptr, 2, size);
+    ASSERT_EQ(gif.val, 0);
+  }
   const char* const tag[] = {"kept"};
   TagManager_AddTags(0, 1, tag, 1);
   g_Language.current = 0;
