@@ -5,6 +5,7 @@
 
 #include "Files/Background/Background.h"
 #include "Files/Code/ArgGetters.h"
+#include "Files/Code/Console.h"
 #include "Files/Code/Array.h"
 #include "Files/Code/Error.h"
 #include "Files/Code/Function.h"
@@ -293,39 +294,47 @@ void F_SurfaceGetPixel(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue
   }
 }
 
-void SaveRect(const char* builtinName, int id, const char* name, int x, int y, int w, int h, bool whole) {
+// Whether the PNG was written; a file that could not be written is also reported on
+// the debug console, so a script is not left believing it saved.
+bool SaveRect(const char* builtinName, int id, const char* name, int x, int y, int w, int h, bool whole) {
   const SurfaceEntry* e = GR_Surface_Get(id);
   if (!e) {
     ReportRuntimeError(kNoSurface);
-    return;
+    return false;
   }
   const int format = GR_Surface_Get_Format(id);
   if (format != 6) {
     ReportRuntimeError("%s: surface format is %s but must be %s", builtinName, GR_Surface_Format_Name(format),
                        "surface_rgba8unorm");
-    return;
+    return false;
   }
   if (whole) {
     w = e->width;
     h = e->height;
   }
   DeviceTexture* t = GR_Texture_Get_Device(e->texture);
-  if (!t || w <= 0 || h <= 0) return;
+  if (!t || w <= 0 || h <= 0) return false;
   uint8_t* pixels = GR_Texture_Read_Rect(t, x, y, w, h);
-  if (!pixels) return;
-  write_png_file(name, pixels, w, h);
+  if (!pixels) return false;
+  const bool written = write_png_file(name, pixels, w, h);
   MemFree(pixels);
+  if (!written) Console_DebugPrintf("%s: could not write %s\n", builtinName, name ? name : "");
+  return written;
 }
 
 void F_SurfaceSave(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue* args) {
   RValue_SetReal(&result, -1);
-  SaveRect("F_SurfaceSave", QXGetArgInt32(args, 0), QXGetArgString(args, 1), 0, 0, 0, 0, true);
+  if (SaveRect("F_SurfaceSave", QXGetArgInt32(args, 0), QXGetArgString(args, 1), 0, 0, 0, 0, true)) {
+    RValue_SetReal(&result, 0);
+  }
 }
 
 void F_SurfaceSavePart(RValue& result, QXObjectBase*, QXObjectBase*, int, RValue* args) {
   RValue_SetReal(&result, -1);
-  SaveRect("F_SurfaceSavePart", QXGetArgInt32(args, 0), QXGetArgString(args, 1), QXGetArgInt32(args, 2),
-           QXGetArgInt32(args, 3), QXGetArgInt32(args, 4), QXGetArgInt32(args, 5), false);
+  if (SaveRect("F_SurfaceSavePart", QXGetArgInt32(args, 0), QXGetArgString(args, 1), QXGetArgInt32(args, 2),
+               QXGetArgInt32(args, 3), QXGetArgInt32(args, 4), QXGetArgInt32(args, 5), false)) {
+    RValue_SetReal(&result, 0);
+  }
 }
 
 void CopyRect(int dest, int x, int y, int source, int sx, int sy, int w, int h, bool whole) {

@@ -139,3 +139,14 @@ TEST_F(SurfaceTest, GetPixelDropsAlphaTheExtendedFormKeepsItAndSavingNeedsRgba8)
             "F_SurfaceSave: surface format is surface_rgba16float but must be surface_rgba8unorm");
   EXPECT_FALSE(kwtest::SaveArea::Exists(area.Save() + "b.png"));
 }
+
+TEST_F(SurfaceTest, SavingAnswersWhetherTheFileWasWritten) {
+  kwtest::SaveArea area;
+  const int s = Create(4, 4);
+  EXPECT_EQ(Number("surface_save", {Real(s), Str("ok.png")}), 0);
+  EXPECT_EQ(Number("surface_save_part", {Real(s), Str("part.png"), Real(0), Real(0), Real(2), Real(2)}), 0);
+  // A folder stands where the file should go.
+  kwtest::SaveArea::Write(area.Save() + "taken.png/x", "");
+  EXPECT_EQ(Number("surface_save", {Real(s), Str("taken.png")}), -1);
+  EXPECT_EQ(Logged("F_SurfaceSave: could not write taken.png\n"), 1);
+}
