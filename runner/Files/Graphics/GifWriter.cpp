@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "Files/Buffer/Buffer.h"
@@ -374,9 +375,16 @@ void F_GifAddSurface(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RVa
   }
   const int w = o->width, h = o->height;
   const size_t count = size_t(w) * size_t(h);
-  std::vector<GifByteType> raster(count, o->background);
-  std::vector<uint8_t> rgb(count * 3, 0);
-  std::vector<uint8_t> covered(count, 0);
+  // A screen of any size may be asked for: a frame too large for memory is not added.
+  std::vector<GifByteType> raster;
+  std::vector<uint8_t> rgb, covered;
+  try {
+    raster.assign(count, o->background);
+    rgb.assign(count * 3, 0);
+    covered.assign(count, 0);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
 
   const int sw = GR_Surface_Get_Width(surface), sh = GR_Surface_Get_Height(surface);
   DeviceTexture* texture = GR_Texture_Get_Device(GR_Surface_Get_Texture(surface));
