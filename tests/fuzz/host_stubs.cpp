@@ -63,6 +63,9 @@ IOState g_IO;
 // No mouse: the room position the mouse stage reads is the origin.
 float IO_Mouse_X(int) { return 0; }
 float IO_Mouse_Y(int) { return 0; }
+// No touch reaches a reader: the gesture pass has nothing to do.
+#include "Files/IO/Gesture.h"
+void Gesture_ProcessFrame() {}
 GameWindow g_Window;
 bool Window_TakePauseRequest() { return false; }
 void ProcessMessages() {}

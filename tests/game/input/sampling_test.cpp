@@ -144,4 +144,25 @@ TEST_F(Sampling, ControllerActivityCountsHeldButtonsAndLeaningSticks) {
   }
 }
 
+TEST_F(Sampling, ATrailerRecordingOnTheHostLeavesTheKeyboardPortAsItStood) {
+  TwoPorts();
+  g::trailerMode = true;
+  const struct {
+    int obState;  // 0 offline, 1 host, 2 client
+    bool kept;
+  } cases[] = {{1, true}, {0, false}, {2, false}};
+  for (const auto& c : cases) {
+    g::obState = 0;
+    dev.Clear();
+    dev.Hold(90);
+    kts::scr_input_controller_update_all();  // confirm held on the keyboard
+    g::obState = c.obState;
+    dev.Clear();
+    dev.HoldButton(2, 32770);
+    kts::scr_input_controller_update_all();  // the key let go
+    EXPECT_EQ(B(kts::scr_input_check_i(12, 2, 0)), c.kept) << c.obState;
+    EXPECT_TRUE(B(kts::scr_input_check_i(14, 2, 1))) << "the controller port follows its pad";
+  }
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,34 @@ void Record(QXObjectBase* self, QXObjectBase*) {
     if (!std::isnan(v)) s += std::string(" ") + key + "=" + Num(v);
   }
   Seen().push_back(s);
+}
+
+// The one-touch map's keys, in the order they are added, then the extras.
+const char* const kOneTouchKeys[] = {
+    "gesture",      "touch",        "posX",         "posY",         "rawposX",       "rawposY",       "guiposX",
+    "guiposY",      "diffX",        "diffY",        "rawdiffX",     "rawdiffY",      "guidiffX",      "guidiffY",
+    "rawstartposX", "rawstartposY", "guistartposX", "guistartposY", "viewstartposX", "viewstartposY"};
+
+struct KeptMap {
+  int subtype;
+  int size;
+  std::vector<double> values;  // kOneTouchKeys in order
+  double Get(const char* key) const {
+    for (size_t i = 0; i < std::size(kOneTouchKeys); ++i) {
+      if (std::string(kOneTouchKeys[i]) == key) return values[i];
+    }
+    return NAN;
+  }
+};
+std::vector<KeptMap>& Kept() {
+  static std::vector<KeptMap> kept;
+  return kept;
+}
+void Keep(QXObjectBase* self, QXObjectBase* other) {
+  Record(self, other);
+  KeptMap k{g_Error.eventSubtype, DsMap_Get(g_Published.eventDataMap)->Size(), {}};
+  for (const char* key : kOneTouchKeys) k.values.push_back(MapValue(key));
+  Kept().push_back(k);
 }
 
 class GestureTest : public kwtest::RunnerTest {
@@ -163,6 +192,46 @@ TEST_F(GestureTest, AHeldTouchDragsAndAFastReleaseFlicks) {
     Idle(2);
     EXPECT_EQ(Seen(), c.want) << c.what;
   }
+}
+
+TEST_F(GestureTest, OneTouchMapsCarryTheGestureItsDeviceAndItsPositions) {
+  const int keeper = world.AddObject("keeper");
+  for (int kind : {GESTURE_TAP, GESTURE_DRAG_START, GESTURE_DRAG_END}) {
+    world.Handle(keeper, EVENT_GESTURE, Gesture_EventSubtype(kind, true), Keep);
+  }
+  world.Link();
+  world.Create(keeper, 500, 500);
+  Kept().clear();
+  InputScript s;
+  s.Frame().MouseMove(40, 30).MouseDown(1, 40, 30).Frame().MouseUp(1, 40, 30);
+  s.Frame().Frame().Frame().Frame().Frame().Frame().Frame();
+  s.Frame().MouseMove(60, 70).MouseDown(1, 60, 70).Frame().MouseMove(80, 75).Frame().MouseUp(1, 80, 75);
+  Run(s);
+  Idle(2);
+  ASSERT_EQ(Kept().size(), 3u) << ::testing::PrintToString(Seen());
+  const KeptMap& tap = Kept()[0];
+  EXPECT_EQ(tap.subtype, 64);
+  EXPECT_EQ(tap.size, 21) << "twenty keys and the tap count";
+  EXPECT_EQ(tap.Get("touch"), 0);
+  EXPECT_EQ(tap.Get("rawposX"), 40);
+  EXPECT_EQ(tap.Get("rawposY"), 30);
+  EXPECT_EQ(tap.Get("posX"), 40) << "a room without views takes window positions as they are";
+  EXPECT_EQ(tap.Get("rawstartposX"), 40);
+  const KeptMap& start = Kept()[1];
+  EXPECT_EQ(start.subtype, 66);
+  EXPECT_EQ(start.size, 20);
+  EXPECT_GT(start.Get("gesture"), tap.Get("gesture")) << "every recogniser has a new id";
+  EXPECT_EQ(start.Get("rawposX"), 60) << "a drag starts where the touch went down";
+  EXPECT_EQ(start.Get("rawdiffX"), 0);
+  const KeptMap& end = Kept()[2];
+  EXPECT_EQ(end.subtype, 68);
+  EXPECT_EQ(end.size, 21) << "and the flick flag";
+  EXPECT_EQ(end.Get("rawposX"), 80);
+  EXPECT_EQ(end.Get("rawdiffX"), 20);
+  EXPECT_EQ(end.Get("rawdiffY"), 5);
+  EXPECT_EQ(end.Get("diffX"), 20);
+  EXPECT_EQ(end.Get("rawstartposY"), 70);
+  EXPECT_EQ(end.Get("gesture"), start.Get("gesture"));
 }
 
 TEST_F(GestureTest, AMoveFasterThanTheDragDistanceStartsADragAtOnce) {
