@@ -35,6 +35,7 @@
 #include "Files/Function/Function_Game.h"
 #include "Files/Function/Function_Zip.h"
 #include "Files/Function/Vantreo_Functions.h"
+#include "Files/Graphics/EffectsManager.h"
 #include "Files/Graphics/VertexBuffer.h"
 #include "Files/Graphics/VertexFormat.h"
 #include "Files/Shader/Shader.h"
@@ -410,6 +411,7 @@ void Runner_Shutdown() {
     Gesture_FreeAll();
     // Every room has given its layers back: the pools and the layer-script instance go.
     Layer_ResetState();
+    EffectsManager_ReleaseObjects();
     Instance_ResetGlobals();
     // The cameras' script proxies and script instance go while the collector runs.
     Camera_ResetState();
@@ -520,6 +522,7 @@ void Runner_ResetAll() {
     Room_ResetState();
     // Every room has given its layers back: the pools and the layer-script instance go.
     Layer_ResetState();
+    EffectsManager_ReleaseObjects();
     Instance_ResetGlobals();
     // The cameras' script proxies and script instance go while the collector runs.
     Camera_ResetState();

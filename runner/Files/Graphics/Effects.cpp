@@ -12,6 +12,7 @@
 #include "Files/Code/RValue.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/Variable.h"
+#include "Files/Graphics/EffectsManager.h"
 #include "Files/Run/GameFile.h"
 #include "Platform/MemoryManager.h"
 
@@ -247,6 +248,7 @@ void Effects_ResetState() {
     delete s_effects.infos;
   }
   s_effects = EffectsState{};
+  EffectsManager_ResetState();
 }
 
-bool Effects_StateIsFresh() { return s_effects.infos == nullptr; }
+bool Effects_StateIsFresh() { return s_effects.infos == nullptr && EffectsManager_StateIsFresh(); }

@@ -42,21 +42,29 @@ constexpr uint64_t TILEMAP_MAX_CELLS = 16u * 1024u * 1024u;
 
 // --- the effect a layer declares in the game data ------------------------------------------
 // One named parameter: numbers (value type 1; a colour gives four, red, green, blue and
-// alpha in 0..1) or texture names (value type 4).
+// alpha in 0..1), int32s (2), one-byte flags (3) or texture names (4).
 constexpr uint32_t LAYER_PARAM_NUMBERS = 1;
+constexpr uint32_t LAYER_PARAM_INTS = 2;
+constexpr uint32_t LAYER_PARAM_BYTES = 3;
 constexpr uint32_t LAYER_PARAM_TEXTURES = 4;
 struct LayerParam {
   char* name = nullptr;  // owned
   uint32_t valueType = LAYER_PARAM_NUMBERS;
   int32_t count = 0;
-  float* numbers = nullptr;  // owned, value type 1
-  char** texts = nullptr;    // owned, each owned, value type 4
+  // Owned: count floats, int32s or bytes, or count owned texts; none for other types.
+  void* data = nullptr;
+  float* Numbers() const { return static_cast<float*>(data); }
+  char** Texts() const { return static_cast<char**>(data); }
 };
+// The values as the effect parameters take them (none for an unknown type).
+inline const void* LayerParam_Data(const LayerParam& p) { return p.data; }
+// Every field zero or none.
+void LayerParam_Init(LayerParam* param);
 struct LayerParams {
   char* effectType = nullptr;  // owned
   int32_t count = 0;
   LayerParam* entries = nullptr;  // owned
-  bool applies = true;
+  bool applies = true;  // the effect works on its own layer only
 };
 // A deep copy; null for null.
 LayerParams* LayerParams_Copy(const LayerParams* params);

@@ -248,16 +248,17 @@ void Layer_FreeElementStorage(CLayerElementBase* element) {
 
 // --- effect parameters ------------------------------------------------------------------------
 
+void LayerParam_Init(LayerParam* param) { *param = LayerParam{nullptr, 0, 0, nullptr}; }
+
 void LayerParams_Free(LayerParams* params) {
   if (!params) return;
   for (int32_t i = 0; i < params->count; ++i) {
     LayerParam& p = params->entries[i];
     MemFree(p.name);
-    if (p.texts) {
-      for (int32_t k = 0; k < p.count; ++k) MemFree(p.texts[k]);
+    if (p.valueType == LAYER_PARAM_TEXTURES && p.data) {
+      for (int32_t k = 0; k < p.count; ++k) MemFree(p.Texts()[k]);
     }
-    MemFree(p.texts);
-    MemFree(p.numbers);
+    MemFree(p.data);
   }
   MemFree(params->entries);
   MemFree(params->effectType);
@@ -271,23 +272,35 @@ LayerParams* LayerParams_Copy(const LayerParams* params) {
   copy->applies = params->applies;
   copy->count = params->count;
   if (params->count > 0) {
-    copy->entries = (LayerParam*)MemAllocZero_CodeMain(sizeof(LayerParam) * (size_t)params->count);
+    copy->entries = (LayerParam*)MemAlloc_CodeMain(sizeof(LayerParam) * (size_t)params->count);
+    for (int32_t i = 0; i < params->count; ++i) LayerParam_Init(&copy->entries[i]);
     for (int32_t i = 0; i < params->count; ++i) {
       const LayerParam& from = params->entries[i];
       LayerParam& to = copy->entries[i];
       to.name = from.name ? MemoryManager_StrDup(from.name) : nullptr;
       to.valueType = from.valueType;
       to.count = from.count;
-      if (from.count <= 0) continue;
-      if (from.numbers) {
-        to.numbers = (float*)MemAlloc_CodeMain(sizeof(float) * (size_t)from.count);
-        std::memcpy(to.numbers, from.numbers, sizeof(float) * (size_t)from.count);
-      }
-      if (from.texts) {
-        to.texts = (char**)MemAllocZero_CodeMain(sizeof(char*) * (size_t)from.count);
-        for (int32_t k = 0; k < from.count; ++k) {
-          to.texts[k] = from.texts[k] ? MemoryManager_StrDup(from.texts[k]) : nullptr;
-        }
+      if (from.count <= 0 || !from.data) continue;
+      const size_t n = (size_t)from.count;
+      switch (from.valueType) {
+        case LAYER_PARAM_NUMBERS:
+        case LAYER_PARAM_INTS:
+          to.data = MemAlloc_CodeMain(4 * n);
+          std::memcpy(to.data, from.data, 4 * n);
+          break;
+        case LAYER_PARAM_BYTES:
+          to.data = MemAlloc_CodeMain(n);
+          std::memcpy(to.data, from.data, n);
+          break;
+        case LAYER_PARAM_TEXTURES:
+          to.data = MemAllocZero_CodeMain(sizeof(char*) * n);
+          for (size_t k = 0; k < n; ++k) {
+            const char* text = from.Texts()[k];
+            to.Texts()[k] = text ? MemoryManager_StrDup(text) : nullptr;
+          }
+          break;
+        default:
+          break;
       }
     }
   }

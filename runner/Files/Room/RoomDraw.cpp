@@ -18,6 +18,7 @@
 #include "Files/Debug/Profiler.h"
 #include "Files/Graphics/Camera.h"
 #include "Files/Graphics/Draw.h"
+#include "Files/Graphics/EffectsManager.h"
 #include "Files/Graphics/Matrix.h"
 #include "Files/Graphics/Surface.h"
 #include "Files/Graphics/Texture.h"
@@ -367,19 +368,13 @@ void SavedRenderStates::Apply() const {
 }
 
 void Layer_CallEffectMethod(CLayer* layer, const char* method, int type, int subtype) {
-  // The effect value's struct: the effect object itself until layer effects have
-  // objects of their own behind it.
-  if (!layer || RValue_Kind(layer->effect) != VALUE_OBJECT || !layer->effect.pObj) return;
-  QXObjectBase* fx = layer->effect.pObj;
-  const RValue* fn = fx->FindMember(method);
-  if (!fn || RValue_Kind(*fn) != VALUE_OBJECT) return;
-  const RValue callee = *fn;
+  if (!layer) return;
+  QXObjectBase* fx = FX_GetStruct(&layer->effect);
+  if (!fx) return;
   LayerEventScope scope(layer->id, type, subtype);
-  RValue arg, result;
+  RValue arg;
   RValue_InitInt32(&arg, layer->id);
-  RValue_InitUndefined(&result);
-  CallMethodValueSelf(fx, &result, &callee, 1, &arg);
-  RValue_DestroyNoThrow(&result);
+  Struct_CallMethodByName(fx, method, 1, &arg);
 }
 
 void Layer_RunScript(int32_t layerId, const RValue& value, int type, int subtype) {

@@ -214,11 +214,8 @@ float NumberText(const char* text) {
 
 void AppendValues(LayerParam* p, int n) {
   const int count = p->count + n;
-  if (p->valueType == LAYER_PARAM_TEXTURES) {
-    p->texts = (char**)MemRealloc_CodeMain(p->texts, sizeof(char*) * (size_t)count);
-  } else {
-    p->numbers = (float*)MemRealloc_CodeMain(p->numbers, sizeof(float) * (size_t)count);
-  }
+  const size_t size = p->valueType == LAYER_PARAM_TEXTURES ? sizeof(char*) : sizeof(float);
+  p->data = MemRealloc_CodeMain(p->data, size * (size_t)count);
 }
 
 // The effect a layer declares: parameter records of {kind, name, value text}; records
@@ -268,10 +265,10 @@ bool ReadEffectParams(GameFileCursor& r, uint32_t m, const char* effectType, CLa
     }
     if (current->valueType == LAYER_PARAM_TEXTURES) {
       AppendValues(current, 1);
-      current->texts[current->count++] = QXStrDup(rec.value);
+      current->Texts()[current->count++] = QXStrDup(rec.value);
     } else if (rec.kind == 1) {
       AppendValues(current, 4);
-      float* out = current->numbers + current->count;
+      float* out = current->Numbers() + current->count;
       out[0] = out[1] = out[2] = out[3] = 0;
       if (rec.value[0] == '#') {
         const uint32_t v = (uint32_t)std::strtoul(rec.value + 1, nullptr, 16);
@@ -281,7 +278,7 @@ bool ReadEffectParams(GameFileCursor& r, uint32_t m, const char* effectType, CLa
     } else {
       const float number = NumberText(rec.value);
       AppendValues(current, 1);
-      current->numbers[current->count++] = number;
+      current->Numbers()[current->count++] = number;
     }
   }
   return true;

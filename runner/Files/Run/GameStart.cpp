@@ -13,6 +13,7 @@
 #include "Files/Code/QXObjectBase.h"
 #include "Files/Debug/Debugger.h"
 #include "Files/Debug/Profiler.h"
+#include "Files/Graphics/EffectsManager.h"
 #include "Files/Run/Options.h"
 #include "Files/Extension/Extension.h"
 #include "Files/Graphics/GraphicsText.h"
@@ -263,6 +264,7 @@ void Run_Start() {
 }
 
 void StartGame() {
+  EffectsManager_Init();
   Console_DebugPrintf("Done g_EffectsManager.Init()\n");
   Console_DebugPrintf("Done RenderStateManager\n");
   CreateObjectLists();
@@ -340,6 +342,7 @@ void StartRoom(int roomIndex, bool gameStart) {
   }
   if (isNew) RunRoomCreationCode(room);
   Perform_Event_All(EVENT_OTHER, OTHER_ROOM_START);
+  Layers_CallFXMethod("room_start", room, false);
   ApplyAndRemove(room);
   if (g_Room.changeRequest == ROOM_CHANGE_NONE) g_Room.changeRequest = pending;
 }
@@ -356,6 +359,7 @@ void EndRoom(bool gameEnd) {
   ApplyAndRemove(room);
   const int saved = g_Room.changeRequest;
   g_Room.changeRequest = ROOM_CHANGE_NONE;
+  Layers_CallFXMethod("room_end", room, false);
   Perform_Event_All(EVENT_OTHER, OTHER_ROOM_END);
   ApplyAndRemove(room);
   if (gameEnd) {
@@ -421,6 +425,7 @@ void EndGame() {
     Buffer_FreeAll();
     if (Extension_Finalise()) {
       RTree_Reset();
+      Layers_FreeAllFX();
       GC_Collect(4);
     }
   } catch (const QXKTSException& e) {

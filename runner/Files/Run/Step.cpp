@@ -7,6 +7,7 @@
 
 #include "Files/Animation/Sequence.h"
 #include "Files/Graphics/Camera.h"
+#include "Files/Graphics/EffectsManager.h"
 #include "Files/IO/Gamepad.h"
 #include "Files/IO/Gesture.h"
 #include "Files/IO/IO.h"
@@ -687,6 +688,7 @@ void Run_Step() {
   if (EndAfterStage()) return;
   Step_InstanceMouseEvents();
   if (EndAfterStage()) return;
+  Layers_StepFX(g_Room.current);
   Sequence_PerformEvent(EVENT_STEP, EVENT_STEP_NORMAL);
   Step_PerformStepEvent(EVENT_STEP_NORMAL);
   if (EndAfterStage()) return;

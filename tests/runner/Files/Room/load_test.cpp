@@ -213,15 +213,15 @@ TEST_F(RoomLoadTest, LayersAreReadWithTheirElementsInDepthOrder) {
   ASSERT_EQ(params->count, 3);
   const LayerParam& colour = params->entries[0];
   ASSERT_EQ(colour.count, 4);
-  EXPECT_EQ(std::vector<float>(colour.numbers, colour.numbers + 4), (std::vector<float>{1, 0, 0, 1}));
+  EXPECT_EQ(std::vector<float>(colour.Numbers(), colour.Numbers() + 4), (std::vector<float>{1, 0, 0, 1}));
   const LayerParam& size = params->entries[1];
   EXPECT_STREQ(size.name, "size");
   ASSERT_EQ(size.count, 2);
-  EXPECT_EQ(size.numbers[0], -2.5f);
-  EXPECT_EQ(size.numbers[1], 4.0f);
+  EXPECT_EQ(size.Numbers()[0], -2.5f);
+  EXPECT_EQ(size.Numbers()[1], 4.0f);
   EXPECT_STREQ(params->entries[2].name, "texture");  // the .png one is left out entirely
   EXPECT_EQ(params->entries[2].valueType, LAYER_PARAM_TEXTURES);
-  EXPECT_STREQ(params->entries[2].texts[0], "noise");
+  EXPECT_STREQ(params->entries[2].Texts()[0], "noise");
 }
 
 TEST_F(RoomLoadTest, LayersOfOneDepthKeepTheirStoredOrder) {

@@ -1,0 +1,158 @@
+#pragma once
+// The layer-effect tests' world: the camera world (recording device, mini world with a
+// current room, built-ins by name) with the resource group registered under the newer
+// runtime, a script effect "effect_rain" whose hooks append to a trace, and game
+// shaders whose device blobs declare the uniforms a test names.
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Files/Code/Property.h"
+#include "Files/Function/Function_Resource.h"
+#include "Files/Graphics/Effects.h"
+#include "Files/Graphics/EffectsManager.h"
+#include "Files/Room/Layer.h"
+#include "Files/Run/GameFile.h"
+#include "Files/Shader/Shader.h"
+#include "runner/Files/Graphics/CameraWorld.h"
+#include "tools/gamedata/GameDataWriter.h"
+
+namespace fxtest {
+
+inline std::vector<std::string>& Trace() {
+  static std::vector<std::string> trace;
+  return trace;
+}
+
+// A hook of the script effect: "<name>(<argument>)".
+template <const char* Name>
+void Hook(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue* args) {
+  Trace().push_back(std::string(Name) + "(" + (argc > 0 ? std::to_string(RValue_AsInt32(&args[0])) : "") + ")");
+  RValue_SetUndefined(&result);
+}
+inline constexpr char kStep[] = "step";
+inline constexpr char kRoomStart[] = "room_start";
+inline constexpr char kLayerBegin[] = "layer_begin";
+
+inline void AddMethod(QXObjectBase* self, const char* name, TRoutine fn) {
+  self->SetMemberObject(name, Function_MakeNativeObject(fn, 0, false), PROP_DEFAULT);
+}
+
+// The constructor of the script effect: its hooks as methods.
+inline RValue* RainConstructor(QXObjectBase* self, QXObjectBase*, RValue* result, int, RValue**) {
+  AddMethod(self, "step", Hook<kStep>);
+  AddMethod(self, "room_start", Hook<kRoomStart>);
+  AddMethod(self, "layer_begin", Hook<kLayerBegin>);
+  return result;
+}
+
+// A device blob: the program and one constant buffer of vec4-aligned float uniforms
+// (name, component count), and samplers by slot.
+inline std::vector<uint8_t> Blob(const std::string& program, const std::vector<std::pair<std::string, int>>& uniforms,
+                                 const std::vector<std::string>& samplers = {}) {
+  std::vector<uint8_t> b(52, 0);
+  auto word = [&](size_t at, uint32_t v) { std::memcpy(&b[at], &v, 4); };
+  auto append = [&](const void* p, size_t n) {
+    const size_t at = b.size();
+    b.resize(at + n);
+    std::memcpy(&b[at], p, n);
+    return uint32_t(at);
+  };
+  std::vector<uint32_t> names;
+  for (const auto& u : uniforms) names.push_back(append(u.first.c_str(), u.first.size() + 1));
+  std::vector<uint32_t> samplerNames;
+  for (const std::string& s : samplers) samplerNames.push_back(append(s.c_str(), s.size() + 1));
+  if (!uniforms.empty()) {
+    const uint32_t bufName = append("Globals", 8);
+    const uint32_t buffers[5] = {bufName, 0, 0, 0, uint32_t(16 * uniforms.size())};
+    word(4, 1);
+    word(28, append(buffers, sizeof buffers));
+    std::vector<uint32_t> table;
+    for (size_t i = 0; i < uniforms.size(); ++i) {
+      const uint32_t n = uint32_t(uniforms[i].second);
+      const uint32_t u[8] = {names[i], 0, uint32_t(16 * i), 4 * n, 3, n, 1, 0};
+      table.insert(table.end(), u, u + 8);
+    }
+    word(8, uint32_t(uniforms.size()));
+    word(32, append(table.data(), table.size() * 4));
+  }
+  if (!samplers.empty()) {
+    std::vector<uint32_t> table;
+    for (size_t i = 0; i < samplers.size(); ++i) table.insert(table.end(), {samplerNames[i], uint32_t(i), 0});
+    word(12, uint32_t(samplers.size()));
+    word(36, append(table.data(), table.size() * 4));
+  }
+  word(24, uint32_t(program.size()));
+  word(48, append(program.data(), program.size()));
+  return b;
+}
+
+inline gamedata::ShaderEntry FilterShader(const char* name, const std::vector<std::pair<std::string, int>>& uniforms,
+                                          const std::vector<std::string>& samplers = {}) {
+  gamedata::ShaderEntry e;
+  e.name = name;
+  e.vertexBlob = Blob("#version 330 core\nin vec3 POSITION;\nvoid main() { gl_Position = vec4(POSITION, 1.0); }\n", {});
+  e.pixelBlob = Blob("#version 330 core\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n", uniforms, samplers);
+  e.attributes = {"in_Position"};
+  return e;
+}
+
+class EffectWorld : public camtest::CameraWorld {
+ protected:
+  EffectWorld() {
+    Trace().clear();
+    kwtest::NativeCodeRegistry& code = world.Code();
+    const int record = code.Add("kts_Script_record", camtest::RecordRun);
+    const int rain = code.Add("kts_Script_effect_rain", RainConstructor);
+    // Bit 31 of the code index marks a constructor.
+    EXPECT_TRUE(code.LoadScripts({{"record", record}, {"effect_rain", int32_t(uint32_t(rain) | 0x80000000u)}}));
+    EXPECT_TRUE(Script_Prepare());
+    Resource_RegisterFunctions();
+  }
+  ~EffectWorld() override {
+    Shader_SetCurrent(nullptr);
+    Shader_FreeAll();
+  }
+
+  bool LoadShaders(std::vector<gamedata::ShaderEntry> shaders) {
+    gamedata::GameData g;
+    g.shaders = std::move(shaders);
+    m_shaderFile = gamedata::Write(g);
+    uint32_t size = 0;
+    const uint32_t at = gamedata::FindChunk(m_shaderFile, "SHDR", &size);
+    m_shaderReader = GameFileReader(m_shaderFile.data(), uint32_t(m_shaderFile.size()));
+    GameFileChunk chunk{0, at, size, &m_shaderReader};
+    return SHDR_Load(chunk);
+  }
+  // A description found through the global "<name>_info".
+  EffectInfo* Describe(const char* name, const char* json) {
+    SetGlobalText((std::string(name) + "_info").c_str(), json);
+    return Effects_FindInfo(name);
+  }
+  void SetGlobalText(const char* name, const char* text) {
+    RValue* slot = g_Globals.global->GetMemberForWrite(name);
+    RValue_SetStringCopy(slot, text);
+  }
+
+  // An FX object made by fx_create, kept alive by the world.
+  RValue Fx(const char* name) {
+    const RValue& made = Call("fx_create", {Text(name)});
+    m_kept.emplace_back();
+    RValue_InitUndefined(&m_kept.back());
+    RValue_Assign(&m_kept.back(), &made);
+    return m_kept.back();
+  }
+  RValue Text(const char* text) {
+    m_kept.emplace_back();
+    RValue_InitUndefined(&m_kept.back());
+    RValue_SetStringCopy(&m_kept.back(), text);
+    return m_kept.back();
+  }
+  CRoom* Room() { return &world.Room(); }
+
+  std::vector<uint8_t> m_shaderFile;
+  GameFileReader m_shaderReader;
+};
+
+}  // namespace fxtest
