@@ -117,3 +117,13 @@ void VertexBuffer_FreeDeviceBuffers() {}
 TransformMatrices g_Matrices;
 MatrixBuiltinState::MatrixBuiltinState() : stack{}, lights{} {}
 MatrixBuiltinState g_MatrixBuiltins;
+
+// Layer effects need the drawing layer: no effect exists, nothing steps or is called.
+class CRoom;
+void EffectsManager_Init() {}
+void EffectsManager_ReleaseObjects() {}
+void EffectsManager_ResetState() {}
+bool EffectsManager_StateIsFresh() { return true; }
+void Layers_StepFX(CRoom*) {}
+void Layers_CallFXMethod(const char*, CRoom*, bool) {}
+void Layers_FreeAllFX() {}

@@ -398,12 +398,18 @@ void Layer_SetFX(CLayer* layer, const RValue* value) {
 
 bool Struct_CallMethodByName(QXObjectBase* effectStruct, const char* method, int argc, RValue* args) {
   if (!effectStruct || !method) return false;
-  RValue view;
-  Object_GetThroughPrototypes(effectStruct, &view, method);
-  if (RValue_Kind(view) != VALUE_OBJECT || !view.pObj || !view.pObj->IsScriptRef()) return false;
+  const int id = Variable_FindIdByName(method);
+  if (id < 0) return false;
+  // Its own member, else its prototypes' (a filter's methods, a constructor's statics).
+  const RValue* found = nullptr;
+  for (QXObjectBase* o = effectStruct; o && !found; o = o->m_pPrototype) {
+    const RValue* slot = o->FindSlot(id);
+    if (slot && RValue_Kind(slot) != VALUE_UNSET) found = slot;
+  }
+  if (!found || RValue_Kind(found) != VALUE_OBJECT || !found->pObj || !found->pObj->IsScriptRef()) return false;
   // Held: the method may replace the member it came from.
   RValueHolder callee, result;
-  RValue_Assign(&callee.v, &view);
+  RValue_Assign(&callee.v, found);
   GCRootScope root(effectStruct);
   CallMethodValueSelf(effectStruct, &result.v, &callee.v, argc, args);
   return true;

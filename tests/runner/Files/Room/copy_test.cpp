@@ -202,5 +202,62 @@ TEST_F(CopyTest, ASavedTilemapTooLargeForTheBufferIsRefused) {
   EXPECT_EQ(GetLayerFromID(Room(), 5), nullptr);
 }
 
+TEST_F(CopyTest, EffectParameterBlocksAreCopiedDeeplyByType) {
+  // Entries of every value type, and two types that carry no data.
+  LayerParams* source = new LayerParams();
+  source->effectType = nullptr;
+  source->applies = false;
+  const uint32_t types[] = {LAYER_PARAM_NUMBERS, LAYER_PARAM_INTS, LAYER_PARAM_BYTES, LAYER_PARAM_TEXTURES, 0, 5};
+  source->count = 6;
+  source->entries = (LayerParam*)MemAlloc_CodeMain(sizeof(LayerParam) * 6);
+  for (int i = 0; i < 6; ++i) {
+    LayerParam& p = source->entries[i];
+    LayerParam_Init(&p);
+    p.name = MemoryManager_StrDup(("p" + std::to_string(i)).c_str());
+    p.valueType = types[i];
+    p.count = 3;
+  }
+  const float floats[3] = {0.5f, -1, 2};
+  const int32_t ints[3] = {7, -8, 9};
+  const uint8_t bytes[3] = {1, 0, 1};
+  source->entries[0].data = MemAlloc_CodeMain(sizeof floats);
+  std::memcpy(source->entries[0].data, floats, sizeof floats);
+  source->entries[1].data = MemAlloc_CodeMain(sizeof ints);
+  std::memcpy(source->entries[1].data, ints, sizeof ints);
+  source->entries[2].data = MemAlloc_CodeMain(sizeof bytes);
+  std::memcpy(source->entries[2].data, bytes, sizeof bytes);
+  char** texts = (char**)MemAlloc_CodeMain(sizeof(char*) * 3);
+  texts[0] = MemoryManager_StrDup("a");
+  texts[1] = MemoryManager_StrDup("bb");
+  texts[2] = MemoryManager_StrDup("ccc");
+  source->entries[3].data = texts;
+
+  LayerParams* copy = LayerParams_Copy(source);
+  LayerParams_Free(source);  // the copy owns all of its own
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->effectType, nullptr);
+  EXPECT_FALSE(copy->applies);
+  ASSERT_EQ(copy->count, 6);
+  EXPECT_EQ(std::memcmp(copy->entries[0].data, floats, sizeof floats), 0);
+  EXPECT_EQ(std::memcmp(copy->entries[1].data, ints, sizeof ints), 0);
+  EXPECT_EQ(std::memcmp(copy->entries[2].data, bytes, sizeof bytes), 0);
+  EXPECT_STREQ(copy->entries[3].Texts()[2], "ccc");
+  for (int i : {4, 5}) {
+    EXPECT_STREQ(copy->entries[i].name, ("p" + std::to_string(i)).c_str());
+    EXPECT_EQ(copy->entries[i].valueType, types[i]);
+    EXPECT_EQ(copy->entries[i].count, 3);
+    EXPECT_EQ(copy->entries[i].data, nullptr);
+  }
+  LayerParams_Free(copy);
+
+  LayerParams empty;
+  empty.applies = true;
+  LayerParams* emptyCopy = LayerParams_Copy(&empty);
+  EXPECT_EQ(emptyCopy->count, 0);
+  EXPECT_EQ(emptyCopy->entries, nullptr);
+  EXPECT_TRUE(emptyCopy->applies);
+  LayerParams_Free(emptyCopy);
+}
+
 }  // namespace
 }  // namespace layertest

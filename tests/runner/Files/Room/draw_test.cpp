@@ -4,6 +4,7 @@
 #include "Files/Code/CallFrame.h"
 #include "Files/Code/Error.h"
 #include "Files/Code/QXObjectBase.h"
+#include "Files/Graphics/EffectsManager.h"
 #include "Files/Graphics_API/Graphics.h"
 #include "Files/Room/RoomDraw.h"
 #include "LayerWorld.h"
@@ -138,8 +139,9 @@ TEST_F(RoomDrawTest, AnEnabledLayerEffectFramesTheLayerAsItsOwnEvent) {
   QXObjectBase* fx = QXObjectBase_AllocPooled(DEFAULT_SLOT_COUNT, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
   Method_Create(fx->GetMemberForWrite("layer_begin"), Begin, fx);
   Method_Create(fx->GetMemberForWrite("layer_end"), End, fx);
+  // The layer holds the FX object; the hooks are its struct's.
   RValue effect;
-  RValue_InitObject(&effect, fx);
+  RValue_InitObject(&effect, new EffectInstance(fx, nullptr));
   layer->SetEffect(&effect);
   s_hooks.clear();
   g_Error.eventType = 3;
