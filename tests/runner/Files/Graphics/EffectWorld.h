@@ -16,6 +16,7 @@
 #include "Files/Run/GameFile.h"
 #include "Files/Shader/Shader.h"
 #include "runner/Files/Graphics/CameraWorld.h"
+#include "runner/Files/Graphics/ShaderBlob.h"
 #include "tools/gamedata/GameDataWriter.h"
 
 namespace fxtest {
@@ -45,47 +46,6 @@ inline RValue* RainConstructor(QXObjectBase* self, QXObjectBase*, RValue* result
   AddMethod(self, "room_start", Hook<kRoomStart>);
   AddMethod(self, "layer_begin", Hook<kLayerBegin>);
   return result;
-}
-
-// A device blob: the program and one constant buffer of vec4-aligned float uniforms
-// (name, component count), and samplers by slot.
-inline std::vector<uint8_t> Blob(const std::string& program, const std::vector<std::pair<std::string, int>>& uniforms,
-                                 const std::vector<std::string>& samplers = {}) {
-  std::vector<uint8_t> b(52, 0);
-  auto word = [&](size_t at, uint32_t v) { std::memcpy(&b[at], &v, 4); };
-  auto append = [&](const void* p, size_t n) {
-    const size_t at = b.size();
-    b.resize(at + n);
-    std::memcpy(&b[at], p, n);
-    return uint32_t(at);
-  };
-  std::vector<uint32_t> names;
-  for (const auto& u : uniforms) names.push_back(append(u.first.c_str(), u.first.size() + 1));
-  std::vector<uint32_t> samplerNames;
-  for (const std::string& s : samplers) samplerNames.push_back(append(s.c_str(), s.size() + 1));
-  if (!uniforms.empty()) {
-    const uint32_t bufName = append("Globals", 8);
-    const uint32_t buffers[5] = {bufName, 0, 0, 0, uint32_t(16 * uniforms.size())};
-    word(4, 1);
-    word(28, append(buffers, sizeof buffers));
-    std::vector<uint32_t> table;
-    for (size_t i = 0; i < uniforms.size(); ++i) {
-      const uint32_t n = uint32_t(uniforms[i].second);
-      const uint32_t u[8] = {names[i], 0, uint32_t(16 * i), 4 * n, 3, n, 1, 0};
-      table.insert(table.end(), u, u + 8);
-    }
-    word(8, uint32_t(uniforms.size()));
-    word(32, append(table.data(), table.size() * 4));
-  }
-  if (!samplers.empty()) {
-    std::vector<uint32_t> table;
-    for (size_t i = 0; i < samplers.size(); ++i) table.insert(table.end(), {samplerNames[i], uint32_t(i), 0});
-    word(12, uint32_t(samplers.size()));
-    word(36, append(table.data(), table.size() * 4));
-  }
-  word(24, uint32_t(program.size()));
-  word(48, append(program.data(), program.size()));
-  return b;
 }
 
 inline gamedata::ShaderEntry FilterShader(const char* name, const std::vector<std::pair<std::string, int>>& uniforms,
