@@ -35,6 +35,7 @@ void Hook(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue* args) 
 inline constexpr char kStep[] = "step";
 inline constexpr char kRoomStart[] = "room_start";
 inline constexpr char kLayerBegin[] = "layer_begin";
+inline constexpr char kCleanup[] = "cleanup";
 
 inline void AddMethod(QXObjectBase* self, const char* name, TRoutine fn) {
   self->SetMemberObject(name, Function_MakeNativeObject(fn, 0, false), PROP_DEFAULT);
@@ -45,6 +46,7 @@ inline RValue* RainConstructor(QXObjectBase* self, QXObjectBase*, RValue* result
   AddMethod(self, "step", Hook<kStep>);
   AddMethod(self, "room_start", Hook<kRoomStart>);
   AddMethod(self, "layer_begin", Hook<kLayerBegin>);
+  AddMethod(self, "cleanup", Hook<kCleanup>);
   return result;
 }
 

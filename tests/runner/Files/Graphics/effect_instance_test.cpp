@@ -7,6 +7,7 @@
 
 #include "EffectWorld.h"
 #include "Files/Code/Console.h"
+#include "Files/Code/GC.h"
 #include "Files/Code/RefString.h"
 #include "Files/Graphics/FilterHost.h"
 #include "Files/Graphics/Surface.h"
@@ -210,6 +211,24 @@ TEST_F(EffectInstanceTest, EffectsStepOnceHoweverManyLayersShareThem) {
   Trace().clear();
   Layer_CallEffectMethod(a, "layer_begin", 8, 0);
   EXPECT_EQ(Trace(), (std::vector<std::string>{"layer_begin(" + std::to_string(a->id) + ")"}));
+}
+
+TEST_F(EffectInstanceTest, ALayerKeepsItsEffectAndItsStructAliveThroughCollections) {
+  CLayer* layer = AddLayer(Room(), 0, "l");
+  {
+    RValueHolder fx;
+    RValue_SetObject(&fx.v, EffectsManager_CreateInstance("effect_rain"));
+    Layer_SetFX(layer, &fx.v);
+  }
+  GC_Collect(4);
+  GC_Collect(4);
+  QXObjectBase* effect = FX_GetStruct(&layer->effect);
+  ASSERT_NE(effect, nullptr);
+  EXPECT_TRUE(Struct_CallMethodByName(effect, "step", 0, nullptr));
+  // Its disposal calls its own cleanup.
+  EXPECT_TRUE(Struct_CallMethodByName(effect, "@@Dispose@@", 0, nullptr));
+  EXPECT_EQ(Trace(), (std::vector<std::string>{"step()", "cleanup()"}));
+  EXPECT_FALSE(Struct_CallMethodByName(effect, "no_such_method", 0, nullptr));
 }
 
 TEST_F(EffectInstanceTest, RoomDataAttachesEffectsToLayers) {
