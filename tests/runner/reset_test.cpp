@@ -83,6 +83,7 @@
 #include "Files/Graphics/Draw.h"
 #include "Files/Graphics/VertexBuffer.h"
 #include "Files/Graphics/Effects.h"
+#include "Files/Graphics/EffectsManager.h"
 #include "Files/Shader/Shader.h"
 #include "Files/Font/Font.h"
 #include "Files/Graphics/GraphicsText.h"
@@ -300,8 +301,10 @@ TEST_F(ResetTest, AfterFramesEveryStateIsFreshAgain) {
     // A shader requested.
     static Shader requested;
     Shader_SetPending(&requested);
-    // An effect description.
+    // An effect description; the effects manager started and stepped.
     Effects_FindInfo("filter_reset");
+    EffectsManager_Init();
+    Layers_StepFX(nullptr);
   }
   // What the frames do not reach. First a struct nothing holds: the collection gives
   // it to the pool of reusable objects (a headless command line, below, stops that).
