@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "Files/Code/Console.h"
 #include "Files/Code/Error.h"
@@ -19,6 +20,9 @@
 namespace {
 struct EffectsState {
   std::map<std::string, EffectInfo*>* infos = nullptr;
+  // Descriptions replaced under their name: effect instances made from them still
+  // point at them, so they go with the rest at the reset.
+  std::vector<EffectInfo*>* replaced = nullptr;
 };
 EffectsState s_effects;
 
@@ -114,7 +118,8 @@ void SetTarget(EffectInfo* info) {
 void Store(const char* key, EffectInfo* info) {
   auto [it, added] = Infos().emplace(key ? key : "", info);
   if (!added) {
-    EffectInfo_Free(it->second);
+    if (!s_effects.replaced) s_effects.replaced = new std::vector<EffectInfo*>();
+    s_effects.replaced->push_back(it->second);
     it->second = info;
   }
 }
@@ -247,8 +252,14 @@ void Effects_ResetState() {
     for (auto& [key, info] : *s_effects.infos) EffectInfo_Free(info);
     delete s_effects.infos;
   }
+  if (s_effects.replaced) {
+    for (EffectInfo* info : *s_effects.replaced) EffectInfo_Free(info);
+    delete s_effects.replaced;
+  }
   s_effects = EffectsState{};
   EffectsManager_ResetState();
 }
 
-bool Effects_StateIsFresh() { return s_effects.infos == nullptr && EffectsManager_StateIsFresh(); }
+bool Effects_StateIsFresh() {
+  return s_effects.infos == nullptr && s_effects.replaced == nullptr && EffectsManager_StateIsFresh();
+}

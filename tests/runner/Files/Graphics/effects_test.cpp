@@ -117,4 +117,13 @@ TEST_F(EffectsTest, BadJsonAndEntriesOutsideTheFile) {
   EXPECT_NE(message.find("effect 0 does not fit the file"), std::string::npos) << message;
 }
 
+TEST_F(EffectsTest, AReplacedDescriptionStaysReadableForWhatWasMadeFromIt) {
+  ASSERT_TRUE(Load({{"_filter_grey", kGrey}}));
+  EffectInfo* first = Effects_FindInfo("_filter_grey");
+  ASSERT_TRUE(Load({{"_filter_grey", R"({"name":"grey2","type":"filter"})"}}));
+  EXPECT_STREQ(Effects_FindInfo("_filter_grey")->name, "grey2");
+  EXPECT_STREQ(first->name, "grey");
+  EXPECT_EQ(first->parameterCount, 4);
+}
+
 }  // namespace
