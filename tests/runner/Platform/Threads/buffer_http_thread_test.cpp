@@ -20,15 +20,18 @@ namespace {
 TEST(BufferThreadTest, TheTableGrowsWhileOtherThreadsLookBuffersUp) {
   // Buffers that stay while the table grows under them: the reader uses them; of the
   // others it only looks at the slots (their buffers are their makers').
+  BufferTable_Reset();
   std::vector<int> stable;
   for (int i = 0; i < 10; ++i) stable.push_back(Buffer_Create(8, BUFFER_FIXED, 4));
   std::atomic<bool> done{false};
   std::atomic<int> seen{0};
+  // The reader makes at least one pass: on a loaded machine the makers can be done
+  // before it first runs.
   std::thread reader([&] {
-    while (!done) {
+    do {
       for (int index : stable) seen += Buffer_Get(index)->m_alignment == 4;
       for (int i = 0; i < 700; ++i) seen += Buffer_Get(i) != nullptr;
-    }
+    } while (!done);
   });
   std::vector<std::thread> makers;
   for (int t = 0; t < 4; ++t) {

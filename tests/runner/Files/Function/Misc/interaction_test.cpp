@@ -99,14 +99,23 @@ TEST_F(InteractionTest, MouseQueriesAndTheKeyMap) {
 }
 
 TEST_F(InteractionTest, InjectedKeysReachOnlyTheGameAndNumLockIsLeftAlone) {
-  // The key comes back through the game's own event queue; nothing system-wide.
-  Call("keyboard_key_press", {Real(70)});
+  // The key comes back through the game's own event queue; nothing system-wide. The
+  // window's own events (shown, focus) may be queued too: only key events count.
   HostEvent e;
-  ASSERT_TRUE(Host_PollEvent(&e));
+  auto nextKey = [&e] {
+    while (Host_PollEvent(&e)) {
+      if (e.kind == HOST_EVENT_KEY_DOWN || e.kind == HOST_EVENT_KEY_UP) return true;
+    }
+    return false;
+  };
+  while (nextKey()) {
+  }
+  Call("keyboard_key_press", {Real(70)});
+  ASSERT_TRUE(nextKey());
   EXPECT_EQ(e.kind, HOST_EVENT_KEY_DOWN);
   EXPECT_EQ(e.key, 70);
   Call("keyboard_key_release", {Real(300)});
-  EXPECT_FALSE(Host_PollEvent(&e)) << "codes outside 1-255 inject nothing";
+  EXPECT_FALSE(nextKey()) << "codes outside 1-255 inject nothing";
   Call("keyboard_set_numlock", {Bool(true)});
   // Without a focused window nothing is held.
   EXPECT_EQ(Text("keyboard_check_direct", {Real(1)}), "false");
