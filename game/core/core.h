@@ -267,9 +267,35 @@ Value scr_init_adventure_map();
 Value scr_init_battle_objects();
 Value scr_init_multistart();
 
-// --- scripts of later subsystems, stubbed until they land (stubs.cpp) ---------------------------
+// --- the run-time image registry and the loading screen's prefetch lists (loadsprite.cpp) -----
 Value scr_loadsprite_init();
+Value scr_loadsprite_log_failure(const Value& path);
+Value scr_loadsprite_add(const Value& path, const Value& frames);
+Value scr_loadsprite_load(const Value& key, const Value& path, const Value& frames);
+Value scr_loadsprite_load_align(const Value& key, const Value& path, const Value& frames, const Value& halign,
+                                const Value& valign);
+Value scr_loadsprite_load_pos(const Value& key, const Value& path, const Value& frames, const Value& xorig,
+                              const Value& yorig);
+Value scr_loadsprite_load_pos_async(const Value& key, const Value& path, const Value& frames, const Value& xorig,
+                                    const Value& yorig);
+Value scr_loadsprite_is_loaded(const Value& key);
+Value scr_loadsprite_get(const Value& key);
+Value scr_loadsprite_delete(const Value& key);
 Value scr_loadsprite_clear();
+Value scr_lis_common();
+Value scr_lis_adventure();
+Value scr_loadscreen_init_sprites();
+
+// --- the loading screen's scripts (loadingscreen.cpp) ---------------------------------------------
+Value scr_load_room(const Value& target, const Value& speed);
+Value scr_load_room_noassetclear(const Value& target, const Value& speed);
+Value scr_load_set_color(const Value& colour);
+Value scr_is_loading();
+
+// An animation's image loaded at once, from the sprite sets (game/presentation/spritesets.cpp).
+Value lsm_load_anim_key(Value key, Value reload = undefined);
+
+// --- scripts of later subsystems, stubbed until they land (stubs.cpp) ---------------------------
 Value protobuild_new(const Value& header);
 Value scr_init_online();
 Value scr_online_read_save();
@@ -286,8 +312,6 @@ Value dialog_change_highlight_calc_color(const Value& red, const Value& green, c
 Value scr_triggerrecp_deregister();
 Value scr_triggerrecp_add_trigger_id(const Value& program, const Value& always);
 Value scr_readsheet_handle_triggerfuncts(const Value& row);
-Value scr_loadsprite_get(const Value& key);
-Value lsm_load_anim_key(const Value& key, const Value& loadNow);
 Value scren_data_set(const Value& key);
 Value scren_data_elm(const Args& args);
 Value scren_data_trig(const Args& args);
@@ -296,6 +320,11 @@ Value scranim_data_set(const Value& key);
 Value scranim_data_elm(const Args& args);
 Value scr_playercolor_set(const Value& team, const Value& player, const Value& row, const Value& palette);
 Value scr_statcontroller_refresh();
+// The coordinate helpers: a GUI position measured from an edge of the game's drawing space.
+Value scr_get_gx(const Value& x, const Value& from);
+Value scr_get_gy(const Value& y, const Value& from);
+// The legacy shims': fog on or off, in a colour, over a range.
+Value d3d_set_fog(const Value& enable, const Value& colour, const Value& start, const Value& end);
 Value trcnd_false(const Args& args);
 Value trdr_def(const Args& args);
 // The battle flow's pause, hit-stop and game speed.

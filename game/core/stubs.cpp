@@ -4,10 +4,6 @@
 
 namespace kts {
 
-// The sprite streaming loader's: its maps made, and every streamed sprite let go.
-Value scr_loadsprite_init() { return KTS_STUB(scr_loadsprite_init); }
-Value scr_loadsprite_clear() { return KTS_STUB(scr_loadsprite_clear); }
-
 // The online message codec's and session's initialisers. Until the online initialiser
 // lands, the start-up relies on the two values it sets: offline, over the platform's
 // lobbies.
@@ -52,12 +48,6 @@ Value scr_triggerrecp_add_trigger_id(const Value& program, const Value& always) 
 // The trigger engine's: one instruction of a sheet row.
 Value scr_readsheet_handle_triggerfuncts(const Value& row) { return KTS_STUB(scr_readsheet_handle_triggerfuncts, row); }
 
-// The sprite streaming loader's: the sprite loaded under a key.
-Value scr_loadsprite_get(const Value& key) { return KTS_STUB(scr_loadsprite_get, key); }
-
-// The sprite sets': loading the sprite set of an animation row.
-Value lsm_load_anim_key(const Value& key, const Value& loadNow) { return KTS_STUB(lsm_load_anim_key, key, loadNow); }
-
 // The enemy and encounter tables' row routines.
 Value scren_data_set(const Value& key) { return KTS_STUB(scren_data_set, key); }
 Value scren_data_elm(const Args& args) { return CallStub("scren_data_elm", args); }
@@ -75,6 +65,15 @@ Value scr_playercolor_set(const Value& team, const Value& player, const Value& r
 
 // The stat controller's: the derived stats of self after its base stats changed.
 Value scr_statcontroller_refresh() { return KTS_STUB(scr_statcontroller_refresh); }
+
+// The coordinate helpers': a GUI position measured from an edge.
+Value scr_get_gx(const Value& x, const Value& from) { return KTS_STUB(scr_get_gx, x, from); }
+Value scr_get_gy(const Value& y, const Value& from) { return KTS_STUB(scr_get_gy, y, from); }
+
+// The legacy shims': fog.
+Value d3d_set_fog(const Value& enable, const Value& colour, const Value& start, const Value& end) {
+  return KTS_STUB(d3d_set_fog, enable, colour, start, end);
+}
 
 // The trinkets': the default condition and renderer, which trinket rows name by reference.
 Value trcnd_false(const Args& args) {

@@ -43,4 +43,30 @@ Value scr_view_set_camera_shake_amount();
 Value scr_view_toggle_type(const Value& state);
 Value scr_view_update_visibility(const Value& state = undefined);
 Value scr_view_update_position_freecamera();
+
+// --- sprite sets, run on the sprite manager, and the immediate loads (spritesets.cpp) -----------
+// lsm_load_anim_key is declared with the image registry (game/core/core.h).
+Value lsm_add_entry(Value key, Value path, Value frames, Value xorig, Value yorig, Value reload = undefined);
+Value lsm_add_entry_by_anim_key(const Value& animKey);
+Value lsm_delete_other_sprites();
+Value lsm_load_charselect(const Value& classIndex);
+Value lsm_sprites_startup();
+Value lsm_sprites_charselect();
+Value lsm_sprites_players();
+Value lsm_sprites_quest();
+Value lsm_sprites_questbattle();
+Value lsm_sprites_stage(const Value& stage);
+Value lsm_sprites_credits(const Value& stageKey);
+Value lsm_sprites_outskirts();
+Value lsm_sprites_nest();
+Value lsm_sprites_arsenal();
+Value lsm_sprites_lighthouse();
+Value lsm_sprites_streets();
+Value lsm_sprites_lakeside();
+Value lsm_sprites_keep();
+Value lsm_sprites_pinnacle();
+
+// --- scripts of later subsystems these call (stubs.cpp) ---------------------------------------------
+// The run map's: the stage title's file name of a stage in the current language.
+Value scr_stage_get_intro_file(const Value& stage);
 }  // namespace kts

@@ -150,6 +150,24 @@ Value scr_langreload_item();
 Value scr_langreload_hbs();
 Value scr_langreload_trinket();
 
+// --- text sprites: requests, the registry and drawing (stringsprites.cpp) ---------------------------
+Value scr_stringsprite_load(Value key, Value text, Value xscale, Value yscale, Value maxWidth, Value maxHeight,
+                            Value align, Value dialog = undefined, Value language = undefined);
+Value scr_stringsprite_load_lang(const Value& key, const Value& scale, const Value& align);
+Value scr_stringspritecontroller_addspr(const Value& key, const Value& width, const Value& height,
+                                        const Value& xorig, const Value& yorig);
+Value scr_stringsprite_is_loaded(const Value& key);
+Value scr_stringsprite_get(const Value& key);
+Value scr_stringsprite_delete(const Value& key);
+Value scr_stringsprite_clear();
+Value scr_stringsprite_draw(const Value& x, const Value& y, const Value& key, const Value& colour,
+                            const Value& alpha);
+Value scr_stringsprite_draw_b(const Value& x, const Value& y, const Value& key, const Value& colour,
+                              const Value& alpha, const Value& border);
+Value scr_stringsprite_draw_b_ext(const Value& x, const Value& y, const Value& key, const Value& colour,
+                                  const Value& alpha, const Value& border, const Value& scale, const Value& angle,
+                                  const Value& borderColour);
+
 // --- scripts of other subsystems these call (stubs.cpp) ----------------------------------------------
 // The script utilities': the text alignment of a keypad code.
 Value scr_align(const Value& align);

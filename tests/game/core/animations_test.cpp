@@ -1,6 +1,7 @@
 // Animation rows: frame lists into an actor's arrays, the groups' order, an actor
 // taking the look of a row (with the sprite reload); and dialogue entries.
 #include "TableNames.h"
+#include "FakeImages.h"
 #include "TablesWorld.h"
 
 using kts::Args;
@@ -73,10 +74,9 @@ class AnimationLooks : public Animations {
     return objects;
   }
 
-  // Row 0 "anim_idle" ends at field 9, row 1 "anim_hero" at field 13. The sprite loader
-  // has "idle" as sprite 300; "hero" answers the placeholder until the manager reloads it.
-  std::vector<std::string> reloads;
-  bool heroLoaded = false;
+  // Row 0 "anim_idle" ends at field 9, row 1 "anim_hero" at field 13. The image registry
+  // has "idle" loaded as sprite 300; "hero" reads as the placeholder until the sprite
+  // manager's reload loads its file at once.
   void SetUp() override {
     Animations::SetUp();
     ASSERT_EQ(ObjectIndex("obj_loadsprite_manager"), kts::obj_loadsprite_manager);
@@ -86,22 +86,22 @@ class AnimationLooks : public Animations {
     g::animationData[0][0] = "idle";
     g::animationData[0][9] = "0:1";
     g::animationData[1][0] = "hero";
+    g::animationData[1][1] = "Animations/hero.png";
+    g::animationData[1][2] = 4;
+    g::animationData[1][3] = 50;
+    g::animationData[1][4] = 90;
     const char* kinds[] = {"0:1:2", "3", "4:5", "6:7:8:9", "10"};
     for (int k = 0; k < 5; ++k) g::animationData[1][9 + k] = kinds[k];
     g::animationHeadOffsetX[0][0] = -3;
     g::animationHeadOffsetY[0][0] = -40;
     g::animationHeadOffsetX[1][0] = 5;
     g::animationHeadOffsetY[1][0] = -60;
-    kwtest::StandIn("scr_loadsprite_get", [this](const Args& a) {
-      if (Show(a[0]) == "idle") return Value(300);
-      return Value(heroLoaded ? 301 : 105);
-    });
-    kwtest::StandIn("lsm_load_anim_key", [this](const Args& a) {
-      reloads.push_back(Show(a[0]) + " " + Show(a[1]) + " at x " + Show(Value(kts::x)));
-      heroLoaded = true;
-      return Value();
-    });
+    kwtest::FakeImages_Install();
+    kwtest::FakeImages_Register("idle", 300);
+    kwtest::FakeImages::Get().next = 301;
+    kwtest::FakeImages::Get().files["Animations/hero.png"] = {400, 100};
   }
+  std::vector<std::string>& Loads() { return kwtest::FakeImages::Get().calls; }
 };
 
 TEST_F(AnimationLooks, KindsSpriteAndHeadOffsetComeFromTheRow) {
@@ -112,7 +112,7 @@ TEST_F(AnimationLooks, KindsSpriteAndHeadOffsetComeFromTheRow) {
   EXPECT_EQ(Show(kts::sprite), "300");
   EXPECT_EQ(Show(kts::headOffsetX), "-3");
   EXPECT_EQ(Show(kts::headOffsetY), "-40");
-  EXPECT_TRUE(reloads.empty());
+  EXPECT_TRUE(Loads().empty());
 
   // A sprite still loading, with no manager: the placeholder stays.
   kts::scrdt_animations("anim_hero");
@@ -122,12 +122,14 @@ TEST_F(AnimationLooks, KindsSpriteAndHeadOffsetComeFromTheRow) {
   EXPECT_EQ(Show(kts::animations[3]), "[ 6,7,8,9 ]");
   EXPECT_EQ(Show(kts::sprite), "105");
   EXPECT_EQ(Show(kts::headOffsetX), "5");
-  EXPECT_TRUE(reloads.empty());
+  EXPECT_TRUE(Loads().empty());
 
-  // With the manager, it reloads the set as self, and the sprite is asked for again.
+  // With the manager, the row's image is loaded at once with its origin, and the sprite
+  // is asked for again.
   Create("obj_loadsprite_manager", 7);
   kts::scrdt_animations("anim_hero");
-  EXPECT_EQ(reloads, std::vector<std::string>{"anim_hero 1 at x 7"});
+  EXPECT_EQ(Loads(), std::vector<std::string>{"sprite_add Animations/hero.png 4 0 0 0 0"});
+  EXPECT_EQ(kwtest::FakeImages::Get().Origin(301), "50,90");
   EXPECT_EQ(Show(kts::sprite), "301");
   EXPECT_EQ(Messages(), std::vector<std::string>{});
 }

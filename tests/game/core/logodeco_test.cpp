@@ -8,6 +8,7 @@
 
 #include "Files/Code/Conversion.h"
 #include "Files/Code/Function.h"
+#include "FakeImages.h"
 #include "UtilityWorld.h"
 #include "fixtures/FrameClock.h"
 
@@ -26,10 +27,6 @@ void RecordSprite(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue
   Drawn().push_back(a);
   RValue_SetReal(&result, 0);
 }
-Value LoadedSprite(const kts::Args& a) {
-  const char* key = a[0].Text();
-  return key && std::strcmp(key, "logo_char") == 0 ? 500 : key && std::strcmp(key, "logo_title") == 0 ? 501 : -1;
-}
 
 class LogoDeco : public UtilityWorld {
  protected:
@@ -37,7 +34,9 @@ class LogoDeco : public UtilityWorld {
     UtilityWorld::SetUp();
     Drawn().clear();
     Function_Replace("draw_sprite_ext", RecordSprite);
-    kts::Stub_Install("scr_loadsprite_get", LoadedSprite);
+    FakeImages_Install();
+    FakeImages_Register("logo_char", 500);
+    FakeImages_Register("logo_title", 501);
     clock_.Install();
     clock_.Advance(4321000);
     kts::sprSc = 2;

@@ -1,4 +1,5 @@
 // The designer sheet loaders: class, enemy, encounter, item and animation sheets.
+#include "FakeImages.h"
 #include "TablesWorld.h"
 
 using kts::Args;
@@ -124,7 +125,8 @@ TEST_F(SheetLoaders, ItemSheetFillsEntriesByTypeNameWithTheIcon) {
   kts::scr_readsheet_items("Data/Items", "spr_items", false);
   EXPECT_EQ(Show(kts::item_data_entry_max), "-1");
 
-  kwtest::StandIn("scr_loadsprite_get", [](const Args&) { return Value(321); });
+  kwtest::FakeImages_Install();
+  kwtest::FakeImages_Register("spr_items", 321);
   Serve("Data/Items", {{"Kind"},
          {"ItemHeader", "it_bell", "0"},
          {"ItemParams", "Weapon", "3"},

@@ -1,5 +1,6 @@
 // The status-effect table: registration, field writes, trigger program headers (also of
 // the class table), the copy into a status instance, the sheet form and the flag check.
+#include "FakeImages.h"
 #include "TablesWorld.h"
 
 using kts::Args;
@@ -142,7 +143,7 @@ TEST_F(Statuses, ACopyIntoAStatusInstanceRegistersItsPrograms) {
 }
 
 TEST_F(Statuses, TheSheetFormRegistersStatusesAndTheirPrograms) {
-  std::vector<std::string> handled, sprites;
+  std::vector<std::string> handled;
   WriteSheet("Data/Statuses", {{"Kind", "Key"},
                                {"StatusHeader", "hbs_sheet"},
                                {"StatusParams", "3", "0.5"},
@@ -155,16 +156,13 @@ TEST_F(Statuses, TheSheetFormRegistersStatusesAndTheirPrograms) {
     handled.push_back(Show(a[0]) + " " + Show(kts::csv[a[0]][0]));
     return Value();
   });
-  kwtest::StandIn("scr_loadsprite_get", [&](const Args& a) {
-    sprites.push_back(Show(a[0]));
-    return Value(321);
-  });
+  kwtest::FakeImages_Install();
+  kwtest::FakeImages_Register("spr_statuses", 321);
   kts::triggerTypeMap = kwtest::Builtin("ds_map_create");
   kwtest::Builtin("ds_map_set", {kts::triggerTypeMap, "battleStart", 21});
 
   kts::scrhbs_data_set("hbs_none");
   kts::scr_readsheet_hbs("Data/Statuses", "spr_statuses", true);
-  EXPECT_EQ(sprites, (std::vector<std::string>{"spr_statuses"}));
   EXPECT_EQ(Show(kts::ds_map_find_value(g::hbsDataKeyMap, "hbs_sheet")), "1");
   EXPECT_EQ(Show(g::hbsInfo[1][4]), "321");
   EXPECT_EQ(Show(g::hbsInfo[1][5]), "3");
@@ -182,7 +180,6 @@ TEST_F(Statuses, TheSheetFormRegistersStatusesAndTheirPrograms) {
   // second time, both keys are duplicates: the parameters go to the status registered
   // last.
   kts::scr_readsheet_hbs("Data/Statuses", "spr_statuses", false);
-  EXPECT_EQ(sprites.size(), 1u);
   EXPECT_EQ(Show(g::hbsInfo[1][4]), "321");
   EXPECT_EQ(Show(g::hbsInfo[2][4]), "-1");
 }
