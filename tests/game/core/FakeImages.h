@@ -147,8 +147,8 @@ inline void FakeImages_Deliver(int index, int status, const std::string& filenam
 // Delivers every request still waiting, oldest first, with its image.
 inline void FakeImages_DeliverAll() {
   while (!FakeImages::Get().pending.empty()) {
-    auto first = FakeImages::Get().pending.begin();
-    FakeImages_Deliver(first->first, 0, first->second);
+    const auto first = *FakeImages::Get().pending.begin();
+    FakeImages_Deliver(first.first, 0, first.second);
   }
 }
 
