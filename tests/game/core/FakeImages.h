@@ -24,7 +24,7 @@ namespace kwtest {
 struct FakeImages {
   // The files that exist, by path: width and height of the whole strip.
   std::map<std::string, std::pair<int, int>> files;
-  // Every call, as "name arg arg ..." (numbers as %g).
+  // Every call, as "name arg arg ..." (numbers as %.10g).
   std::vector<std::string> calls;
   std::set<int> alive;
   // Per live sprite: frame width and height, origin.
@@ -50,7 +50,7 @@ inline std::string Text(const RValue* v) {
   if (kind == VALUE_STRING) return RefString_Text(v->pRefString);
   if (kind == VALUE_UNDEFINED) return "undefined";
   char text[32];
-  std::snprintf(text, sizeof text, "%g", RValue_ToReal(v));
+  std::snprintf(text, sizeof text, "%.10g", RValue_ToReal(v));
   return text;
 }
 inline void Record(const char* name, int argc, RValue* args) {
