@@ -32,6 +32,7 @@ class StringSprites : public ImageWorld {
     kts::ds_map_add(g::languageMap, "tab_chat", "Chat");
     const double fullWidth[] = {0, 1}, offset[] = {2, 4}, font[] = {3, 7};
     for (int l = 0; l < 2; ++l) {
+      for (int row = 0; row <= kts::LanguageParam::fontHandle; ++row) g::languageParams[row][l] = 0;
       g::languageParams[kts::LanguageParam::fullWidth][l] = fullWidth[l];
       g::languageParams[kts::LanguageParam::offsetPlain][l] = offset[l];
       g::languageParams[kts::LanguageParam::fontHandle][l] = font[l];
@@ -130,6 +131,21 @@ TEST_F(StringSprites, ARequestIsRenderedAtTheNextDrawGuiBeginIntoTheTextsBox) {
   // Drawn three times, white, at the anchor.
   EXPECT_EQ(Only("draw_text"), std::vector<std::string>(3, "30 11 abcdefghij 0.5 0.5 0 16777215 16777215 16777215 16777215 1"));
   EXPECT_EQ(Queued(), std::vector<std::string>{});
+}
+
+// A dialogue-style request is drawn by the dialogue drawing, with the whole text shown,
+// into the same box.
+TEST_F(StringSprites, ADialogueStyleRequestIsDrawnInTheDialogueStyle) {
+  Function_Replace("draw_text_transformed", [](RValue&, QXObjectBase*, QXObjectBase*, int n, RValue* a) {
+    Rec("dialog_text", n, a);
+  });
+  for (int i = 0; i < 3; ++i) g::dialogHighlightColor[i] = 255;
+  kts::scr_stringsprite_load("d", "abcd", 1, 1, 500, 300, 7, true);
+  ASSERT_EQ(Raised([&] { Render(); }), "");
+  EXPECT_EQ(Only("sprite_create_from_surface"), std::vector<std::string>{"7 0 0 50 30 0 1 5 5"});
+  EXPECT_EQ(Only("draw_text"), std::vector<std::string>{});
+  EXPECT_FALSE(Only("dialog_text").empty());
+  EXPECT_EQ(Get("d"), "300");
 }
 
 TEST_F(StringSprites, TheAnchorFollowsTheAlignmentAndALargeTextIsSqueezedOnItsAxis) {
