@@ -40,8 +40,9 @@ TEST_F(MusicTableTest, EveryLoopLiesInsideItsGeneratedTrack) {
   for (const gamedata::ManifestSound& s : manifest.sounds) sounds[s.index] = &s;
   ASSERT_EQ(RunUntil([] { return true; }, 1), 1);
 
-  // The music controller fills the table with itself as self; any instance serves.
-  CInstance* self = Instance_CreateDepth(kts::obj_loadsprite_manager, 0, 0, 0, nullptr, nullptr);
+  // The music controller fills the table with itself as self; any instance of an object
+  // without events serves.
+  CInstance* self = Instance_CreateDepth(kts::obj_4, 0, 0, 0, nullptr, nullptr);
   ASSERT_NE(self, nullptr);
   {
     kts::UnitFrame frame("kts_Test", 0, self, nullptr);

@@ -107,7 +107,7 @@ class TextSheetsTest : public GameBoot {
 
 TEST_F(TextSheetsTest, EnglishHasEveryTextTheGameLooksUp) {
   ASSERT_GT(RunUntil([] { return Room() == kts::AdventureRoom; }, 60), 0);
-  CInstance* self = Instance_CreateDepth(kts::obj_loadsprite_manager, 0, 0, 0, nullptr, nullptr);
+  CInstance* self = Instance_CreateDepth(kts::obj_4, 0, 0, 0, nullptr, nullptr);
   ASSERT_NE(self, nullptr);
   kts::UnitFrame frame("kts_Test", 0, self, nullptr);
 
