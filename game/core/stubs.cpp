@@ -67,8 +67,8 @@ Value scr_playercolor_set(const Value& team, const Value& player, const Value& r
 Value scr_statcontroller_refresh() { return KTS_STUB(scr_statcontroller_refresh); }
 
 // The coordinate helpers': a GUI position measured from an edge.
-Value scr_get_gx(const Value& x, const Value& from) { return KTS_STUB(scr_get_gx, x, from); }
-Value scr_get_gy(const Value& y, const Value& from) { return KTS_STUB(scr_get_gy, y, from); }
+Value scr_get_gx(const Value& offset, const Value& anchor) { return KTS_STUB(scr_get_gx, offset, anchor); }
+Value scr_get_gy(const Value& offset, const Value& anchor) { return KTS_STUB(scr_get_gy, offset, anchor); }
 
 // The legacy shims': fog.
 Value d3d_set_fog(const Value& enable, const Value& colour, const Value& start, const Value& end) {
