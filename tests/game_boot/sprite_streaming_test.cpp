@@ -29,14 +29,16 @@ TEST_F(SpriteStreamingTest, TheMainMenusImagesArriveOneRequestPerStep) {
   // Where the progress text goes, until the coordinate helpers land.
   kts::Stub_Install("scr_get_gx", [](const kts::Args& a) { return Value(1920 - a[0].AsReal()); });
   kts::Stub_Install("scr_get_gy", [](const kts::Args& a) { return Value(1080 - a[0].AsReal()); });
+  // What the start-up sets, where it does not yet: game time, the step fractions and
+  // the registry's maps.
+  if (!IsSet(g::gametime)) kts::scr_reset_game_time();
+  if (!IsSet(g::percentStepCt)) g::percentStepCt = 1;
+  if (!IsSet(g::loadedSpriteMap)) kts::scr_loadsprite_init();
   CInstance* manager = Instance_CreateDepth(kts::obj_loadsprite_manager, 0, 0, 0, nullptr, nullptr);
   ASSERT_NE(manager, nullptr);
   const Value id(manager->id);
   {
     kts::UnitFrame frame("kts_Test", 0, manager, nullptr);
-    // What the start-up sets, where it does not yet.
-    if (!IsSet(g::loadedSpriteMap)) kts::scr_loadsprite_init();
-    if (!IsSet(g::percentStepCt)) g::percentStepCt = 1;
     g::saveInfo[0] = false;
     kts::lsm_sprites_startup();
     kts::lsm_delete_other_sprites();

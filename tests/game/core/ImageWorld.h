@@ -65,7 +65,8 @@ class ImageWorld : public TablesWorld {
       return kts::Value(made ? made->id : -4);
     });
     SetRoom(2);
-    // A step of the clock is a sixtieth of a second.
+    // Game time starts as a reset leaves it; a step of the clock is a sixtieth of a second.
+    kts::scr_reset_game_time();
     kts::global::percentStepCt = 1;
     kts::global::debugLog = false;
   }

@@ -96,6 +96,8 @@ class AnimationLooks : public Animations {
     g::animationHeadOffsetY[0][0] = -40;
     g::animationHeadOffsetX[1][0] = 5;
     g::animationHeadOffsetY[1][0] = -60;
+    // The sprite manager's timer reads game time.
+    kts::scr_reset_game_time();
     kwtest::FakeImages_Install();
     kwtest::FakeImages_Register("idle", 300);
     kwtest::FakeImages::Get().next = 301;

@@ -21,7 +21,6 @@ class LoadingScreen : public ImageWorld {
  protected:
   CInstance* screen = nullptr;
   CInstance* manager = nullptr;
-  std::vector<std::string> resets;
 
   void SetUp() override {
     ImageWorld::SetUp();
@@ -30,10 +29,6 @@ class LoadingScreen : public ImageWorld {
     g::loadSkipAssetClear = false;
     StandIn("scr_get_gx", [](const kts::Args& a) { return Value(1920 - a[0].AsReal()); });
     StandIn("scr_get_gy", [](const kts::Args& a) { return Value(1080 - a[0].AsReal()); });
-    StandIn("scr_reset_game_time", [this](const kts::Args&) {
-      resets.push_back("at " + std::to_string((int)Now()));
-      return Value();
-    });
     Function_Replace("draw_set_alpha", [](RValue&, QXObjectBase*, QXObjectBase*, int n, RValue* a) {
       Record("draw_set_alpha", n, a);
     });
@@ -95,6 +90,9 @@ TEST_F(LoadingScreen, AChangeFadesInChangesRoomAfterOneCoveredFrameAndFadesOut) 
   FakeImages::Get().alive.insert(900);
   Builtin("ds_map_replace", {g::stringSpriteMap, "tab_chat", 900});
 
+  // Game time has run on.
+  g::gametime = 5000;
+  g::roomStartTime = 0;
   kts::scr_load_room(2, 1);
   const double called = Now();
   std::vector<std::string> frames;  // per frame: drawn alpha of the cover, "goto" when the room was asked for
@@ -121,7 +119,8 @@ TEST_F(LoadingScreen, AChangeFadesInChangesRoomAfterOneCoveredFrameAndFadesOut) 
   // sprites are freed in the step that asks for the room.
   EXPECT_GE(Now() - called, 417);
   EXPECT_LT(Now() - called, 417 + 3 * 17);
-  EXPECT_EQ(resets, std::vector<std::string>{"at " + std::to_string((int)Now())});
+  EXPECT_EQ(Show(g::gametime), "1000");
+  EXPECT_EQ(Value(g::roomStartTime).AsReal(), Now() - 1000);
   EXPECT_EQ(Show(kts::ds_map_size(g::stringSpriteMap)), "0");
   EXPECT_EQ(FakeImages::Get().alive.count(900), 0u);
 
