@@ -30,7 +30,6 @@ class ImageWorld : public TablesWorld {
   std::vector<ObjectSpec> Objects() const override {
     static const std::vector<std::string> names = [] {
       const std::map<int, std::string> fixed = {
-          {kts::obj_dataLoader, "obj_dataLoader"},
           {kts::obj_loadsprite_manager, "obj_loadsprite_manager"},
           {kts::obj_loading_screen, "obj_loading_screen"},
           {kts::obj_asset_loader, "obj_asset_loader"},
@@ -42,6 +41,8 @@ class ImageWorld : public TablesWorld {
         auto f = fixed.find(i);
         n.push_back(f != fixed.end() ? f->second : "obj_place_" + std::to_string(i));
       }
+      // The tables' world runs as a reader of its own.
+      n.push_back("obj_tableReader");
       n.push_back("obj_hotbarStatus");
       return n;
     }();
