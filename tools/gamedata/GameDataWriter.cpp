@@ -403,6 +403,13 @@ void Builder::BuildSprites() {
           p.U32(0);
         }
       }
+      // Vector and skeletal sprites: their type-specific part as given, in place of
+      // frames and masks.
+      if (s.type != 0) {
+        p.Raw(s.typePayload.data(), s.typePayload.size());
+        p.Align4();
+        return true;
+      }
       p.U32((uint32_t)s.frames.size());
     }
     for (int32_t f : s.frames) {

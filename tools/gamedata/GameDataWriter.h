@@ -139,6 +139,8 @@ struct Sprite {
   std::optional<int32_t> maskCount;  // replaces the stored mask count
   std::vector<std::vector<uint8_t>> masks;
   std::optional<NineSlice> nineSlice;
+  // Extended layout with type 1 or 2: the type-specific part, written as given.
+  std::vector<uint8_t> typePayload;
 };
 
 // One glyph of a font: the 16-byte record and its kerning pairs {character, amount}.

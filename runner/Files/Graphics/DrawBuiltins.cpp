@@ -168,6 +168,10 @@ struct Switches {
 };
 Switches s_switches;
 
+}  // namespace
+bool Draw_GetSwfAA() { return s_switches.swfAA; }
+float Draw_GetSwfAALevel() { return s_switches.swfAALevel; }
+namespace {
 BUILTIN(F_DrawEnableSwfAA) {
   (void)result, (void)self, (void)argc;
   s_switches.swfAA = B(args, 0);

@@ -1,6 +1,7 @@
 #pragma once
 // The sprite record, the sprite table with its name map, nine-slice settings and the
 // drawing and precise-collision members of a sprite. Game thread only.
+#include <cstddef>
 #include <cstdint>
 
 #include "Files/Code/QXObjectBase.h"
@@ -11,6 +12,7 @@ class CSequence;
 class CSprite;
 struct GameFileChunk;
 struct TPE;
+struct VectorData;
 
 constexpr int SPRITE_KIND_BITMAP = 0;
 constexpr int SPRITE_KIND_VECTOR = 1;
@@ -108,6 +110,16 @@ class CSprite {
   void DrawTiled(int frame, float x, float y, float xscale, float yscale, bool htiled, bool vtiled, float left,
                  float top, float width, float height, uint32_t colour, float alpha);
 
+  // Vector sprites. The block is bounded by size; false without data or when the block
+  // is damaged (the sprite then keeps no vector data).
+  bool LoadVectorData(const uint8_t* data, size_t size, int ox, int oy);
+  bool LoadVectorFile(const char* path, int ox, int oy);
+  void FreeVectorData();
+  void DrawVectorFrame(int frame, float xo, float yo, float x, float y, float xscale, float yscale, float angle,
+                       uint32_t colour, float alpha);
+  void DrawVectorTiled(int frame, float x, float y, float xscale, float yscale, bool htile, bool vtile, float left,
+                       float top, float width, float height, uint32_t colour, float alpha);
+
   // Masks and boxes.
   const uint8_t* GetMask(int frame) const;
   int MaskRowBytes() const { return (m_width + 7) / 8; }
@@ -146,6 +158,7 @@ class CSprite {
   int32_t* m_pTextures = nullptr;
   TPE** m_ppTPE = nullptr;
   void* m_pSkeleton = nullptr;
+  VectorData* m_pVector = nullptr;
   const uint8_t* m_pFileMasks = nullptr;
   const char* m_pName = nullptr;
   CSequence* m_pSequence = nullptr;

@@ -17,6 +17,7 @@
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/SpriteClass.h"
 #include "Files/Sprite/SpriteState.h"
+#include "Files/Sprite/VectorSprite.h"
 #include "Files/TimeLine/Sequence_Class.h"
 #include "Files/TimeLine/Sequence_Load.h"
 #include "Platform/MemoryManager.h"
@@ -160,6 +161,7 @@ void CSprite::SetDefaults() {
   m_pTextures = nullptr;
   m_ppTPE = nullptr;
   m_pSkeleton = nullptr;
+  m_pVector = nullptr;
   m_pFileMasks = nullptr;
   m_pName = nullptr;
   m_pSequence = nullptr;
@@ -198,6 +200,7 @@ void CSprite::FreeTextures() {
 }
 
 void CSprite::Free() {
+  FreeVectorData();
   if (m_ownsTPE && m_ppTPE) {
     for (int i = 0; i < m_numOwnedTPE; ++i) MemFree(m_ppTPE[i]);
   }
@@ -417,13 +420,15 @@ bool CSprite::LoadFromChunk(const GameFileChunk& chunk, uint32_t entry) {
     ComputeCullRadius();
   } else if (m_spriteType == SPRITE_KIND_VECTOR) {
     const uint32_t version = c.U32();
+    uint32_t count = 0;
     if (version >= 8) {
-      const uint32_t count = c.U32();
+      count = c.U32();
       if (!ReadPageEntries(c, count, &m_ppTPE)) return false;
     }
-    // Vector shapes are drawn by the vector sprite code, which this runner lacks: the
-    // sprite keeps its size and origin and has no frames.
-    m_numFrames = 0;
+    // The block runs to the end of the chunk at most; a damaged one refuses the entry.
+    if (!c.Ok() || c.Pos() > chunk.End() || !file.Contains(c.Pos(), chunk.End() - c.Pos())) return false;
+    if (!LoadVectorData(file.Base() + c.Pos(), chunk.End() - c.Pos(), m_xOrigin, m_yOrigin)) return false;
+    m_pVector->pageEntryCount = int32_t(count);
   } else if (m_spriteType == SPRITE_KIND_SKELETON) {
     const uint32_t count = c.U32();
     if (!ReadPageEntries(c, count, &m_ppTPE)) return false;

@@ -1,6 +1,6 @@
 // Drawing a sprite's frame: frame choice, the view cull test, nine-slice frames and the
-// texture-page entry and texture drawers. Vector and skeletal frames have no drawer in
-// this runner and draw nothing.
+// texture-page entry and texture drawers. Vector frames go to the vector drawer;
+// skeletal frames have no drawer (there is no skeletal runtime) and draw nothing.
 #include <cmath>
 
 #include "Files/Code/Console.h"
@@ -94,6 +94,10 @@ void CSprite::Draw(float i, float x, float y, float xscale, float yscale, float 
   if (m_spriteType == SPRITE_KIND_SKELETON) return;
   const float radius = std::fmax(std::fabs(m_cullRadius * xscale), std::fabs(m_cullRadius * yscale));
   if (Culled(x, y, radius)) return;
+  if (m_spriteType == SPRITE_KIND_VECTOR) {
+    DrawVectorFrame(frame, float(m_xOrigin), float(m_yOrigin), x, y, xscale, yscale, angle, colour, alpha);
+    return;
+  }
   if (m_spriteType != SPRITE_KIND_BITMAP) return;
   if (NineSliceOn(this)) {
     m_pNineSlice->Draw(x, y, m_width * xscale, m_height * yscale, angle, colour, alpha, frame, this, false);
@@ -111,6 +115,11 @@ void CSprite::DrawForInstance(CInstance* inst) {
       std::fmax(std::fabs(m_cullRadius * inst->image_xscale), std::fabs(m_cullRadius * inst->image_yscale));
   if (Culled(inst->x, inst->y, radius)) return;
   const int frame = TruncFrame(CInstance::GetImageIndex(inst), n);
+  if (m_spriteType == SPRITE_KIND_VECTOR) {
+    DrawVectorFrame(frame, float(m_xOrigin), float(m_yOrigin), inst->x, inst->y, inst->image_xscale,
+                    inst->image_yscale, inst->image_angle, inst->image_blend, inst->image_alpha);
+    return;
+  }
   if (m_spriteType != SPRITE_KIND_BITMAP) return;
   if (NineSliceOn(this)) {
     m_pNineSlice->Draw(inst->x, inst->y, m_width * inst->image_xscale, m_height * inst->image_yscale,
@@ -128,6 +137,10 @@ void CSprite::DrawSimple(float i, float x, float y) {
   if (m_spriteType == SPRITE_KIND_SKELETON) return;
   const int frame = TruncFrame(i, n);
   if (Culled(x, y, float(m_cullRadius))) return;
+  if (m_spriteType == SPRITE_KIND_VECTOR) {
+    DrawVectorFrame(frame, float(m_xOrigin), float(m_yOrigin), x, y, 1, 1, 0, 0xFFFFFFFFu, 1);
+    return;
+  }
   if (m_spriteType != SPRITE_KIND_BITMAP) return;
   if (NineSliceOn(this)) {
     m_pNineSlice->Draw(x, y, float(m_width), float(m_height), 0, 0xFFFFFFFFu, 1, frame, this, false);
@@ -143,6 +156,10 @@ void CSprite::DrawForInstanceSimple(CInstance* inst) {
   const int n = m_numFrames;
   if (n <= 0 || m_spriteType == SPRITE_KIND_SKELETON) return;
   const int frame = TruncFrame(CInstance::GetImageIndex(inst), n);
+  if (m_spriteType == SPRITE_KIND_VECTOR) {
+    DrawVectorFrame(frame, float(m_xOrigin), float(m_yOrigin), inst->x, inst->y, 1, 1, 0, 0xFFFFFFFFu, 1);
+    return;
+  }
   if (m_spriteType != SPRITE_KIND_BITMAP) return;
   if (NineSliceOn(this)) {
     m_pNineSlice->Draw(inst->x, inst->y, float(m_width), float(m_height), 0, 0xFFFFFFFFu, 1, frame, this, false);
@@ -156,7 +173,10 @@ void CSprite::DrawStretched(int frame, float x, float y, float w, float h, uint3
   const int n = m_numFrames;
   if (n <= 0 || !(w > 0) || !(h > 0) || m_width <= 0 || m_height <= 0 || (m_pSequence && frame < 0)) return;
   frame = Sprite_WrapIndex(frame, n);
-  if (m_spriteType == SPRITE_KIND_VECTOR) return;
+  if (m_spriteType == SPRITE_KIND_VECTOR) {
+    DrawVectorFrame(frame, 0, 0, x, y, w / float(m_width), h / float(m_height), 0, colour, alpha);
+    return;
+  }
   if (m_spriteType == SPRITE_KIND_BITMAP && NineSliceOn(this)) {
     m_pNineSlice->Draw(x, y, w, h, 0, colour, alpha, frame, this, true);
     return;
@@ -243,7 +263,10 @@ void CSprite::DrawTiled(int frame, float x, float y, float xscale, float yscale,
   const int n = m_numFrames;
   if (n <= 0 || (m_pSequence && frame < 0)) return;
   frame = Sprite_WrapIndex(frame, n);
-  if (m_spriteType == SPRITE_KIND_VECTOR) return;
+  if (m_spriteType == SPRITE_KIND_VECTOR) {
+    DrawVectorTiled(frame, x, y, xscale, yscale, htiled, vtiled, left, top, width, height, colour, alpha);
+    return;
+  }
   if (NineSliceOn(this)) {
     ReportRuntimeError("%s", kNineSliceRefusal);
     return;

@@ -1,0 +1,230 @@
+// Vector sprites: the data block and its damaged forms, gradients, masks from runs,
+// and what a frame or a shape puts into the vertex batch.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Files/Code/Console.h"
+#include "Files/Graphics/Matrix.h"
+#include "Files/Sprite/Sprite.h"
+#include "Files/Sprite/SpriteClass.h"
+#include "Files/Sprite/VectorSprite.h"
+#include "fixtures/DrawnVertices.h"
+#include "fixtures/GameDataFixture.h"
+#include "fixtures/RecordingGpu.h"
+
+namespace {
+
+struct Words {
+  std::vector<uint8_t> b;
+  Words& U(uint32_t v) {
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(&v);
+    b.insert(b.end(), p, p + 4);
+    return *this;
+  }
+  Words& F(float f) {
+    uint32_t v;
+    std::memcpy(&v, &f, 4);
+    return U(v);
+  }
+  Words& Identity() { return F(1).F(0).F(0).F(0).F(1).F(0).F(0).F(0).F(1); }
+};
+
+// One shape (a solid red triangle 10 px a side, a green line colour unused) placed once
+// in one frame; timeline bounds 30 x 40 px. With masks: one 10 x 2 mask from runs.
+std::vector<uint8_t> Block(bool masks = false) {
+  Words w;
+  w.U(0x80000000u).U(8);  // no JPEG tables, version 8
+  w.U(1);                 // items
+  w.U(1).U(7).F(0).F(0).F(0).F(0).U(1);
+  w.U(1).U(1).U(1);                  // fills, lines, sub-shapes
+  w.U(1).U(0xFF0000FFu);             // solid red
+  w.U(0xFF00FF00u);                  // line colour
+  w.U(0).U(0).U(uint32_t(-1));       // spare, fill 0, no line
+  w.U(3).U(0).U(1).U(0).U(0);        // 3 verts, 1 triangle
+  w.U(0).U(0).U(0).U(0);             // fringe counts
+  w.F(0).F(0).F(200).F(0).F(0).F(200);
+  w.U(0).U(1).U(2);
+  w.U(0).U(1).F(0).F(600).F(0).F(800);  // timeline: 1 frame, 0..30 x 0..40 px
+  w.U(masks ? 1 : 0).U(10).U(2);
+  w.U(1).F(0).F(0).F(0).F(0);  // one object
+  w.U(1).U(0).U(1).U(0);
+  for (int i = 0; i < 4; ++i) w.U(256);
+  for (int i = 0; i < 4; ++i) w.U(0);
+  for (int i = 0; i < 4; ++i) w.F(0);
+  w.Identity();
+  if (masks) w.U(3).U(0x00890583u);  // runs 0x83, 0x05, 0x89 and a pad byte
+  return w.b;
+}
+
+class VectorTest : public GameFileFixture {
+ protected:
+  CSprite sprite;
+};
+
+TEST_F(VectorTest, TheBlockBuildsTheSpriteAndAnyDamagedFormIsRefused) {
+  const std::vector<uint8_t> b = Block();
+  ASSERT_TRUE(sprite.LoadVectorData(b.data(), b.size(), 0, 0));
+  EXPECT_EQ(sprite.m_numFrames, 1);
+  EXPECT_EQ(sprite.m_collisionCheck, 0);
+  EXPECT_EQ(sprite.m_width, 30);
+  EXPECT_EQ(sprite.m_height, 40);
+  EXPECT_EQ(sprite.m_cullRadius, 50);
+  EXPECT_EQ(sprite.m_bbox[2], 30);
+  ASSERT_TRUE(sprite.LoadVectorData(b.data(), b.size(), 1, 1));
+  EXPECT_EQ(sprite.m_cullRadius, 48);  // 48.6 truncated
+
+  // Every cut of the block, and counts far beyond its bytes, are refused whole.
+  for (size_t n = 0; n < b.size(); ++n) {
+    CSprite s;
+    ASSERT_FALSE(s.LoadVectorData(b.data(), n, 0, 0)) << n;
+    EXPECT_EQ(s.m_pVector, nullptr);
+  }
+  for (size_t at : {size_t(8), size_t(36), size_t(76)}) {  // items, groups, fill verts
+    std::vector<uint8_t> big = b;
+    std::memset(&big[at], 0xFF, 3);
+    CSprite s;
+    EXPECT_FALSE(s.LoadVectorData(big.data(), big.size(), 0, 0)) << at;
+  }
+  EXPECT_FALSE(sprite.LoadVectorData(nullptr, 0, 0, 0));
+
+  // A table length of 5 without a version word: 8 bytes skipped, version 4 (eight
+  // sub-shape words), no items, no frames.
+  Words old;
+  old.U(5).U(0).U(0).U(0).U(0).U(0).F(0).F(0).F(0).F(0).U(0).U(0).U(0);
+  CSprite s4;
+  ASSERT_TRUE(s4.LoadVectorData(old.b.data(), old.b.size(), 0, 0));
+  EXPECT_EQ(s4.m_pVector->version, 4u);
+  EXPECT_EQ(s4.m_numFrames, 0);
+}
+
+TEST_F(VectorTest, MasksComeFromRunsAndWidthWordsGiveTheirSize) {
+  const std::vector<uint8_t> b = Block(true);
+  ASSERT_TRUE(sprite.LoadVectorData(b.data(), b.size(), 0, 0));
+  EXPECT_EQ(sprite.m_collisionCheck, 1);
+  ASSERT_EQ(sprite.m_numMasks, 1);
+  EXPECT_EQ(sprite.m_width, 10);
+  // 0x83: four solid, 0x05: six empty (row 0); 0x89: ten solid (row 1); bits 0..5 of
+  // each row's second byte stay clear.
+  const uint8_t* m = sprite.m_masks[0].bits;
+  EXPECT_EQ(m[0], 0xF0);
+  EXPECT_EQ(m[1], 0x00);
+  EXPECT_EQ(m[2], 0xFF);
+  EXPECT_EQ(m[3], 0xC0);
+
+  // A mask larger than its runs could ever cover is damage, not a huge table.
+  std::vector<uint8_t> big = b;
+  const size_t widthAt = big.size() - 4 * 34;  // the width word before the frame
+  uint32_t huge = 100000;
+  std::memcpy(&big[widthAt], &huge, 4);
+  CSprite s;
+  EXPECT_FALSE(s.LoadVectorData(big.data(), big.size(), 0, 0));
+}
+
+TEST(VectorGradient, ColoursBetweenRecords) {
+  VectorFillStyle s;
+  EXPECT_EQ(Vector_GradientColourAt(&s, 10), 0u);
+  EXPECT_EQ(Vector_GradientColourAt(nullptr, 10), 0u);
+  const uint32_t c0 = 0x10203040u, c1 = 0xF0E0D0C0u;
+  s.records = {{0, c0}, {255, c1}};
+  uint32_t want = 0;
+  for (int k = 0; k < 4; ++k) {
+    const uint32_t a = (c0 >> (8 * k)) & 0xFF, b = (c1 >> (8 * k)) & 0xFF;
+    want |= (((128 * b) >> 8) + ((128 * a) >> 8)) << (8 * k);
+  }
+  EXPECT_EQ(Vector_GradientColourAt(&s, 128), want);
+  EXPECT_EQ(Vector_GradientColourAt(&s, 999), c1);
+  s.records = {{50, c0}, {50, c1}};
+  EXPECT_EQ(Vector_GradientColourAt(&s, 49), c0);
+  EXPECT_EQ(Vector_GradientColourAt(&s, 50), c0);
+  EXPECT_EQ(Vector_GradientColourAt(&s, 51), c1);
+}
+
+class VectorDrawTest : public VectorTest {
+ protected:
+  kwtest::RecordingDisplay display;
+  float identity[16];
+  float base[16];
+  void SetUp() override {
+    VectorTest::SetUp();
+    const std::vector<uint8_t> b = Block();
+    ASSERT_TRUE(sprite.LoadVectorData(b.data(), b.size(), 0, 0));
+    Matrix_Identity(identity);
+    Matrix_Identity(base);
+  }
+  VectorShapeDraw Params(const float* transform) {
+    VectorShapeDraw d{};
+    d.transform = transform;
+    d.gradientBase = base;
+    for (int k = 0; k < 4; ++k) d.main[k] = 255, d.fringe[k] = k == 3 ? 0 : 255, d.multiply[k] = 256;
+    return d;
+  }
+  VectorItem& Shape() { return sprite.m_pVector->items[0]; }
+  static VectorSubShape Triangle(size_t verts) {
+    VectorSubShape s;
+    s.fillVerts.assign(verts * 2, 0.0f);
+    s.fillVerts[2] = 10, s.fillVerts[5] = 10;
+    s.fillTris = {0, 1, 2};
+    s.fillStyle = 0;
+    return s;
+  }
+};
+
+TEST_F(VectorDrawTest, AFrameDrawsItsShapeWhereItIsPlacedInItsColours) {
+  sprite.DrawVectorFrame(0, 0, 0, 100, 50, 1, 1, 0, 0xFFFFFF, 1);
+  std::vector<kwtest::DrawnVertex> v = kwtest::TakeDrawnVertices(display.gpu);
+  ASSERT_EQ(v.size(), 3u);
+  EXPECT_FLOAT_EQ(v[1].x, 110);
+  EXPECT_FLOAT_EQ(v[2].y, 60);
+  EXPECT_EQ(v[0].colour, 0xFE0000FEu);  // 255 x 255 / 256 with the remainder dropped
+  sprite.DrawVectorFrame(-1, 0, 0, 0, 0, 1, 1, 0, 0xFFFFFF, -0.2f);  // frame -1 wraps
+  v = kwtest::TakeDrawnVertices(display.gpu);
+  ASSERT_EQ(v.size(), 3u);
+  EXPECT_EQ(v[0].colour >> 24, 0u);
+  sprite.DrawVectorTiled(0, 5, 6, 1, 1, false, false, 0, 0, 100, 100, 0xFFFFFF, 1);
+  v = kwtest::TakeDrawnVertices(display.gpu);
+  ASSERT_EQ(v.size(), 3u);
+  EXPECT_FLOAT_EQ(v[0].x, 5);
+  EXPECT_FLOAT_EQ(v[0].y, 6);
+}
+
+TEST_F(VectorDrawTest, SubShapesBeyondTheVertexLimitAreSkippedWithTheMessage) {
+  Shape().groups[0].subShapes = {Triangle(65536), Triangle(65537), Triangle(3)};
+  static std::string out;
+  out.clear();
+  Console_SetLogCallback([](const char* text) { out += text; });
+  Vector_DrawShape(&sprite, Shape(), Params(identity));
+  Console_SetLogCallback(nullptr);
+  EXPECT_EQ(kwtest::TakeDrawnVertices(display.gpu).size(), 6u);
+  EXPECT_NE(out.find("SWF subshape has too many verts!!"), std::string::npos);
+}
+
+TEST_F(VectorDrawTest, FringesMoveByTheScaledOffsetAndFadeOut) {
+  VectorSubShape s = Triangle(3);
+  s.fillOffsets = {1, 0, 1, 0, 1, 0};
+  s.fillFringeEdges = {0, 1};
+  Shape().groups[0].subShapes = {s};
+  float scaleX[16];
+  Matrix_Identity(scaleX);
+  scaleX[0] = 3;
+  VectorShapeDraw d = Params(scaleX);
+  d.fringeOn = true;
+  d.fringeScale = 2;
+  Vector_DrawShape(&sprite, Shape(), d);
+  std::vector<kwtest::DrawnVertex> v = kwtest::TakeDrawnVertices(display.gpu);
+  ASSERT_EQ(v.size(), 9u);  // one fringe edge (two triangles), then the body
+  EXPECT_FLOAT_EQ(v[2].x, v[0].x + 6);
+  EXPECT_EQ(v[2].colour >> 24, 0u);
+  EXPECT_EQ(v[0].colour >> 24, 254u);
+
+  // Triangles without area and indices past the vertices draw nothing.
+  s.fillTris = {0, 1, 1, 0, 1, 9};
+  s.fillOffsets.clear();
+  Shape().groups[0].subShapes = {s};
+  Vector_DrawShape(&sprite, Shape(), d);
+  EXPECT_TRUE(kwtest::TakeDrawnVertices(display.gpu).empty());
+}
+
+}  // namespace
