@@ -23,6 +23,7 @@
 #include "Files/Run/FrameLoop.h"
 #include "Files/Graphics/Texture.h"
 #include "Files/Sprite/Sprite.h"
+#include "Files/Sprite/SkeletonRuntime.h"
 #include "Files/Sprite/SpriteClass.h"
 #include "Platform/Timing.h"
 #include "Window.h"
@@ -260,9 +261,6 @@ BUILTIN(F_WindowGetVisibleRects) {
   }
   Array_CreateReals(&result, 8 * n, values);
 }
-// The skeleton built-ins: this runner has no skeletal animation, so no instance has a
-// skeleton and there is nothing to do.
-BUILTIN(F_NoSkeleton) { (void)result, (void)self, (void)argc, (void)args; }
 BUILTIN(F_ReturnZero) {
   (void)self, (void)argc, (void)args;
   RValue_SetReal(&result, 0);
@@ -647,8 +645,8 @@ struct Entry {
   int argc;
 };
 
-// The graphics group in its fixed order. The runner has no skeletal animation: the
-// skeleton built-ins keep their table positions on a routine that does nothing.
+// The graphics group in its fixed order; the skeleton built-ins are the skeleton
+// module's.
 const Entry kGraphics[] = {
     {"display_get_width", F_DisplayGetWidth, 0},
     {"display_get_height", F_DisplayGetHeight, 0},
@@ -863,60 +861,60 @@ const Entry kGraphics[] = {
     {"surface_getpixel_ext", nullptr, 3},
     {"surface_copy", nullptr, 4},
     {"surface_copy_part", nullptr, 8},
-    {"skeleton_animation_set", F_NoSkeleton, 1},
-    {"skeleton_animation_get", F_NoSkeleton, 0},
-    {"skeleton_animation_mix", F_NoSkeleton, 3},
-    {"skeleton_animation_set_ext", F_NoSkeleton, 2},
-    {"skeleton_animation_get_ext", F_NoSkeleton, 1},
-    {"skeleton_animation_get_duration", F_NoSkeleton, 1},
-    {"skeleton_animation_get_frames", F_NoSkeleton, 1},
-    {"skeleton_animation_clear", F_NoSkeleton, 1},
-    {"skeleton_skin_set", F_NoSkeleton, 2},
-    {"skeleton_skin_get", F_NoSkeleton, 2},
-    {"skeleton_skin_create", F_NoSkeleton, 2},
-    {"skeleton_attachment_set", F_NoSkeleton, 2},
-    {"skeleton_attachment_get", F_NoSkeleton, 2},
-    {"skeleton_attachment_create", F_NoSkeleton, 8},
-    {"skeleton_attachment_create_colour", F_NoSkeleton, 10},
-    {"skeleton_attachment_create_color", F_NoSkeleton, 10},
-    {"skeleton_attachment_replace", F_NoSkeleton, 8},
-    {"skeleton_attachment_replace_colour", F_NoSkeleton, 10},
-    {"skeleton_attachment_replace_color", F_NoSkeleton, 10},
-    {"skeleton_attachment_destroy", F_NoSkeleton, 1},
-    {"skeleton_attachment_exists", F_NoSkeleton, 1},
-    {"skeleton_collision_draw_set", F_NoSkeleton, 1},
-    {"skeleton_bone_data_get", F_NoSkeleton, 2},
-    {"skeleton_bone_data_set", F_NoSkeleton, 2},
-    {"skeleton_bone_state_get", F_NoSkeleton, 2},
-    {"skeleton_bone_state_set", F_NoSkeleton, 2},
-    {"draw_skeleton", F_NoSkeleton, 11},
-    {"draw_skeleton_time", F_NoSkeleton, 11},
-    {"draw_skeleton_instance", F_NoSkeleton, 4},
-    {"draw_skeleton_collision", F_NoSkeleton, 9},
+    {"skeleton_animation_set", nullptr, 1},
+    {"skeleton_animation_get", nullptr, 0},
+    {"skeleton_animation_mix", nullptr, 3},
+    {"skeleton_animation_set_ext", nullptr, 2},
+    {"skeleton_animation_get_ext", nullptr, 1},
+    {"skeleton_animation_get_duration", nullptr, 1},
+    {"skeleton_animation_get_frames", nullptr, 1},
+    {"skeleton_animation_clear", nullptr, 1},
+    {"skeleton_skin_set", nullptr, 2},
+    {"skeleton_skin_get", nullptr, 2},
+    {"skeleton_skin_create", nullptr, 2},
+    {"skeleton_attachment_set", nullptr, 2},
+    {"skeleton_attachment_get", nullptr, 2},
+    {"skeleton_attachment_create", nullptr, 8},
+    {"skeleton_attachment_create_colour", nullptr, 10},
+    {"skeleton_attachment_create_color", nullptr, 10},
+    {"skeleton_attachment_replace", nullptr, 8},
+    {"skeleton_attachment_replace_colour", nullptr, 10},
+    {"skeleton_attachment_replace_color", nullptr, 10},
+    {"skeleton_attachment_destroy", nullptr, 1},
+    {"skeleton_attachment_exists", nullptr, 1},
+    {"skeleton_collision_draw_set", nullptr, 1},
+    {"skeleton_bone_data_get", nullptr, 2},
+    {"skeleton_bone_data_set", nullptr, 2},
+    {"skeleton_bone_state_get", nullptr, 2},
+    {"skeleton_bone_state_set", nullptr, 2},
+    {"draw_skeleton", nullptr, 11},
+    {"draw_skeleton_time", nullptr, 11},
+    {"draw_skeleton_instance", nullptr, 4},
+    {"draw_skeleton_collision", nullptr, 9},
     {"draw_enable_skeleton_blendmodes", F_DrawEnableSkeletonBlendmodes, 1},
     {"draw_get_enable_skeleton_blendmodes", F_DrawGetEnableSkeletonBlendmodes, 0},
-    {"skeleton_animation_list", F_NoSkeleton, 2},
-    {"skeleton_skin_list", F_NoSkeleton, 2},
-    {"skeleton_bone_list", F_NoSkeleton, 2},
-    {"skeleton_slot_list", F_NoSkeleton, 2},
-    {"skeleton_slot_data", F_NoSkeleton, 2},
-    {"skeleton_slot_data_instance", F_NoSkeleton, 1},
-    {"skeleton_slot_colour_set", F_NoSkeleton, 3},
-    {"skeleton_slot_color_set", F_NoSkeleton, 3},
-    {"skeleton_slot_colour_get", F_NoSkeleton, 1},
-    {"skeleton_slot_color_get", F_NoSkeleton, 1},
-    {"skeleton_slot_alpha_get", F_NoSkeleton, 1},
-    {"skeleton_animation_get_frame", F_NoSkeleton, 1},
-    {"skeleton_animation_set_frame", F_NoSkeleton, 2},
-    {"skeleton_animation_is_looping", F_NoSkeleton, 1},
-    {"skeleton_animation_is_finished", F_NoSkeleton, 1},
-    {"skeleton_animation_get_position", F_NoSkeleton, 1},
-    {"skeleton_animation_set_position", F_NoSkeleton, 2},
-    {"skeleton_animation_get_event_frames", F_NoSkeleton, 2},
-    {"skeleton_get_minmax", F_NoSkeleton, 0},
-    {"skeleton_get_num_bounds", F_NoSkeleton, 0},
-    {"skeleton_get_bounds", F_NoSkeleton, 1},
-    {"skeleton_find_slot", F_NoSkeleton, 3},
+    {"skeleton_animation_list", nullptr, 2},
+    {"skeleton_skin_list", nullptr, 2},
+    {"skeleton_bone_list", nullptr, 2},
+    {"skeleton_slot_list", nullptr, 2},
+    {"skeleton_slot_data", nullptr, 2},
+    {"skeleton_slot_data_instance", nullptr, 1},
+    {"skeleton_slot_colour_set", nullptr, 3},
+    {"skeleton_slot_color_set", nullptr, 3},
+    {"skeleton_slot_colour_get", nullptr, 1},
+    {"skeleton_slot_color_get", nullptr, 1},
+    {"skeleton_slot_alpha_get", nullptr, 1},
+    {"skeleton_animation_get_frame", nullptr, 1},
+    {"skeleton_animation_set_frame", nullptr, 2},
+    {"skeleton_animation_is_looping", nullptr, 1},
+    {"skeleton_animation_is_finished", nullptr, 1},
+    {"skeleton_animation_get_position", nullptr, 1},
+    {"skeleton_animation_set_position", nullptr, 2},
+    {"skeleton_animation_get_event_frames", nullptr, 2},
+    {"skeleton_get_minmax", nullptr, 0},
+    {"skeleton_get_num_bounds", nullptr, 0},
+    {"skeleton_get_bounds", nullptr, 1},
+    {"skeleton_find_slot", nullptr, 3},
     {"draw_enable_swf_aa", F_DrawEnableSwfAA, 1},
     {"draw_set_swf_aa_level", F_DrawSetSwfAALevel, 1},
     {"draw_get_swf_aa_level", F_DrawGetSwfAALevel, 0},
@@ -929,6 +927,7 @@ void Graphics_RegisterFunctions() {
     if (!fn) fn = Window_FindBuiltin(e.name);
     if (!fn) fn = GraphicsInfo_FindBuiltin(e.name);
     if (!fn) fn = Font_FindBuiltin(e.name);
+    if (!fn) fn = Skeleton_FindBuiltin(e.name);
     if (fn) Function_Register(e.name, fn, e.argc, true);
   }
   // The tileset texture built-ins ride with the surface and texture group.

@@ -187,6 +187,7 @@ class CSprite {
 
  private:
   void SetDefaults();
+  bool LoadSkeletonBlock(class GameFileCursor& c, uint32_t end, uint32_t entries, const char** why);
 };
 
 // --- the table ---------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "Files/Code/Console.h"
 #include "Files/Code/GC.h"
@@ -16,6 +17,7 @@
 #include "Files/Run/GameFile.h"
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/SpriteClass.h"
+#include "Files/Sprite/SkeletonRuntime.h"
 #include "Files/Sprite/SpriteState.h"
 #include "Files/Sprite/VectorSprite.h"
 #include "Files/TimeLine/Sequence_Class.h"
@@ -201,6 +203,8 @@ void CSprite::FreeTextures() {
 
 void CSprite::Free() {
   FreeVectorData();
+  if (m_pSkeleton) Skeleton_Runtime()->Free(static_cast<SkeletonData*>(m_pSkeleton));
+  m_pSkeleton = nullptr;
   if (m_ownsTPE && m_ppTPE) {
     for (int i = 0; i < m_numOwnedTPE; ++i) MemFree(m_ppTPE[i]);
   }
@@ -358,6 +362,67 @@ bool ReadPageEntries(GameFileCursor& c, uint32_t count, TPE*** out) {
 }
 }  // namespace
 
+// The skeleton block after the page entries: its texts and page records must lie in
+// the chunk (false: a damaged entry). The skeleton itself is the runtime's to build;
+// pages it could not place (more pages than the sprite has entries, a size of 0 or
+// beyond any texture) leave the sprite without one, with the reason in *why.
+bool CSprite::LoadSkeletonBlock(GameFileCursor& c, uint32_t end, uint32_t entries, const char** why) {
+  m_pSkeleton = nullptr;
+  *why = nullptr;
+  const uint32_t version = c.U32();
+  c.U32();
+  const uint32_t jsonLength = c.U32(), atlasLength = c.U32();
+  if (!c.Ok()) return false;
+  uint32_t pages = 1;
+  SkeletonPage single{};
+  if (version <= 1) {
+    single.spare = c.U32();
+    single.width = c.U32();
+    single.height = c.U32();
+  } else if (version <= 3) {
+    pages = c.U32();
+  }
+  if (!c.Ok()) return false;
+  const uint64_t texts = uint64_t(jsonLength) + atlasLength;
+  const uint64_t records = version >= 2 && version <= 3 ? uint64_t(pages) * 12 : 0;
+  if (version <= 3 && (uint64_t(c.Pos()) + texts + records > end || !c.File().Contains(c.Pos(), texts + records))) {
+    return false;
+  }
+  if (version > 3) {
+    *why = "unknown skeleton block version";
+    return true;
+  }
+  const uint8_t* base = c.File().Base() + c.Pos();
+  std::vector<SkeletonPage> list;
+  if (version <= 1) {
+    list.push_back(single);
+  } else {
+    if (pages > entries) {
+      *why = "the atlas names more pages than the sprite has";
+      return true;
+    }
+    const uint8_t* r = base + texts;
+    for (uint32_t i = 0; i < pages; ++i, r += 12) {
+      SkeletonPage p{};
+      std::memcpy(&p.width, r, 4);
+      std::memcpy(&p.height, r + 4, 4);
+      std::memcpy(&p.spare, r + 8, 4);
+      p.entry = m_ppTPE ? m_ppTPE[i] : nullptr;
+      list.push_back(p);
+    }
+  }
+  for (const SkeletonPage& p : list) {
+    if (p.width == 0 || p.height == 0 || p.width > 16384 || p.height > 16384) {
+      *why = "an atlas page has no usable size";
+      return true;
+    }
+  }
+  m_pSkeleton = Skeleton_Runtime()->LoadFromData(reinterpret_cast<const char*>(base), jsonLength,
+                                                reinterpret_cast<const char*>(base) + jsonLength, atlasLength,
+                                                list.data(), int(list.size()));
+  return true;
+}
+
 bool CSprite::LoadFromChunk(const GameFileChunk& chunk, uint32_t entry) {
   Free();
   const GameFileReader& file = *chunk.file;
@@ -433,14 +498,18 @@ bool CSprite::LoadFromChunk(const GameFileChunk& chunk, uint32_t entry) {
     const uint32_t count = c.U32();
     if (!ReadPageEntries(c, count, &m_ppTPE)) return false;
     m_numFrames = 2147483647;
-    char line[512];
-    std::snprintf(line, sizeof line, "Spine Error Detected: %s - %s\n", name ? name : "",
-                  "skeletal sprites are not supported by this runner");
-    static const char kBang[] =
-        "!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!";
-    for (int i = 0; i < 2; ++i) g_pDebugConsole->Output("%s\n", kBang);
-    g_pDebugConsole->Output("%s", line);
-    for (int i = 0; i < 2; ++i) g_pDebugConsole->Output("%s\n", kBang);
+    const char* why = nullptr;
+    if (!LoadSkeletonBlock(c, chunk.End(), count, &why)) return false;
+    if (!m_pSkeleton) {
+      char line[512];
+      std::snprintf(line, sizeof line, "Spine Error Detected: %s - %s\n", name ? name : "",
+                    why ? why : Skeleton_Runtime()->LastError());
+      static const char kBang[] =
+          "!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!";
+      for (int i = 0; i < 2; ++i) g_pDebugConsole->Output("%s\n", kBang);
+      g_pDebugConsole->Output("%s", line);
+      for (int i = 0; i < 2; ++i) g_pDebugConsole->Output("%s\n", kBang);
+    }
   } else {
     return false;
   }

@@ -6,6 +6,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include <strings.h>
 
 #include "Files/Code/Console.h"
 #include "Files/Code/Error.h"
@@ -20,6 +23,7 @@
 #include "Files/Platform/TBitmap.h"
 #include "Files/Run/Async.h"
 #include "Files/Sprite/Sprite.h"
+#include "Files/Sprite/SkeletonRuntime.h"
 #include "Files/Sprite/SpriteClass.h"
 #include "Files/Support/Support_Data_Structures.h"
 #include "Platform/MemoryManager.h"
@@ -359,6 +363,29 @@ bool LoadFromFile(CSprite* s, const char* name, int frames, bool collisionCheck,
 }
 }  // namespace
 
+namespace {
+bool HasExtension(const char* name, const char* ext) {
+  const size_t n = std::strlen(name), e = std::strlen(ext);
+  return n > e && !strcasecmp(name + n - e, ext);
+}
+// A skeleton description and its atlas beside it ("<folder><name>.atlas"); the runtime
+// builds the skeleton or says why it did not.
+bool LoadSkeletonFiles(CSprite* s, const char* name) {
+  std::string atlas(name, std::strlen(name) - 5);
+  atlas += ".atlas";
+  SkeletonData* data = Skeleton_Runtime()->LoadFromFiles(name, atlas.c_str());
+  if (!data) {
+    g_pDebugConsole->Output("Spine Error Detected: %s - %s\n", name, Skeleton_Runtime()->LastError());
+    return false;
+  }
+  s->Free();
+  s->m_pSkeleton = data;
+  s->m_spriteType = SPRITE_KIND_SKELETON;
+  s->m_numFrames = 2147483647;
+  return true;
+}
+}  // namespace
+
 int Sprite_Add(const char* name, int frames, bool collisionCheck, bool removeBackground, bool smooth, int xOrigin,
                int yOrigin) {
   if (!name) return -1;
@@ -373,9 +400,15 @@ int Sprite_Add(const char* name, int frames, bool collisionCheck, bool removeBac
   const int index = Sprite_AddNew();
   CSprite* s = Sprite_Get(index);
   if (!s) return -1;
-  // Skeleton descriptions and vector sprite files need runtimes that are not linked:
-  // they load as the images they are not, which fails.
-  if (!LoadFromFile(s, name, frames, collisionCheck, removeBackground, smooth, xOrigin, yOrigin)) {
+  bool ok;
+  if (HasExtension(name, ".qxs")) {
+    ok = s->LoadVectorFile(name, xOrigin, yOrigin);
+  } else if (HasExtension(name, ".json")) {
+    ok = LoadSkeletonFiles(s, name);
+  } else {
+    ok = LoadFromFile(s, name, frames, collisionCheck, removeBackground, smooth, xOrigin, yOrigin);
+  }
+  if (!ok) {
     Sprite_RemoveSlot(index, true);
     return -1;
   }
