@@ -227,4 +227,84 @@ TEST_F(VectorDrawTest, FringesMoveByTheScaledOffsetAndFadeOut) {
   EXPECT_TRUE(kwtest::TakeDrawnVertices(display.gpu).empty());
 }
 
+// Vector and skeletal entries of the sprite chunk.
+class TypedEntryTest : public GameFileFixture {
+ protected:
+  gamedata::GameData g = GameData_Minimal();
+  std::vector<uint8_t> file;
+  static std::string& Log() {
+    static std::string log;
+    return log;
+  }
+  void SetUp() override {
+    GameFileFixture::SetUp();
+    Log().clear();
+    Console_SetLogCallback([](const char* text) { Log() += text; });
+  }
+  void TearDown() override {
+    Console_SetLogCallback(nullptr);
+    GameFileFixture::TearDown();
+  }
+  bool Load(int type, const std::vector<uint8_t>& payload) {
+    gamedata::Sprite s;
+    s.name = type == 1 ? "spr_shape" : "spr_bones";
+    s.extended = true;
+    s.type = type;
+    s.width = 7, s.height = 9, s.bboxRight = 6;
+    s.typePayload = payload;
+    g.sprites = {s};
+    file = gamedata::Write(g);
+    return PrePass(file) && MainPass();
+  }
+  // A skeleton block without page entries: version, a spare word, the text lengths,
+  // the page count, the texts and the page records.
+  static std::vector<uint8_t> Bones(uint32_t json, uint32_t pages, uint32_t pageWidth = 64) {
+    Words w;
+    w.U(0).U(2).U(0).U(json).U(3).U(pages);
+    w.b.resize(w.b.size() + json + 3, 'x');
+    for (uint32_t i = 0; i < pages; ++i) w.U(pageWidth).U(64).U(0);
+    return w.b;
+  }
+};
+
+TEST_F(TypedEntryTest, AVectorEntryReadsItsBlockAndKeepsItsOwnBox) {
+  Words head;
+  head.U(8).U(0);  // data version 8, no page entries
+  std::vector<uint8_t> payload = head.b;
+  const std::vector<uint8_t> b = Block();
+  payload.insert(payload.end(), b.begin(), b.end());
+  ASSERT_TRUE(Load(1, payload)) << g_GameFile.errorText;
+  const CSprite* s = Sprite_Get(0);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->m_numFrames, 1);
+  EXPECT_EQ(s->m_bbox[2], 6);  // collision check 0: the entry's box stays
+  EXPECT_EQ(s->GetTexture(0), -1);
+
+  payload.resize(payload.size() - 40);  // the placed object cut short
+  EXPECT_FALSE(Load(1, payload));
+}
+
+TEST_F(TypedEntryTest, SkeletalEntriesLoadWithoutASkeletonAndSaySo) {
+  ASSERT_TRUE(Load(2, Bones(2, 0))) << g_GameFile.errorText;
+  const CSprite* s = Sprite_Get(0);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->m_spriteType, SPRITE_KIND_SKELETON);
+  EXPECT_EQ(s->m_pSkeleton, nullptr);
+  EXPECT_NE(Log().find("Spine Error Detected: spr_bones - no skeleton: skeletal animation is not available"),
+            std::string::npos)
+      << Log();
+
+  // Pages the sprite has no entries for, or of no size, leave it without a skeleton.
+  Log().clear();
+  ASSERT_TRUE(Load(2, Bones(2, 1)));
+  EXPECT_NE(Log().find("more pages than the sprite has"), std::string::npos) << Log();
+  // Texts or page records past the entry are a damaged file.
+  for (size_t at : {size_t(12), size_t(20)}) {  // the description length, the page count
+    std::vector<uint8_t> cut = Bones(2, 0);
+    const uint32_t many = 0x1000000;
+    std::memcpy(&cut[at], &many, 4);
+    EXPECT_FALSE(Load(2, cut)) << at;
+  }
+}
+
 }  // namespace
