@@ -127,3 +127,9 @@ bool EffectsManager_StateIsFresh() { return true; }
 void Layers_StepFX(CRoom*) {}
 void Layers_CallFXMethod(const char*, CRoom*, bool) {}
 void Layers_FreeAllFX() {}
+
+// Vector sprite drawing: no SWF anti-aliasing, no viewport, no white texture.
+bool Draw_GetSwfAA() { return true; }
+float Draw_GetSwfAALevel() { return 1; }
+bool GR_Get_Viewport(int*, int*, int*, int*) { return false; }
+DeviceTexture* GR_GetWhiteTexture() { return nullptr; }

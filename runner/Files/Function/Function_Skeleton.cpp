@@ -442,13 +442,7 @@ const Named kSkeleton[] = {
     {"skeleton_find_slot", F_FindSlot},
 };
 
-ISkeletonRuntime s_nullRuntime;
-ISkeletonRuntime* s_runtime = &s_nullRuntime;
-
 }  // namespace
-
-ISkeletonRuntime* Skeleton_Runtime() { return s_runtime; }
-void Skeleton_SetRuntime(ISkeletonRuntime* runtime) { s_runtime = runtime ? runtime : &s_nullRuntime; }
 
 SkeletonBuiltin Skeleton_FindBuiltin(const char* name) {
   for (const Named& n : kSkeleton) {
