@@ -133,3 +133,8 @@ bool Draw_GetSwfAA() { return true; }
 float Draw_GetSwfAALevel() { return 1; }
 bool GR_Get_Viewport(int*, int*, int*, int*) { return false; }
 DeviceTexture* GR_GetWhiteTexture() { return nullptr; }
+uint32_t RenderStateManager::GetRenderState(int) const { return 0; }
+void RenderStateManager::SetRenderState(int, uint32_t) {}
+void GR_Matrix_Get(int, float out[16]) {
+  for (int i = 0; i < 16; ++i) out[i] = i % 5 == 0 ? 1.0f : 0.0f;
+}

@@ -269,6 +269,14 @@ bool ReadShape(BlockReader& r, uint32_t version, VectorData& d, size_t index) {
   return r.ok;
 }
 
+// Toward zero, held to the int range; not-a-number is 0.
+int32_t TruncInt(float f) {
+  if (!(f == f)) return 0;
+  if (f >= 2147483647.0f) return 2147483647;
+  if (f <= -2147483648.0f) return int32_t(-2147483647 - 1);
+  return int32_t(f);
+}
+
 void TakeTransform(const VectorObject& o, const float f[16], float out[16]) { Matrix_Multiply(out, o.matrix, f); }
 
 }  // namespace
@@ -284,7 +292,9 @@ uint32_t Vector_GradientColourAt(const VectorFillStyle* s, int ratio) {
   while (i < rec.size() && rec[i].ratio < r) ++i;
   if (i >= rec.size()) return rec.back().colour;
   const int64_t span = int64_t(rec[i].ratio) - rec[i - 1].ratio;
-  const int64_t t = span == 0 ? 0 : (int64_t(r - rec[i - 1].ratio) * 256) / span;
+  int64_t t = span == 0 ? 0 : ((int64_t(r) - rec[i - 1].ratio) * 256) / span;
+  // Records out of order in a damaged block: the blend stays between the two colours.
+  t = t < 0 ? 0 : (t > 256 ? 256 : t);
   uint32_t out = 0;
   for (int k = 0; k < 4; ++k) {
     const int64_t c0 = (rec[i - 1].colour >> (8 * k)) & 0xFF, c1 = (rec[i].colour >> (8 * k)) & 0xFF;
@@ -441,8 +451,8 @@ bool Vector_Load(CSprite* sp, const uint8_t* data, size_t size, int ox, int oy) 
     if (!sp->m_fromDataFile) sp->m_collisionCheck = 1;
     Vector_LoadMasks(sp, runs.data(), sizes.data(), int(masks));
   } else {
-    sp->m_width = int32_t(right);
-    sp->m_height = int32_t(bottom);
+    sp->m_width = TruncInt(right);
+    sp->m_height = TruncInt(bottom);
     if (!sp->m_fromDataFile) sp->m_collisionCheck = 0;
   }
   if (!sp->m_fromDataFile || sp->m_collisionCheck == 1) {
@@ -532,7 +542,7 @@ uint32_t SolidColour(uint32_t c, const int32_t main[4], const int32_t mul[4], co
 uint32_t PlainColour(const int32_t main[4], const int32_t mul[4], const int32_t add[4]) {
   uint32_t out = 0;
   for (int k = 0; k < 4; ++k) {
-    const int64_t v = int64_t(uint32_t(main[k] * mul[k]) >> 8) + add[k];
+    const int64_t v = int64_t((uint32_t(main[k]) * uint32_t(mul[k])) >> 8) + add[k];
     out |= uint32_t(Clamp8(v)) << (8 * k);
   }
   return out;
@@ -961,7 +971,7 @@ void CSprite::DrawVectorTiled(int frame, float x, float y, float xscale, float y
     *first = origin + start + (c > 0 ? c - size : c);
     const float n = size > 0 ? std::ceil(region / size) + 1 : 1;
     // A region many thousand tiles wide is a script error, not a drawing.
-    return n > 100000 ? 100000 : (n < 1 ? 1 : int(n));
+    return n > 100000 ? 100000 : (!(n >= 1) ? 1 : int(n));
   };
   float x0, y0;
   const int cols = axis(htile, x, left, ox, w, rw, &x0), rows = axis(vtile, y, top, oy, h, rh, &y0);
