@@ -14,6 +14,8 @@
 #include "fixtures/DrawnVertices.h"
 #include "fixtures/GameDataFixture.h"
 #include "fixtures/RecordingGpu.h"
+#include "fixtures/SaveArea.h"
+#include "Files/Sprite/SpriteRuntime.h"
 
 namespace {
 
@@ -305,6 +307,25 @@ TEST_F(TypedEntryTest, SkeletalEntriesLoadWithoutASkeletonAndSaySo) {
     std::memcpy(&cut[at], &many, 4);
     EXPECT_FALSE(Load(2, cut)) << at;
   }
+}
+
+TEST_F(TypedEntryTest, FilesAddedAtRunTimeLoadAsVectorsOrFailWithoutASkeleton) {
+  kwtest::SaveArea area;
+  const std::vector<uint8_t> b = Block(true);
+  kwtest::SaveArea::Write(area.Save() + "shape.QXS", std::string(b.begin(), b.end()));
+  kwtest::SaveArea::Write(area.Save() + "bones.json", "{}");
+  kwtest::SaveArea::Write(area.Save() + "bones.atlas", "page.png");
+  const int v = Sprite_Add("shape.QXS", 1, true, false, false, 1, 2);
+  ASSERT_GE(v, 0);
+  const CSprite* s = Sprite_Get(v);
+  EXPECT_EQ(s->m_spriteType, SPRITE_KIND_VECTOR);
+  EXPECT_EQ(s->m_numFrames, 1);
+  EXPECT_EQ(s->m_xOrigin, 1);
+  EXPECT_EQ(s->m_numMasks, 1);
+  const int count = Sprite_Count();
+  EXPECT_EQ(Sprite_Add("bones.json", 1, true, false, false, 0, 0), -1);
+  EXPECT_EQ(Sprite_Count(), count);
+  EXPECT_NE(Log().find("bones.json - no skeleton"), std::string::npos) << Log();
 }
 
 }  // namespace
