@@ -8,6 +8,7 @@
 
 #include "Files/Code/Console.h"
 #include "Files/Graphics/Matrix.h"
+#include "Files/Graphics_API/RenderStateManager.h"
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/SpriteClass.h"
 #include "Files/Sprite/VectorSprite.h"
@@ -190,6 +191,24 @@ TEST_F(VectorDrawTest, AFrameDrawsItsShapeWhereItIsPlacedInItsColours) {
   ASSERT_EQ(v.size(), 3u);
   EXPECT_FLOAT_EQ(v[0].x, 5);
   EXPECT_FLOAT_EQ(v[0].y, 6);
+}
+
+TEST_F(VectorDrawTest, ClipLayersMarkTheStencilAndTakeTheirMarksAwayAgain) {
+  std::vector<VectorObject>& objects = sprite.m_pVector->frames[0].objects;
+  VectorObject clip = objects[0], inside = objects[0], after = objects[0];
+  clip.depth = 1, clip.clipDepth = 3;
+  inside.depth = 2;
+  after.depth = 4;
+  after.matrix[12] = 1000;  // twips: 50 px to the right
+  objects = {clip, inside, after};
+  RenderStateManager& rs = g_RenderStateManager;
+  rs.SetRenderState(RS_COLORWRITEENABLE, 15);
+  sprite.DrawVectorFrame(0, 0, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1);
+  // The clip marks, the object inside, the clip unmarked before the object after it.
+  EXPECT_EQ(kwtest::TakeDrawnVertices(display.gpu).size(), 12u);
+  EXPECT_EQ(rs.GetRenderState(RS_STENCILENABLE), 0u);
+  EXPECT_EQ(rs.GetRenderState(RS_COLORWRITEENABLE), 15u);
+  EXPECT_EQ(rs.GetRenderState(RS_STENCILREF), 0u);
 }
 
 TEST_F(VectorDrawTest, SubShapesBeyondTheVertexLimitAreSkippedWithTheMessage) {
