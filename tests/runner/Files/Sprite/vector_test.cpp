@@ -37,13 +37,17 @@ struct Words {
 
 // One shape (a solid red triangle 10 px a side, a green line colour unused) placed once
 // in one frame; timeline bounds 30 x 40 px. With masks: one 10 x 2 mask from runs.
-std::vector<uint8_t> Block(bool masks = false) {
+std::vector<uint8_t> Block(bool masks = false, bool gradient = false) {
   Words w;
   w.U(0x80000000u).U(8);  // no JPEG tables, version 8
   w.U(1);                 // items
   w.U(1).U(7).F(0).F(0).F(0).F(0).U(1);
   w.U(1).U(1).U(1);                  // fills, lines, sub-shapes
-  w.U(1).U(0xFF0000FFu);             // solid red
+  if (gradient) {
+    w.U(2).U(0).U(uint32_t(-1)).Identity().U(2).U(0).U(0xFF0000FFu).U(255).U(0xFFFF0000u);
+  } else {
+    w.U(1).U(0xFF0000FFu);  // solid red
+  }
   w.U(0xFF00FF00u);                  // line colour
   w.U(0).U(0).U(uint32_t(-1));       // spare, fill 0, no line
   w.U(3).U(0).U(1).U(0).U(0);        // 3 verts, 1 triangle
@@ -191,6 +195,22 @@ TEST_F(VectorDrawTest, AFrameDrawsItsShapeWhereItIsPlacedInItsColours) {
   ASSERT_EQ(v.size(), 3u);
   EXPECT_FLOAT_EQ(v[0].x, 5);
   EXPECT_FLOAT_EQ(v[0].y, 6);
+}
+
+TEST_F(VectorDrawTest, GradientFillsMapTheGradientSquareOntoTheirTexture) {
+  const std::vector<uint8_t> b = Block(false, true);
+  ASSERT_TRUE(sprite.LoadVectorData(b.data(), b.size(), 0, 0));
+  const VectorFillStyle& style = sprite.m_pVector->items[0].groups[0].fillStyles[0];
+  ASSERT_GE(style.textureId, 0);
+  g_RenderStateManager.SetSamplerState(0, SS_ADDRESSU, 0);  // repeat: the gradient clamps
+  sprite.DrawVectorFrame(0, 0, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1);
+  std::vector<kwtest::DrawnVertex> v = kwtest::TakeDrawnVertices(display.gpu);
+  ASSERT_EQ(v.size(), 3u);
+  EXPECT_FLOAT_EQ(v[0].u, 0.5f);  // twips (0, 0): the middle of the square
+  EXPECT_FLOAT_EQ(v[1].u, 0.5f + 200.0f / 32768.0f);
+  EXPECT_FLOAT_EQ(v[2].v, 0.5f + 200.0f / 32768.0f);
+  EXPECT_EQ(v[0].colour, 0xFFFFFFFFu);  // no style colour: the draw colour
+  EXPECT_EQ(g_RenderStateManager.GetSamplerState(0, SS_ADDRESSU), 0u);  // restored
 }
 
 TEST_F(VectorDrawTest, ClipLayersMarkTheStencilAndTakeTheirMarksAwayAgain) {
