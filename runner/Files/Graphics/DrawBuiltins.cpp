@@ -164,7 +164,7 @@ BUILTIN(F_ShaderEnableCornerId) {
 
 struct Switches {
   bool swfAA = false;
-  float swfAALevel = 0;
+  float swfAALevel = 1;  // the soft edge at its full width until a script changes it
   bool skeletonBlend = false;
 };
 Switches s_switches;
@@ -936,5 +936,5 @@ void Graphics_RegisterFunctions() {
 
 void DrawBuiltins_ResetState() { s_switches = Switches{}; }
 bool DrawBuiltins_StateIsFresh() {
-  return !s_switches.swfAA && s_switches.swfAALevel == 0 && !s_switches.skeletonBlend;
+  return !s_switches.swfAA && s_switches.swfAALevel == 1 && !s_switches.skeletonBlend;
 }
