@@ -80,6 +80,21 @@ Value instance_create(const Value& x, const Value& y, const Value& object);
 Value sound_stop(const Value& sound);
 Value texture_set_repeat(const Value& enable);
 
+// --- segments, lines and intervals (lines.cpp) --------------------------------------------------------
+Value math_distsq_line_point(const Value& x1, const Value& y1, const Value& x2, const Value& y2, const Value& px,
+                             const Value& py);
+Value math_line_check_left(const Value& x1, const Value& y1, const Value& x2, const Value& y2, const Value& px,
+                           const Value& py);
+Value math_dist_line_plane(const Value& a, const Value& b, const Value& x);
+
+// --- battlefield coordinates and text alignment (battlefield.cpp) ----------------------------------
+Value scr_get_rx(const Value& f, const Value& mode = undefined);
+Value scr_get_ry(const Value& f, const Value& mode = undefined);
+Value scr_align(const Value& align);
+
+// --- the older interface's world transforms (transforms.cpp) --------------------------------------
+Value d3d_transform_add_rotation_xyz(const Value& xAngle, const Value& yAngle, const Value& zAngle);
+
 // --- colours (colours.cpp) ---------------------------------------------------------------------------
 Value rgb(const Value& red, const Value& green, const Value& blue);
 Value hsv(const Value& hue, const Value& saturation, const Value& value);

@@ -4,7 +4,4 @@
 
 namespace kts {
 
-// The script utilities': sets the text alignment from a keypad code.
-Value scr_align(const Value& align) { return KTS_STUB(scr_align, align); }
-
 }  // namespace kts

@@ -167,8 +167,4 @@ Value scr_stringsprite_draw_b(const Value& x, const Value& y, const Value& key, 
 Value scr_stringsprite_draw_b_ext(const Value& x, const Value& y, const Value& key, const Value& colour,
                                   const Value& alpha, const Value& border, const Value& scale, const Value& angle,
                                   const Value& borderColour);
-
-// --- scripts of other subsystems these call (stubs.cpp) ----------------------------------------------
-// The script utilities': the text alignment of a keypad code.
-Value scr_align(const Value& align);
 }  // namespace kts

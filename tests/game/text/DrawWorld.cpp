@@ -54,18 +54,6 @@ int BlockFont(int index, int w, int h) {
   return Font_AddSpriteExt(Sprite_Add(s, name.c_str()), chars.c_str(), false, 0);
 }
 
-// The keypad alignment of the script utilities, until the game has it.
-kts::Value AlignStandIn(const kts::Args& args) {
-  const kts::Value code = args[0];
-  for (int c = 1; c <= 9; ++c) {
-    if (code == c) {
-      Text_SetHAlign((c - 1) % 3);
-      Text_SetVAlign(2 - (c - 1) / 3);
-    }
-  }
-  return kts::undefined;
-}
-
 // The dialogue's colour text: the decimal digits of the colour value.
 kts::Value ColourText(const kts::Args& args) {
   return kts::string(args[0] + args[1] * 256 + args[2] * 65536);
@@ -99,7 +87,6 @@ void DrawWorld::SetUp() {
   g_Display.windowNotYetShown = false;
   g_RenderStateManager.SetFilterAllStages(false);
   for (int i = 0; i < 6; ++i) ASSERT_EQ(BlockFont(i, kCells[i].w, kCells[i].h), i);
-  kts::Stub_Install("scr_align", AlignStandIn);
   kts::Stub_Install("dialog_change_highlight_calc_color", ColourText);
   Sheet("Data/LanguageEnable", kLanguages);
   kts::scr_lang_enable_init();
