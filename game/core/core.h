@@ -95,6 +95,24 @@ Value scr_align(const Value& align);
 // --- the older interface's world transforms (transforms.cpp) --------------------------------------
 Value d3d_transform_add_rotation_xyz(const Value& xAngle, const Value& yAngle, const Value& zAngle);
 
+// --- the older interface's view properties (views.cpp) ---------------------------------------------
+Value compat_init_view();                                                               // __init_view
+Value compat_view_get(const Value& code, const Value& view);                            // __view_get
+Value compat_view_set(const Value& code, const Value& view, const Value& value);        // __view_set
+Value compat_view_set_internal(const Value& code, const Value& view, const Value& value);  // __view_set_internal
+
+// --- interface and view coordinates (coordinates.cpp) ---------------------------------------------
+Value scr_get_gx(const Value& offset, const Value& anchor = undefined);
+Value scr_get_gy(const Value& offset, const Value& anchor = undefined);
+Value scr_get_sx(const Value& fraction, const Value& anchor = undefined);
+Value scr_get_sy(const Value& fraction, const Value& anchor = undefined);
+Value scr_get_vx(const Value& offset, const Value& anchor = undefined);
+Value scr_get_vy(const Value& offset, const Value& anchor = undefined);
+Value scr_get_v2gx(const Value& roomX, const Value& view);
+Value scr_get_v2gy(const Value& roomY, const Value& view);
+Value scr_get_g2vx(const Value& guiX, const Value& view);
+Value scr_get_g2vy(const Value& guiY, const Value& view);
+
 // --- colours (colours.cpp) ---------------------------------------------------------------------------
 Value rgb(const Value& red, const Value& green, const Value& blue);
 Value hsv(const Value& hue, const Value& saturation, const Value& value);
