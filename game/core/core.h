@@ -93,7 +93,47 @@ Value scr_get_ry(const Value& f, const Value& mode = undefined);
 Value scr_align(const Value& align);
 
 // --- the older interface's world transforms (transforms.cpp) --------------------------------------
+Value d3d_transform_set_identity();
+Value d3d_transform_stack_clear();
+Value d3d_transform_add_translation(const Value& xt, const Value& yt, const Value& zt);
+Value d3d_transform_add_rotation_x(const Value& angle);
+Value d3d_transform_add_rotation_y(const Value& angle);
+Value d3d_transform_add_rotation_z(const Value& angle);
+Value d3d_transform_add_rotation_axis(const Value& xa, const Value& ya, const Value& za, const Value& angle);
 Value d3d_transform_add_rotation_xyz(const Value& xAngle, const Value& yAngle, const Value& zAngle);
+
+// --- the older interface's 3D primitives (primitives3d.cpp) ---------------------------------------
+Value compat_init_d3d();  // __init_d3d
+Value d3d_primitive_begin(const Value& kind);
+Value d3d_primitive_begin_texture(const Value& kind, const Value& texture);
+Value d3d_vertex_colour(const Value& x, const Value& y, const Value& z, const Value& colour, const Value& alpha);
+Value d3d_vertex_normal_texture(const Value& x, const Value& y, const Value& z, const Value& nx, const Value& ny,
+                                const Value& nz, const Value& xtex, const Value& ytex);
+Value d3d_primitive_end();
+
+// --- the older interface's textured shapes (shapes3d.cpp) --------------------------------------------
+Value d3d_draw_block(const Value& x1, const Value& y1, const Value& z1, const Value& x2, const Value& y2,
+                     const Value& z2, const Value& texture, const Value& hrepeat, const Value& vrepeat);
+Value d3d_draw_floor(const Value& x1, const Value& y1, const Value& z1, const Value& x2, const Value& y2,
+                     const Value& z2, const Value& texture, const Value& hrepeat, const Value& vrepeat);
+Value d3d_draw_wall(const Value& x1, const Value& y1, const Value& z1, const Value& x2, const Value& y2,
+                    const Value& z2, const Value& texture, const Value& hrepeat, const Value& vrepeat);
+Value d3d_draw_cone(const Value& x1, const Value& y1, const Value& z1, const Value& x2, const Value& y2,
+                    const Value& z2, const Value& texture, const Value& hrepeat, const Value& vrepeat,
+                    const Value& closed, const Value& steps);
+Value d3d_draw_cylinder(const Value& x1, const Value& y1, const Value& z1, const Value& x2, const Value& y2,
+                        const Value& z2, const Value& texture, const Value& hrepeat, const Value& vrepeat,
+                        const Value& closed, const Value& steps);
+
+// --- the older interface's 3D mode, fog and projections (render3d.cpp) -----------------------------
+Value d3d_start();
+Value d3d_end();
+Value d3d_set_fog(const Value& enable, const Value& colour, const Value& start, const Value& end);
+Value d3d_set_projection_ext(const Value& xfrom, const Value& yfrom, const Value& zfrom, const Value& xto,
+                             const Value& yto, const Value& zto, const Value& xup, const Value& yup,
+                             const Value& zup, const Value& angle, const Value& aspect, const Value& znear,
+                             const Value& zfar);
+Value d3d_set_projection_ortho(const Value& x, const Value& y, const Value& w, const Value& h, const Value& angle);
 
 // --- the older interface's view properties (views.cpp) ---------------------------------------------
 Value compat_init_view();                                                               // __init_view

@@ -62,6 +62,7 @@ KTS_SCRIPT(texture_set_repeat);
 
 // The compatibility layer's top-level statements, run once before the first room.
 KTS_GLOBAL_CODE(compat_start, "__compatibility_start") {
+  compat_init_d3d();
   compat_init_global();
   compat_global_object_depths();
 }

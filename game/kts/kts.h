@@ -666,6 +666,8 @@ KTS_PACKED_DECL_(KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_,
 KTS_PACKED_DECL_(KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_)
 KTS_PACKED_DECL_(KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_)
 KTS_PACKED_DECL_(KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_)
+// The projection of the older 3D interface takes 13.
+KTS_PACKED_DECL_(KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_, KTS_R_)
 #undef KTS_PACKED_DECL_
 #undef KTS_R_
 
