@@ -141,6 +141,15 @@ Value compat_view_get(const Value& code, const Value& view);                    
 Value compat_view_set(const Value& code, const Value& view, const Value& value);        // __view_set
 Value compat_view_set_internal(const Value& code, const Value& view, const Value& value);  // __view_set_internal
 
+// --- the older interface's backgrounds by slot (backgrounds.cpp) -----------------------------------
+Value compat_init_background();                                                 // __init_background
+Value compat_background_set(const Value& code, const Value& slot, const Value& value);  // __background_set
+Value compat_background_get_element(const Value& slot);                         // __background_get_element
+Value compat_background_set_element(const Args& args);                          // __background_set_element
+Value compat_background_set_internal(const Value& code, const Value& slot, const Value& value,
+                                     const Value& info);                        // __background_set_internal
+Value compat_background_get_internal(Value code, Value slot, Value info);       // __background_get_internal
+
 // --- interface and view coordinates (coordinates.cpp) ---------------------------------------------
 Value scr_get_gx(const Value& offset, const Value& anchor = undefined);
 Value scr_get_gy(const Value& offset, const Value& anchor = undefined);
