@@ -160,8 +160,8 @@ Value compat_background_get_element(const Value& slot) {
       }
     }
   } else {
-    Value made = compat_background_set_element(
-        {slot, false, false, -1, 0, 0, true, true, 1, 1, false, 0, 0, 16777215, 1});
+    Value made =
+        compat_background_set_element({slot, false, false, -1, 0, 0, true, true, 1, 1, false, 0, 0, 16777215, 1});
     info[0] = made[0];
     info[1] = made[1];
     info[2] = false;

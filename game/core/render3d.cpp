@@ -38,9 +38,8 @@ KTS_SCRIPT(d3d_set_fog);
 // horizontal scale comes out as for the positive values and the vertical axis mirrored,
 // as room coordinates have y growing downwards.
 Value d3d_set_projection_ext(const Value& xfrom, const Value& yfrom, const Value& zfrom, const Value& xto,
-                             const Value& yto, const Value& zto, const Value& xup, const Value& yup,
-                             const Value& zup, const Value& angle, const Value& aspect, const Value& znear,
-                             const Value& zfar) {
+                             const Value& yto, const Value& zto, const Value& xup, const Value& yup, const Value& zup,
+                             const Value& angle, const Value& aspect, const Value& znear, const Value& zfar) {
   KTS_FRAME(d3d_set_projection_ext);
   Value view = matrix_build_lookat(xfrom, yfrom, zfrom, xto, yto, zto, xup, yup, zup);
   Value fov = -real(angle);

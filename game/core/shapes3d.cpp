@@ -123,7 +123,8 @@ constexpr double kLegacyPi = 3.141592653589793;
 struct LegacyRing {
   Value steps, cosines, sines, mx, my, rx, ry;
 };
-static LegacyRing MakeLegacyRing(const Value& x1, const Value& y1, const Value& x2, const Value& y2, const Value& steps) {
+static LegacyRing MakeLegacyRing(const Value& x1, const Value& y1, const Value& x2, const Value& y2,
+                                 const Value& steps) {
   LegacyRing r;
   r.steps = steps;
   if (r.steps < 3) r.steps = 3;
@@ -155,8 +156,8 @@ Value d3d_draw_cone(const Value& x1, const Value& y1, const Value& z1, const Val
   for (Value i = 0; i <= r.steps; ++i) {
     Value s = hrepeat * i / r.steps;
     d3d_vertex_normal_texture(r.mx, r.my, z2, 0, 0, 1, s, vrepeat);
-    d3d_vertex_normal_texture(r.mx + r.cosines[i] * r.rx, r.my + r.sines[i] * r.ry, z1, r.cosines[i], r.sines[i], 0,
-                              s, 0);
+    d3d_vertex_normal_texture(r.mx + r.cosines[i] * r.rx, r.my + r.sines[i] * r.ry, z1, r.cosines[i], r.sines[i], 0, s,
+                              0);
   }
   d3d_primitive_end();
   if (closed == true) {
