@@ -40,7 +40,8 @@ TEST_F(Shapes3D, BlockIsSixFacesOfTwoTriangles) {
   const Vertex3D& a = p.v[18];
   const Vertex3D& c = p.v[20];
   EXPECT_EQ((std::vector<double>{a.x, a.y, a.z, a.u, a.v}), (std::vector<double>{10, 20, 0, 0.25, 0.5}));
-  EXPECT_EQ((std::vector<double>{c.x, c.y, c.z, c.u, c.v}), (std::vector<double>{10, 0, 30, 0.25 + 2 * 0.5, 0.5 + 3 * 0.5}));
+  EXPECT_EQ((std::vector<double>{c.x, c.y, c.z, c.u, c.v}),
+            (std::vector<double>{10, 0, 30, 0.25 + 2 * 0.5, 0.5 + 3 * 0.5}));
   // The top: B is (x2, y1, z2) at (h, 0).
   EXPECT_EQ((std::vector<double>{p.v[7].x, p.v[7].y, p.v[7].z, p.v[7].u, p.v[7].v}),
             (std::vector<double>{10, 0, 30, 1.25, 0.5}));
