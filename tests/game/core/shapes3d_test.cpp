@@ -14,7 +14,6 @@ class Shapes3D : public Prim3DWorld {};
 struct N {
   double x, y, z;
 };
-N NormalOf(const Vertex3D& v) { return {v.nx, v.ny, v.nz}; }
 void ExpectNormal(const Vertex3D& v, N n, const std::string& what) {
   EXPECT_NEAR(v.nx, n.x, 1e-12) << what;
   EXPECT_NEAR(v.ny, n.y, 1e-12) << what;
