@@ -413,9 +413,6 @@ Value trdr_def(const Args& args);
 Value scr_should_update();
 Value scr_battle_update_framestop();
 Value scr_battle_update_time();
-// The legacy view shims.
-Value __view_set(const Value& property, const Value& view, const Value& value);
-Value __view_get(const Value& property, const Value& view);
 // The quest lines.
 Value scrdtqu_hearts(); Value scrdtqu_shopkeeper(); Value scrdtqu_birds(); Value scrdtqu_wolf();
 Value scrdtqu_dragon(); Value scrdtqu_mouse(); Value scrdtqu_frog(); Value scrdtqu_other();

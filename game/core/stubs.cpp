@@ -93,12 +93,6 @@ Value scr_should_update() { return KTS_STUB(scr_should_update); }
 Value scr_battle_update_framestop() { return KTS_STUB(scr_battle_update_framestop); }
 Value scr_battle_update_time() { return KTS_STUB(scr_battle_update_time); }
 
-// The legacy view shims': a property of a view by number, set and read back.
-Value __view_set(const Value& property, const Value& view, const Value& value) {
-  return KTS_STUB(__view_set, property, view, value);
-}
-Value __view_get(const Value& property, const Value& view) { return KTS_STUB(__view_get, property, view); }
-
 // The row scripts of the other tables and their definitions, none of which registers
 // anything yet.
 #define ROW_STUB(name) \

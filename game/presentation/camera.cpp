@@ -11,16 +11,16 @@ namespace kts {
 // The view's position is left to the caller, which places it right after.
 Value scr_viewcontroller_init_viewsizes() {
   KTS_FRAME(scr_viewcontroller_init_viewsizes);
-  __view_set(13, 1, global::resolutionX);
-  __view_set(14, 1, global::resolutionY);
-  __view_set(2, 1, global::viewWidth);
-  __view_set(3, 1, global::viewHeight);
-  __view_set(11, 1, 0);
-  __view_set(12, 1, 0);
-  __view_set(10, 0, false);
-  __view_set(10, 1, true);
-  surface_resize(application_surface, __view_get(13, 1), __view_get(14, 1));
-  window_set_size(__view_get(13, 1), __view_get(14, 1));
+  compat_view_set(13, 1, global::resolutionX);
+  compat_view_set(14, 1, global::resolutionY);
+  compat_view_set(2, 1, global::viewWidth);
+  compat_view_set(3, 1, global::viewHeight);
+  compat_view_set(11, 1, 0);
+  compat_view_set(12, 1, 0);
+  compat_view_set(10, 0, false);
+  compat_view_set(10, 1, true);
+  surface_resize(application_surface, compat_view_get(13, 1), compat_view_get(14, 1));
+  window_set_size(compat_view_get(13, 1), compat_view_get(14, 1));
   return undefined;
 }
 KTS_SCRIPT(scr_viewcontroller_init_viewsizes);
@@ -62,9 +62,9 @@ Value scr_view_set_zoom() {
   global::viewHeightDef = global::gameResY;
   global::viewWidth = global::viewWidthDef / global::viewZoom;
   global::viewHeight = global::viewHeightDef / global::viewZoom;
-  __view_set(2, 1, global::viewWidth);
-  __view_set(3, 1, global::viewHeight);
-  __view_set(10, 0, false);
+  compat_view_set(2, 1, global::viewWidth);
+  compat_view_set(3, 1, global::viewHeight);
+  compat_view_set(10, 0, false);
   return undefined;
 }
 KTS_SCRIPT(scr_view_set_zoom);
@@ -76,8 +76,8 @@ Value scr_view_position() {
   global::viewMinY = global::viewY - global::viewHeight / 2;
   global::viewMaxX = global::viewX + global::viewWidth / 2;
   global::viewMaxY = global::viewY + global::viewHeight / 2;
-  __view_set(0, 1, global::viewMinX + global::cameraShakeX);
-  __view_set(1, 1, global::viewMinY + global::cameraShakeY);
+  compat_view_set(0, 1, global::viewMinX + global::cameraShakeX);
+  compat_view_set(1, 1, global::viewMinY + global::cameraShakeY);
   return undefined;
 }
 KTS_SCRIPT(scr_view_position);
@@ -107,8 +107,8 @@ KTS_SCRIPT(scr_view_update_position);
 // engine has it (shake included).
 Value scr_view_check_onscreen(const Value& x, const Value& y) {
   KTS_FRAME(scr_view_check_onscreen);
-  Value vx = __view_get(0, 1);
-  Value vy = __view_get(1, 1);
+  Value vx = compat_view_get(0, 1);
+  Value vy = compat_view_get(1, 1);
   if (vx <= x && x < vx + global::gameResX) {
     return vy <= y && y < vy + global::gameResY;
   }
@@ -195,8 +195,8 @@ KTS_SCRIPT(scr_view_toggle_type);
 // The state is not read: view 1 ends up visible either way.
 Value scr_view_update_visibility(const Value& state) {
   KTS_FRAME(scr_view_update_visibility);
-  __view_set(10, 1, false);
-  __view_set(10, 1, true);
+  compat_view_set(10, 1, false);
+  compat_view_set(10, 1, true);
   return undefined;
 }
 KTS_SCRIPT(scr_view_update_visibility);
@@ -213,8 +213,8 @@ Value scr_view_update_position_freecamera() {
   p1viewX = p1viewX + (targetX - p1viewX) * fraction;
   p1viewY = p1viewY + (targetY - p1viewY) * fraction;
   scr_view_update_visibility();
-  __view_set(0, 1, p1viewX - viewWidth / 2);
-  __view_set(1, 1, p1viewY - viewHeight / 2);
+  compat_view_set(0, 1, p1viewX - viewWidth / 2);
+  compat_view_set(1, 1, p1viewY - viewHeight / 2);
   return undefined;
 }
 KTS_SCRIPT(scr_view_update_position_freecamera);

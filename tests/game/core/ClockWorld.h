@@ -2,8 +2,8 @@
 // The world of the game-time, window and camera tests: the game loaded with the
 // controllers at their game indices (so `with` on an object index reaches them), a frame
 // clock as the runtime's clock, the battle flow's pause, hit-stop and game-speed scripts
-// as stand-ins written from their description, the legacy view shims as a table of view
-// properties, and the window, display and surface built-ins replaced by a recorder whose
+// as stand-ins written from their description, views 0 and 1 with cameras of their own,
+// and the window, display and surface built-ins replaced by a recorder whose
 // answers (display size, focus, full screen) the test sets.
 #include <cstdio>
 #include <map>
@@ -30,16 +30,13 @@ struct FakeWindow {
   double displayWidth = 1920, displayHeight = 1080;
   bool focus = true;
   bool fullscreen = false;  // what window_get_fullscreen answers
-  // The legacy view shims' table: (view, property) -> value.
-  std::map<std::pair<int, int>, double> views;
   static FakeWindow& Get() {
     static FakeWindow w;
     return w;
   }
-  double View(int view, int property) const {
-    auto it = views.find({view, property});
-    return it == views.end() ? 0 : it->second;
-  }
+  // A property of a view by its legacy code, through the real views and cameras.
+  double View(int view, int property) const { return kts::compat_view_get(property, view).AsReal(); }
+  void SetView(int view, int property, double value) { kts::compat_view_set(property, view, value); }
 };
 
 namespace fakewindow {
@@ -80,13 +77,6 @@ inline void DisplayWidth(RValue& r, QXObjectBase*, QXObjectBase*, int, RValue*) 
 }
 inline void DisplayHeight(RValue& r, QXObjectBase*, QXObjectBase*, int, RValue*) {
   RValue_SetReal(&r, FakeWindow::Get().displayHeight);
-}
-inline kts::Value ViewGet(const kts::Args& a) {
-  return kts::Value(FakeWindow::Get().View(a[1].AsInt(), a[0].AsInt()));
-}
-inline kts::Value ViewSet(const kts::Args& a) {
-  FakeWindow::Get().views[{a[1].AsInt(), a[0].AsInt()}] = a[2].AsReal();
-  return ViewGet(a);
 }
 }  // namespace fakewindow
 
@@ -169,8 +159,11 @@ class ClockWorld : public GameWorld {
     Function_Replace("display_get_height", fakewindow::DisplayHeight);
     Function_Replace("display_set_gui_size", fakewindow::SetGuiSize);
     Function_Replace("display_reset", fakewindow::DisplayReset);
-    kts::Stub_Install("__view_set", fakewindow::ViewSet);
-    kts::Stub_Install("__view_get", fakewindow::ViewGet);
+    // Views 0 and 1 show cameras of their own, at 0, 0 with no size.
+    for (int view : {0, 1}) {
+      kts::view_set_camera(view, kts::camera_create());
+      FakeWindow::Get().SetView(view, 10, 0);
+    }
     kts::Stub_Install("scr_should_update", battleflow::ShouldUpdate);
     kts::Stub_Install("scr_battle_update_framestop", battleflow::UpdateFramestop);
     kts::Stub_Install("scr_battle_update_time", battleflow::UpdateTime);

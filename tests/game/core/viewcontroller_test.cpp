@@ -54,7 +54,8 @@ TEST_F(ViewController, TheStepShakesZoomsAndPlacesTheView) {
   EXPECT_EQ(Real(g::bfZoom), 2);
   EXPECT_EQ(Real(g::viewWidth), 960);
   EXPECT_NE(Real(g::cameraShakeX), 0);
-  EXPECT_EQ(FakeWindow::Get().View(1, 0), Real(g::viewMinX) + Real(g::cameraShakeX));
+  // The camera keeps its position in single precision.
+  EXPECT_EQ(FakeWindow::Get().View(1, 0), double(float(Real(g::viewMinX) + Real(g::cameraShakeX))));
 }
 
 TEST_F(ViewController, ItSnapsWhileARoomLoadsAndFiveSecondsAfter) {
@@ -77,7 +78,7 @@ TEST_F(ViewController, RoomStartSnapsAndRestartsTheTimer) {
   g::bfCenterX = 1500;
   g::resolutionX = 1280;
   g::resolutionY = 720;
-  FakeWindow::Get().views[{0, 10}] = 1;
+  FakeWindow::Get().SetView(0, 10, 1);
   Perform_Event(controller, controller, EVENT_OTHER, 4);
   kwtest::AsSelf as(controller);
   EXPECT_EQ(Real(g::viewX), 1500);

@@ -117,8 +117,8 @@ TEST_F(Camera, TheViewFollowsTheCameraPointOnClockTime) {
 }
 
 TEST_F(Camera, OnScreenIsTheDrawingSpaceFromTheViewsCorner) {
-  FakeWindow::Get().views[{1, 0}] = 100;
-  FakeWindow::Get().views[{1, 1}] = 50;
+  FakeWindow::Get().SetView(1, 0, 100);
+  FakeWindow::Get().SetView(1, 1, 50);
   g::bfZoom = 2;  // the rectangle keeps the unzoomed size
   struct Case {
     double x, y;
@@ -152,8 +152,8 @@ TEST_F(Camera, ViewsAfterARoomStartForSeveralWindows) {
     g::config[8] = c.x;
     g::config[9] = c.y;
     kts::scr_resolution_change();
-    FakeWindow::Get().views[{0, 10}] = 1;
-    FakeWindow::Get().views[{1, 10}] = 0;
+    FakeWindow::Get().SetView(0, 10, 1);
+    FakeWindow::Get().SetView(1, 10, 0);
     Calls().clear();
     Perform_Event(controller, controller, EVENT_OTHER, 4);
     EXPECT_EQ(View(1, 13), c.x);
@@ -291,12 +291,13 @@ TEST_F(Camera, TheFreeCameraFollowsAnInstanceOnGameTime) {
     kts::previousTime = now;
     now += s.gameMs;
     kts::currentTime = now;
-    FakeWindow::Get().views[{1, 10}] = 0;
+    FakeWindow::Get().SetView(1, 10, 0);
     kts::scr_view_update_position_freecamera();
     EXPECT_NEAR(Real(kts::p1viewX), s.x, 1e-9);
     EXPECT_NEAR(Real(kts::p1viewY), s.y, 1e-9);
-    EXPECT_NEAR(View(1, 0), s.x - 500, 1e-9);
-    EXPECT_NEAR(View(1, 1), s.y - 250, 1e-9);
+    // The camera keeps its position in single precision.
+    EXPECT_EQ(View(1, 0), double(float(s.x - 500)));
+    EXPECT_EQ(View(1, 1), double(float(s.y - 250)));
     EXPECT_EQ(View(1, 10), 1);
   }
 
