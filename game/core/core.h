@@ -402,11 +402,6 @@ Value scranim_data_set(const Value& key);
 Value scranim_data_elm(const Args& args);
 Value scr_playercolor_set(const Value& team, const Value& player, const Value& row, const Value& palette);
 Value scr_statcontroller_refresh();
-// The coordinate helpers: a GUI position measured from an edge of the game's drawing space.
-Value scr_get_gx(const Value& offset, const Value& anchor = undefined);
-Value scr_get_gy(const Value& offset, const Value& anchor = undefined);
-// The legacy shims': fog on or off, in a colour, over a range.
-Value d3d_set_fog(const Value& enable, const Value& colour, const Value& start, const Value& end);
 Value trcnd_false(const Args& args);
 Value trdr_def(const Args& args);
 // The battle flow's pause, hit-stop and game speed.

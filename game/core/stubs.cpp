@@ -66,15 +66,6 @@ Value scr_playercolor_set(const Value& team, const Value& player, const Value& r
 // The stat controller's: the derived stats of self after its base stats changed.
 Value scr_statcontroller_refresh() { return KTS_STUB(scr_statcontroller_refresh); }
 
-// The coordinate helpers': a GUI position measured from an edge.
-Value scr_get_gx(const Value& offset, const Value& anchor) { return KTS_STUB(scr_get_gx, offset, anchor); }
-Value scr_get_gy(const Value& offset, const Value& anchor) { return KTS_STUB(scr_get_gy, offset, anchor); }
-
-// The legacy shims': fog.
-Value d3d_set_fog(const Value& enable, const Value& colour, const Value& start, const Value& end) {
-  return KTS_STUB(d3d_set_fog, enable, colour, start, end);
-}
-
 // The trinkets': the default condition and renderer, which trinket rows name by reference.
 Value trcnd_false(const Args& args) {
   KTS_FRAME(trcnd_false);

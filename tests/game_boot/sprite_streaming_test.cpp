@@ -26,9 +26,9 @@ class SpriteStreamingTest : public GameBoot {};
 
 TEST_F(SpriteStreamingTest, TheMainMenusImagesArriveOneRequestPerStep) {
   ASSERT_GT(RunUntil([] { return Room() == kts::AdventureRoom; }, 60), 0);
-  // Where the progress text goes, until the coordinate helpers land.
-  kts::Stub_Install("scr_get_gx", [](const kts::Args& a) { return Value(1920 - a[0].AsReal()); });
-  kts::Stub_Install("scr_get_gy", [](const kts::Args& a) { return Value(1080 - a[0].AsReal()); });
+  // The GUI size the progress text is placed in.
+  kts::global::gameResX = 1920;
+  kts::global::gameResY = 1080;
   // What the start-up sets, where it does not yet: game time, the step fractions and
   // the registry's maps.
   if (!IsSet(g::gametime)) kts::scr_reset_game_time();

@@ -27,8 +27,8 @@ class LoadingScreen : public ImageWorld {
     g::config[15] = 0;
     g::languageMax = 0;
     g::loadSkipAssetClear = false;
-    StandIn("scr_get_gx", [](const kts::Args& a) { return Value(1920 - a[0].AsReal()); });
-    StandIn("scr_get_gy", [](const kts::Args& a) { return Value(1080 - a[0].AsReal()); });
+    kts::global::gameResX = 1920;
+    kts::global::gameResY = 1080;
     Function_Replace("draw_set_alpha", [](RValue&, QXObjectBase*, QXObjectBase*, int n, RValue* a) {
       Record("draw_set_alpha", n, a);
     });

@@ -279,8 +279,8 @@ TEST_F(SpriteManager, TheStartUpRoomAndTheManagersEndFreeEveryImage) {
 
 TEST_F(SpriteManager, TheProgressIsDrawnAtTheBottomRightInTheEnglishFont) {
   std::vector<std::string> drawn;
-  StandIn("scr_get_gx", [](const kts::Args& a) { return Value(1920 - a[0].AsReal()); });
-  StandIn("scr_get_gy", [](const kts::Args& a) { return Value(1080 - a[0].AsReal()); });
+  kts::global::gameResX = 1920;
+  kts::global::gameResY = 1080;
   Function_Replace("draw_text_transformed_color", [](RValue&, QXObjectBase*, QXObjectBase*, int argc, RValue* args) {
     std::string line;
     for (int i = 0; i < argc; ++i) line += (i ? " " : "") + fakeimages::Text(&args[i]);

@@ -81,13 +81,15 @@ class StringSprites : public ImageWorld {
       f.alive.insert(index);
       RValue_SetReal(&r, index);
     });
-    StandIn("scr_align", [](const kts::Args& a) {
-      Drawn().push_back("scr_align " + Show(a[0]));
-      return Value();
+    // The keypad alignment and the legacy fog reach these built-ins.
+    Function_Replace("draw_set_halign", [](RValue&, QXObjectBase*, QXObjectBase*, int, RValue* a) {
+      Drawn().push_back("halign " + Show(Value(RValue_ToReal(&a[0]))));
     });
-    StandIn("d3d_set_fog", [](const kts::Args& a) {
-      Drawn().push_back("fog " + Show(a[0]) + " " + Show(a[1]));
-      return Value();
+    Function_Replace("draw_set_valign", [](RValue&, QXObjectBase*, QXObjectBase*, int, RValue* a) {
+      Drawn().push_back("valign " + Show(Value(RValue_ToReal(&a[0]))));
+    });
+    Function_Replace("gpu_set_fog", [](RValue&, QXObjectBase*, QXObjectBase*, int, RValue* a) {
+      Drawn().push_back("fog " + Show(Value(RValue_ToReal(&a[0]))) + " " + Show(Value(RValue_ToReal(&a[1]))));
     });
     loader = Create("obj_stringsprite_loader");
     Drawn().clear();
@@ -126,7 +128,9 @@ TEST_F(StringSprites, ARequestIsRenderedAtTheNextDrawGuiBeginIntoTheTextsBox) {
   EXPECT_EQ(Only("sprite_create_from_surface"), std::vector<std::string>{"7 0 0 60 20 0 1 30 11"});
   EXPECT_EQ(Only("surface_resize"), std::vector<std::string>{"7 60 20"});
   EXPECT_EQ(Only("shader_set"), std::vector<std::string>{"1"});
-  EXPECT_EQ(Only("scr_align"), std::vector<std::string>{"5"});
+  // Keypad code 5: centred both ways.
+  EXPECT_EQ(Only("halign"), std::vector<std::string>{"1"});
+  EXPECT_EQ(Only("valign"), std::vector<std::string>{"1"});
   EXPECT_EQ(Only("draw_set_font"), std::vector<std::string>{"3"});
   // Drawn three times, white, at the anchor.
   EXPECT_EQ(Only("draw_text"), std::vector<std::string>(3, "30 11 abcdefghij 0.5 0.5 0 16777215 16777215 16777215 16777215 1"));
