@@ -409,6 +409,11 @@ void CRoom::Link(CInstance* inst) {
 
 void CRoom::AppendActive(CInstance* inst) { Link(inst); }
 
+void CRoom::AppendDeactivated(CInstance* inst) {
+  ListAppend(m_deactivated, inst);
+  inst->m_instFlags |= INSTFLAG_ON_DEACTIVATED_LIST;
+}
+
 void CRoom::RemoveInstance(CInstance* inst) {
   RemoveInstanceFromLayer(this, inst);
   if (inst->m_instFlags & INSTFLAG_ON_DEACTIVATED_LIST) {

@@ -170,6 +170,9 @@ class CRoom {
   // Appends an instance that already belongs to no room to the active list (a carried
   // persistent instance arriving).
   void AppendActive(CInstance* inst);
+  // Appends an instance that belongs to no room to the deactivated list, marked as on
+  // it (a restored saved game's deactivated instances).
+  void AppendDeactivated(CInstance* inst);
   // Forgets the creation-order list (room start has performed its events).
   void ClearCreatedList() { FreeCreatedList(); }
   // The removal pass: every destroyed instance of either list is removed.

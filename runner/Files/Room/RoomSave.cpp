@@ -4,10 +4,12 @@
 
 #include "Files/Buffer/Buffer.h"
 #include "Files/Code/Error.h"
+#include "Files/Code/GC.h"
 #include "Files/Code/RValue.h"
 #include "Files/Object/Instance.h"
 #include "Files/Room/Layer.h"
 #include "Files/Room/LayerMaps.h"
+#include "Files/Object/Object.h"
 #include "Files/Room/Room.h"
 #include "Platform/MemoryManager.h"
 
@@ -389,7 +391,51 @@ bool ReadLayer(CRoom* room, Reader& r) {
   return r.Ok();
 }
 
+// The smallest instance record: 46 values of four bytes (no path, no variables).
+constexpr int INSTANCE_MIN_BYTES = 46 * 4;
+
+bool ReadInstances(CRoom* room, IBuffer* b, bool deactivated) {
+  Reader r(b);
+  const int n = r.Count(INSTANCE_MIN_BYTES);
+  for (int i = 0; i < n && r.Ok(); ++i) {
+    CInstance* inst = new CInstance(0, 0, 0, -1, false);
+    // A collector root on the room's list before anything is read into it: whatever
+    // stops the read, freeing the room frees the instance too.
+    if (g_GCFlags.enabled) GC_AddRoot(inst);
+    if (deactivated) {
+      room->AppendDeactivated(inst);
+    } else {
+      room->AppendActive(inst);
+    }
+    if (!inst->ReadFromBuffer(b, false) || b->m_position > b->m_usedSize) return false;
+  }
+  return r.Ok();
+}
+
 }  // namespace
+
+bool Room_Deserialise(CRoom* room, IBuffer* b) {
+  return Room_DeserialiseProperties(room, b) && Room_DeserialiseLayers(room, b) && ReadInstances(room, b, false) &&
+         ReadInstances(room, b, true);
+}
+
+void Room_LinkRestoredInstances(CRoom* room) {
+  for (CInstance* inst = room->m_active.head; inst; inst = inst->m_pRoomNext) {
+    // Of two records with one id the first keeps it.
+    if (CInstance_FindById(inst->id)) continue;
+    if (inst->m_pObject) inst->m_pObject->AddInstance(inst);
+    Instance_AddToIdTable(inst);
+    Layer_AddInstanceByDepth(room, inst);
+    inst->m_instFlags &= ~INSTFLAG_IN_COLLISION_TREE;
+  }
+}
+
+void Room_FreeQuietly(CRoom* room) {
+  if (!room) return;
+  while (room->m_active.head) room->RemoveInstance(room->m_active.head);
+  while (room->m_deactivated.head) room->RemoveInstance(room->m_deactivated.head);
+  delete room;
+}
 
 void Room_SerialiseLayers(IBuffer* b, CRoom* room) {
   PutS32(b, room->m_layers.count);

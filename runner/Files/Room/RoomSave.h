@@ -23,6 +23,18 @@ void Room_SerialiseLayers(IBuffer* buffer, CRoom* room);
 bool Room_DeserialiseLayers(CRoom* room, IBuffer* buffer);
 
 // The whole record: properties, layers, then the active and the deactivated instances
-// (each a count and the instances in list order). Reading the instances back is not
-// built yet.
+// (each a count and the instances in list order).
 void Room_Serialise(IBuffer* buffer, CRoom* room);
+// Reads the whole record into a fresh room the way a load stages it: the instances go
+// on the room's lists as collector roots (the deactivated ones marked as on their
+// list), and into nothing else: no object list, id table, layer or collision index.
+// False when the record is cut short or damaged; the room is then only fit for
+// Room_FreeQuietly.
+bool Room_Deserialise(CRoom* room, IBuffer* buffer);
+// Once a load has replaced the rooms, the current room's active instances go into
+// their objects' lists, the id table and onto their layers (the first of two with one
+// id wins); the caller rebuilds the collision index.
+void Room_LinkRestoredInstances(CRoom* room);
+// Deletes a room and its instances without performing any event (a staged room that a
+// load refuses, or a running room a load replaces).
+void Room_FreeQuietly(CRoom* room);

@@ -1,5 +1,6 @@
 #include "Files/Run/GameSave.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,13 @@
 #include "Files/Code/SavedGlobals.h"
 #include "Files/Code/Variable.h"
 #include "Files/Graphics/Camera.h"
+#include "Files/IO/IO.h"
 #include "Files/IO/LoadSave.h"
+#include "Files/IO/VirtualKeySave.h"
+#include "Files/Object/Object.h"
+#include "Files/Object/SpatialIndex.h"
 #include "Files/Room/Room.h"
+#include "Files/Room/RoomDraw.h"
 #include "Files/Room/RoomSave.h"
 #include "Files/Run/FrameLoop.h"
 #include "Files/Run/GameFile.h"
@@ -110,6 +116,74 @@ void ApplyCameras(SavedCameras* saved) {
   saved->cameras.clear();
 }
 
+// The table of started rooms, read whole into fresh rooms whose instances are in no
+// table yet; what is not taken over by the load is freed without events.
+struct SavedRooms {
+  int32_t lastInstanceId = 0, lastTileId = 0;
+  std::vector<CRoom*> rooms;  // by slot, null for an empty slot
+  SavedRooms() = default;
+  SavedRooms(const SavedRooms&) = delete;
+  SavedRooms& operator=(const SavedRooms&) = delete;
+  ~SavedRooms() {
+    for (CRoom* r : rooms) Room_FreeQuietly(r);
+  }
+};
+
+// The running game never has more started rooms than the game has rooms; the limit
+// only keeps a damaged count from asking for a huge table.
+constexpr int32_t SAVED_ROOM_LIMIT = 1 << 16;
+
+bool ParseRooms(IBuffer* b, SavedRooms* out) {
+  int32_t count = 0;
+  if (!ReadS32(b, &count) || count < 0 || count > SAVED_ROOM_LIMIT ||
+      (int64_t)count * 4 > b->m_usedSize - b->m_position || !ReadS32(b, &out->lastInstanceId) ||
+      !ReadS32(b, &out->lastTileId)) {
+    return false;
+  }
+  out->rooms.assign((size_t)count, nullptr);
+  for (int32_t i = 0; i < count; ++i) {
+    bool present = false;
+    if (!ReadFlag(b, &present)) return false;
+    if (!present) continue;
+    out->rooms[(size_t)i] = new CRoom();
+    if (!Room_Deserialise(out->rooms[(size_t)i], b)) return false;
+  }
+  return true;
+}
+
+// The running rooms and their instances go, quietly (no event runs while the world is
+// being replaced), and the read ones take their places.
+void ApplyRooms(SavedRooms* saved, int32_t roomIndex) {
+  if (CRoom* current = g_Room.current) {
+    while (current->m_active.head) current->RemoveInstance(current->m_active.head);
+    while (current->m_deactivated.head) current->RemoveInstance(current->m_deactivated.head);
+  }
+  Object_ClearInstanceLists();
+  for (int i = 0; i < RunRoom_Count(); ++i) {
+    CRoom* room = RunRoom_Get(i);
+    if (!room) continue;
+    // The cameras were replaced with the cameras block: a room's going frees none.
+    for (CRoomView& v : room->m_views) v.cameraId = -1;
+    g_Room.runRooms.Set(i, nullptr);
+    if (room == g_Room.current) g_Room.current = nullptr;
+    Room_FreeQuietly(room);
+  }
+  g_Room.runRooms.SetLength(saved->rooms.size());
+  for (size_t i = 0; i < saved->rooms.size(); ++i) g_Room.runRooms.Set((int64_t)i, saved->rooms[i]);
+  saved->rooms.clear();
+  g_Room.lastInstanceId = saved->lastInstanceId;
+  g_Room.lastTileId = saved->lastTileId;
+  g_Room.currentIndex = roomIndex;
+  g_Room.current = RunRoom_Get(roomIndex);
+  RTree_Reset();
+  if (g_Room.current) {
+    Room_LinkRestoredInstances(g_Room.current);
+    Instance_RebuildRTree(false);
+    Room_SetWindowSize();
+  }
+  g_Instances.activeListDirty = g_Instances.deactivatedListDirty = true;
+}
+
 void SetCaption(RValue* caption, const std::string& text) {
   RValue_Clear(caption);
   RValue_InitString(caption, text.c_str());
@@ -153,8 +227,7 @@ bool GameState_ReadHeader(IBuffer* b, SavedHeader* h) {
 
 void GameState_ApplyHeader(const SavedHeader& h) {
   GlobalVariableState& g = g_GlobalVars;
-  // The room index is taken with the rooms themselves: until a load puts the rooms
-  // back, an index alone would name a room other than the one running.
+  // The room index is taken with the rooms themselves (ApplyRooms).
   g_Room.changeRequest = h.changeRequest;
   g_Room.transitionKind = h.transitionKind;
   g.score = h.score;
@@ -177,7 +250,6 @@ bool GameState_SaveBuffer(IBuffer* b) {
   GameState_WriteHeader(b);
   SaveState_WriteGlobals(b);
   CameraManager().WriteState(b);
-  // The table of started rooms; a load does not read it back yet.
   const int rooms = RunRoom_Count();
   WriteS32(b, rooms);
   WriteS32(b, g_Room.lastInstanceId);
@@ -187,6 +259,7 @@ bool GameState_SaveBuffer(IBuffer* b) {
     WriteS32(b, room ? 1 : 0);
     if (room) Room_Serialise(b, room);
   }
+  IO_WriteVirtualKeysToBuffer(b);
   return true;
 }
 
@@ -255,9 +328,20 @@ bool GameState_Load(IBuffer* b) {
   if (!SaveState_ParseGlobals(b, &globals)) return false;
   SavedCameras cameras;
   if (!ParseCameras(b, &cameras)) return false;
+  SavedRooms rooms;
+  if (!ParseRooms(b, &rooms)) return false;
+  // A save always names the room it was made in; without it the game would go on in
+  // no room at all.
+  if (header.roomIndex < 0 || (size_t)header.roomIndex >= rooms.rooms.size() || !rooms.rooms[(size_t)header.roomIndex])
+    return false;
+  VirtualKey keys[IO_VIRTUAL_KEY_COUNT];
+  std::memcpy(keys, g_IO.virtualKeys, sizeof keys);
+  if (!IO_ParseVirtualKeys(b, keys)) return false;
   GameState_ApplyHeader(header);
   SaveState_ApplyGlobals(globals);
   ApplyCameras(&cameras);
+  ApplyRooms(&rooms, header.roomIndex);
+  std::memcpy(g_IO.virtualKeys, keys, sizeof keys);
   return true;
 }
 
