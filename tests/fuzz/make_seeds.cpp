@@ -423,6 +423,41 @@ void SaveStateSeeds(const std::string& dir) {
   Op(records, Pick(kStruct, 1));
   Op(records, Pick(kCollect, 4));
   Save(dir, "instance", records.b);
+
+  // A whole saved game of the fuzzer's world: room 0 running with two instances (one
+  // deactivated), an empty persistent slot, and a virtual key; then the loaded world is
+  // used.
+  Bytes game;
+  game.U32(852).U32(0).U32(0).U32((uint32_t)-1).U32(0).U32(7).U32(1).U32(1).Text("score");
+  game.U32(3).U32(0).Text("").F64(50).U32(0).Text("").U32((uint32_t)-1).U32(0).U32(1);
+  game.Add(Globals({Real(4), String("kept")}, {1}));
+  game.U32(0);                                // cameras
+  game.U32(2).U32(100010).U32(10000000);      // two room slots, last ids
+  game.U32(1).Text("caption").U32(640).U32(480).U32(30).U32(1).U32(0xC0C0C0).U32(1).Text("");
+  for (int i = 0; i < 8; ++i) {               // backgrounds
+    game.U32(0).U32(0).U32((uint32_t)-1).F32(0).F32(0).U32(1).U32(1).F32(0).F32(0).F32(1).F32(1);
+    game.U32(0xFFFFFF).F32(1);
+  }
+  game.U32(0);                                // views off
+  for (int i = 0; i < 8; ++i) {
+    game.U32(i == 0).U32(0).U32(0).U32(640).U32(480).U32(0).U32(0).U32(640).U32(480).F32(0);
+    game.U32(32).U32(32).U32((uint32_t)-1).U32((uint32_t)-1).U32((uint32_t)-1).U32((uint32_t)-1).U32((uint32_t)-1);
+  }
+  game.U32(0);                                // run-time tiles
+  game.U32(1).U32(7).Text("Instances").U32(0).F32(0).F32(0).F32(0).F32(0).U32(1).U32(0);
+  game.U32((uint32_t)-1).U32((uint32_t)-1).U32((uint32_t)-1).U32((uint32_t)-1).U32(0).U32(0).U32(0).U32(0);
+  game.U32(1).Add(Instance(100003, true));    // active
+  game.U32(1).Add(Instance(100004, false));   // deactivated
+  game.U32(0);                                // slot 1 empty
+  game.U32(852).U32(1).b.insert(game.b.end(), {1, 0, 0, 0});  // one key: flags, slot (s16 each)
+  for (int32_t v : {0, 0, 64, 64, 64, 64, 0, 0, 65, 0}) game.U32((uint32_t)v);
+  Bytes loads;
+  Op(loads, Pick(kGlobals, 1), game);
+  Op(loads, Pick(kInstanceValue, 0), String("after"));
+  Op(loads, Pick(kRecord, 2), Instance(100005, false));
+  Op(loads, Pick(kCollect, 4));
+  Op(loads, Pick(kGlobals, 3), game);
+  Save(dir, "saved_game", loads.b);
 }
 }  // namespace
 

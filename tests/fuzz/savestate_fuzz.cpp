@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the readers of saved state: the value reader, the globals
 // block of a saved game, a whole saved game (a refused one must leave the runner's
-// globals as they were) and the instance save record. One input is a sequence of
+// globals, the running room and its instances as they were; an accepted one becomes
+// the world) and the instance save record. One input is a sequence of
 // operations against one world (a global struct, a room with instances of two objects):
 // reads, stores of what was read into globals and instance variables, arrays built from
 // them, drops and collections. An order-dependent fault (a release into an object an
@@ -167,13 +168,44 @@ void BeginWorld(World& w) {
   g_Room.lastInstanceId = INSTANCE_ID_BASE;
   g_Room.changeRequest = ROOM_CHANGE_NONE;
   w.room = new CRoom();
+  g_Room.runRooms.SetLength(1);
+  g_Room.runRooms.Set(0, w.room);
   g_Room.current = w.room;
+  g_Room.currentIndex = 0;
   for (int i = 0; i < kInstances; ++i) w.instances[i] = Instance_CreateDepth(i % 2, 10.0f * i, 0, 0, nullptr, nullptr);
 }
 
-void EndWorld(World& w) {
-  delete w.room;
+// After an accepted saved game: the world is the restored current room, its first
+// active instances, and new ones where it has too few.
+void TakeLoadedWorld(World& w) {
+  w.room = g_Room.current;
+  CInstance* inst = w.room->m_active.head;
+  for (int i = 0; i < kInstances; ++i) {
+    while (inst && CInstance_FindById(inst->id) != inst) inst = inst->m_pRoomNext;
+    w.instances[i] = inst ? inst : Instance_CreateDepth(i % 2, 10.0f * i, 0, 0, nullptr, nullptr);
+    if (inst) inst = inst->m_pRoomNext;
+  }
+}
+
+// What the id table answers for the world's instances, and the running room's lists.
+std::vector<const void*> WorldView(const World& w) {
+  std::vector<const void*> view = {g_Room.current, (const void*)(intptr_t)w.room->m_active.count,
+                                   (const void*)(intptr_t)w.room->m_deactivated.count};
+  for (CInstance* inst : w.instances) view.push_back(CInstance_FindById(inst->id));
+  return view;
+}
+
+void ExpectWorldKept(const World& w, const std::vector<const void*>& before) {
+  if (WorldView(w) != before) {
+    std::fprintf(stderr, "a refused saved game replaced the room or its instances\n");
+    std::abort();
+  }
+}
+
+void EndWorld(World&) {
+  g_Room.runRooms.Clear();
   g_Room.current = nullptr;
+  g_Room.currentIndex = -1;
   Instance_ResetGlobals();
   GC_ReleaseGlobals();
   for (int i = 0; i < 3 && g_GC.table.liveCount > 0; ++i) GC_CollectAll();
@@ -217,11 +249,16 @@ void Run(World& w, uint8_t op, const uint8_t* data, size_t size) {
       IBuffer* b = BufferOf(data, size);
       if (pick % 2) {
         const std::vector<uint8_t> before = HeaderBytes();
+        const std::vector<const void*> world = WorldView(w);
         if (Refusable([&] { return GameState_Load(b); })) {
+          TakeLoadedWorld(w);
           GlobalsRoundTrip();
           HeaderRoundTrip();
-        } else if (HeaderBytes() != before) {
-          RoundTripFailed("a refused saved game changed the header's globals", before, HeaderBytes());
+        } else {
+          if (HeaderBytes() != before) {
+            RoundTripFailed("a refused saved game changed the header's globals", before, HeaderBytes());
+          }
+          ExpectWorldKept(w, world);
         }
       } else if (Refusable([&] { return SaveState_ReadGlobals(b); })) {
         GlobalsRoundTrip();
