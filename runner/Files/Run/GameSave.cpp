@@ -11,6 +11,7 @@
 #include "Files/Code/RefString.h"
 #include "Files/Code/SavedGlobals.h"
 #include "Files/Code/Variable.h"
+#include "Files/Debug/Debugger.h"
 #include "Files/Graphics/Camera.h"
 #include "Files/IO/IO.h"
 #include "Files/IO/LoadSave.h"
@@ -191,6 +192,11 @@ void SetCaption(RValue* caption, const std::string& text) {
 
 }  // namespace
 
+// The remote debugger hears of saves and queued loads.
+static void TellDebugger(const char* what) {
+  if (g_GameFile.major >= 2 && !g_GameFile.debuggerDisabled) Debug_AddMessage(what, 2);
+}
+
 void GameState_WriteHeader(IBuffer* b) {
   const GlobalVariableState& g = g_GlobalVars;
   WriteS32(b, GAME_SAVE_FORMAT);
@@ -260,6 +266,7 @@ bool GameState_SaveBuffer(IBuffer* b) {
     if (room) Room_Serialise(b, room);
   }
   IO_WriteVirtualKeysToBuffer(b);
+  TellDebugger("Save game");
   return true;
 }
 
@@ -287,6 +294,7 @@ static bool QueueBuffer(int index, bool owned) {
   }
   g_GameSave.pendingBuffer = index;
   g_GameSave.ownedBuffer = owned ? index : -1;
+  TellDebugger("Load game");
   return true;
 }
 

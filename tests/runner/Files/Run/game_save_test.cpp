@@ -8,6 +8,7 @@
 #include "Files/Code/QXObjectBase.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/Variable.h"
+#include "Files/Debug/Debugger.h"
 #include "Files/Graphics/Camera.h"
 #include "Files/IO/IO.h"
 #include "Files/IO/VirtualKeySave.h"
@@ -111,6 +112,23 @@ TEST_F(GameSaveTest, ASecondLoadInOneFrameIsIgnoredAndTheFirstApplies) {
   ExpectState(1, "a", 10);
   GameSave_QueueLoadBuffer(99);
   EXPECT_TRUE(Logged("WARNING: No buffer available for 99\n"));
+}
+
+TEST_F(GameSaveTest, TheDebuggerHearsOfSavesAndQueuedLoadsOfAModernGame) {
+  StartRoom();
+  g_GameFile.debuggerDisabled = false;
+  const int b = NewBuffer();
+  g_GameFile.major = 1;
+  GameSave_SaveToBuffer(b);
+  EXPECT_EQ(g_Debugger.messageCount, 0);
+  g_GameFile.major = 2;
+  GameSave_SaveToBuffer(b);
+  GameSave_QueueLoadBuffer(b);
+  GameSave_QueueLoadBuffer(b);  // refused: not told
+  ASSERT_EQ(g_Debugger.messageCount, 2);
+  EXPECT_STREQ(g_Debugger.messages[0].text, "Save game");
+  EXPECT_STREQ(g_Debugger.messages[1].text, "Load game");
+  EXPECT_EQ(g_Debugger.messages[1].kind, 2);
 }
 
 TEST_F(GameSaveTest, TheRoomsAndTheirInstancesComeBackWithTheirIds) {
