@@ -55,6 +55,7 @@
 #include "Files/Function/Function_Interaction.h"
 #include "Files/Function/Function_OS.h"
 #include "Files/Function/Function_TextureGroups.h"
+#include "Files/IO/InputRecording.h"
 #include "Files/IO/Dialogs.h"
 #include "Files/IO/Gamepad.h"
 #include "Files/IO/Gesture.h"
@@ -303,6 +304,7 @@ bool Runner_InitServices() {
     Variable_ResetGlobals();
     Date_Reset();
     GameSave_Reset();
+    InputRecording_Reset();
     Debug_Reset();
     Variable_InitBuiltIns();
     Path_FreeAll();
@@ -391,6 +393,7 @@ void InitKTSFunctions() {
 void Runner_InputShutdown() {
   try {
     IO_VirtualKey_ClearAll();
+    IO_CloseInputFile();
     Gamepad_Quit();
   } catch (const QXKTSException& e) {
     Error_ReportUnhandledException(&e.value);
@@ -575,6 +578,7 @@ void Runner_ResetAll() {
     g_GlobalVars = GlobalVariableState();
     Date_Reset();
     GameSave_Reset();
+    InputRecording_Reset();
     Debug_Reset();
     math_set_epsilon(COMPARE_EPSILON_DEFAULT);
     g_fRandomSeedReadOnly = false;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Files/Function/Function_Interaction.h"
+#include "Files/IO/InputRecording.h"
 #include "Files/IO/Dialogs.h"
 #include "Files/IO/Gamepad.h"
 #include "Files/IO/Gesture.h"
@@ -112,6 +113,7 @@ const StateCheck kStates[] = {
     {"FrameLoopState", [] { return g_FrameLoop == FrameLoopState{}; }},
     {"FrameBodyState", [] { return g_FrameBody == FrameBodyState{}; }},
     {"GameSaveState", [] { return g_GameSave == GameSaveState{}; }},
+    {"InputRecorderState", [] { return g_InputRecorder == InputRecorderState{}; }},
     {"RoomState", [] { return g_Room == RoomState{}; }},
     {"ObjectListState", [] { return g_ObjectLists == ObjectListState{}; }},
     {"ObjectTableState", [] { return g_Objects == ObjectTableState{}; }},
@@ -424,6 +426,7 @@ TEST_F(ResetTest, AfterFramesEveryStateIsFreshAgain) {
   Dialog_PushScriptedAnswer({true, "typed", ""});
   g_Interaction.doubleClick = false;
   Gamepad_CreateTable(8);
+  IO_StartRecording(INPUT_RECORD_KEYBOARD);
   GamepadMapping_Add("00000000000000000000000000000000,Pad,a:b0,platform:Linux");
   {
     // A GIF left open: the reset closes it.

@@ -12,6 +12,7 @@
 #include "Files/Function/Function_Interaction.h"
 #include "Files/Function/Function_OS.h"
 #include "Files/Function/Vantreo_Functions.h"
+#include "Files/IO/InputRecording.h"
 #include "Files/IO/IO.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Object/Event.h"
@@ -321,6 +322,9 @@ void OS_RegisterDeviceFunctions(OSRegisterStage stage) {
       Function_Register("kts_release_mode", F_KtsReleaseMode, 1, true);
       OS_RegisterSurfaceFunctions();
       Function_Register("extension_stubfunc_string", F_StubString, 0, true);
+      Function_Register("qrv_record_input_playback", F_QrvRecordInputPlayback, 1, true);
+      Function_Register("qrv_save_input_playback", F_QrvSaveInputPlayback, 1, true);
+      Function_Register("qrv_input_playback", F_QrvInputPlayback, 1, true);
       Function_Register("video_open", F_VideoOpen, 1, true);
       Function_Register("video_set_volume", F_VideoSetVolume, 1, true);
       Function_Register("video_enable_loop", F_VideoEnableLoop, 1, true);

@@ -6,6 +6,7 @@
 
 #include "Files/Function/Function_String.h"
 #include "Files/IO/Gamepad.h"
+#include "Files/IO/InputRecording.h"
 #include "Window.h"
 #include "host/HostWindow.h"
 
@@ -43,7 +44,10 @@ void DeriveShiftSide(int code) {
 }
 }  // namespace
 
-void IO_Init() { g_IO = IOState(); }
+void IO_Init() {
+  g_IO = IOState();
+  IO_OpenInputFile();
+}
 
 void IO_Update() {
   std::memset(g_IO.current.keyPressed, 0, sizeof g_IO.current.keyPressed);
@@ -52,10 +56,13 @@ void IO_Update() {
   std::memset(g_IO.current.buttonReleased, 0, sizeof g_IO.current.buttonReleased);
   std::memset(g_IO.current.wheelUp, 0, sizeof g_IO.current.wheelUp);
   std::memset(g_IO.current.wheelDown, 0, sizeof g_IO.current.wheelDown);
-  // Input playback and recording join this step with their subsystem.
   IO_StartFrame();
+  IO_PlayInputFileFrame();
   Gamepad_Poll();
   IO_UpdateVirtualKeys();
+  // The snapshot is complete: it is recorded, or a recording's frame replaces it.
+  IO_RecordInputFileFrame();
+  IO_RecorderStep();
 }
 
 void IO_StartFrame() {

@@ -296,8 +296,8 @@ TEST_F(RegistrationTest, GroupsFollowTheirLabelsInTheFixedOrder) {
   EXPECT_EQ(Labels(), labels);
 
   // The groups that exist today, in table order; each later group takes its slot. The
-  // engine-maker group holds the 96 operating-system built-ins built so far (the
-  // input-playback and other platforms' names take their places later), the 27
+  // engine-maker group holds the 99 operating-system and input-playback built-ins
+  // built so far (other platforms' names take their places later), the 27
   // language built-ins, the 54 Windows 8 and UWP stubs, then the 35 layer built-ins
   // followed by the 118 tile, tilemap, element and instance-layer built-ins and the
   // two tile-set queries.
@@ -313,7 +313,7 @@ TEST_F(RegistrationTest, GroupsFollowTheirLabelsInTheFixedOrder) {
                           {"Buffers..", "buffer_create", 41 + 23},
                           {"Networking..", "network_create_socket", 17},
                           {"Shaders..", "shader_set", 15 + 3 + 11},
-                          {"Vantreo..", "Vantreo_AddVirtualKey", 96},
+                          {"Vantreo..", "Vantreo_AddVirtualKey", 99},
                           {"(language)", "@@NewKTSObject@@", 27 + 54 + 35 + 118 + 2}};
   int at = 0;
   for (const Group& g : groups) {
