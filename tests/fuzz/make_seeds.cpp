@@ -461,6 +461,35 @@ void SaveStateSeeds(const std::string& dir) {
 }
 }  // namespace
 
+// Recorded input for inputrec_fuzz: a leading byte (even: the fuzzer compresses the
+// rest), then a recorder's buffer: version, seed, index, 16 state words, reserved, frame
+// count, flags, the no-label text, then the frames.
+void InputRecordingSeeds(const std::string& dir) {
+  struct Seed {
+    const char* name;
+    int32_t flags, frames;
+  } seeds[] = {{"keyboard", 4, 2}, {"pointers", 3, 2}, {"mouse_keys", 5, 3}, {"empty", 4, 0}};
+  for (const Seed& s : seeds) {
+    Bytes r;
+    r.b.push_back(0);
+    r.U32(20817).U32(1234).U32(3);
+    for (uint32_t i = 0; i < 16; ++i) r.U32(i * 2654435761u);
+    r.U32(0).U32((uint32_t)s.frames).U32((uint32_t)s.flags).Text("\x04");
+    const int devices = (s.flags & 2) ? 10 : (s.flags & 1) ? 1 : 0;
+    for (int f = 0; f < s.frames; ++f) {
+      for (int d = 0; d < devices; ++d) {
+        r.U32((uint32_t)(10 * f)).U32((uint32_t)(20 * d)).U32(1).U32(f % 2);
+        for (int i = 0; i < 15 + 2; ++i) r.U32(i == f ? 1 : 0);
+      }
+      if (s.flags & 4) {
+        r.U32(65).U32(f ? 0 : 65);
+        for (int i = 0; i < 256 * 3 + 3; ++i) r.U32(i == 65 * 3 + f ? 1 : 0);
+      }
+    }
+    Save(dir, s.name, r.b);
+  }
+}
+
 // WAV images and audio group files for the audio readers (the Ogg seeds come from the
 // Ogg writer).
 void AudioSeeds(const std::string& dir) {
@@ -563,16 +592,17 @@ void ImageSeeds(const std::string& dir) {
 }
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 6) {
+  if (argc < 2 || argc > 7) {
     std::fprintf(stderr,
                  "usage: make_seeds <game data corpus folder> [<saved state corpus folder> [<audio corpus folder> "
-                 "[<sequence corpus folder> [<image corpus folder>]]]]\n");
+                 "[<sequence corpus folder> [<image corpus folder> [<recorded input corpus folder>]]]]]\n");
     return 2;
   }
   if (argc >= 3) SaveStateSeeds(argv[2]);
   if (argc >= 4) AudioSeeds(argv[3]);
   if (argc >= 5) SequenceSeeds(argv[4]);
-  if (argc == 6) ImageSeeds(argv[5]);
+  if (argc >= 6) ImageSeeds(argv[5]);
+  if (argc == 7) InputRecordingSeeds(argv[6]);
   std::string dir = argv[1];
   for (int v : {6, 9, 10, 11, 12, 13, 14, 15, 17}) {
     Save(dir, "full_v" + std::to_string(v), Write(Full(v)));

@@ -316,9 +316,10 @@ void IO_PlayFrame() {
     Console_DebugPrintf("Recording, can't playback frame\n");
     return;
   }
-  // A frame is played only when the whole of it is there.
-  const int64_t left = (int64_t)R.playbackLength - b->m_position;
-  if (b->m_position >= R.playbackLength - PLAYBACK_END_MARGIN || FrameBytes(R.flags) > left ||
+  // A frame is played only when the whole of it is there; frames that hold no device
+  // cannot fill a recording's bytes, so such a recording ends at once.
+  const int64_t left = (int64_t)R.playbackLength - b->m_position, frame = FrameBytes(R.flags);
+  if (b->m_position >= R.playbackLength - PLAYBACK_END_MARGIN || frame > left || frame == 0 ||
       R.playbackLength > b->m_usedSize) {
     EndPlayback();
     return;
@@ -392,7 +393,6 @@ void IO_SaveRecording(const char* fileName) {
 }
 
 bool IO_LoadPlayback(const char* fileName) {
-  InputRecorderState& R = g_InputRecorder;
   int32_t size = 0;
   char* bytes = fileName ? LoadSave_ReadBundleFile(fileName, &size) : nullptr;
   if (!bytes && fileName) bytes = LoadSave_ReadSaveFile(fileName, &size);
@@ -400,6 +400,11 @@ bool IO_LoadPlayback(const char* fileName) {
     Console_DebugPrintf("Unable to load file unable to playback input %s\n", fileName ? fileName : "");
     return false;
   }
+  return IO_LoadPlaybackBytes(bytes, size, fileName);
+}
+
+bool IO_LoadPlaybackBytes(char* bytes, int32_t size, const char* fileName) {
+  InputRecorderState& R = g_InputRecorder;
   IBuffer packed(bytes, size, BUFFER_FIXED, 1, true);
   packed.m_usedSize = size;
   int length = 0;

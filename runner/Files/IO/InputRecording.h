@@ -65,6 +65,8 @@ void IO_SaveRecording(const char* fileName);
 // Loads a saved recording as the playback buffer and restores the random generator from
 // it; false (the generator untouched) when it cannot be read.
 bool IO_LoadPlayback(const char* fileName);
+// The same from a saved recording's bytes (a memory-manager block, taken over).
+bool IO_LoadPlaybackBytes(char* bytes, int32_t size, const char* fileName);
 void IO_StartPlayback();
 // The per-frame step of IO_Update: records a frame while recording, else plays one
 // while playing back.
