@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "Files/Function/Function_Interaction.h"
-#include "Files/IO/InputRecording.h"
 #include "Files/IO/Dialogs.h"
 #include "Files/IO/Gamepad.h"
 #include "Files/IO/Gesture.h"
+#include "Files/IO/InputRecording.h"
 #include "Files/Graphics/GifWriter.h"
 #include "Files/Function/Function_MiscTable.h"
 #include "Files/Base/IniFile.h"
