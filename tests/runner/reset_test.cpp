@@ -60,6 +60,7 @@
 #include "Files/Path/Path.h"
 #include "Files/TimeLine/AnimCurve.h"
 #include "Files/TimeLine/Sequence_Class.h"
+#include "Files/TimeLine/Sequence_Play.h"
 #include "Files/TimeLine/TimeLine.h"
 #include "Files/Room/Layer.h"
 #include "Files/Room/Room.h"
@@ -170,6 +171,7 @@ const StateCheck kStates[] = {
     {"InteractionState", [] { return g_Interaction == InteractionState{}; }},
     {"ZipOperations", [] { return Zip_PendingOperations() == 0; }},
     {"SequenceState", [] { return g_Sequences == SequenceState{}; }},
+    {"SequencePlayState", [] { return g_SequencePlay == SequencePlayState{}; }},
     {"AnimCurveState", [] { return g_AnimCurves == AnimCurveState{}; }},
     {"TimeLineState", [] { return g_TimeLines == TimeLineState{}; }},
     {"VMSwitches", [] { return g_VMSwitches == VMSwitches{} && Breakpoints_Count() == 0; }},
@@ -249,6 +251,7 @@ TEST_F(ResetTest, AfterFramesEveryStateIsFreshAgain) {
     CSequence* seq = CSequenceManager::CreateSequence();
     seq->AppendTrack(SequenceTrack_Create(SEQTRACK_GRAPHIC));
     CSequenceManager::CreateInstance();
+    TrackPathStack_Push(seq);
     CAnimCurveChannel* ch = new CAnimCurveChannel();
     CCurvePoint* points[2] = {new CCurvePoint(), new CCurvePoint()};
     points[1]->m_posx = 1;

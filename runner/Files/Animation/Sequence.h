@@ -21,3 +21,9 @@ int32_t SequenceInstance_CreateForElement(CRoom* room, CLayerSequenceElement* el
 void SequenceInstance_DestroyForElement(CRoom* room, CLayerSequenceElement* element);
 // The "Sequence" layer of a room entry that lists sequences (format 3 and later).
 void Room_AddSequenceLayer(CRoom* room, const int32_t* sequences, int count);
+// The step's calls: the update of the current room's sequence elements (their
+// messages and moments dispatched at its end), then after the Step events the
+// broadcast of the messages sprites queued, and the emptying of that queue.
+void Sequence_UpdateRoom();
+void Sequence_DispatchQueuedEvents();
+void Sequence_ClearEventQueue();

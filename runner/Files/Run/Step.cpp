@@ -689,8 +689,13 @@ void Run_Step() {
   Step_InstanceMouseEvents();
   if (EndAfterStage()) return;
   Layers_StepFX(g_Room.current);
+  Sequence_UpdateRoom();
+  if (EndAfterStage()) return;
   Sequence_PerformEvent(EVENT_STEP, EVENT_STEP_NORMAL);
   Step_PerformStepEvent(EVENT_STEP_NORMAL);
+  if (EndAfterStage()) return;
+  Sequence_DispatchQueuedEvents();
+  Sequence_ClearEventQueue();
   if (EndAfterStage()) return;
   Step_Motion();
   if (EndAfterStage()) return;

@@ -9,6 +9,7 @@
 #include "Files/Object/Instance.h"
 #include "Files/TimeLine/AnimCurve.h"
 #include "Files/TimeLine/Sequence_Class.h"
+#include "Files/TimeLine/Sequence_Play.h"
 #include "Platform/MemoryManager.h"
 
 SequenceState g_Sequences;
@@ -602,15 +603,7 @@ void CSequenceParameterTrack::RebuildRow(int32_t row, float extra) {
     g_pfnSequenceRebuildRow(this, row, extra);
     return;
   }
-  if (!m_pStore) return;
-  for (int32_t i = 0; i < m_pStore->m_count; ++i) {
-    Keyframe* k = m_pStore->m_keyframes[i];
-    CTrackKeyBase** key = k->m_channels ? k->m_channels->Find(row) : nullptr;
-    if (!key || !*key || (*key)->m_keyType != SEQKEY_REAL) continue;
-    ParameterSample* s = AddSample(row);
-    s->time = k->m_frame;
-    s->value = static_cast<CRealTrackKey*>(*key)->m_value;
-  }
+  SequenceParameterTrack_BuildRow(this, row, extra);
 }
 
 bool CSequenceParameterTrack::GetCachedValue(int32_t row, float time, float extra, float* out) {

@@ -23,7 +23,7 @@ class CSequenceInstance;
 class CTrackKeyBase;
 class Keyframe;
 class IKeyframeStore;
-struct CRoom;
+class CRoom;
 
 // --- the base ----------------------------------------------------------------------------------
 
@@ -217,6 +217,11 @@ class CKeyFrameStore : public IKeyframeStore {
   bool FindKeyframeRange(float a, float b, int32_t* first, int32_t* last, float direction, bool atBoundary,
                          float boundary);
   Keyframe* At(int32_t i) const { return i >= 0 && i < m_count ? m_keyframes[i] : nullptr; }
+  // The keyframe whose span holds the time (end: the sequence length, which a
+  // stretched last keyframe reaches), -1 for none.
+  int32_t FindKeyframeAt(float time, float end) const;
+  // The span drawing and the graphic step use; 0 for an index outside the store.
+  float GetKeyframeSpan(int32_t index, float end) const;
 
   Keyframe** m_keyframes = nullptr;
   int32_t m_count = 0;
@@ -490,6 +495,12 @@ struct CSequenceManager {
   static CSequenceInstance* GetInstance(int32_t index);
   static void DestroyInstance(CSequenceInstance* instance);
   static void ReleaseTrackInstances(CSequenceInstance* instance);
+  // Playback: the step update of every sequence element of the room (then its
+  // messages and moments), the update of one element, and the event methods.
+  static void UpdateInstances(CRoom* room);
+  static void UpdateInstance(struct CLayerSequenceElement* element, bool drawRefresh);
+  static void PerformEvent(CRoom* room, int32_t type, int32_t subtype);
+  static void PerformInstanceEvent(CSequenceInstance* instance, int32_t type, int32_t subtype);
 };
 
 bool Sequence_Exists(int32_t index);
@@ -517,6 +528,7 @@ enum SequencePrototypeSlot : int {
   SEQPROTO_CURVE,
   SEQPROTO_CHANNEL,
   SEQPROTO_POINT,
+  SEQPROTO_EVALNODE,
   SEQPROTO_KEY_FIRST,  // one per key type
   SEQUENCE_PROTOTYPE_COUNT = SEQPROTO_KEY_FIRST + SEQKEY_TYPE_COUNT,
 };

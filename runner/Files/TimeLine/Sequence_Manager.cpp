@@ -12,6 +12,7 @@
 #include "Files/Sound/Audio_Main.h"
 #include "Files/TimeLine/AnimCurve.h"
 #include "Files/TimeLine/Sequence_Class.h"
+#include "Files/TimeLine/Sequence_Play.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -267,4 +268,5 @@ void Sequence_ResetState() {
     if (p) ObjectContainer_Remove(p);
   }
   g_Sequences = SequenceState{};
+  SequencePlay_Reset();
 }
