@@ -4,6 +4,7 @@
 #include <cstdint>
 
 class CRoom;
+struct CLayer;
 struct CLayerSequenceElement;
 
 // After loading: resolves the event names of every sequence's moments and messages;
@@ -27,3 +28,6 @@ void Room_AddSequenceLayer(CRoom* room, const int32_t* sequences, int count);
 void Sequence_UpdateRoom();
 void Sequence_DispatchQueuedEvents();
 void Sequence_ClearEventQueue();
+// Draws a sequence element in its layer's walk: what the instance's tracks show at
+// its head (an element a built-in changed is evaluated again first).
+void DrawSequenceElement(CLayer* layer, CLayerSequenceElement* element);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Files/Animation/Sequence.h"
 #include "Files/Background/Background.h"
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/CallFrame.h"
@@ -206,8 +207,10 @@ void DrawElement(const GraphicsClipRect& r, CRoom* room, CLayer* layer, CLayerEl
     case LAYER_ELEMENT_PARTICLE_SYSTEM:
       DrawParticleElement(layer, static_cast<CLayerParticleElement*>(e));
       break;
+    case LAYER_ELEMENT_SEQUENCE:
+      DrawSequenceElement(layer, static_cast<CLayerSequenceElement*>(e));
+      break;
     default:
-      // Sequences draw through their own subsystem.
       break;
   }
   (void)room;

@@ -9,6 +9,7 @@
 #include "Files/Code/GC.h"
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/Property.h"
+#include "Files/Animation/Sequence.h"
 #include "Files/Code/ScriptRef.h"
 #include "Files/Graphics/Matrix.h"
 #include "Files/Room/Layer.h"
@@ -508,6 +509,36 @@ TEST_F(PlaybackTest, ASequenceThatNestsItselfStopsAtTheDepthLimit) {
   EXPECT_EQ(depth, SEQUENCE_MAX_DEPTH);
   EXPECT_EQ(TrackPathStack_Depth(), 0);
   EXPECT_EQ(g_SequencePlay.nesting, 0);
+}
+
+}  // namespace
+
+namespace {
+
+int g_draws = 0;
+void CountDraw(QXObjectBase*, QXObjectBase*) { ++g_draws; }
+
+TEST_F(PlaybackTest, TheElementDrawsItsTrackInstancesAndTheirLayerDoesNot) {
+  g_draws = 0;
+  const int obj = world.AddObject("actor");
+  world.Handle(obj, EVENT_DRAW, 0, CountDraw);
+  world.Link();
+  CSequence* s = Sequence(20);
+  CSequenceBaseTrack* track = SequenceTrack_Create(SEQTRACK_INSTANCE);
+  auto* key = static_cast<CIndexTrackKey*>(TrackKey_Create(SEQKEY_INSTANCE));
+  key->m_index = obj;
+  track->OwnStore()->AddKeyframe(0, 20, false, false, OneKey(key));
+  s->AppendTrack(track);
+  CLayerSequenceElement* e = Play(s);
+  CSequenceManager::UpdateInstances(&world.Room());
+  CInstance* actor = CInstance_FindById(Instance(e)->m_trackInstances.entries[0]->instanceId);
+  ASSERT_NE(actor, nullptr);
+  DrawSequenceElement(e->layer, e);
+  EXPECT_EQ(g_draws, 1);
+  actor->m_instFlags &= ~(uint32_t)INSTFLAG_DRAWN_BY_SEQUENCE;
+  DrawSequenceElement(e->layer, e);
+  EXPECT_EQ(g_draws, 1);
+  EXPECT_EQ(TrackPathStack_Depth(), 0);
 }
 
 }  // namespace
