@@ -90,10 +90,10 @@ CAnimCurve* TableCurve(int32_t index) { return CAnimCurveManager::GetCurve(index
 
 CTrackKeyBase::CTrackKeyBase(SequenceKeyType type) : m_keyType(type) {
   m_kind = OBJECT_KIND_TRACKKEY;
-  // The script properties of each key class are the struct properties' (sequences
-  // part two); the class and its prototype are set up here.
-  InitClass(&g_Sequences.prototypes[SEQPROTO_KEY_FIRST + type], kKeyClassNames[type], kKeyPrototypeNames[type],
-            nullptr, 0);
+  // Each key class has its own prototype and properties.
+  int propertyCount = 0;
+  const ObjectPropertyEntry* properties = SequenceProperties(SEQPROTO_KEY_FIRST + type, &propertyCount);
+  InitClass(&g_Sequences.prototypes[SEQPROTO_KEY_FIRST + type], kKeyClassNames[type], kKeyPrototypeNames[type], properties, propertyCount);
 }
 
 CTrackKeyBase::~CTrackKeyBase() {}
@@ -153,7 +153,9 @@ Keyframe::Keyframe(SequenceKeyType type, float frame, float length, bool stretch
                    KeyChannelMap* channels)
     : m_keyType(type), m_frame(frame), m_length(length), m_stretch(stretch), m_disabled(disabled), m_channels(channels) {
   m_kind = OBJECT_KIND_KEYFRAME;
-  InitClass(&g_Sequences.prototypes[SEQPROTO_KEYFRAME], "SequenceKeyframe", "SequenceKeyframePrototype", nullptr, 0);
+  int propertyCount = 0;
+  const ObjectPropertyEntry* properties = SequenceProperties(SEQPROTO_KEYFRAME, &propertyCount);
+  InitClass(&g_Sequences.prototypes[SEQPROTO_KEYFRAME], "SequenceKeyframe", "SequenceKeyframePrototype", properties, propertyCount);
 }
 
 Keyframe::~Keyframe() { delete m_channels; }
@@ -194,29 +196,14 @@ CTrackKeyBase* Keyframe_GetFirstChannelData(Keyframe* keyframe) {
 
 // --- stores ------------------------------------------------------------------------------------
 
-namespace {
-void GetStoreKeyframes(QXObjectBase* target, QXObjectBase*, RValue* out, int, RValue* args) {
-  if (!target || target->m_kind != OBJECT_KIND_KEYFRAMESTORE) return;
-  CKeyFrameStore* store = static_cast<CKeyFrameStore*>(target);
-  const int64_t index = RValue_AsInt64(&args[0]);
-  if (index == (int64_t)ARRAY_INDEX_NO_INDEX) {
-    MakeArrayOfObjects(out, (QXObjectBase* const*)store->m_keyframes, store->m_count);
-  } else if (index >= 0 && index < store->m_count) {
-    RValue_SetObject(out, store->m_keyframes[index]);
-  } else {
-    RValue_SetUndefined(out);
-  }
-}
-}  // namespace
 
 IKeyframeStore::IKeyframeStore(SequenceKeyType type) : m_keyType(type) {
   m_kind = OBJECT_KIND_KEYFRAMESTORE;
   InitGenericObject(this);
   m_pClassName = "SequenceKeyframeStore";
-  // The "keyframes" member presents the keyframe array; writing it is the struct
-  // properties' business (sequences part two).
+  // The "keyframes" member presents the keyframe array and replaces it when written.
   RValue* slot = GetMemberForWrite("keyframes");
-  RValue_SetObject(slot, Property_Create(nullptr, GetStoreKeyframes, nullptr), this);
+  RValue_SetObject(slot, Property_Create(nullptr, SequenceStore_KeyframesGetter(), SequenceStore_KeyframesSetter()), this);
   slot->flags = PROP_DEFAULT;
 }
 
@@ -427,7 +414,9 @@ CSequenceBaseTrack::CSequenceBaseTrack(SequenceTrackType type) : m_trackId(g_Seq
   } else if (type == SEQTRACK_COLOUR) {
     slot = SEQPROTO_COLOURTRACK, cls = "SequenceColourTrack", proto = "SequenceColourPrototype";
   }
-  InitClass(&g_Sequences.prototypes[slot], cls, proto, nullptr, 0);
+  int propertyCount = 0;
+  const ObjectPropertyEntry* properties = SequenceProperties(slot, &propertyCount);
+  InitClass(&g_Sequences.prototypes[slot], cls, proto, properties, propertyCount);
   const SequenceKeyType key = KeyTypeOf(type);
   if (key != SEQKEY_TYPE_COUNT) {
     m_pStore = new CKeyFrameStore(key);
@@ -681,7 +670,9 @@ CSequenceBaseTrack* SequenceTrack_Create(SequenceTrackType type) {
 
 CSequence::CSequence() {
   m_kind = OBJECT_KIND_SEQUENCE;
-  InitClass(&g_Sequences.prototypes[SEQPROTO_SEQUENCE], "Sequence", "SequencePrototype", nullptr, 0);
+  int propertyCount = 0;
+  const ObjectPropertyEntry* properties = SequenceProperties(SEQPROTO_SEQUENCE, &propertyCount);
+  InitClass(&g_Sequences.prototypes[SEQPROTO_SEQUENCE], "Sequence", "SequencePrototype", properties, propertyCount);
   for (const char* name : g_SequenceEventNames) SetMemberReal(name, -1.0, PROP_DEFAULT);
   for (int32_t& f : m_eventFunctions) f = -1;
   m_pMessageEvents = new CKeyFrameStore(SEQKEY_MESSAGE);
@@ -733,7 +724,9 @@ bool TrackPath::Equals(const TrackPath& other) const {
 
 CSequenceInstance::CSequenceInstance() {
   m_kind = OBJECT_KIND_SEQUENCEINSTANCE;
-  InitClass(&g_Sequences.prototypes[SEQPROTO_INSTANCE], "SequenceInstance", "SequenceInstancePrototype", nullptr, 0);
+  int propertyCount = 0;
+  const ObjectPropertyEntry* properties = SequenceProperties(SEQPROTO_INSTANCE, &propertyCount);
+  InitClass(&g_Sequences.prototypes[SEQPROTO_INSTANCE], "SequenceInstance", "SequenceInstancePrototype", properties, propertyCount);
 }
 
 CSequenceInstance::~CSequenceInstance() {}

@@ -335,8 +335,7 @@ class CSequenceParameterTrack : public CSequenceBaseTrack {
   ParameterSample* AddSample(int32_t row);
   bool HasKeyframeChangesSince(int32_t stamp);
   int32_t GetKeyframeStamp() const;
-  // Rebuilds one row from the keys of that channel; the builder is the evaluation's
-  // (sequences part two). Until it is there, a row is built from the key values alone.
+  // Rebuilds one row from the keys and curves of that channel.
   void RebuildRow(int32_t row, float extra);
   // Makes room for rows 0..row (new rows empty, not marked unused).
   void EnsureRows(int32_t rows);
@@ -549,6 +548,11 @@ struct SequenceState {
 extern SequenceState g_Sequences;
 // Forgets every table, map and prototype (the collector frees the objects after it).
 void Sequence_ResetState();
+
+// The script properties of a prototype slot (none for a slot without any).
+const ObjectPropertyEntry* SequenceProperties(int slot, int* count);
+PFUNC_NativeProperty SequenceStore_KeyframesGetter();
+PFUNC_NativeProperty SequenceStore_KeyframesSetter();
 
 // Makes a script array of object values over the objects (null entries: undefined).
 void MakeArrayOfObjects(RValue* result, QXObjectBase* const* objects, int32_t count);

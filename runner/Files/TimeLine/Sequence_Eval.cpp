@@ -773,11 +773,13 @@ void SequenceInstance_SetInstancesInSequence(CSequenceInstance* I, bool on) {
   }
 }
 
-// --- node properties: the struct properties' (until they land, a node shows none) ---------------------
+// --- node properties ------------------------------------------------------------------------------
 
 namespace {
 void SetupNodeProperties(TrackEvalNode* node) {
-  node->InitClass(&g_Sequences.prototypes[SEQPROTO_EVALNODE], "SequenceEvalNode", "SequenceEvalNodePrototype", nullptr,
-                  0);
+  int count = 0;
+  const ObjectPropertyEntry* properties = SequenceProperties(SEQPROTO_EVALNODE, &count);
+  node->InitClass(&g_Sequences.prototypes[SEQPROTO_EVALNODE], "SequenceEvalNode", "SequenceEvalNodePrototype",
+                  properties, count);
 }
 }  // namespace
