@@ -9,6 +9,7 @@
 #include "Files/Code/Console.h"
 #include "Files/Code/Error.h"
 #include "Files/Code/GC.h"
+#include "Files/Code/Property.h"
 #include "Files/Graphics/Matrix.h"
 #include "Files/Room/Layer.h"
 #include "Files/Room/Room.h"
@@ -1057,6 +1058,59 @@ const ObjectPropertyEntry kNodeProps[] = {
     {"activeTracks", GetNodeChildren, nullptr},
 };
 
+// The shared engine-object getters read the family's fields through these readers.
+const char* ReaderName(QXObjectBase* o) {
+  switch (o->m_kind) {
+    case OBJECT_KIND_SEQUENCE: return static_cast<CSequence*>(o)->m_name;
+    case OBJECT_KIND_SEQUENCETRACK: return static_cast<CSequenceBaseTrack*>(o)->m_name;
+    case OBJECT_KIND_TRACKKEY: {
+      CTrackKeyBase* k = static_cast<CTrackKeyBase*>(o);
+      if (k->m_keyType == SEQKEY_STRING) return static_cast<CStringTrackKey*>(k)->m_value;
+      if (k->m_keyType == SEQKEY_TEXT) return static_cast<CTextTrackKey*>(k)->m_text;
+      return nullptr;
+    }
+    default: return nullptr;
+  }
+}
+double ReaderNumber(QXObjectBase* o, int field) {
+  if (o->m_kind == OBJECT_KIND_SEQUENCE) {
+    const CSequence* s = static_cast<CSequence*>(o);
+    const double f[8] = {0, (double)s->m_loopmode, s->m_playbackSpeed, (double)s->m_playbackSpeedType,
+                         s->m_length, s->m_xorigin, s->m_yorigin, s->m_volume};
+    return field >= 1 && field <= 7 ? f[field] : 0;
+  }
+  if (o->m_kind == OBJECT_KIND_SEQUENCEINSTANCE) {
+    const CSequenceInstance* I = static_cast<CSequenceInstance*>(o);
+    switch (field) {
+      case 2: return I->m_headPosition;
+      case 4: return I->m_headDirection;
+      case 5: return I->m_speedScale;
+      case 6: return I->m_volume;
+      default: return 0;
+    }
+  }
+  if (o->m_kind == OBJECT_KIND_SEQUENCETRACK) return field == 1 ? static_cast<CSequenceBaseTrack*>(o)->m_subType : 0;
+  if (o->m_kind == OBJECT_KIND_TRACKKEY) {
+    CTrackKeyBase* k = static_cast<CTrackKeyBase*>(o);
+    if (field == 1 && k->m_keyType == SEQKEY_AUDIO) return static_cast<CAudioTrackKey*>(k)->m_playbackMode;
+    if (field == 3 && k->m_keyType == SEQKEY_TEXT) return static_cast<CTextTrackKey*>(k)->m_fontIndex;
+  }
+  return 0;
+}
+bool ReaderKeyframes(QXObjectBase* o, int store, RValue* out) {
+  if (o->m_kind != OBJECT_KIND_SEQUENCE) return false;
+  CKeyFrameStore* s = store == 0 ? static_cast<CSequence*>(o)->m_pMessageEvents : static_cast<CSequence*>(o)->m_pMoments;
+  if (!s) return false;
+  MakeArrayOfObjects(out, (QXObjectBase* const*)s->m_keyframes, s->m_count);
+  return true;
+}
+const EngineFieldReader kReader = {ReaderName, ReaderNumber, ReaderKeyframes};
+void RegisterReaders() {
+  for (int kind : {OBJECT_KIND_SEQUENCE, OBJECT_KIND_SEQUENCEINSTANCE, OBJECT_KIND_SEQUENCETRACK, OBJECT_KIND_TRACKKEY}) {
+    Property_SetFieldReader(kind, &kReader);
+  }
+}
+
 template <size_t N>
 const ObjectPropertyEntry* Table(const ObjectPropertyEntry (&t)[N], int* count) {
   *count = (int)N;
@@ -1065,6 +1119,7 @@ const ObjectPropertyEntry* Table(const ObjectPropertyEntry (&t)[N], int* count) 
 }  // namespace
 
 const ObjectPropertyEntry* SequenceProperties(int slot, int* count) {
+  RegisterReaders();
   switch (slot) {
     case SEQPROTO_SEQUENCE: return Table(kSequenceProps, count);
     case SEQPROTO_TRACK: return Table(kTrackProps, count);

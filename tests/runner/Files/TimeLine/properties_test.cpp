@@ -8,7 +8,9 @@
 
 #include "Files/Code/Array.h"
 #include "Files/Code/Console.h"
+#include "Files/Code/ArgGetters.h"
 #include "Files/Code/GC.h"
+#include "Files/Code/Property.h"
 #include "Files/Code/Variable.h"
 #include "Files/Code/VariableAccess.h"
 #include "Files/TimeLine/AnimCurve.h"
@@ -231,4 +233,21 @@ TEST_F(SequencePropertyTest, ChannelsReadSortedAndWriteByChannelNumber) {
   EXPECT_EQ(*k->m_channels->Find(0), second);
 }
 
+}  // namespace
+
+namespace {
+TEST_F(SequencePropertyTest, TheSharedEngineGettersReadSequenceFields) {
+  CSequence* s = CSequenceManager::CreateSequence();
+  s->m_playbackSpeed = 24;
+  s->m_name = MemoryManager_StrDup("intro");
+  RValue noIndex;
+  RValue_InitInt64(&noIndex, ARRAY_INDEX_NO_INDEX);
+  RValueHolder out;
+  Property_GetField2(s, s, out.get(), 1, &noIndex);
+  EXPECT_EQ(out.get()->val, 24);
+  Property_GetNameField(s, s, out.get(), 1, &noIndex);
+  EXPECT_STREQ(QXGetArgString(out.get(), 0), "intro");
+  Property_GetMomentKeyframes(s, s, out.get(), 1, &noIndex);
+  EXPECT_EQ(RValue_Kind(out.get()), VALUE_ARRAY);
+}
 }  // namespace
