@@ -47,7 +47,7 @@ TRoutine ResourcePathRoom_FindBuiltin(const char* name);
 TRoutine ResourceSprite_FindBuiltin(const char* name);
 TRoutine Tags_FindBuiltin(const char* name);
 TRoutine AnimCurve_FindBuiltin(const char* name);
-// Implementations that land with their own subsystems (none until then).
+// The sequence and effect built-ins.
 TRoutine Sequence_FindBuiltin(const char* name);
 TRoutine Effect_FindBuiltin(const char* name);
 // Blocks registered by their owners at their places in the group.

@@ -4,4 +4,3 @@
 
 [[gnu::weak]] int ShaderAsset_FindByName(const char*) { return -1; }
 [[gnu::weak]] const char* ShaderAsset_GetName(int) { return nullptr; }
-[[gnu::weak]] TRoutine Sequence_FindBuiltin(const char*) { return nullptr; }

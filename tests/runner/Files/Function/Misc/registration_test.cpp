@@ -235,15 +235,9 @@ const std::vector<std::string> kFonts = {
     "font_add_enable_aa",  "font_add_get_enable_aa", "font_add",          "font_add_sprite",
     "font_add_sprite_ext", "font_replace_sprite",    "font_replace_sprite_ext", "font_delete"};
 
-// The resource group lists 211 names; the sequence built-ins land with their subsystem.
-bool NotLandedYet(const std::string& name) {
-  static const char* const kPrefixes[] = {"sequence_"};
-  for (const char* p : kPrefixes) {
-    if (name.rfind(p, 0) == 0) return true;
-  }
-  return false;
-}
-const int kResourceNow = 211 - 24;
+// The resource group lists 211 names, every one of them landed.
+bool NotLandedYet(const std::string&) { return false; }
+const int kResourceNow = 211;
 
 // A group that exists: its label, the name of its first entry and its size.
 struct Group {
