@@ -357,6 +357,7 @@ void Layer_RegisterFunctions();
 void Tilemap_RegisterFunctions();
 // The background, sprite and instance element built-ins (LayerElementFunctions.cpp).
 void LayerElement_RegisterFunctions();
+void SequenceElement_RegisterFunctions();
 // The tile and tilemap element built-ins (TileElementFunctions.cpp).
 void TileElement_RegisterFunctions();
 // Resizes to at least 1 x 1, keeping the cells both sizes share and zeroing the rest;

@@ -447,6 +447,7 @@ void Layer_RegisterFunctions() {
   for (const Entry& e : kEntries) Function_Register(e.name, e.fn, e.argc, true);
   Tilemap_RegisterFunctions();
   LayerElement_RegisterFunctions();
+  SequenceElement_RegisterFunctions();
   TileElement_RegisterFunctions();
   Tileset_RegisterFunctions();
 }

@@ -293,8 +293,8 @@ TEST_F(RegistrationTest, GroupsFollowTheirLabelsInTheFixedOrder) {
   // engine-maker group holds the 99 operating-system and input-playback built-ins
   // built so far (other platforms' names take their places later), the 27
   // language built-ins, the 54 Windows 8 and UWP stubs, then the 35 layer built-ins
-  // followed by the 118 tile, tilemap, element and instance-layer built-ins and the
-  // two tile-set queries.
+  // followed by the 118 tile, tilemap, element and instance-layer built-ins, the 27
+  // sequence-element built-ins and the two tile-set queries.
   const Group groups[] = {{"(cameras)", "camera_create", 48},     {"Game..", "move_random", 101},
                           {"Math..", "is_bool", 177},              {"Graphic..", "display_get_width", 272},
                           {"File..", "file_bin_open", 68},
@@ -308,7 +308,7 @@ TEST_F(RegistrationTest, GroupsFollowTheirLabelsInTheFixedOrder) {
                           {"Networking..", "network_create_socket", 17},
                           {"Shaders..", "shader_set", 15 + 3 + 11},
                           {"Vantreo..", "Vantreo_AddVirtualKey", 99},
-                          {"(language)", "@@NewKTSObject@@", 27 + 54 + 35 + 118 + 2}};
+                          {"(language)", "@@NewKTSObject@@", 27 + 54 + 35 + 118 + 27 + 2}};
   int at = 0;
   for (const Group& g : groups) {
     ASSERT_LT(at, g_Functions.count) << g.label;
@@ -316,8 +316,8 @@ TEST_F(RegistrationTest, GroupsFollowTheirLabelsInTheFixedOrder) {
     at += g.size;
   }
   EXPECT_EQ(g_Functions.count, at) << "no entry outside the known groups";
-  EXPECT_STREQ(g_Functions.entries[at - 35 - 118 - 2].name, "layer_get_id");
-  EXPECT_STREQ(g_Functions.entries[at - 118 - 2].name, "tile_set_empty");
+  EXPECT_STREQ(g_Functions.entries[at - 35 - 118 - 27 - 2].name, "layer_get_id");
+  EXPECT_STREQ(g_Functions.entries[at - 118 - 27 - 2].name, "tile_set_empty");
 }
 
 TEST_F(RegistrationTest, CamerasComeFirstAndTheMatricesTakeThe3DSlot) {
