@@ -7,6 +7,8 @@
 #include "Files/Code/GC.h"
 #include "Files/Code/Property.h"
 #include "Files/Object/Instance.h"
+#include "Files/Sound/Audio_Emitter.h"
+#include "Files/Sound/Audio_Main.h"
 #include "Files/TimeLine/AnimCurve.h"
 #include "Files/TimeLine/Sequence_Class.h"
 #include "Files/TimeLine/Sequence_Play.h"
@@ -730,6 +732,16 @@ CSequenceInstance::CSequenceInstance() {
 }
 
 CSequenceInstance::~CSequenceInstance() {}
+
+void CSequenceInstance::ClearWeakRefs() {
+  for (int32_t i = 0; i < m_voices.count; ++i) {
+    SequenceVoice* v = m_voices.entries[i];
+    Audio_StopSound(v->voice);
+    if (Audio_EmitterExists(v->emitter)) Audio_FreeEmitter(v->emitter);
+  }
+  m_voices.Clear();
+  QXObjectBase::ClearWeakRefs();
+}
 
 bool CSequenceInstance::Mark(uint32_t* bitset, int bitsetSize) {
   if (!QXObjectBase::Mark(bitset, bitsetSize)) return false;

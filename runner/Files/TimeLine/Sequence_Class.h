@@ -462,6 +462,8 @@ class CSequenceInstance : public CSequenceBaseClass {
   CSequenceInstance();
   ~CSequenceInstance() override;
   bool Mark(uint32_t* bitset, int bitsetSize) override;
+  // When the collector disposes of the instance: its voices stop, its emitters go.
+  void ClearWeakRefs() override;
 
   int32_t m_tableIndex = -1;
   QXObjectBase* m_pActiveTracks = nullptr;  // the first root node of the evaluation tree

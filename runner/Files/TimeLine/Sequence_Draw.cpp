@@ -7,7 +7,10 @@
 
 #include "Files/Animation/Sequence.h"
 #include "Files/Code/GC.h"
+#include "Files/Graphics/Draw.h"
+#include "Files/Graphics/GraphicsText.h"
 #include "Files/Graphics/Matrix.h"
+#include "Files/Graphics_API/VertexBatch.h"
 #include "Files/Graphics_API/Matrices.h"
 #include "Files/Graphics_API/RenderStateManager.h"
 #include "Files/IO/WindowToRoom.h"
@@ -16,6 +19,9 @@
 #include "Files/Object/Object.h"
 #include "Files/Particle/Particle.h"
 #include "Files/Room/Layer.h"
+#include "Files/Room/RoomDraw.h"
+#include "Files/Debug/Profiler.h"
+#include "Window.h"
 #include "Files/Run/FrameLoop.h"
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/SpriteClass.h"
@@ -338,6 +344,94 @@ void DrawClipMask(const DrawContext& c, TrackEvalNode* n, CSequenceBaseTrack* cl
   }
 }
 
+
+// The frame quad of a clipped text: an untextured white strip at the drawing depth.
+void FrameQuad(float w, float h) {
+  const float corners[4][2] = {{0, 0}, {0, h + 1}, {w + 1, 0}, {w + 1, h + 1}};
+  const uint32_t white = 0xFFFFFFFFu;
+  if (auto* v = static_cast<float*>(GR_Vertex_Reserve(PRIM_TRIANGLESTRIP, nullptr, VERTEX_FORMAT_COLOUR, 4))) {
+    for (const auto& c : corners) {
+      v[0] = c[0];
+      v[1] = c[1];
+      v[2] = GR_GetDepth();
+      std::memcpy(&v[3], &white, 4);
+      v += 4;
+    }
+  }
+}
+
+void DrawTextTrack(const DrawContext& c, TrackEvalNode* n, CSequenceBaseTrack* r, float h, CSequence* q) {
+  CTrackKeyBase* key = ActiveKey(r, h, q);
+  if (!key || key->m_keyType != SEQKEY_TEXT) return;
+  auto* k = static_cast<CTextTrackKey*>(key);
+  if (!k->m_text) return;
+  const int savedFont = Draw_GetFont();
+  const uint32_t savedColour = Draw_GetColour();
+  const float savedAlpha = Draw_GetAlpha();
+  uint32_t colour;
+  float alpha;
+  TrackColour(c, n, false, &colour, &alpha);
+  Font_SetCurrent(k->m_fontIndex);
+  Draw_SetColour(colour);
+  Draw_SetAlpha(alpha);
+  const bool framed = n->m_setParams & SEQPARAM_FRAMESIZE;
+  const float width = framed ? std::trunc(n->m_frameSizeX) : -1, height = framed ? std::trunc(n->m_frameSizeY) : -1;
+  const float cs = (n->m_setParams & SEQPARAM_CHARSPACING) ? n->m_characterSpacing : 0;
+  const float ls = (n->m_setParams & SEQPARAM_LINESPACING) ? n->m_lineSpacing : 0;
+  const float ps = (n->m_setParams & SEQPARAM_PARASPACING) ? n->m_paragraphSpacing : 0;
+  Profiler_BeginMarker(0xffff00, "Text");
+  CFontKW* font = Font_ResolveCurrent();
+  TextLines lines;
+  float measuredW = 0, measuredH = 0;
+  Text_BuildLines(font, k->m_text, &lines, width, height, k->m_alignment, k->m_wrap, cs, ls, ps, &measuredW, &measuredH);
+  RenderStateManager& rs = g_RenderStateManager;
+  if (k->m_wrap && (measuredW > width + 2 || measuredH > height + 2)) {
+    static constexpr int kStates[9] = {30, 25, 29, 28, 24, 4, 5, 10, 11};
+    SavedRenderStates saved;
+    for (int i = 0; i < 9; ++i) saved.values[i] = rs.GetRenderState(kStates[i]);
+    const bool alphaTestWasOff = saved.values[6] == 0;
+    rs.SetRenderState(RS_STENCIL_ENABLE, 1);
+    rs.SetRenderState(RS_STENCIL_REF, 1);
+    rs.SetRenderState(RS_STENCIL_FUNC, CMP_GREATER);
+    rs.SetRenderState(RS_STENCIL_PASS, 3);
+    rs.SetRenderState(RS_COLOUR_MASK, 0);
+    rs.SetRenderState(RS_DEPTH_WRITE, 0);
+    if (alphaTestWasOff) {
+      rs.SetRenderState(RS_ALPHA_TEST, 1);
+      rs.SetRenderState(RS_ALPHA_REF, 0);
+      rs.SetRenderState(RS_ALPHA_FUNC, CMP_GREATER);
+    }
+    FrameQuad(width, height);
+    rs.SetRenderState(RS_STENCIL_PASS, STENCIL_INCR);
+    rs.SetRenderState(RS_STENCIL_FUNC, 4);
+    rs.SetRenderState(RS_COLOUR_MASK, saved.values[4]);
+    rs.SetRenderState(RS_DEPTH_WRITE, saved.values[5]);
+    if (alphaTestWasOff) {
+      rs.SetRenderState(RS_ALPHA_TEST, 0);
+      rs.SetRenderState(RS_ALPHA_REF, saved.values[7]);
+      rs.SetRenderState(RS_ALPHA_FUNC, saved.values[8]);
+    }
+    GR_Draw_TextLines(0, 0, lines, cs);
+    if (alphaTestWasOff) {
+      rs.SetRenderState(RS_ALPHA_TEST, 1);
+      rs.SetRenderState(RS_ALPHA_REF, 0);
+      rs.SetRenderState(RS_ALPHA_FUNC, CMP_GREATER);
+    }
+    rs.SetRenderState(RS_STENCIL_PASS, 2);
+    rs.SetRenderState(RS_STENCIL_FUNC, CMP_EQUAL);
+    rs.SetRenderState(RS_COLOUR_MASK, 0);
+    rs.SetRenderState(RS_DEPTH_WRITE, 0);
+    FrameQuad(width, height);
+    saved.Apply();
+  } else {
+    GR_Draw_TextLines(0, 0, lines, cs);
+  }
+  Profiler_EndMarker();
+  Font_SetCurrent(savedFont);
+  Draw_SetColour(savedColour);
+  Draw_SetAlpha(savedAlpha);
+}
+
 void DrawTracks(const DrawContext& c, TrackEvalNode* n, float h, float p, float d, CSequenceBaseTrack* t, CSequence* q) {
   if (g_SequencePlay.nesting >= SEQUENCE_MAX_DEPTH) return;
   ++g_SequencePlay.nesting;
@@ -357,6 +451,7 @@ void DrawTracks(const DrawContext& c, TrackEvalNode* n, float h, float p, float 
         case SEQTRACK_CLIPMASK: DrawClipMask(c, n, t, h, p, d, q); break;
         case SEQTRACK_INSTANCE: DrawInstanceTrack(c, t, h, q); break;
         case SEQTRACK_PARTICLE: DrawParticleTrack(c, n, t, h, q); break;
+        case SEQTRACK_TEXT: DrawTextTrack(c, n, t, h, q); break;
         default: break;
       }
       if (t->m_pLastSub && t->m_type != SEQTRACK_CLIPMASK) DrawTracks(c, n->m_pActiveTracks, h, p, d, t->m_pLastSub, q);
