@@ -7,6 +7,7 @@
 
 #include "Files/Animation/Sequence.h"
 #include "Files/Code/GC.h"
+#include "Files/Debug/Profiler.h"
 #include "Files/Graphics/Draw.h"
 #include "Files/Graphics/GraphicsText.h"
 #include "Files/Graphics/Matrix.h"
@@ -20,14 +21,61 @@
 #include "Files/Particle/Particle.h"
 #include "Files/Room/Layer.h"
 #include "Files/Room/RoomDraw.h"
-#include "Files/Debug/Profiler.h"
-#include "Window.h"
 #include "Files/Run/FrameLoop.h"
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/SpriteClass.h"
 #include "Files/Sprite/SpriteState.h"
 #include "Files/TimeLine/Sequence_Eval.h"
 #include "Files/TimeLine/Sequence_Play.h"
+#include "Window.h"
+
+float SequenceGraphic_Frame(CSprite* sprite, const TrackEvalNode* n, const Keyframe* k, float span, float h, float p,
+                             const CSequence* q) {
+  const int32_t frames = sprite->m_numFrames;
+  float o = 0;
+  if (frames >= 2) {
+    const float w = std::fmin(std::fmax(h, k->m_frame), k->m_frame + span) - k->m_frame;
+    CSequence* S = sprite->m_pSequence;
+    float C;
+    if (S) {
+      const float g = (float)g_FrameLoop.timer.speed;
+      C = S->m_playbackSpeedType == 0 ? S->m_playbackSpeed / q->m_playbackSpeed
+                                      : S->m_playbackSpeed * (g / q->m_playbackSpeed);
+    } else if (sprite->m_playbackSpeed == 0) {
+      C = 1;
+    } else {
+      C = sprite->m_playbackSpeed;
+      if (sprite->m_playbackSpeedType == 0) C /= q->m_playbackSpeed;
+    }
+    float D = C * w;
+    if ((n->m_frameParams & SEQFRAME_IMAGESPEED) && n->m_imageOffset >= 0) D = n->m_imageOffset * C;
+    if (n->m_frameParams & SEQFRAME_IMAGEINDEX) {
+      int32_t i = (int32_t)n->m_imageindex;
+      o = (float)(i < 0 ? 0 : (i > frames - 1 ? frames - 1 : i));
+    } else if (S) {
+      float dir = p > h ? -1.0f : 1.0f;
+      bool fin = false, wr = false;
+      Sequence_WrapHeadPosition(S, &D, &dir, &fin, &wr);
+      CSequenceBaseTrack* last = S->m_pLastTrack;
+      if (last && last->m_type == SEQTRACK_SPRITEFRAMES) {
+        CKeyFrameStore* fs = last->OwnStore();
+        const int32_t fk = fs ? fs->FindKeyframeAt(D, S->m_length) : -1;
+        CTrackKeyBase* fkey = fk >= 0 ? Keyframe_GetFirstChannelData(fs->m_keyframes[fk]) : nullptr;
+        o = fkey ? (float)static_cast<CIndexTrackKey*>(fkey)->m_index : -1.0f;
+      }
+    } else {
+      int32_t i = (int32_t)D;
+      if (i < 0) {
+        const int32_t m = (-i) % frames;
+        i = m == 0 ? 0 : frames - m;
+      } else if (i >= frames) {
+        i %= frames;
+      }
+      o = (float)i;
+    }
+  }
+  return o;
+}
 
 namespace {
 // Render state numbers and values.
@@ -103,50 +151,7 @@ void DrawGraphic(const DrawContext& c, TrackEvalNode* n, CSequenceBaseTrack* r, 
   if (!key || key->m_keyType != SEQKEY_GRAPHIC) return;
   CSprite* sprite = Sprite_Get(static_cast<CIndexTrackKey*>(key)->m_index);
   if (!sprite) return;
-  const int32_t frames = sprite->m_numFrames;
-  float o = 0;
-  if (frames >= 2) {
-    const float span = r->GetKeyframeStore()->GetKeyframeSpan(ki, q->m_length);
-    const float w = std::fmin(std::fmax(h, k->m_frame), k->m_frame + span) - k->m_frame;
-    CSequence* S = sprite->m_pSequence;
-    float C;
-    if (S) {
-      const float g = (float)g_FrameLoop.timer.speed;
-      C = S->m_playbackSpeedType == 0 ? S->m_playbackSpeed / q->m_playbackSpeed
-                                      : S->m_playbackSpeed * (g / q->m_playbackSpeed);
-    } else if (sprite->m_playbackSpeed == 0) {
-      C = 1;
-    } else {
-      C = sprite->m_playbackSpeed;
-      if (sprite->m_playbackSpeedType == 0) C /= q->m_playbackSpeed;
-    }
-    float D = C * w;
-    if ((n->m_frameParams & SEQFRAME_IMAGESPEED) && n->m_imageOffset >= 0) D = n->m_imageOffset * C;
-    if (n->m_frameParams & SEQFRAME_IMAGEINDEX) {
-      int32_t i = (int32_t)n->m_imageindex;
-      o = (float)(i < 0 ? 0 : (i > frames - 1 ? frames - 1 : i));
-    } else if (S) {
-      float dir = p > h ? -1.0f : 1.0f;
-      bool fin = false, wr = false;
-      Sequence_WrapHeadPosition(S, &D, &dir, &fin, &wr);
-      CSequenceBaseTrack* last = S->m_pLastTrack;
-      if (last && last->m_type == SEQTRACK_SPRITEFRAMES) {
-        CKeyFrameStore* fs = last->OwnStore();
-        const int32_t fk = fs ? fs->FindKeyframeAt(D, S->m_length) : -1;
-        CTrackKeyBase* fkey = fk >= 0 ? Keyframe_GetFirstChannelData(fs->m_keyframes[fk]) : nullptr;
-        o = fkey ? (float)static_cast<CIndexTrackKey*>(fkey)->m_index : -1.0f;
-      }
-    } else {
-      int32_t i = (int32_t)D;
-      if (i < 0) {
-        const int32_t m = (-i) % frames;
-        i = m == 0 ? 0 : frames - m;
-      } else if (i >= frames) {
-        i %= frames;
-      }
-      o = (float)i;
-    }
-  }
+  const float o = SequenceGraphic_Frame(sprite, n, k, r->GetKeyframeStore()->GetKeyframeSpan(ki, q->m_length), h, p, q);
   uint32_t colour;
   float alpha;
   TrackColour(c, n, true, &colour, &alpha);

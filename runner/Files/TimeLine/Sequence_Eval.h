@@ -9,6 +9,7 @@
 #include "Files/TimeLine/Sequence_Class.h"
 
 struct CLayerSequenceElement;
+class CSprite;
 
 // Parameter bits (1 << the parameter number a track's name gives).
 constexpr uint32_t SEQPARAM_GAIN = 0x20;
@@ -81,3 +82,10 @@ void SequenceInstance_OverrideObject(CSequenceInstance* instance, CSequenceBaseT
                                      int32_t replacement, int32_t layerId);
 void SequenceInstance_CreateAudioEmitters(CSequenceInstance* instance, CSequenceBaseTrack* lastTrack);
 void SequenceInstance_SetInstancesInSequence(CSequenceInstance* instance, bool on);
+
+// The frame a graphic track shows of its sprite at head h (previous head p), its active
+// keyframe k having the span given: the node's image index when a track gives one, else
+// the time into the keyframe at the sprite's own rate (through the sprite's own
+// sequence when it has one).
+float SequenceGraphic_Frame(CSprite* sprite, const TrackEvalNode* node, const Keyframe* k, float span, float h, float p,
+                            const CSequence* q);

@@ -19,6 +19,9 @@
 #include "Files/TimeLine/Sequence_Eval.h"
 #include "Files/TimeLine/Sequence_Play.h"
 #include "Files/Variable/BuiltinVariables.h"
+#include "Files/Sprite/Sprite.h"
+#include "Files/Sprite/SpriteClass.h"
+#include "fixtures/FakeSprites.h"
 #include "fixtures/MiniWorld.h"
 #include "fixtures/RunnerTest.h"
 
@@ -539,6 +542,32 @@ TEST_F(PlaybackTest, TheElementDrawsItsTrackInstancesAndTheirLayerDoesNot) {
   DrawSequenceElement(e->layer, e);
   EXPECT_EQ(g_draws, 1);
   EXPECT_EQ(TrackPathStack_Depth(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlaybackTest, GraphicTracksPickTheirFrameByTheSpritesRate) {
+  kwtest::InstallSprites();
+  const int index = kwtest::AddSprite(0, 0, 7, 7, 0, 0, SPRITE_COLLISION_BOX, 8);
+  CSprite* sprite = Sprite_Get(index);
+  CSequence* q = Sequence(100);
+  Keyframe* k = new Keyframe(SEQKEY_GRAPHIC, 0, 50, false, false, new KeyChannelMap(1));
+  TrackEvalNode* n = new TrackEvalNode();
+  sprite->m_playbackSpeed = 15;  // frames per second against the sequence's 30
+  EXPECT_EQ(SequenceGraphic_Frame(sprite, n, k, 50, 20, 19, q), 2);
+  sprite->m_playbackSpeed = 0;  // a rate of 1
+  EXPECT_EQ(SequenceGraphic_Frame(sprite, n, k, 50, 20, 19, q), 4);
+  sprite->m_playbackSpeed = -30;  // negative positions count back from the end
+  EXPECT_EQ(SequenceGraphic_Frame(sprite, n, k, 50, 3, 2, q), 5);
+  EXPECT_EQ(SequenceGraphic_Frame(sprite, n, k, 50, 8, 7, q), 0);
+  n->m_frameParams = SEQFRAME_IMAGEINDEX;
+  n->m_imageindex = 11.7f;
+  EXPECT_EQ(SequenceGraphic_Frame(sprite, n, k, 50, 8, 7, q), 7);
+  n->m_imageindex = -3;
+  EXPECT_EQ(SequenceGraphic_Frame(sprite, n, k, 50, 8, 7, q), 0);
+  kwtest::UninstallSprites();
 }
 
 }  // namespace
