@@ -94,8 +94,9 @@ CTrackKeyBase::CTrackKeyBase(SequenceKeyType type) : m_keyType(type) {
   m_kind = OBJECT_KIND_TRACKKEY;
   // Each key class has its own prototype and properties.
   int propertyCount = 0;
-  const ObjectPropertyEntry* properties = SequenceProperties(SEQPROTO_KEY_FIRST + type, &propertyCount);
-  InitClass(&g_Sequences.prototypes[SEQPROTO_KEY_FIRST + type], kKeyClassNames[type], kKeyPrototypeNames[type], properties, propertyCount);
+  const int slot = (int)SEQPROTO_KEY_FIRST + (int)type;
+  const ObjectPropertyEntry* properties = SequenceProperties(slot, &propertyCount);
+  InitClass(&g_Sequences.prototypes[slot], kKeyClassNames[type], kKeyPrototypeNames[type], properties, propertyCount);
 }
 
 CTrackKeyBase::~CTrackKeyBase() {}

@@ -7,12 +7,15 @@
 #include <strings.h>
 
 #include "Files/Code/GC.h"
-#include "Files/Function/Function_Game.h"
+#include "Files/Code/Console.h"
+#include "Files/Code/Error.h"
 #include "Files/Graphics/Matrix.h"
 #include "Files/Object/Instance.h"
+#include "Files/Object/Object.h"
 #include "Files/Particle/Particle.h"
 #include "Files/Particle/ParticleState.h"
 #include "Files/Room/Layer.h"
+#include "Files/Room/Room.h"
 #include "Files/Run/FrameLoop.h"
 #include "Files/Sound/Audio_Emitter.h"
 #include "Files/Sound/Audio_Main.h"
@@ -649,7 +652,18 @@ void Sequence_EvaluateInstance(CLayerSequenceElement* element, CSequence* q, CSe
 namespace {
 CInstance* CreateTrackInstance(CSequenceInstance* owner, int32_t object, int32_t layerId) {
   if (layerId == -1) return Instance_CreateDepth(object, 0, 0, 0, owner, nullptr);
-  return Instance_CreateLayer(object, 0, 0, layerId, owner, nullptr);
+  CRoom* room = g_Room.current;
+  if (!room) return nullptr;
+  if (!Object_Exists(object)) {
+    ReportRuntimeError("Creating instance for non-existing object: %d", object);
+    return nullptr;
+  }
+  CLayer* layer = GetLayerFromID(room, layerId);
+  if (!layer) {
+    Console_DebugPrintf("Specified layer does not exist\n");
+    return nullptr;
+  }
+  return Instance_FinishCreation(room->CreateInstanceOnLayer(0, 0, layer, object), owner, nullptr);
 }
 
 template <typename Visit>

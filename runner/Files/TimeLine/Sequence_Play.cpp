@@ -474,6 +474,8 @@ void CSequenceManager::UpdateInstance(CLayerSequenceElement* e, bool drawRefresh
       TrackPathStack_Pop();
     }
     inst->m_tracksCreated = true;
+    // A Create event of a track instance may have removed the element.
+    if (GetInstance(e->instanceId) != inst) return;
   }
   CSequence* seq = GetSequence(inst->m_sequence);
   if (!seq) return;
