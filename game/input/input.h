@@ -81,4 +81,59 @@ Value scr_input_draw_sprite_all_players(const Value& action, const Value& x, con
 
 // --- scripts of other subsystems (stubs.cpp, and the settings' stubs) -------------------------------
 Value instance_create(const Value& x, const Value& y, const Value& object);
+
+// --- the observer registry and hit squares (observers.cpp) -----------------------------------------
+Value scr_mouse_register_observer(const Value& width, const Value& height, const Value& isGui);
+Value scr_mouse_register_observer_fs();
+Value scr_mouseob_reset_sq();
+Value scr_mouseob_add_sq(const Value& ui, const Value& x, const Value& y, const Value& w, const Value& h);
+Value scr_mouseob_add_sq_def(Value ui, Value grow = undefined);
+Value scr_mouseob_set_sq_offset(const Value& dx, const Value& dy);
+Value scr_mouseob_set_sq_input(const Value& p);
+Value scr_mouseob_set_default_sq(const Value& j);
+Value scr_mouseob_set_default_sq_center();
+Value scr_mouseob_set_default_xpyp(const Value& x, const Value& y, const Value& w, const Value& h);
+Value scr_mouseob_set_default_offscreen();
+Value scr_mouseob_force_target_sq(const Value& p, const Value& j);
+Value scr_mouseob_refresh_focusheld();
+
+// --- the focus update, the user events and defocus (focus.cpp) -------------------------------------
+Value scr_mouse_update_def_all(const Value& p);
+Value scr_mouse_defocus(const Value& p);
+Value scr_mouse_defocus_all();
+
+// --- the square searches and the pointer hit test (targets.cpp) ------------------------------------
+Value scr_mousecursor_find_target_fan(const Value& p, const Value& px, const Value& py, const Value& dir,
+                                      const Value& fan);
+Value scr_mousecursor_find_target_closest(const Value& p, const Value& px, const Value& py);
+Value scr_mouse_find_target_object(const Value& p);
+
+// --- the display modes, directional navigation and cursor commands (cursor_modes.cpp) -------------
+Value scr_mouse_update_def_mouse();
+Value scr_mouse_update_def_none(const Value& p);
+Value scr_mouse_update_def_cursor(const Value& p);
+Value scr_mouse_update_def_cursorsq(const Value& p);
+Value scr_mouse_update_def_handle_dirkeys(const Value& p, const Value& offset = undefined);
+Value scr_mouse_highlight_default();
+Value scr_mouse_set_default_offscreen();
+Value scr_mouse_erase_cursorsq();
+Value scr_mouse_cursorsq_erase(const Value& p);
+Value scr_mouse_reset_positions();
+
+// --- scripts of other subsystems the cursors call (stubs.cpp) --------------------------------------
+Value scr_get_g2vx(const Value& gx, const Value& v);
+Value scr_get_g2vy(const Value& gy, const Value& v);
+Value math_distsq_line_point(const Value& ax, const Value& ay, const Value& bx, const Value& by, const Value& px,
+                             const Value& py);
+Value math_line_check_left(const Value& ax, const Value& ay, const Value& bx, const Value& by, const Value& px,
+                           const Value& py);
+Value scr_inventory_update_now();
+Value scr_mouse_battle_enabled();
+Value scr_mouse_update_battle();
+Value scr_mouseob_sq_click_effect2(const Value& p);
+Value scr_mouse_draw_hitboxes(const Value& isGui);
+Value scr_mouse_draw_cursor(const Value& p);
+Value scr_mouse_draw_cursorsquare(const Value& p);
+Value scr_mouse_drawtop_cursor(const Value& p);
+Value scr_mouse_drawtop_cursorsquare(const Value& p, const Value& offset);
 }  // namespace kts

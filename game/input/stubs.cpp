@@ -4,4 +4,31 @@
 
 namespace kts {
 
+// The script utilities': GUI to room coordinates through a view, and two line tests.
+Value scr_get_g2vx(const Value& gx, const Value& v) { return KTS_STUB(scr_get_g2vx, gx, v); }
+Value scr_get_g2vy(const Value& gy, const Value& v) { return KTS_STUB(scr_get_g2vy, gy, v); }
+Value math_distsq_line_point(const Value& ax, const Value& ay, const Value& bx, const Value& by, const Value& px,
+                             const Value& py) {
+  return KTS_STUB(math_distsq_line_point, ax, ay, bx, by, px, py);
+}
+Value math_line_check_left(const Value& ax, const Value& ay, const Value& bx, const Value& by, const Value& px,
+                           const Value& py) {
+  return KTS_STUB(math_line_check_left, ax, ay, bx, by, px, py);
+}
+
+// The interface layout registry's: lays every part out at once.
+Value scr_inventory_update_now() { return KTS_STUB(scr_inventory_update_now); }
+
+// The cursors' battle mouse mode, square click effect, drawing and hit-box overlay.
+Value scr_mouse_battle_enabled() { return KTS_STUB(scr_mouse_battle_enabled); }
+Value scr_mouse_update_battle() { return KTS_STUB(scr_mouse_update_battle); }
+Value scr_mouseob_sq_click_effect2(const Value& p) { return KTS_STUB(scr_mouseob_sq_click_effect2, p); }
+Value scr_mouse_draw_hitboxes(const Value& isGui) { return KTS_STUB(scr_mouse_draw_hitboxes, isGui); }
+Value scr_mouse_draw_cursor(const Value& p) { return KTS_STUB(scr_mouse_draw_cursor, p); }
+Value scr_mouse_draw_cursorsquare(const Value& p) { return KTS_STUB(scr_mouse_draw_cursorsquare, p); }
+Value scr_mouse_drawtop_cursor(const Value& p) { return KTS_STUB(scr_mouse_drawtop_cursor, p); }
+Value scr_mouse_drawtop_cursorsquare(const Value& p, const Value& offset) {
+  return KTS_STUB(scr_mouse_drawtop_cursorsquare, p, offset);
+}
+
 }  // namespace kts
