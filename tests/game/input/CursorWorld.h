@@ -144,7 +144,7 @@ class CursorWorld : public GameWorld {
   struct Action {
     int port, action, mode;
   };
-  void Step(std::initializer_list<Action> actions = {}) {
+  void Step(const std::vector<Action>& actions = {}) {
     namespace g = kts::global;
     for (const Action& a : actions) {
       if (a.mode == 0) g::inputPressed[a.port][a.action] = true;
