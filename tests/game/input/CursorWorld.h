@@ -42,6 +42,24 @@ struct FakeMouse {
   }
 };
 
+// The script utilities' two line tests, by their formulas.
+inline void LineTestStandIns() {
+  StandIn("math_line_check_left", [](const kts::Args& a) {
+    const double ax = a[0].AsReal(), ay = a[1].AsReal(), bx = a[2].AsReal(), by = a[3].AsReal();
+    const double px = a[4].AsReal(), py = a[5].AsReal();
+    return kts::Value((bx - ax) * (py - ay) - (by - ay) * (px - ax) < -0.00001);
+  });
+  StandIn("math_distsq_line_point", [](const kts::Args& a) {
+    const double ax = a[0].AsReal(), ay = a[1].AsReal(), bx = a[2].AsReal(), by = a[3].AsReal();
+    const double px = a[4].AsReal(), py = a[5].AsReal();
+    const double dx = bx - ax, dy = by - ay;
+    if (dx * (px - bx) + dy * (py - by) > 0) return kts::Value((px - bx) * (px - bx) + (py - by) * (py - by));
+    if (dx * (px - ax) + dy * (py - ay) < 0) return kts::Value((px - ax) * (px - ax) + (py - ay) * (py - ay));
+    const double c = dx * (py - ay) - dy * (px - ax);
+    return kts::Value(c * c / (dx * dx + dy * dy));
+  });
+}
+
 class CursorWorld : public GameWorld {
  protected:
   FakeMouse& mouse = FakeMouse::Get();
@@ -211,20 +229,7 @@ class CursorWorld : public GameWorld {
   void StandIns() {
     StandIn("scr_get_g2vx", [this](const kts::Args& a) { return kts::Value(camX + a[0].AsReal()); });
     StandIn("scr_get_g2vy", [this](const kts::Args& a) { return kts::Value(camY + a[0].AsReal()); });
-    StandIn("math_line_check_left", [](const kts::Args& a) {
-      const double ax = a[0].AsReal(), ay = a[1].AsReal(), bx = a[2].AsReal(), by = a[3].AsReal();
-      const double px = a[4].AsReal(), py = a[5].AsReal();
-      return kts::Value((bx - ax) * (py - ay) - (by - ay) * (px - ax) < -0.00001);
-    });
-    StandIn("math_distsq_line_point", [](const kts::Args& a) {
-      const double ax = a[0].AsReal(), ay = a[1].AsReal(), bx = a[2].AsReal(), by = a[3].AsReal();
-      const double px = a[4].AsReal(), py = a[5].AsReal();
-      const double dx = bx - ax, dy = by - ay;
-      if (dx * (px - bx) + dy * (py - by) > 0) return kts::Value((px - bx) * (px - bx) + (py - by) * (py - by));
-      if (dx * (px - ax) + dy * (py - ay) < 0) return kts::Value((px - ax) * (px - ax) + (py - ay) * (py - ay));
-      const double c = dx * (py - ay) - dy * (px - ax);
-      return kts::Value(c * c / (dx * dx + dy * dy));
-    });
+    LineTestStandIns();
     StandIn("scr_mouse_battle_enabled", [this](const kts::Args&) { return kts::Value(battleEnabled); });
     for (const char* name : {"scr_inventory_update_now", "scr_mouse_update_battle", "scr_mouseob_sq_click_effect2",
                              "scr_mouse_draw_hitboxes", "scr_mouse_draw_cursor", "scr_mouse_draw_cursorsquare",

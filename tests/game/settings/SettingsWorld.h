@@ -45,7 +45,7 @@ class SettingsWorld : public GameWorld {
   void SetUp() override {
     GameWorld::SetUp();
     StandInBodies().clear();
-    Load(Objects());
+    Load(WorldObjects());
     ASSERT_EQ(ObjectIndex("obj_save_manager"), kts::obj_save_manager);
     ASSERT_EQ(ObjectIndex("obj_config_manager"), kts::obj_config_manager);
     ASSERT_EQ(ObjectIndex("obj_input_save"), kts::obj_input_save);
@@ -61,6 +61,9 @@ class SettingsWorld : public GameWorld {
     StandInBodies().clear();
     GameWorld::TearDown();
   }
+
+  // The objects the world loads; a world of its own may name more of them.
+  virtual std::vector<ObjectSpec> WorldObjects() const { return Objects(); }
 
   // Every object up to the rumble object, the settings objects at their
   // indices and the others as places.
