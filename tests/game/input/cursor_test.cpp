@@ -71,6 +71,17 @@ TEST_F(Cursor, RoomStartPutsEveryCursorOnTheMouseAndCleanUpFreesTheRegistry) {
   EXPECT_EQ(Show(kts::ds_list_create()), Show(list));
 }
 
+TEST_F(Cursor, RoomStartInTheMainRoomMovesTheControllerOntoTheMouseLayer) {
+  const kts::Value before = kts::layer;
+  const kts::Value mouseLayer = kwtest::Builtin("layer_create", {-1000, "MouseLayer"});
+  g_Room.currentIndex = 0;
+  Perform_Event(display, display, 7, 4);
+  EXPECT_EQ(Show(kts::layer), Show(before));
+  g_Room.currentIndex = kts::AdventureRoom;
+  Perform_Event(display, display, 7, 4);
+  EXPECT_EQ(Show(kts::layer), Show(mouseLayer));
+}
+
 TEST_F(Cursor, OnlyPortsInUseWithAnInputOrTheKeyboardHaveACursor) {
   g::playerInputs = 4;
   g::playerInputForKeyboard = 2;
