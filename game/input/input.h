@@ -121,12 +121,6 @@ Value scr_mouse_cursorsq_erase(const Value& p);
 Value scr_mouse_reset_positions();
 
 // --- scripts of other subsystems the cursors call (stubs.cpp) --------------------------------------
-Value scr_get_g2vx(const Value& gx, const Value& v);
-Value scr_get_g2vy(const Value& gy, const Value& v);
-Value math_distsq_line_point(const Value& ax, const Value& ay, const Value& bx, const Value& by, const Value& px,
-                             const Value& py);
-Value math_line_check_left(const Value& ax, const Value& ay, const Value& bx, const Value& by, const Value& px,
-                           const Value& py);
 Value scr_inventory_update_now();
 Value scr_mouse_battle_enabled();
 Value scr_mouse_update_battle();

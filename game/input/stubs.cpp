@@ -4,18 +4,6 @@
 
 namespace kts {
 
-// The script utilities': GUI to room coordinates through a view, and two line tests.
-Value scr_get_g2vx(const Value& gx, const Value& v) { return KTS_STUB(scr_get_g2vx, gx, v); }
-Value scr_get_g2vy(const Value& gy, const Value& v) { return KTS_STUB(scr_get_g2vy, gy, v); }
-Value math_distsq_line_point(const Value& ax, const Value& ay, const Value& bx, const Value& by, const Value& px,
-                             const Value& py) {
-  return KTS_STUB(math_distsq_line_point, ax, ay, bx, by, px, py);
-}
-Value math_line_check_left(const Value& ax, const Value& ay, const Value& bx, const Value& by, const Value& px,
-                           const Value& py) {
-  return KTS_STUB(math_line_check_left, ax, ay, bx, by, px, py);
-}
-
 // The interface layout registry's: lays every part out at once.
 Value scr_inventory_update_now() { return KTS_STUB(scr_inventory_update_now); }
 

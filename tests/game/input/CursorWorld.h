@@ -2,8 +2,8 @@
 // The world of the cursor tests: the cursor controller, the layout registry and the battle
 // mover at their game indices, test widgets that log the user events they receive, a fake
 // mouse behind the window and button built-ins, the sampled action arrays set directly per
-// step, and stand-ins for the helpers of other subsystems (a view 1 whose camera stands at
-// camX, camY with GUI-sized extent, the two line tests by their formulas).
+// step, a view 1 whose camera has the GUI's extent, and stand-ins for the scripts of
+// later subsystems.
 #include <cmath>
 #include <map>
 #include <memory>
@@ -42,29 +42,11 @@ struct FakeMouse {
   }
 };
 
-// The script utilities' two line tests, by their formulas.
-inline void LineTestStandIns() {
-  StandIn("math_line_check_left", [](const kts::Args& a) {
-    const double ax = a[0].AsReal(), ay = a[1].AsReal(), bx = a[2].AsReal(), by = a[3].AsReal();
-    const double px = a[4].AsReal(), py = a[5].AsReal();
-    return kts::Value((bx - ax) * (py - ay) - (by - ay) * (px - ax) < -0.00001);
-  });
-  StandIn("math_distsq_line_point", [](const kts::Args& a) {
-    const double ax = a[0].AsReal(), ay = a[1].AsReal(), bx = a[2].AsReal(), by = a[3].AsReal();
-    const double px = a[4].AsReal(), py = a[5].AsReal();
-    const double dx = bx - ax, dy = by - ay;
-    if (dx * (px - bx) + dy * (py - by) > 0) return kts::Value((px - bx) * (px - bx) + (py - by) * (py - by));
-    if (dx * (px - ax) + dy * (py - ay) < 0) return kts::Value((px - ax) * (px - ax) + (py - ay) * (py - ay));
-    const double c = dx * (py - ay) - dy * (px - ax);
-    return kts::Value(c * c / (dx * dx + dy * dy));
-  });
-}
-
 class CursorWorld : public GameWorld {
  protected:
   FakeMouse& mouse = FakeMouse::Get();
   CInstance* display = nullptr;
-  double camX = 0, camY = 0;
+  kts::Value camera;
   bool battleEnabled = false;
   // Calls of the stubbed scripts of other subsystems, "name args".
   std::vector<std::string> calls;
@@ -96,6 +78,10 @@ class CursorWorld : public GameWorld {
     g::playerMax[1] = 10;
     g::gameResX = 1920;
     g::gameResY = 1080;
+    // View 1, through which the cursors turn GUI positions into room positions, shows a
+    // camera as large as the GUI at the room's corner until a test moves it.
+    camera = Builtin("camera_create_view", {0, 0, 1920, 1080});
+    kts::view_set_camera(1, camera);
     // The window is half the GUI size: a window pixel is two GUI units.
     g::resolutionX = 960;
     g::resolutionY = 540;
@@ -112,6 +98,7 @@ class CursorWorld : public GameWorld {
     // The menus switch the directional handling on; the controller starts with it off.
     g::mouseDirKeyDisabled = false;
   }
+  void MoveCamera(double x, double y) { Builtin("camera_set_view_pos", {camera, x, y}); }
   void TearDown() override {
     self_.reset();
     StandInBodies().clear();
@@ -227,9 +214,6 @@ class CursorWorld : public GameWorld {
   }
 
   void StandIns() {
-    StandIn("scr_get_g2vx", [this](const kts::Args& a) { return kts::Value(camX + a[0].AsReal()); });
-    StandIn("scr_get_g2vy", [this](const kts::Args& a) { return kts::Value(camY + a[0].AsReal()); });
-    LineTestStandIns();
     StandIn("scr_mouse_battle_enabled", [this](const kts::Args&) { return kts::Value(battleEnabled); });
     for (const char* name : {"scr_inventory_update_now", "scr_mouse_update_battle", "scr_mouseob_sq_click_effect2",
                              "scr_mouse_draw_hitboxes", "scr_mouse_draw_cursor", "scr_mouse_draw_cursorsquare",

@@ -185,7 +185,7 @@ TEST_F(Focus, AStillCursorRunsNoHitTestEvenWhenTheCameraMovesAWorldObserverUnder
   MouseTo(1000, 300);
   Step();
   Events();
-  camX = 1000;  // the world widget is now under the cursor's room position
+  MoveCamera(1000, 0);  // the world widget is now under the cursor's room position
   Step();
   EXPECT_EQ(Show(g::selectRx[0]), "2000");
   EXPECT_EQ(Events(), "");

@@ -30,9 +30,6 @@ class Navigation : public kwtest::InputWorld {
 
   void SetUp() override {
     InputWorld::SetUp();
-    kwtest::LineTestStandIns();
-    kwtest::StandIn("scr_get_g2vx", [](const kts::Args& x) { return x[0]; });
-    kwtest::StandIn("scr_get_g2vy", [](const kts::Args& y) { return y[0]; });
     g::gameResX = 1920;
     g::gameResY = 1080;
     g::resolutionX = 1920;
