@@ -16,6 +16,7 @@
 #include "Files/Code/Code.h"
 #include "Files/Code/VM.h"
 #include "Files/Debug/Breakpoints.h"
+#include "Files/Debug/DebugOverlay.h"
 #include "Files/Debug/Debugger.h"
 #include "Files/Debug/Profiler.h"
 #include "Files/Code/Console.h"
@@ -552,6 +553,7 @@ void Runner_ResetAll() {
     Breakpoints_Reset();
     Debug_Free();
     Profiler_Free();
+    DebugOverlay_ResetState();
     Network_Reset();
     File_Reset();
     Ini_Reset();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/Debug/DebugOverlay.h"
 #include "Files/Code/Console.h"
 #include "Files/Graphics/Matrix.h"
 #include "Files/Graphics/Texture.h"
@@ -459,7 +460,10 @@ void Window_OnKeyUp(int key, int modifiers, bool extended) {
   if (int side = SideKey(key, extended)) IO_OnKeyUp(side, modifiers);
 }
 
-void Window_OnChar(uint32_t unit) { IO_OnChar(unit); }
+void Window_OnChar(uint32_t unit) {
+  IO_OnChar(unit);
+  DebugOverlay_AddInputChar(unit);
+}
 
 void Window_OnMouseMove(int x, int y) { IO_OnMouseMove(x, y); }
 

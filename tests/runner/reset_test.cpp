@@ -22,6 +22,7 @@
 #include "Files/Code/Code.h"
 #include "Files/Code/VM.h"
 #include "Files/Debug/Breakpoints.h"
+#include "Files/Debug/DebugOverlay.h"
 #include "Files/Debug/Debugger.h"
 #include "Files/Debug/DebuggerData.h"
 #include "Files/Debug/Profiler.h"
@@ -177,6 +178,7 @@ const StateCheck kStates[] = {
     {"VMSwitches", [] { return g_VMSwitches == VMSwitches{} && Breakpoints_Count() == 0; }},
     {"DebuggerState", [] { return g_Debugger == DebuggerState{} && DebugHandle_Count() == 0; }},
     {"ProfilerState", [] { return g_Profiler == ProfilerState{} && !g_Profiling; }},
+    {"DebugOverlayState", [] { return DebugOverlay_StateIsFresh(); }},
     {"TextureState", [] { return Texture_StateIsFresh(); }},
     {"TextureDrawState", [] { return TextureDraw_StateIsFresh(); }},
     {"TextureImageState", [] { return TextureImage_StateIsFresh(); }},
@@ -349,6 +351,8 @@ TEST_F(ResetTest, AfterFramesEveryStateIsFreshAgain) {
   DebugHandle_ForObject(g_Globals.global);
   Profiler_Init(nullptr, 0);
   Profiler_SetEnabled(true);
+  Profiler_BeginMarker(0xFF00FF00u, "reset");
+  DebugOverlay_AppendLog("a line\n");
   // A socket, a server and a reliable-UDP record waiting for its acknowledgement.
   InitNetworkFunctions();
   g_Network.bindAddress = 0x7F000001;

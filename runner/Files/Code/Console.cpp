@@ -124,6 +124,7 @@ bool Console_GetOutputDebugString() { return s_outputDebugString; }
 void Console_SetStandardOutput(bool on) { s_standardOutput = on; }
 void Console_SetNewRuntime(bool on) { s_newRuntime = on; }
 void Console_SetLogCallback(ConsoleLogCallback callback) { s_logCallback = callback; }
+ConsoleLogCallback Console_GetLogCallback() { return s_logCallback; }
 void Console_SetDebuggerSink(ConsoleLogCallback sink) { s_debuggerSink = sink; }
 
 void Console_DebugPrintf(const char* format, ...) {

@@ -65,6 +65,7 @@ void Console_SetNewRuntime(bool on);
 typedef void (*ConsoleLogCallback)(const char* text);
 // The debug overlay registers the callback that receives every line; null removes it.
 void Console_SetLogCallback(ConsoleLogCallback callback);
+ConsoleLogCallback Console_GetLogCallback();
 // Lines for a connected debugger; null while none is connected.
 void Console_SetDebuggerSink(ConsoleLogCallback sink);
 

@@ -240,9 +240,9 @@ void F_ShowDebugMessageExt(RValue&, QXObjectBase*, QXObjectBase*, int argc, RVal
 
 void F_ShowDebugOverlay(RValue&, QXObjectBase*, QXObjectBase*, int, RValue* args) {
   if (QXGetArgBool(args, 0)) {
-    g_Debug.runnerFlags |= DEBUGFLAG_OVERLAY | DEBUGFLAG_OVERLAY_SHOWN_BY_SCRIPT;
+    g_Options.debugFlags |= DEBUGFLAG_OVERLAY | DEBUGFLAG_OVERLAY_SHOWN_BY_SCRIPT;
   } else {
-    g_Debug.runnerFlags &= ~DEBUGFLAG_OVERLAY;
+    g_Options.debugFlags &= ~DEBUGFLAG_OVERLAY;
   }
 }
 

@@ -26,12 +26,11 @@ void KTS_event_user(QXObjectBase* self, QXObjectBase* other, int n);
 void DebugMessage_Print(const RValue* value);
 
 // --- diagnostics state ------------------------------------------------------------------------
-// Bits of the runner debug flags word.
+// Bits of the runner debug flags word (g_Options.debugFlags).
 constexpr uint32_t DEBUGFLAG_OVERLAY = 0x2;
 constexpr uint32_t DEBUGFLAG_OVERLAY_SHOWN_BY_SCRIPT = 0x40000000;
 
 struct DebugState {
-  uint32_t runnerFlags = 0;       // the runner debug flags word (the debug overlay reads it)
   bool vmBadRefsIgnore = false;   // "VMBadRefsIgnore": pass over out-of-range variable references
   bool breakOnError = false;      // "BreakOnError": the error dialog first breaks into a debugger
   bool operator==(const DebugState&) const = default;

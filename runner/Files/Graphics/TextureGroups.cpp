@@ -873,8 +873,8 @@ void TextureGroups_DrawDebugInfo() {
     const char* name = s_groups.groups[i].name ? s_groups.groups[i].name : "";
     if (std::strncmp(name, "__QX__", 6) == 0) continue;
     const int status = TextureGroup_GetStatus(i);
-    Debug_DrawOutlinedText(10, y, 0xFF000000u, 0xFFFFFFFFu, name);
-    Debug_DrawOutlinedText(float(column + 10), y, 0xFF000000u, 0xFFFFFFFFu, kLabels[status + 1]);
+    Debug_DrawOutlinedText(10, y, 0xFF000000u, 0xFFFFFFFFu, "%s", name);
+    Debug_DrawOutlinedText(float(column + 10), y, 0xFF000000u, 0xFFFFFFFFu, "%s", kLabels[status + 1]);
     y += 14;
   }
 }

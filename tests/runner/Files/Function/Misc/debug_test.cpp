@@ -65,9 +65,9 @@ TEST_F(DebugTest, LongTextsReachTheConsoleInPiecesOfAtMost1023Bytes) {
 
 TEST_F(DebugTest, TheOverlaySwitchSetsTheFlagsWord) {
   Call("show_debug_overlay", {Bool(true)});
-  EXPECT_EQ(g_Debug.runnerFlags, 0x40000002u);
+  EXPECT_EQ(g_Options.debugFlags, 0x40000002u);
   Call("show_debug_overlay", {Bool(false)});
-  EXPECT_EQ(g_Debug.runnerFlags, 0x40000000u) << "hiding clears only the overlay bit";
+  EXPECT_EQ(g_Options.debugFlags, 0x40000000u) << "hiding clears only the overlay bit";
 }
 
 TEST_F(DebugTest, DebugEventCommandsMatchByTheirStart) {
