@@ -113,6 +113,8 @@ struct OverlayState {
   int markerCount = 0;
   ProfilerMarker* stack[PROFILER_MARKER_MAX];
   int stackTop = 0;
+  // Opens refused past the array's end: their closes must not close an outer marker.
+  int droppedDepth = 0;
   bool frameStarted = false;
   bool guiFrameBegun = false;
   int64_t frameStart = 0;
@@ -448,10 +450,12 @@ void KWAudioWindow::Draw() {
 
 // --- markers --------------------------------------------------------------------------------------
 
-// Weak: a test program's fakes may stand in to trace the frame's phases.
-[[gnu::weak]] void Profiler_BeginMarker(uint32_t colour, const char* name) {
+void DebugOverlay_BeginMarker(uint32_t colour, const char* name) {
   if (!S.frameStarted) DebugOverlay_NewFrame();
-  if (S.markerCount >= PROFILER_MARKER_MAX) return;
+  if (S.markerCount >= PROFILER_MARKER_MAX) {
+    ++S.droppedDepth;
+    return;
+  }
   ProfilerMarker* m = &S.markers[S.markerCount++];
   m->start = Timing_Time();
   m->end = m->start;
@@ -460,10 +464,19 @@ void KWAudioWindow::Draw() {
   S.stack[S.stackTop++] = m;
 }
 
-[[gnu::weak]] void Profiler_EndMarker() {
+void DebugOverlay_EndMarker() {
+  if (S.droppedDepth > 0) {
+    --S.droppedDepth;
+    return;
+  }
   if (S.stackTop <= 0) return;
   S.stack[--S.stackTop]->end = Timing_Time();
 }
+
+// Weak: a test program's fakes may stand in to trace the frame's phases (and pass on to
+// the overlay's own while they trace nothing).
+[[gnu::weak]] void Profiler_BeginMarker(uint32_t colour, const char* name) { DebugOverlay_BeginMarker(colour, name); }
+[[gnu::weak]] void Profiler_EndMarker() { DebugOverlay_EndMarker(); }
 
 int DebugOverlay_MarkerCount() { return S.markerCount; }
 const ProfilerMarker* DebugOverlay_Markers() { return S.markers; }
@@ -481,6 +494,7 @@ void DebugOverlay_Init() {
 void DebugOverlay_NewFrame() {
   S.frameStarted = true;
   S.stackTop = 0;
+  S.droppedDepth = 0;
   S.frameStart = Timing_Time();
   S.markerCount = 0;
   GR_Texture_TakeSwapCount();
@@ -499,6 +513,7 @@ void DebugOverlay_Render() {
   if (!S.frameStarted) DebugOverlay_NewFrame();
   if (S.stackTop > 0) S.stack[S.stackTop - 1]->end = Timing_Time();
   S.stackTop = 0;
+  S.droppedDepth = 0;
   const int64_t total = S.markers[0].end - S.markers[0].start;
   const float fps = total > 0 ? float(1000000.0 / double(total)) : 0.0f;
   uint32_t& word = g_Options.debugFlags;
@@ -709,6 +724,7 @@ void DebugOverlay_ResetState() {
   if (s_context) ImGui::GetIO().Fonts->SetTexID(nullptr);
   S.markerCount = 0;
   S.stackTop = 0;
+  S.droppedDepth = 0;
   S.frameStarted = false;
   S.guiFrameBegun = false;
   S.frameStart = 0;

@@ -50,6 +50,10 @@ size_t DebugOverlay_CopyLog(char* out, size_t capacity);
 // The GUI key slot of a virtual-key code; -1 for keys the GUI has no use for.
 int DebugOverlay_MapKey(int virtualKey);
 
+// What Profiler_BeginMarker and Profiler_EndMarker do: at most PROFILER_MARKER_MAX a
+// frame, the rest dropped with their closes.
+void DebugOverlay_BeginMarker(uint32_t colour, const char* name);
+void DebugOverlay_EndMarker();
 // The markers of the frame so far.
 int DebugOverlay_MarkerCount();
 const ProfilerMarker* DebugOverlay_Markers();
