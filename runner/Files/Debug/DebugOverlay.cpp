@@ -25,6 +25,7 @@
 #include "Files/Run/Step.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Audio_Ogg.h"
+#include "Files/Sound/QXOpenAL/QXOpenAL_Internal.h"
 #include "Files/Variable/GlobalVariables.h"
 #include "Platform/Timing.h"
 #include "host/HostShell.h"
@@ -335,6 +336,48 @@ ImU32 MarkerColour(uint32_t argb) {
   return (argb & 0xFF00FF00u) | ((argb & 0xFF) << 16) | ((argb >> 16) & 0xFF);
 }
 
+// The device layer's sources that are playing (white), paused (yellow) or stopped (red).
+void DrawSourceTable() {
+  ALCcontext* context = GetCurrentALContext();
+  if (!context) return;
+  if (!ImGui::BeginTable("##AudioTable", 7, ImGuiTableFlags_Borders | ImGuiTableFlags_SizingFixedFit)) return;
+  static const char* const kColumns[7] = {"source", "buffer", "numProcessed", "numQueued", "gain", "name", "pos"};
+  static const float kWidths[7] = {50, 50, 50, 50, 50, 0, 100};
+  for (int i = 0; i < 7; ++i)
+    ImGui::TableSetupColumn(kColumns[i], i == 5 ? ImGuiTableColumnFlags_WidthStretch : ImGuiTableColumnFlags_WidthFixed,
+                            kWidths[i]);
+  ImGui::TableHeadersRow();
+  {
+    MutexScope lock(&context->lock);
+    for (ALsource* src = context->firstSource; src; src = src->next) {
+      ImU32 colour;
+      if (src->state == AL_PLAYING) colour = 0xFFFFFFFFu;
+      else if (src->state == AL_PAUSED) colour = 0xFF00FFFFu;
+      else if (src->state == AL_STOPPED) colour = 0xFF0000FFu;
+      else continue;
+      ImGui::PushStyleColor(ImGuiCol_Text, colour);
+      ImGui::TableNextRow();
+      const ALbuffer* b = src->currentBuffer;
+      ImGui::TableNextColumn();
+      ImGui::Text("%d", src->name);
+      ImGui::TableNextColumn();
+      ImGui::Text("%d", b ? b->name : -1);
+      ImGui::TableNextColumn();
+      ImGui::Text("%d", src->buffersProcessed);
+      ImGui::TableNextColumn();
+      ImGui::Text("%d", src->buffersQueued);
+      ImGui::TableNextColumn();
+      ImGui::Text("%d", int(src->gain * 65536.0f));
+      ImGui::TableNextColumn();
+      ImGui::Text("%-10s", b && b->fileName ? b->fileName : "none");
+      ImGui::TableNextColumn();
+      ImGui::Text("%08x", src->sampleOffset);
+      ImGui::PopStyleColor();
+    }
+  }
+  ImGui::EndTable();
+}
+
 }  // namespace
 
 void KWFPSWindow::Draw() {
@@ -443,6 +486,7 @@ void KWAudioWindow::Draw() {
     } else {
       ImGui::TextUnformatted("no audio");
     }
+    DrawSourceTable();
     ImGui::EndChild();
   }
   ImGui::End();
