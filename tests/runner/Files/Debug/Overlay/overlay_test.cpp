@@ -14,6 +14,7 @@
 #include "Files/Graphics_API/DisplayM.h"
 #include "Files/Graphics_API/Graphics.h"
 #include "Files/Graphics_API/VertexBatch.h"
+#include "Files/IO/IO.h"
 #include "Files/Run/Options.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Audio_Ogg.h"
@@ -155,6 +156,21 @@ class OverlayGLTest : public kwtest::GraphicsWorld {
     g_Window = GameWindow{};
     GraphicsWorld::TearDown();
   }
+  // The mouse of the window layer as the frame's input stage leaves it.
+  static void Mouse(int x, int y, bool left) {
+    g_IO.current.x[0] = x;
+    g_IO.current.y[0] = y;
+    g_IO.current.buttonDown[0] = left ? 1 : 0;
+  }
+  // Moved there, pressed, released: a frame each.
+  void Click(int x, int y) {
+    Mouse(x, y, false);
+    Frame();
+    Mouse(x, y, true);
+    Frame();
+    Mouse(x, y, false);
+    Frame();
+  }
   // One frame cleared black; the overlay draws at its end. Counts the pixels that are
   // not black in the rectangle (x0, y0)-(x1, y1).
   int Frame(int x0 = 0, int y0 = 0, int x1 = W, int y1 = H) {
@@ -216,6 +232,31 @@ TEST_F(OverlayGLTest, TheSyncGroupTextIsDrawnWhenItsBitIsSet) {
   EXPECT_GT(Frame(0, 30, 200, 60), 20) << "\"Audio Sync Count 0\" at (10, 40)";
   delete g_Audio.ogg;
   g_Audio.ogg = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+
+TEST_F(OverlayGLTest, TheLogOpensFromTheDebugMenuWithTheWindowLayersMouse) {
+  g_Options.debugFlags = 0x40000000u;
+  Mouse(20, 9, false);
+  Frame();
+  EXPECT_FALSE(DebugOverlay_WindowOpen(1));
+  // A click on "Debug" opens the menu below the bar.
+  Click(20, 9);
+  EXPECT_GT(Frame(0, 22, 60, 60), 100) << "the open menu";
+  // Its items are a text line apart: "FPS", then "Log".
+  Click(20, 47);
+  EXPECT_TRUE(DebugOverlay_WindowOpen(1));
+  EXPECT_FALSE(DebugOverlay_WindowOpen(0));
+  EXPECT_EQ(g_Options.debugFlags, 0x40000000u) << "no bit follows the log";
+  EXPECT_GT(Frame(0, 60, W, H), 1000) << "the log window";
+  // The first item sets the timing window's bit.
+  Click(20, 9);
+  Click(20, 30);
+  EXPECT_EQ(g_Options.debugFlags, 0x40000002u);
 }
 
 }  // namespace
