@@ -4,12 +4,17 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "Files/Code/RefString.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
 constexpr int kLineBufferSize = 4096;
+// Lines come from any thread (the audio and network threads log too): one line at a
+// time reaches the debugger's buffer, the callbacks and the files. Recursive, since a
+// sink may itself write a line.
+std::recursive_mutex s_outputLock;
 constexpr int kErrFormatBufferSize = 16384;
 
 DummyConsole s_startupConsole;
@@ -69,6 +74,7 @@ char* tagIConsole::Output(const char* format, ...) {
 
 char* TConsole::OutputV(const char* format, va_list args) {
   if (!format) return nullptr;
+  std::lock_guard<std::recursive_mutex> lock(s_outputLock);
   if (!s_newRuntime && s_standardOutput) {
     // The older runtime writes straight through, whatever the length.
     va_list copy;

@@ -21,6 +21,7 @@
 #include "Files/Graphics_API/VertexBatch.h"
 #include "Files/Graphics/TextureGroups.h"
 #include "Files/IO/IO.h"
+#include "Files/Run/GameFile.h"
 #include "Files/Run/Options.h"
 #include "Files/Run/Step.h"
 #include "Files/Sound/Audio_Main.h"
@@ -33,8 +34,8 @@
 namespace {
 
 constexpr uint32_t FLAG_SWITCHED_ON = RUNNER_DEBUG_OVERLAY_ON;
-constexpr uint32_t FLAG_AUDIO_TEXT = 0x20;
-constexpr uint32_t FLAG_TEXTURE_GROUPS = 0x80;
+constexpr uint32_t FLAG_AUDIO_TEXT = RUNNER_DEBUG_AUDIO_TEXT;
+constexpr uint32_t FLAG_TEXTURE_GROUPS = RUNNER_DEBUG_TEXTURE_GROUPS;
 constexpr int HISTORY_POINTS = 2000;
 constexpr int TIMING_SKIP_FRAMES = 5;
 
@@ -406,7 +407,7 @@ void KWFPSWindow::Draw() {
   if (yTop_ <= 0) yTop_ = 1.0f / 30.0f;
   int pw = 0, ph = 0;
   Graphics_GetPortSize(&pw, &ph);
-  ImGui::SetNextWindowSize(ImVec2(float(pw) * 0.8f, -1), ImGuiCond_Once);
+  ImGui::SetNextWindowSize(ImVec2(float(pw) * 0.8f, 0), ImGuiCond_Once);  // height fits
   char title[160];
   std::snprintf(title, sizeof title, "FPS - tswaps=%d, vbatches=%d, %dfps###%s", S.textureSwaps, S.vertexBatches,
                 int(g_GlobalVars.fpsReal), name_.c_str());
@@ -573,10 +574,10 @@ void DebugOverlay_Render() {
         }
         ImGui::SameLine(ImGui::GetWindowWidth() - 400);
         ImGui::Text("Kettleworks v%d.%d.%d.%d", 2023, 6, 0, 139);
-        const int32_t* v = g_GameOptions.version;
-        if (v[0] || v[1] || v[2] || v[3]) {
+        if (g_GameFile.header) {
+          const int32_t* v = g_GameOptions.version;
           ImGui::SameLine();
-          ImGui::Text(" - v%d.%d.%d.%d", v[0], v[1], v[2], v[3]);
+          ImGui::Text(" - v%d.%d.%d.%d %s", v[0], v[1], v[2], v[3], g_GameFile.gameName ? g_GameFile.gameName : "");
         }
         ImGui::EndMainMenuBar();
       }

@@ -16,6 +16,7 @@
 #include "Files/Graphics/TextureGroups.h"
 #include "Files/Graphics_API/DeviceTexture.h"
 #include "Files/Run/GameFile.h"
+#include "Files/Run/Options.h"
 #include "Files/Sprite/Sprite.h"
 
 namespace {
@@ -204,7 +205,12 @@ BUILTIN(F_TexturegroupSetMode) {
   TextureLoadManager* m = g_pTextureLoadManager;
   if (!m) return;
   if (argc >= 1) m->automaticLoading = !QXGetArgBool(args, 0);
-  if (argc >= 2) m->debug = QXGetArgBool(args, 1);
+  if (argc >= 2) {
+    m->debug = QXGetArgBool(args, 1);
+    // The debug overlay shows the table while its bit is set.
+    if (m->debug) g_Options.debugFlags |= RUNNER_DEBUG_OVERLAY_ON | RUNNER_DEBUG_TEXTURE_GROUPS;
+    else g_Options.debugFlags &= ~RUNNER_DEBUG_TEXTURE_GROUPS;
+  }
   if (argc >= 3) {
     int sprite = QXGetArgInt32(args, 2);
     if (!Sprite_Exists(sprite)) {

@@ -31,6 +31,8 @@ constexpr int OPTIONS_MONITOR_SPAN = 2;
 // Bits of the runner debug flags word.
 constexpr uint32_t RUNNER_DEBUG_TIMING_WINDOW = 0x2;
 constexpr uint32_t RUNNER_DEBUG_AUDIO_WINDOW = 0x10;
+constexpr uint32_t RUNNER_DEBUG_AUDIO_TEXT = 0x20;
+constexpr uint32_t RUNNER_DEBUG_TEXTURE_GROUPS = 0x80;
 constexpr uint32_t RUNNER_DEBUG_OVERLAY_ON = 0x40000000;
 
 // Process-wide settings from the command line and options.ini. The game file name,

@@ -17,6 +17,7 @@
 #include "Files/Graphics/Texture.h"
 #include "Files/Graphics/TextureGroups.h"
 #include "Files/Run/GameFile.h"
+#include "Files/Run/Options.h"
 #include "Platform/JobManager.h"
 #include "fixtures/GameDataFixture.h"
 #include "fixtures/Raised.h"
@@ -161,9 +162,12 @@ TEST_F(TextureGroupBuiltinsTest, MemberListsStatusAndMode) {
   EXPECT_TRUE(g_pTextureLoadManager->debug);
   EXPECT_EQ(g_pTextureLoadManager->placeholderSprite, -1);
   EXPECT_EQ(Log().back(), "texturegroup_mode: Specified sprite 12 does not exist, switching back to default\n");
+  EXPECT_EQ(g_Options.debugFlags, 0x40000080u) << "the overlay shows the table";
   Number("texturegroup_set_mode", {Real(0)});
   EXPECT_TRUE(g_pTextureLoadManager->automaticLoading);
   EXPECT_TRUE(g_pTextureLoadManager->debug);
+  Number("texturegroup_set_mode", {Real(0), Real(0)});
+  EXPECT_EQ(g_Options.debugFlags, 0x40000000u) << "only the table's bit goes";
 
   Number("texture_debug_messages", {Real(2)});
   EXPECT_EQ(Texture_GetDebugLevel(), 2);
