@@ -3,6 +3,8 @@
 // and the surface table is empty.
 #include <cstdlib>
 
+#include "Files/Debug/DebugOverlay.h"
+#include "Files/Debug/Profiler.h"
 #include "Files/Graphics/Draw.h"
 #include "Files/Graphics/GraphicsText.h"
 #include "Files/Graphics/GraphicsWindow.h"
@@ -138,3 +140,9 @@ void RenderStateManager::SetRenderState(int, uint32_t) {}
 void GR_Matrix_Get(int, float out[16]) {
   for (int i = 0; i < 16; ++i) out[i] = i % 5 == 0 ? 1.0f : 0.0f;
 }
+
+// No debug overlay: markers and debug text go nowhere.
+void Profiler_BeginMarker(uint32_t, const char*) {}
+void Profiler_EndMarker() {}
+int Debug_DrawOutlinedText(float, float, uint32_t, uint32_t, const char*, ...) { return 0; }
+int Debug_TextWidth(const char*, int) { return 0; }
