@@ -290,7 +290,6 @@ void CreateContext() {
   for (int i = 0; i < ImGuiKey_COUNT; ++i) io.KeyMap[i] = kKeys[i];
   io.GetClipboardTextFn = ClipboardGet;
   io.SetClipboardTextFn = ClipboardSet;
-  if (!Console_GetLogCallback()) Console_SetLogCallback(DebugOverlay_AppendLog);
 }
 
 void MakeWindows() {
@@ -532,6 +531,9 @@ void DebugOverlay_Init() {
   S.stackTop = 0;
   S.frameStarted = false;
   CreateContext();
+  // Every start-up after a reset takes the console's lines again, unless another
+  // receiver holds them.
+  if (!Console_GetLogCallback()) Console_SetLogCallback(DebugOverlay_AppendLog);
   MakeFontTexture();
   if (!S.windows[0]) MakeWindows();
 }
