@@ -5,6 +5,7 @@
 
 #include <new>
 
+#include "Files/Code/ArgGetters.h"
 #include "Files/Code/GCInternal.h"
 #include "Files/Code/QXObjectBase.h"
 #include "Files/Object/Instance.h"
@@ -192,6 +193,13 @@ CLayer* GetLayerFromName(CRoom* room, const char* name) {
     if (layer->name && SameNameIgnoringCase(layer->name, name)) return layer;
   }
   return nullptr;
+}
+
+// A string names a layer (ignoring case), anything else is an id.
+CLayer* GetLayerFromArg(CRoom* room, RValue* args, int i) {
+  if (!room) return nullptr;
+  if (RValue_Kind(args[i]) == VALUE_STRING) return GetLayerFromName(room, QXGetArgString(args, i));
+  return GetLayerFromID(room, QXGetArgInt32(args, i));
 }
 
 CLayerElementBase* GetLayerElementFromID(CRoom* room, int32_t id, CLayer** layer) {

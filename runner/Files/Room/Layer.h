@@ -331,6 +331,8 @@ CLayer* GetLayerFromID(CRoom* room, int32_t id);
 CLayer* GetLayerFromName(CRoom* room, const char* name);
 // The element (through the room's one-entry cache, then its element map) and its layer.
 CLayerElementBase* GetLayerElementFromID(CRoom* room, int32_t id, CLayer** layer = nullptr);
+// The layer a built-in's argument i names: by name when it is a string, else by id.
+CLayer* GetLayerFromArg(CRoom* room, RValue* args, int i);
 int32_t Layer_GetInstanceLayerID(CRoom* room, int32_t instanceId);
 // The room the layer built-ins act on: the target room when it names one, else the
 // current room.

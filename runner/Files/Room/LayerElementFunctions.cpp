@@ -24,12 +24,6 @@ bool CountIs(int argc, int wanted, const char* name) {
   return false;
 }
 
-CLayer* LayerArg(CRoom* room, RValue* args, int i) {
-  if (!room) return nullptr;
-  if (RValue_Kind(args[i]) == VALUE_STRING) return GetLayerFromName(room, QXGetArgString(args, i));
-  return GetLayerFromID(room, QXGetArgInt32(args, i));
-}
-
 template <class T>
 T* ElementArg(RValue* args, uint32_t kind) {
   CRoom* room = Layer_GetTargetRoom();
@@ -50,7 +44,7 @@ void F_BackgroundCreate(RValue& result, QXObjectBase*, QXObjectBase*, int argc, 
   RValue_SetReal(&result, -1);
   if (!CountIs(argc, 2, "layer_background_create")) return;
   CRoom* room = Layer_GetTargetRoom();
-  CLayer* layer = LayerArg(room, args, 0);
+  CLayer* layer = GetLayerFromArg(room, args, 0);
   if (!layer) {
     ReportRuntimeError("layer_background_create() - could not find specified layer in current room");
     return;
@@ -66,7 +60,7 @@ void F_SpriteCreate(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RVal
   RValue_SetReal(&result, -1);
   if (!CountIs(argc, 4, "layer_sprite_create")) return;
   CRoom* room = Layer_GetTargetRoom();
-  CLayer* layer = LayerArg(room, args, 0);
+  CLayer* layer = GetLayerFromArg(room, args, 0);
   if (!layer) {
     ReportRuntimeError("layer_sprite_create() - could not find specified layer in current room\n");
     return;
@@ -92,7 +86,7 @@ template <bool BACKGROUND>
 void F_ElementExists(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue* args) {
   RValue_SetReal(&result, 0);
   if (!CountIs(argc, 2, BACKGROUND ? "layer_background_exists" : "layer_sprite_exists")) return;
-  CLayer* layer = LayerArg(Layer_GetTargetRoom(), args, 0);
+  CLayer* layer = GetLayerFromArg(Layer_GetTargetRoom(), args, 0);
   if (!layer) return;
   const int32_t id = QXGetArgInt32(args, 1);
   for (const CLayerElementBase* e = layer->elements.first; e; e = e->next) {
@@ -105,7 +99,7 @@ void F_ElementExists(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RVa
 void F_BackgroundGetId(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue* args) {
   RValue_SetReal(&result, -1);
   if (!CountIs(argc, 1, "layer_background_get_id")) return;
-  CLayer* layer = LayerArg(Layer_GetTargetRoom(), args, 0);
+  CLayer* layer = GetLayerFromArg(Layer_GetTargetRoom(), args, 0);
   if (!layer || !layer->name) return;
   for (const CLayerElementBase* e = layer->elements.first; e; e = e->next) {
     if (!SameName(e->name, layer->name)) continue;
@@ -117,7 +111,7 @@ void F_BackgroundGetId(RValue& result, QXObjectBase*, QXObjectBase*, int argc, R
 void F_SpriteGetId(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue* args) {
   RValue_SetReal(&result, -1);
   if (!CountIs(argc, 2, "layer_sprite_get_id")) return;
-  CLayer* layer = LayerArg(Layer_GetTargetRoom(), args, 0);
+  CLayer* layer = GetLayerFromArg(Layer_GetTargetRoom(), args, 0);
   if (!layer) return;
   const char* name = QXGetArgString(args, 1);
   for (const CLayerElementBase* e = layer->elements.first; e; e = e->next) {
@@ -247,7 +241,7 @@ void F_AddInstance(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValu
   RValue_SetReal(&result, -1);
   if (!CountIs(argc, 2, "layer_add_instance")) return;
   CRoom* room = Layer_GetTargetRoom();
-  CLayer* layer = LayerArg(room, args, 0);
+  CLayer* layer = GetLayerFromArg(room, args, 0);
   if (!layer) {
     ReportRuntimeError("layer_add_instance() - could not find specified layer in current room");
     return;
@@ -281,7 +275,7 @@ void F_AddInstance(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValu
 void F_HasInstance(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue* args) {
   RValue_SetBool(&result, false);
   if (!CountIs(argc, 2, "layer_has_instance")) return;
-  CLayer* layer = LayerArg(Layer_GetTargetRoom(), args, 0);
+  CLayer* layer = GetLayerFromArg(Layer_GetTargetRoom(), args, 0);
   if (!layer) {
     Console_DebugPrintf("layer_has_instance() - could not find specified layer in current room\n");
     return;
@@ -322,7 +316,7 @@ void F_DestroyInstances(RValue& result, QXObjectBase*, QXObjectBase*, int argc, 
   }
   CRoom* room = Layer_GetTargetRoom();
   if (!room) return;
-  CLayer* layer = LayerArg(room, args, 0);
+  CLayer* layer = GetLayerFromArg(room, args, 0);
   if (!layer) {
     Console_DebugPrintf("layer_destroy_instances() - can't find specified layer\n");
     return;
@@ -350,7 +344,7 @@ void SetLayerActivation(RValue& result, int argc, RValue* args, const char* name
   RValue_SetReal(&result, 0);
   if (!CountIs(argc, 1, name)) return;
   CRoom* room = Layer_GetTargetRoom();
-  CLayer* layer = room ? LayerArg(room, args, 0) : nullptr;
+  CLayer* layer = room ? GetLayerFromArg(room, args, 0) : nullptr;
   if (!layer) return;
   for (CLayerElementBase* e = deactivate ? layer->elements.first : layer->elements.last; e;
        e = deactivate ? e->next : e->prev) {

@@ -24,13 +24,6 @@ bool CountIs(int argc, int wanted, const char* message) {
   return false;
 }
 
-// A layer argument: a string names a layer (ignoring case), anything else is an id.
-CLayer* LayerArg(CRoom* room, RValue* args, int i) {
-  if (!room) return nullptr;
-  if (RValue_Kind(args[i]) == VALUE_STRING) return GetLayerFromName(room, QXGetArgString(args, i));
-  return GetLayerFromID(room, QXGetArgInt32(args, i));
-}
-
 RefDynamicArrayOfRValue* NewArray(RValue* result, int32_t length) {
   RefDynamicArrayOfRValue* a = RefArray_New();
   a->m_pOwner = g_Call.self;
@@ -91,7 +84,7 @@ void F_LayerGetIdAtDepth(RValue& result, QXObjectBase*, QXObjectBase*, int argc,
 void F_LayerGetDepth(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue* args) {
   RValue_SetReal(&result, -1);
   if (!CountIs(argc, 1, "layer_get_depth() - wrong number of arguments")) return;
-  if (CLayer* layer = LayerArg(Layer_GetTargetRoom(), args, 0)) {
+  if (CLayer* layer = GetLayerFromArg(Layer_GetTargetRoom(), args, 0)) {
     RValue_SetReal(&result, layer->depth);
   } else {
     Console_DebugPrintf("layer_get_depth() - layer not found in current room\n");
@@ -130,7 +123,7 @@ void F_LayerDestroy(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RVal
   RValue_SetReal(&result, -1);
   if (!CountIs(argc, 1, "layer_destroy() - wrong number of arguments")) return;
   CRoom* room = Layer_GetTargetRoom();
-  if (CLayer* layer = LayerArg(room, args, 0)) {
+  if (CLayer* layer = GetLayerFromArg(room, args, 0)) {
     Layer_Delete(room, layer->id);
   } else {
     Console_DebugPrintf("layer_destroy() - layer not found in current room\n");
@@ -140,13 +133,13 @@ void F_LayerDestroy(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RVal
 void F_LayerExists(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue* args) {
   RValue_SetReal(&result, -1);
   if (!CountIs(argc, 1, "layer_exists() - wrong number of arguments")) return;
-  RValue_SetReal(&result, LayerArg(Layer_GetTargetRoom(), args, 0) ? 1 : 0);
+  RValue_SetReal(&result, GetLayerFromArg(Layer_GetTargetRoom(), args, 0) ? 1 : 0);
 }
 
 void F_LayerGetName(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue* args) {
   RValue_SetReal(&result, -1);
   if (!CountIs(argc, 1, "layer_get_name() - takes a layer name or ID")) return;
-  if (CLayer* layer = LayerArg(Layer_GetTargetRoom(), args, 0)) RValue_SetStringCopy(&result, layer->name ? layer->name : "");
+  if (CLayer* layer = GetLayerFromArg(Layer_GetTargetRoom(), args, 0)) RValue_SetStringCopy(&result, layer->name ? layer->name : "");
 }
 
 void F_LayerGetAll(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue*) {
@@ -166,7 +159,7 @@ void F_LayerGetAllElements(RValue& result, QXObjectBase*, QXObjectBase*, int arg
   if (!CountIs(argc, 1, "layer_get_all_elements() - takes one argument")) return;
   CRoom* room = Layer_GetTargetRoom();
   if (!room) return;
-  CLayer* layer = LayerArg(room, args, 0);
+  CLayer* layer = GetLayerFromArg(room, args, 0);
   if (!layer) {
     Console_DebugPrintf("layer_get_all_elements() - can't find specified layer\n");
     return;
@@ -189,7 +182,7 @@ void F_LayerDepth(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue
   if (!CountIs(argc, 2, "layer_depth() - wrong number of parameters")) return;
   CRoom* room = Layer_GetTargetRoom();
   if (!room) return;
-  CLayer* layer = LayerArg(room, args, 0);
+  CLayer* layer = GetLayerFromArg(room, args, 0);
   if (!layer) {
     Console_DebugPrintf("layer_depth() - can't find specified layer\n");
     return;
@@ -225,7 +218,7 @@ void F_LayerSetField(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RVa
                                           "layer_vspeed() - wrong number of arguments"};
   RValue_SetReal(&result, -1);
   if (!CountIs(argc, 2, kMessages[(int)F])) return;
-  CLayer* layer = LayerArg(Layer_GetTargetRoom(), args, 0);
+  CLayer* layer = GetLayerFromArg(Layer_GetTargetRoom(), args, 0);
   const float value = QXGetArgFloat(args, 1);
   if (layer) FieldOf(layer, F) = value;
 }
@@ -237,14 +230,14 @@ void F_LayerGetField(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RVa
       "layer_get_hspeed() - wrong number of arguments", "layer_get_vspeed() - wrong number of arguments"};
   RValue_SetReal(&result, -1);
   if (!CountIs(argc, 1, kMessages[(int)F])) return;
-  CLayer* layer = LayerArg(Layer_GetTargetRoom(), args, 0);
+  CLayer* layer = GetLayerFromArg(Layer_GetTargetRoom(), args, 0);
   RValue_SetReal(&result, layer ? FieldOf(layer, F) : 0.0f);
 }
 
 void F_LayerSetVisible(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue* args) {
   RValue_SetReal(&result, -1);
   if (!CountIs(argc, 2, "layer_set_visible() - wrong number of arguments")) return;
-  CLayer* layer = LayerArg(Layer_GetTargetRoom(), args, 0);
+  CLayer* layer = GetLayerFromArg(Layer_GetTargetRoom(), args, 0);
   const bool visible = QXGetArgBool(args, 1);
   if (layer) {
     layer->visible = visible;
@@ -256,7 +249,7 @@ void F_LayerSetVisible(RValue& result, QXObjectBase*, QXObjectBase*, int argc, R
 void F_LayerGetVisible(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue* args) {
   RValue_SetReal(&result, -1);
   if (!CountIs(argc, 1, "layer_get_visible() - wrong number of arguments")) return;
-  CLayer* layer = LayerArg(Layer_GetTargetRoom(), args, 0);
+  CLayer* layer = GetLayerFromArg(Layer_GetTargetRoom(), args, 0);
   RValue_SetReal(&result, layer && layer->visible ? 1 : 0);
   if (!layer) Console_DebugPrintf("layer_get_visible() - could not find specified layer in current room\n");
 }
@@ -269,7 +262,7 @@ void F_LayerScript(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValu
                               : "layer_script_end() - wrong number of arguments")) {
     return;
   }
-  CLayer* layer = LayerArg(Layer_GetTargetRoom(), args, 0);
+  CLayer* layer = GetLayerFromArg(Layer_GetTargetRoom(), args, 0);
   if (!layer) return;
   if (BEGIN) {
     layer->SetBeginScript(&args[1], name);
@@ -286,7 +279,7 @@ void F_LayerGetScript(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RV
                               : "layer_get_script_end() - wrong number of arguments")) {
     return;
   }
-  if (CLayer* layer = LayerArg(Layer_GetTargetRoom(), args, 0)) {
+  if (CLayer* layer = GetLayerFromArg(Layer_GetTargetRoom(), args, 0)) {
     RValue_Assign(&result, BEGIN ? &layer->beginScript : &layer->endScript);
   }
 }
@@ -294,7 +287,7 @@ void F_LayerGetScript(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RV
 void F_LayerShader(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue* args) {
   RValue_SetReal(&result, -1);
   if (!CountIs(argc, 2, "layer_shader() - wrong number of arguments")) return;
-  CLayer* layer = LayerArg(Layer_GetTargetRoom(), args, 0);
+  CLayer* layer = GetLayerFromArg(Layer_GetTargetRoom(), args, 0);
   const int32_t shader = QXGetArgInt32(args, 1);
   if (layer) layer->shader = shader;
 }
@@ -302,7 +295,7 @@ void F_LayerShader(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValu
 void F_LayerGetShader(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue* args) {
   RValue_SetReal(&result, -1);
   if (!CountIs(argc, 1, "layer_get_shader() - wrong number of arguments")) return;
-  if (CLayer* layer = LayerArg(Layer_GetTargetRoom(), args, 0)) RValue_SetReal(&result, layer->shader);
+  if (CLayer* layer = GetLayerFromArg(Layer_GetTargetRoom(), args, 0)) RValue_SetReal(&result, layer->shader);
 }
 
 // --- elements of any kind --------------------------------------------------------------------------

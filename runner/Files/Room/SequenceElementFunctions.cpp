@@ -21,12 +21,6 @@ bool CountIs(int argc, int wanted, const char* name) {
   return false;
 }
 
-CLayer* LayerArg(CRoom* room, RValue* args, int i) {
-  if (!room) return nullptr;
-  if (RValue_Kind(args[i]) == VALUE_STRING) return GetLayerFromName(room, QXGetArgString(args, i));
-  return GetLayerFromID(room, QXGetArgInt32(args, i));
-}
-
 CLayerSequenceElement* ElementArg(RValue* args) {
   CRoom* room = Layer_GetTargetRoom();
   CLayerElementBase* e = room ? GetLayerElementFromID(room, QXGetArgInt32(args, 0)) : nullptr;
@@ -43,7 +37,7 @@ void F_Create(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue* ar
   RValue_SetReal(&result, -1);
   if (!CountIs(argc, 4, "layer_sequence_create")) return;
   CRoom* room = Layer_GetTargetRoom();
-  CLayer* layer = LayerArg(room, args, 0);
+  CLayer* layer = GetLayerFromArg(room, args, 0);
   if (!layer) {
     ReportRuntimeError("layer_sequence_create() - could not find specified layer in current room");
     return;
@@ -79,7 +73,7 @@ void F_Destroy(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue* a
 void F_Exists(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue* args) {
   RValue_SetReal(&result, 0);
   if (!CountIs(argc, 2, "layer_sequence_exists")) return;
-  CLayer* layer = LayerArg(Layer_GetTargetRoom(), args, 0);
+  CLayer* layer = GetLayerFromArg(Layer_GetTargetRoom(), args, 0);
   if (!layer) return;
   const int32_t id = QXGetArgInt32(args, 1);
   for (const CLayerElementBase* e = layer->elements.first; e; e = e->next) {

@@ -24,12 +24,6 @@ bool CountIs(int argc, int wanted, const char* name, bool quoted = false) {
   return false;
 }
 
-CLayer* LayerArg(CRoom* room, RValue* args, int i) {
-  if (!room) return nullptr;
-  if (RValue_Kind(args[i]) == VALUE_STRING) return GetLayerFromName(room, QXGetArgString(args, i));
-  return GetLayerFromID(room, QXGetArgInt32(args, i));
-}
-
 CLayerTileElement* TileArg(RValue* args) {
   CRoom* room = Layer_GetTargetRoom();
   if (!room) return nullptr;
@@ -41,7 +35,7 @@ void F_TileCreate(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue
   RValue_SetReal(&result, -1);
   if (!CountIs(argc, 8, "layer_tile_create")) return;
   CRoom* room = Layer_GetTargetRoom();
-  CLayer* layer = LayerArg(room, args, 0);
+  CLayer* layer = GetLayerFromArg(room, args, 0);
   if (!layer) {
     Console_DebugPrintf("layer_tile_create() - could not find specified layer in current room\n");
     return;
@@ -80,7 +74,7 @@ void F_TileExists(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue
     RValue_SetReal(&result, GetLayerElementFromID(room, QXGetArgInt32(args, 0)) ? 1 : 0);
     return;
   }
-  CLayer* layer = LayerArg(room, args, 0);
+  CLayer* layer = GetLayerFromArg(room, args, 0);
   if (!layer) return;
   const int32_t id = QXGetArgInt32(args, 1);
   for (const CLayerElementBase* e = layer->elements.first; e; e = e->next) {
@@ -165,7 +159,7 @@ void F_TilemapCreate(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RVa
   RValue_SetReal(&result, -1);
   if (!CountIs(argc, 6, "layer_tilemap_create")) return;
   CRoom* room = Layer_GetTargetRoom();
-  CLayer* layer = LayerArg(room, args, 0);
+  CLayer* layer = GetLayerFromArg(room, args, 0);
   if (!layer) {
     ReportRuntimeError("layer_tilemap_create() - could not find specified layer in current room\n");
     return;
@@ -187,7 +181,7 @@ void F_TilemapCreate(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RVa
 void F_TilemapExists(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue* args) {
   RValue_SetReal(&result, 0);
   if (!CountIs(argc, 2, "layer_tilemap_exists")) return;
-  CLayer* layer = LayerArg(Layer_GetTargetRoom(), args, 0);
+  CLayer* layer = GetLayerFromArg(Layer_GetTargetRoom(), args, 0);
   if (!layer) {
     Console_DebugPrintf("layer_tilemap_exists() - specified tilemap not found\n");
     return;
@@ -203,7 +197,7 @@ void F_TilemapExists(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RVa
 void F_TilemapGetId(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue* args) {
   RValue_SetReal(&result, -1);
   if (!CountIs(argc, 1, "layer_tilemap_get_id")) return;
-  CLayer* layer = LayerArg(Layer_GetTargetRoom(), args, 0);
+  CLayer* layer = GetLayerFromArg(Layer_GetTargetRoom(), args, 0);
   if (!layer) {
     Console_DebugPrintf("layer_tilemap_get_id() - specified tilemap not found\n");
     return;
