@@ -7,6 +7,7 @@
 #include "Files/Object/Event.h"
 #include "Files/Room/Room.h"
 #include "SoundWorld.h"
+#include "fixtures/FrameClock.h"
 
 using kts::Value;
 using kwtest::Show;
@@ -18,6 +19,9 @@ class Music : public kwtest::SoundWorld {
  protected:
   CInstance* controller = nullptr;
   std::unique_ptr<kwtest::AsSelf> asController;
+  // current_time moves only with the frames, so a busy machine cannot stretch the time
+  // between a change and the check of its stamp.
+  FrameClock clock_{16667, 0};
 
   // The controller at its game index, which the stage music names.
   std::vector<kwtest::ObjectSpec> Objects() const override {
@@ -32,6 +36,8 @@ class Music : public kwtest::SoundWorld {
     return objects;
   }
   void SetUp() override {
+    clock_.Install();
+    clock_.Advance(10000000);
     SoundWorld::SetUp();
     controller = Create("obj_musicController");
     asController = std::make_unique<kwtest::AsSelf>(controller);
@@ -40,6 +46,7 @@ class Music : public kwtest::SoundWorld {
   void TearDown() override {
     asController.reset();
     SoundWorld::TearDown();
+    clock_.Uninstall();
   }
 
   static kwtest::FakeVoice& Calm() { return Voice(kts::currentMusicCalm); }
@@ -48,6 +55,7 @@ class Music : public kwtest::SoundWorld {
     for (auto& [id, voice] : kwtest::FakeAudio::Get().voices) {
       if (!voice.stopped) voice.position += seconds;
     }
+    clock_.Advance(int64_t(seconds * 1e6));
     Perform_Event(controller, controller, EVENT_STEP, 0);
   }
 };
