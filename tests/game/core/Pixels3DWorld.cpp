@@ -10,30 +10,19 @@
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/SpriteClass.h"
 #include "Platform/MemoryManager.h"
-#include "Window.h"
-#include "host/HostWindow.h"
+#include "fixtures/GLDisplay.h"
 
 namespace kwtest {
 
 void Pixels3DWorld::SetUp() {
   LegacyWorld::SetUp();
-  g_Window = GameWindow{};
-  g_WindowSettings = WindowSettings{};
-  ASSERT_TRUE(Window_Create(W, H));
-  ASSERT_TRUE(GR_D3D_Init(W, H, 0));
-  device_ = true;
-  g_Display.windowNotYetShown = false;
+  ASSERT_TRUE(OpenGLDisplay(W, H));
   g_RenderStateManager.SetFilterAllStages(false);
 }
 
 void Pixels3DWorld::TearDown() {
   Sprite_FreeAll();
-  if (device_) {
-    Graphics_Shutdown();
-    Window_Destroy();
-    Host_VideoQuit();
-  }
-  g_Window = GameWindow{};
+  CloseGLDisplay();
   LegacyWorld::TearDown();
 }
 

@@ -12,9 +12,8 @@
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/SpriteClass.h"
 #include "Platform/MemoryManager.h"
-#include "Window.h"
+#include "fixtures/GLDisplay.h"
 #include "fixtures/RecordingGpu.h"
-#include "host/HostWindow.h"
 
 namespace kwtest {
 namespace {
@@ -80,11 +79,7 @@ void DrawWorld::SetUp() {
   TextWorld::SetUp();
   if (HasFatalFailure()) return;
   FailTestsOnGLErrors();
-  g_Window = GameWindow{};
-  g_WindowSettings = WindowSettings{};
-  ASSERT_TRUE(Window_Create(W, H));
-  ASSERT_TRUE(GR_D3D_Init(W, H, 0));
-  g_Display.windowNotYetShown = false;
+  ASSERT_TRUE(OpenGLDisplay(W, H));
   g_RenderStateManager.SetFilterAllStages(false);
   for (int i = 0; i < 6; ++i) ASSERT_EQ(BlockFont(i, kCells[i].w, kCells[i].h), i);
   kts::Stub_Install("dialog_change_highlight_calc_color", ColourText);
@@ -100,11 +95,7 @@ void DrawWorld::SetUp() {
 
 void DrawWorld::TearDown() {
   Sprite_FreeAll();
-  Graphics_Shutdown();
-  Window_Destroy();
-  Host_VideoQuit();
-  Host_SetGLErrorHandler(nullptr);
-  g_Window = GameWindow{};
+  CloseGLDisplay();
   TextWorld::TearDown();
 }
 

@@ -12,8 +12,7 @@
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/SpriteClass.h"
 #include "Platform/MemoryManager.h"
-#include "Window.h"
-#include "host/HostWindow.h"
+#include "fixtures/GLDisplay.h"
 
 namespace kwtest {
 
@@ -107,23 +106,13 @@ void PixelWorld::SetUp() {
   DrawWorldBase::SetUp();
   Function_Replace("sprite_get_width", RealWidth);
   Function_Replace("sprite_get_height", RealHeight);
-  g_Window = GameWindow{};
-  g_WindowSettings = WindowSettings{};
-  ASSERT_TRUE(Window_Create(W, H));
-  ASSERT_TRUE(GR_D3D_Init(W, H, 0));
-  device_ = true;
-  g_Display.windowNotYetShown = false;
+  ASSERT_TRUE(OpenGLDisplay(W, H));
   g_RenderStateManager.SetFilterAllStages(false);
 }
 
 void PixelWorld::TearDown() {
   Sprite_FreeAll();
-  if (device_) {
-    Graphics_Shutdown();
-    Window_Destroy();
-    Host_VideoQuit();
-  }
-  g_Window = GameWindow{};
+  CloseGLDisplay();
   DrawWorldBase::TearDown();
 }
 

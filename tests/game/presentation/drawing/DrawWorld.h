@@ -113,9 +113,6 @@ class PixelWorld : public DrawWorldBase {
   static uint32_t At(const std::vector<uint32_t>& frame, int x, int y) { return frame[size_t(y) * W + size_t(x)]; }
   // Whether stage 0 wraps its texture coordinates.
   static bool Wrapping();
-
- private:
-  bool device_ = false;
 };
 
 }  // namespace kwtest

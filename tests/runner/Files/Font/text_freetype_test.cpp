@@ -21,11 +21,10 @@
 #include "Files/Graphics_API/RenderStateManager.h"
 #include "Files/Graphics_API/VertexBatch.h"
 #include "Platform/MemoryManager.h"
-#include "Window.h"
 #include "fixtures/Golden.h"
+#include "fixtures/GLDisplay.h"
 #include "fixtures/RecordingGpu.h"
 #include "fixtures/SaveArea.h"
-#include "host/HostWindow.h"
 #include "runner/Files/Graphics_API/GraphicsWorld.h"
 
 namespace {
@@ -37,22 +36,14 @@ class FreeTypeTextScene : public kwtest::GraphicsWorld {
   void SetUp() override {
     GraphicsWorld::SetUp();
     kwtest::FailTestsOnGLErrors();
-    g_Window = GameWindow{};
-    g_WindowSettings = WindowSettings{};
-    ASSERT_TRUE(Window_Create(W, H));
-    ASSERT_TRUE(GR_D3D_Init(W, H, 0));
-    g_Display.windowNotYetShown = false;
+    ASSERT_TRUE(kwtest::OpenGLDisplay(W, H));
     g_RenderStateManager.SetFilterAllStages(false);
     Font_InitFreeType();
   }
   void TearDown() override {
     Font_ResetState();
     Text_ResetState();
-    Graphics_Shutdown();
-    Window_Destroy();
-    Host_VideoQuit();
-    Host_SetGLErrorHandler(nullptr);
-    g_Window = GameWindow{};
+    kwtest::CloseGLDisplay();
     GraphicsWorld::TearDown();
   }
   kwtest::SaveArea area;

@@ -15,7 +15,7 @@
 #include "Files/Graphics_API/RenderStateManager.h"
 #include "Files/Graphics_API/VertexBatch.h"
 #include "Platform/MemoryManager.h"
-#include "Window.h"
+#include "fixtures/GLDisplay.h"
 #include "fixtures/RecordingGpu.h"
 #include "host/HostGpu.h"
 #include "host/HostWindow.h"
@@ -29,20 +29,12 @@ class GLDrawTest : public kwtest::GraphicsWorld {
   void SetUp() override {
     GraphicsWorld::SetUp();
     kwtest::FailTestsOnGLErrors();
-    g_Window = GameWindow{};
-    g_WindowSettings = WindowSettings{};
-    ASSERT_TRUE(Window_Create(W, H));
-    ASSERT_TRUE(GR_D3D_Init(W, H, 0));
-    g_Display.windowNotYetShown = false;
+    ASSERT_TRUE(kwtest::OpenGLDisplay(W, H));
     // Point filtering: every texel covers whole pixels.
     g_RenderStateManager.SetFilterAllStages(false);
   }
   void TearDown() override {
-    Graphics_Shutdown();
-    Window_Destroy();
-    Host_VideoQuit();
-    Host_SetGLErrorHandler(nullptr);
-    g_Window = GameWindow{};
+    kwtest::CloseGLDisplay();
     GraphicsWorld::TearDown();
   }
 

@@ -18,9 +18,8 @@
 #include "Files/Graphics_API/VertexBatch.h"
 #include "Files/Shader/Shader.h"
 #include "Platform/MemoryManager.h"
-#include "Window.h"
+#include "fixtures/GLDisplay.h"
 #include "fixtures/RecordingGpu.h"
-#include "host/HostWindow.h"
 #include "runner/Files/Graphics/ShaderBlob.h"
 #include "runner/Files/Graphics_API/GraphicsWorld.h"
 
@@ -32,22 +31,14 @@ class GLFilterTest : public kwtest::GraphicsWorld {
   void SetUp() override {
     GraphicsWorld::SetUp();
     kwtest::FailTestsOnGLErrors();
-    g_Window = GameWindow{};
-    g_WindowSettings = WindowSettings{};
-    ASSERT_TRUE(Window_Create(W, H));
-    ASSERT_TRUE(GR_D3D_Init(W, H, 0));
-    g_Display.windowNotYetShown = false;
+    ASSERT_TRUE(kwtest::OpenGLDisplay(W, H));
     GC_CreateGlobals();
   }
   void TearDown() override {
     Shader_SetCurrent(nullptr);
     while (GR_Surface_Get_StackDepth() > 0) GR_Surface_Pop();
     GR_Surface_FreeAll();
-    Graphics_Shutdown();
-    Window_Destroy();
-    Host_VideoQuit();
-    Host_SetGLErrorHandler(nullptr);
-    g_Window = GameWindow{};
+    kwtest::CloseGLDisplay();
     GraphicsWorld::TearDown();
   }
   std::vector<uint8_t> Pixels(int surface) {

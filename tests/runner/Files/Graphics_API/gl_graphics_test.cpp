@@ -9,6 +9,7 @@
 #include "Files/Graphics_API/StateManagerM.h"
 #include "Files/Graphics_API/VertexBatch.h"
 #include "Window.h"
+#include "fixtures/GLDisplay.h"
 #include "fixtures/RecordingGpu.h"
 #include "host/HostGpu.h"
 #include "host/HostWindow.h"
@@ -20,16 +21,10 @@ class GLGraphicsTest : public kwtest::GraphicsWorld {
   void SetUp() override {
     GraphicsWorld::SetUp();
     kwtest::FailTestsOnGLErrors();
-    g_Window = GameWindow{};
-    g_WindowSettings = WindowSettings{};
-    ASSERT_TRUE(Window_Create(320, 240));
+    ASSERT_TRUE(kwtest::OpenGLWindow(320, 240));
   }
   void TearDown() override {
-    Graphics_Shutdown();
-    Window_Destroy();
-    Host_VideoQuit();
-    Host_SetGLErrorHandler(nullptr);
-    g_Window = GameWindow{};
+    kwtest::CloseGLDisplay();
     GraphicsWorld::TearDown();
   }
 };

@@ -12,9 +12,8 @@
 #include "Files/Graphics_API/VertexBatch.h"
 #include "Files/Shader/Shader.h"
 #include "Platform/MemoryManager.h"
-#include "Window.h"
+#include "fixtures/GLDisplay.h"
 #include "fixtures/RecordingGpu.h"
-#include "host/HostWindow.h"
 #include "runner/Files/Graphics_API/GraphicsWorld.h"
 
 namespace {
@@ -54,19 +53,11 @@ class GLShaderTest : public kwtest::GraphicsWorld {
   void SetUp() override {
     GraphicsWorld::SetUp();
     kwtest::FailTestsOnGLErrors();
-    g_Window = GameWindow{};
-    g_WindowSettings = WindowSettings{};
-    ASSERT_TRUE(Window_Create(W, H));
-    ASSERT_TRUE(GR_D3D_Init(W, H, 0));
-    g_Display.windowNotYetShown = false;
+    ASSERT_TRUE(kwtest::OpenGLDisplay(W, H));
   }
   void TearDown() override {
     Shader_SetCurrent(nullptr);
-    Graphics_Shutdown();
-    Window_Destroy();
-    Host_VideoQuit();
-    Host_SetGLErrorHandler(nullptr);
-    g_Window = GameWindow{};
+    kwtest::CloseGLDisplay();
     GraphicsWorld::TearDown();
   }
 };

@@ -22,10 +22,9 @@
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/SpriteClass.h"
 #include "Platform/MemoryManager.h"
-#include "Window.h"
 #include "fixtures/Golden.h"
+#include "fixtures/GLDisplay.h"
 #include "fixtures/RecordingGpu.h"
-#include "host/HostWindow.h"
 #include "runner/Files/Graphics_API/GraphicsWorld.h"
 
 namespace {
@@ -42,22 +41,14 @@ class SpriteSceneTest : public kwtest::GraphicsWorld {
   void SetUp() override {
     GraphicsWorld::SetUp();
     kwtest::FailTestsOnGLErrors();
-    g_Window = GameWindow{};
-    g_WindowSettings = WindowSettings{};
-    ASSERT_TRUE(Window_Create(W, H));
-    ASSERT_TRUE(GR_D3D_Init(W, H, 0));
-    g_Display.windowNotYetShown = false;
+    ASSERT_TRUE(kwtest::OpenGLDisplay(W, H));
     g_RenderStateManager.SetFilterAllStages(false);
     Function_FreeTable();
     Graphics_RegisterFunctions();
   }
   void TearDown() override {
     Sprite_FreeAll();
-    Graphics_Shutdown();
-    Window_Destroy();
-    Host_VideoQuit();
-    Host_SetGLErrorHandler(nullptr);
-    g_Window = GameWindow{};
+    kwtest::CloseGLDisplay();
     GraphicsWorld::TearDown();
   }
   void Call(const char* name, std::vector<RValue> args) {

@@ -23,11 +23,10 @@
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/SpriteClass.h"
 #include "Platform/MemoryManager.h"
-#include "Window.h"
 #include "fixtures/Golden.h"
+#include "fixtures/GLDisplay.h"
 #include "fixtures/RecordingGpu.h"
 #include "fixtures/SaveArea.h"
-#include "host/HostWindow.h"
 #include "runner/Files/Graphics_API/GraphicsWorld.h"
 
 namespace {
@@ -51,11 +50,7 @@ class TextSceneTest : public kwtest::GraphicsWorld {
   void SetUp() override {
     GraphicsWorld::SetUp();
     kwtest::FailTestsOnGLErrors();
-    g_Window = GameWindow{};
-    g_WindowSettings = WindowSettings{};
-    ASSERT_TRUE(Window_Create(W, H));
-    ASSERT_TRUE(GR_D3D_Init(W, H, 0));
-    g_Display.windowNotYetShown = false;
+    ASSERT_TRUE(kwtest::OpenGLDisplay(W, H));
     g_RenderStateManager.SetFilterAllStages(false);
     Function_FreeTable();
     Graphics_RegisterFunctions();
@@ -65,11 +60,7 @@ class TextSceneTest : public kwtest::GraphicsWorld {
     RValue_DestroyNoThrow(&result);
     for (RValue& t : texts) RValue_DestroyNoThrow(&t);
     Sprite_FreeAll();
-    Graphics_Shutdown();
-    Window_Destroy();
-    Host_VideoQuit();
-    Host_SetGLErrorHandler(nullptr);
-    g_Window = GameWindow{};
+    kwtest::CloseGLDisplay();
     GraphicsWorld::TearDown();
   }
   const RValue& Call(const char* name, std::vector<RValue> args) {

@@ -16,10 +16,9 @@
 #include "Files/Graphics_API/VertexBatch.h"
 #include "Files/Particle/Particle.h"
 #include "Platform/MemoryManager.h"
-#include "Window.h"
 #include "fixtures/Golden.h"
+#include "fixtures/GLDisplay.h"
 #include "fixtures/RecordingGpu.h"
-#include "host/HostWindow.h"
 #include "runner/Files/Graphics_API/GraphicsWorld.h"
 
 namespace {
@@ -30,20 +29,12 @@ class ParticleGLTest : public kwtest::GraphicsWorld {
   void SetUp() override {
     GraphicsWorld::SetUp();
     kwtest::FailTestsOnGLErrors();
-    g_Window = GameWindow{};
-    g_WindowSettings = WindowSettings{};
-    ASSERT_TRUE(Window_Create(W, H));
-    ASSERT_TRUE(GR_D3D_Init(W, H, 0));
-    g_Display.windowNotYetShown = false;
+    ASSERT_TRUE(kwtest::OpenGLDisplay(W, H));
     Particle_CreateShapeTextures();
   }
   void TearDown() override {
     Particle_FreeAll();
-    Graphics_Shutdown();
-    Window_Destroy();
-    Host_VideoQuit();
-    Host_SetGLErrorHandler(nullptr);
-    g_Window = GameWindow{};
+    kwtest::CloseGLDisplay();
     GraphicsWorld::TearDown();
   }
   static int Still(int shape, uint32_t colour, float size) {

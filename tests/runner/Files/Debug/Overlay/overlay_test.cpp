@@ -20,11 +20,10 @@
 #include "Files/Sound/Audio_Ogg.h"
 #include "Files/Variable/GlobalVariables.h"
 #include "Platform/MemoryManager.h"
-#include "Window.h"
 #include "fixtures/FrameClock.h"
+#include "fixtures/GLDisplay.h"
 #include "fixtures/RecordingGpu.h"
 #include "fixtures/RunnerTest.h"
-#include "host/HostWindow.h"
 #include "runner/Files/Graphics_API/GraphicsWorld.h"
 
 namespace {
@@ -141,19 +140,11 @@ class OverlayGLTest : public kwtest::GraphicsWorld {
   void SetUp() override {
     GraphicsWorld::SetUp();
     kwtest::FailTestsOnGLErrors();
-    g_Window = GameWindow{};
-    g_WindowSettings = WindowSettings{};
-    ASSERT_TRUE(Window_Create(W, H));
-    ASSERT_TRUE(GR_D3D_Init(W, H, 0));
-    g_Display.windowNotYetShown = false;
+    ASSERT_TRUE(kwtest::OpenGLDisplay(W, H));
     ASSERT_TRUE(DebugOverlay_IsLive());
   }
   void TearDown() override {
-    Graphics_Shutdown();
-    Window_Destroy();
-    Host_VideoQuit();
-    Host_SetGLErrorHandler(nullptr);
-    g_Window = GameWindow{};
+    kwtest::CloseGLDisplay();
     GraphicsWorld::TearDown();
   }
   // The mouse of the window layer as the frame's input stage leaves it.
