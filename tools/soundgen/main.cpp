@@ -6,7 +6,7 @@
 // (tools/soundgen/Synth.h). The folder is a cache: "soundgen.index" keeps each file's
 // key and size, and a file whose sound's key is unchanged is left alone, so a run after
 // an edit of the manifest makes only the sounds whose lines changed. Files of sounds no
-// longer listed are removed.
+// longer listed are removed (tools/gencache keeps the cache).
 //
 // This program links the Vorbis encoder, which shares its symbol names with the
 // runner's decoder: it links nothing of the runner.
@@ -17,66 +17,24 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cinttypes>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <map>
-#include <mutex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tools/gamedata/Manifest.h"
+#include "tools/gencache/GenCache.h"
 #include "tools/soundgen/Synth.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kIndexName = "soundgen.index";
 // The lowest quality the encoder offers: placeholders need only be recognisable, and
 // the encoding is most of the generator's time.
 constexpr float kOggQuality = -0.1f;
-
-struct Cached {
-  uint64_t key = 0;
-  uintmax_t size = 0;
-};
-
-// "<file> <key in hex> <size>" a line; anything else (a damaged index) is skipped, and
-// its sounds are made again.
-std::map<std::string, Cached> ReadIndex(const fs::path& path) {
-  std::map<std::string, Cached> index;
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::string file, key;
-    uintmax_t size = 0;
-    if (!(fields >> file >> key >> size) || file[0] == '#') continue;
-    char* end = nullptr;
-    const uint64_t k = std::strtoull(key.c_str(), &end, 16);
-    if (*end) continue;
-    index[file] = Cached{k, size};
-  }
-  return index;
-}
-
-bool WriteFile(const fs::path& path, const std::string& bytes) {
-  const fs::path temporary = path.string() + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), (std::streamsize)bytes.size());
-    if (!out) return false;
-  }
-  std::error_code ec;
-  fs::rename(temporary, path, ec);
-  return !ec;
-}
 
 void Append(std::string* out, const unsigned char* bytes, long n) { out->append((const char*)bytes, (size_t)n); }
 
@@ -163,54 +121,25 @@ void Make(const fs::path& folder, Job* job) try {
     return;
   }
   job->size = bytes.size();
-  job->ok = WriteFile(folder / job->file, bytes);
+  job->ok = gencache::WriteFile(folder / job->file, bytes);
 } catch (const std::exception&) {
   job->ok = false;
-}
-
-int Usage() {
-  std::fprintf(stderr, "usage: soundgen <manifest folder> <output folder> [-j <threads>]\n");
-  return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 && argc != 5) return Usage();
-  int threads = (int)std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
-  if (argc == 5) {
-    if (std::strcmp(argv[3], "-j") != 0) return Usage();
-    threads = std::atoi(argv[4]);
-    if (threads < 1 || threads > 64) return Usage();
-  }
   const auto start = std::chrono::steady_clock::now();
   gamedata::Manifest manifest;
-  std::string error;
-  if (!gamedata::Manifest_Read(argv[1], &manifest, &error)) {
-    std::fprintf(stderr, "soundgen: %s\n", error.c_str());
-    return 1;
-  }
-  const fs::path folder = argv[2];
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) {
-    std::fprintf(stderr, "soundgen: cannot make %s: %s\n", folder.c_str(), ec.message().c_str());
-    return 1;
-  }
+  fs::path folder;
+  int threads = 0;
+  if (const int code = gencache::Start("soundgen", argc, argv, &manifest, &folder, &threads); code >= 0) return code;
 
-  const std::map<std::string, Cached> old = ReadIndex(folder / kIndexName);
-  std::map<std::string, Cached> index;
+  gencache::Cache cache(folder, "soundgen");
   std::vector<Job> jobs;
   for (const gamedata::ManifestSound& s : manifest.sounds) {
     Job job{&s, gamedata::Manifest_SoundFile(s), soundgen::Synth_Key(s), soundgen::Synth_Frames(s)};
-    auto it = old.find(job.file);
-    std::error_code sizeError;
-    const uintmax_t size = fs::file_size(folder / job.file, sizeError);
-    if (it != old.end() && it->second.key == job.key && !sizeError && size == it->second.size) {
-      index[job.file] = it->second;
-    } else {
-      jobs.push_back(job);
-    }
+    if (!cache.Keep({job.file}, job.key)) jobs.push_back(job);
   }
 
   // The longest first, so that no thread is left with a long track at the end.
@@ -226,33 +155,15 @@ int main(int argc, char** argv) {
   int failed = 0;
   for (const Job& job : jobs) {
     if (job.ok) {
-      index[job.file] = Cached{job.key, job.size};
+      cache.Made(job.file, job.key, job.size);
     } else {
       std::fprintf(stderr, "soundgen: %s: cannot write %s\n", job.sound->at.Where().c_str(), (folder / job.file).c_str());
       ++failed;
     }
   }
 
-  // Only files of the folder itself, whatever a damaged index lists.
-  for (const auto& [file, entry] : old) {
-    if (index.count(file) || file.find('/') != std::string::npos || file == "." || file == "..") continue;
-    if (fs::is_regular_file(folder / file, ec)) fs::remove(folder / file, ec);
-  }
-  std::string text = "# soundgen cache: <file> <key> <size>\n";
-  for (const auto& [file, entry] : index) {
-    char line[64];
-    std::snprintf(line, sizeof line, " %016" PRIx64 " %ju\n", entry.key, entry.size);
-    text += file + line;
-  }
-  std::string before;
-  {
-    std::ifstream in(folder / kIndexName, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    before = s.str();
-  }
-  if (text != before && !WriteFile(folder / kIndexName, text)) {
-    std::fprintf(stderr, "soundgen: cannot write %s\n", (folder / kIndexName).c_str());
+  if (!cache.Finish()) {
+    std::fprintf(stderr, "soundgen: cannot write %s\n", cache.IndexPath().c_str());
     return 1;
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
