@@ -1,18 +1,13 @@
 // The assetgen program: the files of every sprite, strip, TrueType copy and font, kept
 // as a cache that a later run remakes only where a line changed.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "fixtures/GeneratorRun.h"
 #include "tools/gamedata/GameArt.h"
 
 #ifdef KW_ASSETGEN_EXE
@@ -20,31 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class AssetgenCommandTest : public ::testing::Test {
+class AssetgenCommandTest : public kwtest::GeneratorRun {
  protected:
-  fs::path dir, manifest, out;
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("kw_assetgen_" + std::to_string(::getpid()));
-    manifest = dir / "manifest";
-    out = dir / "art";
-    fs::create_directories(manifest);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  void WriteManifest(const std::string& text) { std::ofstream(manifest / "art.txt", std::ios::binary) << text; }
-  static std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  int Run(std::string* err = nullptr) {
-    const fs::path errFile = dir / "err.txt";
-    const std::string cmd = std::string(KW_ASSETGEN_EXE) + " " + manifest.string() + " " + out.string() +
-                            " -j 2 >/dev/null 2>" + errFile.string();
-    const int status = std::system(cmd.c_str());
-    if (err) *err = Read(errFile);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  AssetgenCommandTest() : GeneratorRun(KW_ASSETGEN_EXE, "assetgen", "art", "art.txt") {}
   // The size of a PNG file's image; 0 x 0 when it is none.
   static std::pair<int, int> PngSize(const fs::path& path) {
     const std::string bytes = Read(path);
@@ -52,25 +25,6 @@ class AssetgenCommandTest : public ::testing::Test {
     std::vector<uint8_t> rgba;
     if (!gamedata::DecodePNG(std::vector<uint8_t>(bytes.begin(), bytes.end()), 1 << 16, &w, &h, &rgba)) return {0, 0};
     return {w, h};
-  }
-  // Every file under the output folder with its time stamp, after moving the stamps
-  // an hour back: a file a run rewrites shows a newer one.
-  std::map<std::string, fs::file_time_type> Age() {
-    std::map<std::string, fs::file_time_type> times;
-    for (const fs::directory_entry& e : fs::recursive_directory_iterator(out)) {
-      if (!e.is_regular_file()) continue;
-      const auto t = fs::last_write_time(e.path()) - std::chrono::hours(1);
-      fs::last_write_time(e.path(), t);
-      times[fs::relative(e.path(), out).string()] = t;
-    }
-    return times;
-  }
-  std::vector<std::string> Rewritten(const std::map<std::string, fs::file_time_type>& before) {
-    std::vector<std::string> names;
-    for (const auto& [name, time] : before) {
-      if (fs::exists(out / name) && fs::last_write_time(out / name) != time) names.push_back(name);
-    }
-    return names;
   }
 };
 

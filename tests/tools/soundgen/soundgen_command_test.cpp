@@ -3,17 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <tremor/ivorbisfile.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 
+#include "fixtures/GeneratorRun.h"
 #include "tools/gamedata/Manifest.h"
 #include "tools/soundgen/Synth.h"
 
@@ -46,49 +43,9 @@ OggInfo Decode(const fs::path& path) {
   return info;
 }
 
-class SoundgenCommandTest : public ::testing::Test {
+class SoundgenCommandTest : public kwtest::GeneratorRun {
  protected:
-  fs::path dir, manifest, out;
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("kw_soundgen_" + std::to_string(::getpid()));
-    manifest = dir / "manifest";
-    out = dir / "sounds";
-    fs::create_directories(manifest);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  void WriteManifest(const std::string& text) { std::ofstream(manifest / "sounds.txt", std::ios::binary) << text; }
-  std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  int Run(std::string* err = nullptr) {
-    const fs::path errFile = dir / "err.txt";
-    const std::string cmd = std::string(KW_SOUNDGEN_EXE) + " " + manifest.string() + " " + out.string() + " -j 2 >/dev/null 2>" +
-                            errFile.string();
-    const int status = std::system(cmd.c_str());
-    if (err) *err = Read(errFile);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  // Every file of the output folder with its time stamp, after moving the stamps an
-  // hour back: a file a run rewrites shows a newer one.
-  std::map<std::string, fs::file_time_type> Age() {
-    std::map<std::string, fs::file_time_type> times;
-    for (const fs::directory_entry& e : fs::directory_iterator(out)) {
-      const auto t = fs::last_write_time(e.path()) - std::chrono::hours(1);
-      fs::last_write_time(e.path(), t);
-      times[e.path().filename().string()] = t;
-    }
-    return times;
-  }
-  std::vector<std::string> Rewritten(const std::map<std::string, fs::file_time_type>& before) {
-    std::vector<std::string> names;
-    for (const auto& [name, time] : before) {
-      if (fs::exists(out / name) && fs::last_write_time(out / name) != time) names.push_back(name);
-    }
-    return names;
-  }
+  SoundgenCommandTest() : GeneratorRun(KW_SOUNDGEN_EXE, "soundgen", "sounds", "sounds.txt") {}
 };
 
 const char* const kSounds = R"(sound 0 snd_click
