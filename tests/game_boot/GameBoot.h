@@ -27,6 +27,9 @@ class GameBoot : public RunnerTest {
   int RunUntil(const std::function<bool()>& done, int limit);
   // The index of the room being played; -1 before the first.
   static int Room();
+  // A built-in called by name with real arguments, as the game's code calls it (no self);
+  // its result as a real, -1e9 when it is undefined. A name not found fails the test.
+  static double Call(const char* name, std::vector<double> args);
   int frames = 0;
 
  private:

@@ -25,23 +25,6 @@ namespace g = kts::global;
 
 class BootStateTest : public GameBoot {
  protected:
-  // A built-in of the runner by name (what no game code here calls).
-  static double Call(const char* name, std::vector<double> args) {
-    int index = -1;
-    EXPECT_TRUE(Function_ResolveName(name, &index)) << name;
-    std::vector<RValue> values(args.size());
-    std::vector<RValue*> pointers;
-    for (size_t i = 0; i < args.size(); ++i) {
-      RValue_InitReal(&values[i], args[i]);
-      pointers.push_back(&values[i]);
-    }
-    RValue result;
-    RValue_InitUndefined(&result);
-    if (index >= 0) Builtin_CallByIndex(nullptr, nullptr, &result, (int)args.size(), index, pointers.data());
-    const double v = RValue_Kind(result) == VALUE_UNDEFINED ? -1e9 : RValue_AsReal(&result);
-    RValue_Clear(&result);
-    return v;
-  }
   static constexpr double kMap = 1, kList = 2;  // ds_type_map, ds_type_list
   static bool Exists(const Value& handle, double type) { return Call("ds_exists", {handle.AsReal(), type}) == 1; }
   static int Length(const Value& array) { return kts::array_length(array).AsInt(); }

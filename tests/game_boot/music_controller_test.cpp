@@ -21,22 +21,6 @@ namespace {
 
 class MusicControllerTest : public GameBoot {
  protected:
-  double Call(const char* name, std::vector<double> args) {
-    int index = -1;
-    EXPECT_TRUE(Function_ResolveName(name, &index)) << name;
-    std::vector<RValue> values(args.size());
-    std::vector<RValue*> pointers;
-    for (size_t i = 0; i < args.size(); ++i) {
-      RValue_InitReal(&values[i], args[i]);
-      pointers.push_back(&values[i]);
-    }
-    RValue result;
-    RValue_InitUndefined(&result);
-    if (index >= 0) Builtin_CallByIndex(nullptr, nullptr, &result, (int)args.size(), index, pointers.data());
-    const double v = RValue_Kind(result) == VALUE_UNDEFINED ? -1e9 : RValue_AsReal(&result);
-    RValue_Clear(&result);
-    return v;
-  }
   double Position(const kts::Value& voice) { return Call("audio_sound_get_track_position", {voice.AsReal()}); }
 
   // One frame, after giving the stream threads a moment: they decode in real time

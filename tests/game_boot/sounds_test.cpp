@@ -22,23 +22,6 @@ namespace {
 
 class SoundsTest : public GameBoot {
  protected:
-  // A built-in called by name as the game's code calls it; its result as a real.
-  double Call(const char* name, std::vector<double> args) {
-    int index = -1;
-    EXPECT_TRUE(Function_ResolveName(name, &index)) << name;
-    std::vector<RValue> values(args.size());
-    std::vector<RValue*> pointers;
-    for (size_t i = 0; i < args.size(); ++i) {
-      RValue_InitReal(&values[i], args[i]);
-      pointers.push_back(&values[i]);
-    }
-    RValue result;
-    RValue_InitUndefined(&result);
-    if (index >= 0) Builtin_CallByIndex(nullptr, nullptr, &result, (int)args.size(), index, pointers.data());
-    const double v = RValue_Kind(result) == VALUE_UNDEFINED ? -1e9 : RValue_AsReal(&result);
-    RValue_Clear(&result);
-    return v;
-  }
 
   // The PCM bytes of a sound's device buffer; empty when it has none.
   static std::vector<uint8_t> BufferBytes(int sound) {
