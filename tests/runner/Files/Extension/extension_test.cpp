@@ -14,9 +14,13 @@
 #include "Files/Extension/RunnerInterface.h"
 #include "Files/Function/Function_Misc.h"
 #include "Files/Code/Variable.h"
+#include "fixtures/Builtins.h"
 #include "tools/gamedata/TextFormat.h"
 
 namespace {
+
+using kwtest::Real;
+
 std::vector<std::string> s_calls;
 
 std::string Describe(const RValue& v) {
@@ -114,11 +118,6 @@ class ExtensionTest : public ExtensionWorld {
                           pointers.data());
     for (RValue& a : args) RValue_Clear(&a);
     return Describe(*result.get());
-  }
-  static RValue Real(double d) {
-    RValue v;
-    RValue_InitReal(&v, d);
-    return v;
   }
   static RValue Int(int32_t i) {
     RValue v;

@@ -36,6 +36,7 @@
 #include "Platform/MemoryManager.h"
 #include "Files/Graphics_API/RenderStateManager.h"
 #include "Files/Shader/Shader.h"
+#include "fixtures/Builtins.h"
 #include "fixtures/DrawnVertices.h"
 #include "fixtures/Fakes.h"
 #include "fixtures/Raised.h"
@@ -59,11 +60,7 @@ std::vector<std::string>& Log() {
   return log;
 }
 
-RValue Real(double d) {
-  RValue v;
-  RValue_InitReal(&v, d);
-  return v;
-}
+using kwtest::Real;
 
 class FreeTypeTest : public kwtest::RunnerTest {
  protected:

@@ -62,12 +62,7 @@ BuiltinTest::~BuiltinTest() {
 }
 
 const RValue& BuiltinTest::Call(const char* name, std::vector<RValue> values, QXObjectBase* self, QXObjectBase* other) {
-  int index = -1;
-  EXPECT_TRUE(Function_ResolveName(name, &index)) << name;
-  std::vector<RValue*> pointers;
-  for (RValue& v : values) pointers.push_back(&v);
-  RValue_Clear(&m_result);
-  if (index >= 0) Builtin_CallByIndex(self, other, &m_result, (int)values.size(), index, pointers.data());
+  kwtest::CallBuiltin(name, values, &m_result, self, other);
   return m_result;
 }
 

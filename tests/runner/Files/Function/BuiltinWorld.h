@@ -24,6 +24,7 @@
 #include "Files/Path/Path.h"
 #include "Files/Run/Options.h"
 #include "Files/Run/RoomChange.h"
+#include "fixtures/Builtins.h"
 #include "fixtures/FakeSprites.h"
 #include "fixtures/Fakes.h"
 #include "fixtures/MiniWorld.h"
@@ -31,31 +32,11 @@
 
 namespace bitest {
 
-inline RValue Real(double d) {
-  RValue v;
-  RValue_InitReal(&v, d);
-  return v;
-}
-inline RValue Bool(bool b) {
-  RValue v;
-  RValue_InitBool(&v, b);
-  return v;
-}
-inline RValue Undefined() {
-  RValue v;
-  RValue_InitUndefined(&v);
-  return v;
-}
-inline RValue Ref(int id) {
-  RValue v;
-  RValue_InitInstanceRef(&v, id);
-  return v;
-}
-inline RValue Object(QXObjectBase* obj) {
-  RValue v;
-  RValue_InitObject(&v, obj);
-  return v;
-}
+using kwtest::Bool;
+using kwtest::Object;
+using kwtest::Real;
+using kwtest::Ref;
+using kwtest::Undefined;
 
 // What a value is, for readable failures: "real 3", "ref 100001", "bool 1", ...
 std::string Describe(const RValue& v);

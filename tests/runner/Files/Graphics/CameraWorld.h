@@ -26,17 +26,14 @@
 #include "Files/Script/Script.h"
 #include "Files/Variable/BuiltinVariables.h"
 #include "Files/Variable/GlobalVariables.h"
+#include "fixtures/Builtins.h"
 #include "fixtures/MiniWorld.h"
 #include "fixtures/Raised.h"
 #include "fixtures/RecordingGpu.h"
 
 namespace camtest {
 
-inline RValue Real(double d) {
-  RValue v;
-  RValue_InitReal(&v, d);
-  return v;
-}
+using kwtest::Real;
 
 // What the recording script saw, one entry per run: "<event_object>@<self id>".
 inline std::vector<std::string>& Runs() {
@@ -84,13 +81,7 @@ class CameraWorld : public ::testing::Test {
 
   // Calls the built-in by name; the result lives until the next call.
   const RValue& Call(const char* name, std::vector<RValue> args) {
-    int index = -1;
-    EXPECT_TRUE(Function_ResolveName(name, &index)) << name;
-    std::vector<RValue*> pointers;
-    for (RValue& v : args) pointers.push_back(&v);
-    RValue_Clear(&m_result);
-    RValue_InitUndefined(&m_result);
-    if (index >= 0) Builtin_CallByIndex(nullptr, nullptr, &m_result, (int)args.size(), index, pointers.data());
+    kwtest::CallBuiltin(name, args, &m_result);
     return m_result;
   }
   double Number(const char* name, std::vector<RValue> args) {

@@ -25,6 +25,7 @@
 #include "Files/Sprite/SpriteClass.h"
 #include "Files/TimeLine/Sequence_Class.h"
 #include "Platform/MemoryManager.h"
+#include "fixtures/Builtins.h"
 #include "fixtures/DrawnVertices.h"
 #include "fixtures/MiniWorld.h"
 #include "fixtures/Raised.h"
@@ -34,11 +35,7 @@
 namespace {
 using kwtest::DrawnVertex;
 
-RValue Real(double d) {
-  RValue v;
-  RValue_InitReal(&v, d);
-  return v;
-}
+using kwtest::Real;
 
 class DrawTest : public kwtest::RunnerTest {
  protected:
@@ -58,12 +55,7 @@ class DrawTest : public kwtest::RunnerTest {
   }
   // The built-in called by name as compiled code calls it, with a self.
   const RValue& Call(const char* name, std::vector<RValue> args, QXObjectBase* self = nullptr) {
-    int index = -1;
-    EXPECT_TRUE(Function_ResolveName(name, &index)) << name;
-    std::vector<RValue*> pointers;
-    for (RValue& v : args) pointers.push_back(&v);
-    RValue_Clear(&result);
-    if (index >= 0) Builtin_CallByIndex(self, self, &result, (int)args.size(), index, pointers.data());
+    kwtest::CallBuiltin(name, args, &result, self, self);
     return result;
   }
   double Number(const char* name, std::vector<RValue> args) { return Call(name, std::move(args)).val; }

@@ -17,12 +17,15 @@
 #include "Files/Graphics/Surface.h"
 #include "Files/Graphics/Texture.h"
 #include "Files/Graphics_API/DeviceTexture.h"
+#include "fixtures/Builtins.h"
 #include "fixtures/Raised.h"
 #include "fixtures/RecordingGpu.h"
 #include "fixtures/SaveArea.h"
 #include "runner/Files/Graphics_API/GraphicsWorld.h"
 
 namespace {
+
+using kwtest::Real;
 
 using Builtin = void (*)(RValue&, QXObjectBase*, QXObjectBase*, int, RValue*);
 
@@ -70,11 +73,6 @@ class GifTest : public kwtest::GraphicsWorld {
     const double v = RValue_AsReal(&result);
     RValue_Destroy(&result);
     for (RValue& a : args) RValue_Destroy(&a);
-    return v;
-  }
-  static RValue Real(double d) {
-    RValue v;
-    RValue_InitReal(&v, d);
     return v;
   }
   static RValue Str(const char* s) {

@@ -14,17 +14,14 @@
 #include "Files/Graphics/Surface.h"
 #include "Files/Graphics/Texture.h"
 #include "Files/Graphics_API/DeviceTexture.h"
+#include "fixtures/Builtins.h"
 #include "fixtures/Raised.h"
 #include "fixtures/RecordingGpu.h"
 #include "fixtures/SaveArea.h"
 #include "runner/Files/Graphics_API/GraphicsWorld.h"
 
 namespace {
-RValue Real(double d) {
-  RValue v;
-  RValue_InitReal(&v, d);
-  return v;
-}
+using kwtest::Real;
 
 class SurfaceTest : public kwtest::GraphicsWorld {
  protected:
@@ -42,12 +39,7 @@ class SurfaceTest : public kwtest::GraphicsWorld {
   }
   // The built-in called by name as compiled code calls it; the result lives until the next call.
   const RValue& Call(const char* name, std::vector<RValue> args) {
-    int index = -1;
-    EXPECT_TRUE(Function_ResolveName(name, &index)) << name;
-    std::vector<RValue*> pointers;
-    for (RValue& v : args) pointers.push_back(&v);
-    RValue_Clear(&result);
-    if (index >= 0) Builtin_CallByIndex(nullptr, nullptr, &result, (int)args.size(), index, pointers.data());
+    kwtest::CallBuiltin(name, args, &result);
     return result;
   }
   double Number(const char* name, std::vector<RValue> args) { return Call(name, std::move(args)).val; }

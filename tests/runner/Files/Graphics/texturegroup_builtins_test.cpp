@@ -19,6 +19,7 @@
 #include "Files/Run/GameFile.h"
 #include "Files/Run/Options.h"
 #include "Platform/JobManager.h"
+#include "fixtures/Builtins.h"
 #include "fixtures/GameDataFixture.h"
 #include "fixtures/Raised.h"
 #include "fixtures/RecordingGpu.h"
@@ -33,11 +34,7 @@ std::vector<std::string>& Log() {
   return log;
 }
 
-RValue Real(double d) {
-  RValue v;
-  RValue_InitReal(&v, d);
-  return v;
-}
+using kwtest::Real;
 RValue Text(const char* t) {
   RValue v;
   RValue_InitUndefined(&v);

@@ -22,6 +22,7 @@
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/SpriteClass.h"
 #include "Platform/MemoryManager.h"
+#include "fixtures/Builtins.h"
 #include "fixtures/Golden.h"
 #include "fixtures/GLDisplay.h"
 #include "fixtures/RecordingGpu.h"
@@ -30,11 +31,7 @@
 namespace {
 constexpr int W = 64, H = 64;
 
-RValue Real(double d) {
-  RValue v;
-  RValue_InitReal(&v, d);
-  return v;
-}
+using kwtest::Real;
 
 class SpriteSceneTest : public kwtest::GraphicsWorld {
  protected:

@@ -23,6 +23,7 @@
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/SpriteClass.h"
 #include "Platform/MemoryManager.h"
+#include "fixtures/Builtins.h"
 #include "fixtures/Golden.h"
 #include "fixtures/GLDisplay.h"
 #include "fixtures/RecordingGpu.h"
@@ -39,11 +40,7 @@ const char* const kGlyphs[3][8] = {
     {"#####.", "#.....", "#.....", "#.....", "#.....", "#.....", "#####.", "......"},
 };
 
-RValue Real(double d) {
-  RValue v;
-  RValue_InitReal(&v, d);
-  return v;
-}
+using kwtest::Real;
 
 class TextSceneTest : public kwtest::GraphicsWorld {
  protected:
@@ -64,12 +61,7 @@ class TextSceneTest : public kwtest::GraphicsWorld {
     GraphicsWorld::TearDown();
   }
   const RValue& Call(const char* name, std::vector<RValue> args) {
-    int index = -1;
-    EXPECT_TRUE(Function_ResolveName(name, &index)) << name;
-    std::vector<RValue*> pointers;
-    for (RValue& v : args) pointers.push_back(&v);
-    RValue_Clear(&result);
-    if (index >= 0) Builtin_CallByIndex(nullptr, nullptr, &result, (int)args.size(), index, pointers.data());
+    kwtest::CallBuiltin(name, args, &result);
     return result;
   }
   RValue Text(const char* t) {

@@ -19,17 +19,14 @@
 #include "Files/Room/LayerMaps.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/GameFile.h"
+#include "fixtures/Builtins.h"
 #include "fixtures/MiniWorld.h"
 #include "fixtures/Raised.h"
 #include "fixtures/RunnerTest.h"
 
 namespace layertest {
 
-inline RValue Real(double d) {
-  RValue v;
-  RValue_InitReal(&v, d);
-  return v;
-}
+using kwtest::Real;
 
 // What a value is, for readable failures: "-1", "[ 3,4 ]", "\"name\"", "undefined".
 inline std::string Show(const RValue& v) {
@@ -73,12 +70,7 @@ class LayerTest : public kwtest::RunnerTest {
   // The built-in called by name, as compiled code calls it; the result lives until the
   // next call.
   const RValue& Call(const char* name, std::vector<RValue> args) {
-    int index = -1;
-    EXPECT_TRUE(Function_ResolveName(name, &index)) << name;
-    std::vector<RValue*> pointers;
-    for (RValue& v : args) pointers.push_back(&v);
-    RValue_Clear(&m_result);
-    if (index >= 0) Builtin_CallByIndex(nullptr, nullptr, &m_result, (int)args.size(), index, pointers.data());
+    kwtest::CallBuiltin(name, args, &m_result);
     return m_result;
   }
   std::string Text(const char* name, std::vector<RValue> args) { return Show(Call(name, std::move(args))); }

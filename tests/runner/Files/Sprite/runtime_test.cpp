@@ -23,6 +23,7 @@
 #include "Files/Sprite/SpriteRuntime.h"
 #include "Files/Support/Support_Data_Structures.h"
 #include "Files/Networking/Http.h"
+#include "fixtures/Builtins.h"
 #include "fixtures/LoopbackHttpServer.h"
 #include "fixtures/MiniWorld.h"
 #include "Files/Graphics/Surface.h"
@@ -36,6 +37,8 @@
 extern JobManager* g_pJobManager;
 
 namespace {
+
+using kwtest::Real;
 
 std::vector<std::string> s_events;
 
@@ -89,11 +92,6 @@ class RuntimeSpriteTest : public kwtest::RunnerTest {
     RValue v;
     RValue_InitString(&v, text.c_str());
     strings.push_back(v);
-    return v;
-  }
-  static RValue Real(double d) {
-    RValue v;
-    RValue_InitReal(&v, d);
     return v;
   }
   double Call(const char* name, std::vector<RValue> args) {

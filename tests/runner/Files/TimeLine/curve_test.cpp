@@ -16,10 +16,13 @@
 #include "Files/Run/GameFile.h"
 #include "Files/Function/Function_Resource.h"
 #include "Files/TimeLine/AnimCurve.h"
+#include "fixtures/Builtins.h"
 #include "fixtures/Raised.h"
 #include "fixtures/RunnerTest.h"
 
 namespace {
+
+using kwtest::Real;
 
 std::string Raised(const std::function<void()>& fn) { return kwtest::RaisedMessage(fn, "(nothing)"); }
 
@@ -282,11 +285,6 @@ class CurveBuiltinTest : public CurveTest {
     std::vector<RValue*> pointers;
     for (RValue& a : args) pointers.push_back(&a);
     Builtin_CallByIndex(nullptr, nullptr, out, (int)args.size(), index, pointers.data());
-  }
-  static RValue Real(double v) {
-    RValue r;
-    RValue_InitReal(&r, v);
-    return r;
   }
   static RValue Obj(QXObjectBase* obj) {
     RValue r;

@@ -64,12 +64,7 @@ DSWorld::~DSWorld() {
 }
 
 const RValue& DSWorld::Call(const char* name, std::vector<RValue> values) {
-  int index = -1;
-  EXPECT_TRUE(Function_ResolveName(name, &index)) << name;
-  std::vector<RValue*> pointers;
-  for (RValue& v : values) pointers.push_back(&v);
-  RValue_Clear(&m_result);
-  if (index >= 0) Builtin_CallByIndex(nullptr, nullptr, &m_result, (int)values.size(), index, pointers.data());
+  kwtest::CallBuiltin(name, values, &m_result);
   return m_result;
 }
 

@@ -19,36 +19,17 @@
 #include "Files/Run/Options.h"
 #include "Files/Support/Support_Data_Structures.h"
 #include "Platform/Random.h"
+#include "fixtures/Builtins.h"
 #include "fixtures/Raised.h"
 #include "fixtures/RunnerTest.h"
 
 namespace dstest {
 
-inline RValue Real(double d) {
-  RValue v;
-  RValue_InitReal(&v, d);
-  return v;
-}
-inline RValue Int32(int32_t i) {
-  RValue v;
-  RValue_InitInt32(&v, i);
-  return v;
-}
-inline RValue Int64(int64_t i) {
-  RValue v;
-  RValue_InitInt64(&v, i);
-  return v;
-}
-inline RValue Bool(bool b) {
-  RValue v;
-  RValue_InitBool(&v, b);
-  return v;
-}
-inline RValue Undefined() {
-  RValue v;
-  RValue_InitUndefined(&v);
-  return v;
-}
+using kwtest::Bool;
+using kwtest::Int32;
+using kwtest::Int64;
+using kwtest::Real;
+using kwtest::Undefined;
 
 // What a value is, for readable failures: "real 3", "string ab", "undefined",
 // "array [real 1, real 2]", "int64 3", ...; a marked value shows its marks.

@@ -19,32 +19,6 @@
 
 namespace mtest {
 
-RValue Real(double d) {
-  RValue v;
-  RValue_InitReal(&v, d);
-  return v;
-}
-RValue Bool(bool b) {
-  RValue v;
-  RValue_InitBool(&v, b);
-  return v;
-}
-RValue Int64(int64_t i) {
-  RValue v;
-  RValue_InitInt64(&v, i);
-  return v;
-}
-RValue Undefined() {
-  RValue v;
-  RValue_InitUndefined(&v);
-  return v;
-}
-RValue Object(QXObjectBase* obj) {
-  RValue v;
-  RValue_InitObject(&v, obj);
-  return v;
-}
-
 std::string Show(const RValue& v) {
   char text[64];
   switch (v.kind & KIND_MASK) {
@@ -156,12 +130,7 @@ MathsTest::~MathsTest() {
 }
 
 const RValue& MathsTest::Call(const char* name, std::vector<RValue> values, QXObjectBase* self, QXObjectBase* other) {
-  int index = -1;
-  EXPECT_TRUE(Function_ResolveName(name, &index)) << name;
-  std::vector<RValue*> pointers;
-  for (RValue& v : values) pointers.push_back(&v);
-  RValue_Clear(&m_result);
-  if (index >= 0) Builtin_CallByIndex(self, other, &m_result, (int)values.size(), index, pointers.data());
+  kwtest::CallBuiltin(name, values, &m_result, self, other);
   return m_result;
 }
 

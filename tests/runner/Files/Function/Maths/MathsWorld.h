@@ -13,16 +13,17 @@
 #include <vector>
 
 #include "Files/Code/RValue.h"
+#include "fixtures/Builtins.h"
 #include "fixtures/MiniWorld.h"
 #include "fixtures/RunnerTest.h"
 
 namespace mtest {
 
-RValue Real(double d);
-RValue Bool(bool b);
-RValue Int64(int64_t i);
-RValue Undefined();
-RValue Object(QXObjectBase* obj);
+using kwtest::Bool;
+using kwtest::Int64;
+using kwtest::Object;
+using kwtest::Real;
+using kwtest::Undefined;
 
 // What a value is, compactly: 3, 2.5, 'text', true, undefined, int64 5, [1, 'a'],
 // struct, method, ptr.

@@ -24,27 +24,6 @@
 
 namespace misc {
 
-RValue Real(double d) {
-  RValue v;
-  RValue_InitReal(&v, d);
-  return v;
-}
-RValue Bool(bool b) {
-  RValue v;
-  RValue_InitBool(&v, b);
-  return v;
-}
-RValue Undefined() {
-  RValue v;
-  RValue_InitUndefined(&v);
-  return v;
-}
-RValue Object(QXObjectBase* obj) {
-  RValue v;
-  RValue_InitObject(&v, obj);
-  return v;
-}
-
 std::string Show(const RValue& v) {
   char text[64];
   switch (v.kind & KIND_MASK) {
@@ -174,12 +153,7 @@ MiscTest::~MiscTest() {
 }
 
 const RValue& MiscTest::Call(const char* name, std::vector<RValue> values, QXObjectBase* self, QXObjectBase* other) {
-  int index = -1;
-  EXPECT_TRUE(Function_ResolveName(name, &index)) << name;
-  std::vector<RValue*> pointers;
-  for (RValue& v : values) pointers.push_back(&v);
-  RValue_Clear(&s_result);
-  if (index >= 0) Builtin_CallByIndex(self, other, &s_result, (int)values.size(), index, pointers.data());
+  kwtest::CallBuiltin(name, values, &s_result, self, other);
   return s_result;
 }
 

@@ -13,15 +13,16 @@
 #include <vector>
 
 #include "Files/Code/RValue.h"
+#include "fixtures/Builtins.h"
 #include "fixtures/MiniWorld.h"
 #include "fixtures/RunnerTest.h"
 
 namespace misc {
 
-RValue Real(double d);
-RValue Bool(bool b);
-RValue Undefined();
-RValue Object(QXObjectBase* obj);
+using kwtest::Bool;
+using kwtest::Object;
+using kwtest::Real;
+using kwtest::Undefined;
 
 // What a value is, compactly: 3, 2.5, 'text', true, undefined, int64 5, [1, 'a'],
 // {a: 1} (members in slot-map order), method, ptr.

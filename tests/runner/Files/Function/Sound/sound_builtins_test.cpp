@@ -21,6 +21,7 @@
 #include "Files/Sound/QXOpenAL/QXOpenAL_Internal.h"
 #include "Files/Support/Support_Data_Structures.h"
 #include "fixtures/AudioWorld.h"
+#include "fixtures/Builtins.h"
 #include "fixtures/Raised.h"
 
 namespace {
@@ -67,21 +68,9 @@ const Registered kOrder[] = {
     {"audio_effect_create", -1}, {"audio_bus_get_emitters", 1}, {"audio_bus_clear_emitters", 1},
     {"audio_debug", 1}, {"lin_to_db", 1}, {"db_to_lin", 1}};;
 
-RValue Real(double d) {
-  RValue v;
-  RValue_InitReal(&v, d);
-  return v;
-}
-RValue Undefined() {
-  RValue v;
-  RValue_InitUndefined(&v);
-  return v;
-}
-RValue Bool(bool b) {
-  RValue v;
-  RValue_InitBool(&v, b);
-  return v;
-}
+using kwtest::Bool;
+using kwtest::Real;
+using kwtest::Undefined;
 
 class SoundBuiltinTest : public ::testing::Test {
  protected:
@@ -99,12 +88,7 @@ class SoundBuiltinTest : public ::testing::Test {
 
   // The result lives until the next call.
   const RValue& Call(const char* name, std::vector<RValue> args) {
-    int index = -1;
-    EXPECT_TRUE(Function_ResolveName(name, &index)) << name;
-    std::vector<RValue*> pointers;
-    for (RValue& v : args) pointers.push_back(&v);
-    RValue_Clear(&result);
-    if (index >= 0) Builtin_CallByIndex(nullptr, nullptr, &result, (int)args.size(), index, pointers.data());
+    kwtest::CallBuiltin(name, args, &result);
     return result;
   }
   std::string ErrorOf(const char* name, std::vector<RValue> args) {
