@@ -20,6 +20,7 @@
 
 #include "Files/Graphics/Texture.h"
 #include "Platform/MemoryManager.h"
+#include "fixtures/Golden.h"
 #include "tests/e2e/game/FixtureGame.h"
 #include "tools/gamedata/GameDataWriter.h"
 
@@ -432,12 +433,6 @@ std::vector<uint8_t> ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
-
-// 0xRRGGBB of a pixel of an RGBA picture.
-uint32_t Rgb(const uint8_t* picture, int width, int x, int y) {
-  const uint8_t* p = picture + 4 * (size_t(y) * size_t(width) + size_t(x));
-  return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-}
 }  // namespace
 
 // The play game's first room, as scripts/play shows it, drawn on the offscreen GL device
@@ -460,10 +455,7 @@ TEST_F(RunnerProcessTest, ThePlayRoomDrawsItsLayersAndItsGUIText) {
   ASSERT_NE(frame, nullptr);
   ASSERT_EQ(w, 640);
   ASSERT_EQ(h, 480);
-  const struct {
-    int x, y;
-    uint32_t rgb;
-  } keys[] = {
+  const kwtest::KeyPixel keys[] = {
       {1, 1, 0x203050},   {9, 1, 0x283C60},   {1, 9, 0x283C60},  // the background's 8-pixel checks
       {8, 8, 0xFFFFFF},   {13, 8, 0xFFFFFF},  {10, 10, 0x203050}, {16, 8, 0xFFFFFF},  // "FI" at (8, 8)
       {5, 448, 0x70D070}, {5, 455, 0x30A040},  // grass: its light top rows
@@ -472,36 +464,8 @@ TEST_F(RunnerProcessTest, ThePlayRoomDrawsItsLayersAndItsGUIText) {
       {113, 300, 0xF0D020},                     // the ball, 3 pixels a step from x 50
       {113, 320, 0x203050},
   };
-  std::string wrong;
-  for (const auto& k : keys) {
-    const uint32_t got = Rgb(frame, w, k.x, k.y);
-    if (got != k.rgb) {
-      char line[96];
-      std::snprintf(line, sizeof line, "(%d,%d) is %06X, want %06X\n", k.x, k.y, got, k.rgb);
-      wrong += line;
-    }
-  }
+  const std::string wrong = kwtest::WrongKeyPixels(frame, w, keys);
   EXPECT_EQ(wrong, "");
-  const fs::path golden = fs::path(KW_GOLDEN_DIR) / "fixture_room.png";
-  if (std::getenv("KW_WRITE_GOLDEN")) fs::copy_file(shot, golden, fs::copy_options::overwrite_existing);
-  const std::vector<uint8_t> want = ReadFile(golden);
-  int gw = 0, gh = 0;
-  std::unique_ptr<uint8_t, void (*)(void*)> wanted(
-      want.empty() ? nullptr : ReadPNG(want.data(), int(want.size()), &gw, &gh), MemoryManager_Free);
-  const uint8_t* picture = wanted.get();
-  ASSERT_NE(picture, nullptr) << golden;
-  ASSERT_EQ(gw, w);
-  ASSERT_EQ(gh, h);
   // Everything here is point-filtered and axis-aligned except the ball's round edge.
-  int off = 0;
-  for (int i = 0; i < w * h; ++i) {
-    bool close = true;
-    for (int c = 0; c < 3; ++c) close = close && std::abs(int(frame[4 * i + c]) - int(picture[4 * i + c])) <= 2;
-    off += !close;
-  }
-  EXPECT_LE(off, 8) << "pixels unlike the picture";
-  if (off > 8 || !wrong.empty()) {
-    fs::copy_file(shot, "fixture_room_read.png", fs::copy_options::overwrite_existing);
-    ADD_FAILURE() << "picture read back written to fixture_room_read.png";
-  }
+  kwtest::ExpectLikeGolden(frame, w, h, std::string(KW_GOLDEN_DIR) + "/fixture_room.png", 2, 8, !wrong.empty());
 }

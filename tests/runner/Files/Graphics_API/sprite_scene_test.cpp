@@ -110,10 +110,7 @@ TEST_F(SpriteSceneTest, TheSceneMatchesItsPicture) {
   ASSERT_NE(frame, nullptr);
 
   // Key pixels from the rules: (x, y) and 0xRRGGBB.
-  const struct {
-    int x, y;
-    uint32_t rgb;
-  } keys[] = {
+  const kwtest::KeyPixel keys[] = {
       {0, 0, 0x002040},  {63, 0, 0x002040},  // the clear
       {4, 4, 0xFFFFFF},  {5, 4, 0xFF0000},  {7, 7, 0xFF0000},  {8, 8, 0x002040},  // draw_sprite, origin (2, 2)
       {14, 2, 0x00FF00}, {25, 13, 0x00FF00}, {26, 13, 0x002040}, {13, 2, 0x002040},  // scaled by 3
@@ -122,16 +119,7 @@ TEST_F(SpriteSceneTest, TheSceneMatchesItsPicture) {
       {5, 21, 0x0000FF}, {19, 29, 0x0000FF}, {20, 30, 0x002040},
       {30, 20, 0xFFFF00}, {46, 32, 0xFFFF00}, {38, 26, 0x002040},  // outline corners set, inside clear
   };
-  std::string wrong;
-  for (const auto& k : keys) {
-    const uint8_t* px = frame + 4 * (k.y * W + k.x);
-    const uint32_t got = uint32_t(px[0]) << 16 | uint32_t(px[1]) << 8 | px[2];
-    if (got != k.rgb) {
-      char line[96];
-      std::snprintf(line, sizeof line, "(%d,%d) is %06X, want %06X\n", k.x, k.y, got, k.rgb);
-      wrong += line;
-    }
-  }
+  const std::string wrong = kwtest::WrongKeyPixels(frame, W, keys);
   EXPECT_EQ(wrong, "");
 
   // Every pixel within 2 of the picture; a few on round and slanted edges may fall on

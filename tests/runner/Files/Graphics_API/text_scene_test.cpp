@@ -133,26 +133,14 @@ TEST_F(TextSceneTest, TheSceneMatchesItsPicture) {
   uint8_t* frame = GR_Read_BackBuffer_Rect(0, 0, W, H, &format);
   ASSERT_NE(frame, nullptr);
   // Key pixels from the layout: (x, y) and 0xRRGGBB.
-  const struct {
-    int x, y;
-    uint32_t rgb;
-  } keys[] = {
+  const kwtest::KeyPixel keys[] = {
       {2, 2, 0xFFFF00},   {7, 2, 0x002040},   {2 + 18, 2, 0xFFFF00},  // "ab ca": a, its empty column, the space's
       {26, 2, 0xFFFF00},  {2, 12, 0xFFFF00},  {3, 13, 0x002040},     // then c at 20, a at 26; "bc" below
       {14, 26, 0xFFFFFF}, {15, 27, 0xFFFFFF}, {24, 26, 0x002040},  {26, 26, 0xFFFFFF},  // doubled
       {13, 26, 0x002040}, {50, 26, 0x002040}, {14, 42, 0x002040},
       {43, 46, 0x002040}, {57, 47, 0x002040}, {61, 46, 0x002040},  // right-aligned: "abc" 44..62, c's inside
   };
-  std::string wrong;
-  for (const auto& k : keys) {
-    const uint8_t* px = frame + 4 * (k.y * W + k.x);
-    const uint32_t got = uint32_t(px[0]) << 16 | uint32_t(px[1]) << 8 | px[2];
-    if (got != k.rgb) {
-      char line[96];
-      std::snprintf(line, sizeof line, "(%d,%d) is %06X, want %06X\n", k.x, k.y, got, k.rgb);
-      wrong += line;
-    }
-  }
+  const std::string wrong = kwtest::WrongKeyPixels(frame, W, keys);
   EXPECT_EQ(wrong, "");
   // The shading runs down each glyph, red at its top to blue at its bottom: a's top-left
   // texel of the first coloured line is half a pixel of 8 down, c's bottom row of the

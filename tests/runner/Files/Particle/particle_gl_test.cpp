@@ -73,24 +73,13 @@ TEST_F(ParticleGLTest, AnAdditiveSquareAddsToTheNormalOneUnderIt) {
   ParticleSystem_CreateParticles(system, 80, 32, Still(1, 0xFF0000, 0.5f), 1);
   uint8_t* frame = Frame(system, 0x400000);
   ASSERT_NE(frame, nullptr);
-  const struct {
-    int x, y;
-    uint32_t rgb;  // 0xRRGGBB
-  } keys[] = {
+  const kwtest::KeyPixel keys[] = {
       {12, 12, 0xFF0000}, {19, 27, 0xFF0000}, {11, 12, 0x000040}, {12, 28, 0x000040},  // red alone
       {20, 12, 0xFFFF00}, {27, 27, 0xFFFF00},                                          // both: added
       {28, 12, 0x00FF40}, {35, 27, 0x00FF40}, {36, 20, 0x000040},                      // green on the clear
       {80, 32, 0x0000FF}, {65, 17, 0x000040}, {95, 47, 0x000040},                      // the disk
   };
-  std::string wrong;
-  for (const auto& k : keys) {
-    const uint32_t got = Rgb(frame, k.x, k.y);
-    if (got != k.rgb) {
-      char line[64];
-      std::snprintf(line, sizeof line, "(%d,%d) is %06X, want %06X\n", k.x, k.y, got, k.rgb);
-      wrong += line;
-    }
-  }
+  const std::string wrong = kwtest::WrongKeyPixels(frame, W, keys);
   EXPECT_EQ(wrong, "");
   MemFree(frame);
 }
