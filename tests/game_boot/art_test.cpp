@@ -25,6 +25,7 @@
 #include "Files/Sprite/SpriteClass.h"
 #include "GameBoot.h"
 #include "Platform/MemoryManager.h"
+#include "fixtures/GLDisplay.h"
 #include "tools/gamedata/GameArt.h"
 #include "tools/gamedata/Manifest.h"
 
@@ -62,16 +63,7 @@ class ArtTest : public GameBoot {
   }
 
   // The frame drawn so far, w x h from the top-left, as 0xRRGGBB.
-  std::vector<uint32_t> Read(int w, int h) {
-    GR_Vertex_Flush();
-    int format = 0;
-    uint8_t* px = GR_Read_BackBuffer_Rect(0, 0, w, h, &format);
-    std::vector<uint32_t> out;
-    if (!px) return out;
-    for (int i = 0; i < w * h; ++i) out.push_back(uint32_t(px[4 * i]) << 16 | uint32_t(px[4 * i + 1]) << 8 | px[4 * i + 2]);
-    MemFree(px);
-    return out;
-  }
+  std::vector<uint32_t> Read(int w, int h) { return ReadGLFrame(w, h); }
 
   void StartDrawing(int w, int h) {
     ASSERT_TRUE(Graphics_StartFrame());

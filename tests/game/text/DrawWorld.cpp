@@ -114,14 +114,7 @@ void DrawWorld::StartFrame() {
 }
 
 std::vector<uint32_t> DrawWorld::Read() {
-  GR_Vertex_Flush();
-  int format = 0;
-  uint8_t* px = GR_Read_BackBuffer_Rect(0, 0, W, H, &format);
-  std::vector<uint32_t> out;
-  if (!px) return out;
-  for (int i = 0; i < W * H; ++i) out.push_back(uint32_t(px[4 * i]) << 16 | uint32_t(px[4 * i + 1]) << 8 | px[4 * i + 2]);
-  MemFree(px);
-  return out;
+  return ReadGLFrame(W, H);
 }
 
 std::string DrawWorld::InkBox(const std::vector<uint32_t>& frame, uint32_t colour) {
