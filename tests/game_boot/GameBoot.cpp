@@ -6,10 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "Files/Code/CallFrame.h"
 #include "Files/Code/Code.h"
 #include "Files/Code/Console.h"
-#include "Files/Code/Function.h"
 #include "Files/Code/RValue.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/FrameLoop.h"
@@ -17,6 +15,7 @@
 #include "Files/Run/GameStart.h"
 #include "Platform/Timing.h"
 #include "RunnerMain.h"
+#include "fixtures/Builtins.h"
 #include "game/kts/Link.h"
 #include "host/HostProcess.h"
 
@@ -78,17 +77,10 @@ int GameBoot::RunUntil(const std::function<bool()>& done, int limit) {
 int GameBoot::Room() { return g_Room.currentIndex; }
 
 double GameBoot::Call(const char* name, std::vector<double> args) {
-  int index = -1;
-  EXPECT_TRUE(Function_ResolveName(name, &index)) << name;
-  std::vector<RValue> values(args.size());
-  std::vector<RValue*> pointers;
-  for (size_t i = 0; i < args.size(); ++i) {
-    RValue_InitReal(&values[i], args[i]);
-    pointers.push_back(&values[i]);
-  }
-  RValue result;
-  RValue_InitUndefined(&result);
-  if (index >= 0) Builtin_CallByIndex(nullptr, nullptr, &result, (int)args.size(), index, pointers.data());
+  std::vector<RValue> values;
+  for (double a : args) values.push_back(Real(a));
+  RValue result = Undefined();
+  CallBuiltin(name, values, &result);
   const double v = RValue_Kind(result) == VALUE_UNDEFINED ? -1e9 : RValue_AsReal(&result);
   RValue_Clear(&result);
   return v;

@@ -18,6 +18,7 @@
 #include "Files/Support/Support_Data_Structures.h"
 #include "Files/Variable/BuiltinVariables.h"
 #include "Window.h"
+#include "fixtures/Builtins.h"
 #include "fixtures/FakeSprites.h"
 #include "fixtures/FrameClock.h"
 #include "fixtures/InputScript.h"
@@ -382,17 +383,10 @@ TEST_F(GestureFreeWorld, TheOlderRuntimeHasNoGestures) {
 TEST_F(GestureTest, SettingsRoundTripThroughTheBuiltins) {
   Gesture_RegisterFunctions();
   auto call = [](const char* name, std::vector<double> args) {
-    int index = -1;
-    EXPECT_TRUE(Function_ResolveName(name, &index)) << name;
-    std::vector<RValue> values(args.size());
-    std::vector<RValue*> pointers;
-    for (size_t i = 0; i < args.size(); ++i) {
-      RValue_InitReal(&values[i], args[i]);
-      pointers.push_back(&values[i]);
-    }
-    RValue result;
-    RValue_InitUndefined(&result);
-    Builtin_CallByIndex(nullptr, nullptr, &result, int(args.size()), index, pointers.data());
+    std::vector<RValue> values;
+    for (double a : args) values.push_back(kwtest::Real(a));
+    RValue result = kwtest::Undefined();
+    kwtest::CallBuiltin(name, values, &result);
     return RValue_Kind(result) == VALUE_REAL ? RValue_AsReal(&result) : NAN;
   };
   const struct {
