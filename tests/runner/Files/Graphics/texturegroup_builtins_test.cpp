@@ -75,13 +75,8 @@ class TextureGroupBuiltinsTest : public GameFileFixture {
     GameFileFixture::TearDown();
   }
   RValue Call(const char* name, std::vector<RValue> args) {
-    int index = -1;
-    EXPECT_TRUE(Function_ResolveName(name, &index)) << name;
-    std::vector<RValue*> pointers;
-    for (RValue& v : args) pointers.push_back(&v);
-    RValue result;
-    RValue_InitUndefined(&result);
-    if (index >= 0) Builtin_CallByIndex(nullptr, nullptr, &result, int(args.size()), index, pointers.data());
+    RValue result = kwtest::Undefined();
+    kwtest::CallBuiltin(name, args, &result);
     return result;
   }
   // The arguments are let go afterwards.
