@@ -14,39 +14,11 @@
 #include "Platform/MemoryManager.h"
 #include "fixtures/GLDisplay.h"
 #include "fixtures/RecordingGpu.h"
+#include "runner/Files/Graphics/ShaderBlob.h"
 #include "runner/Files/Graphics_API/GraphicsWorld.h"
 
 namespace {
 constexpr int W = 32, H = 24;
-
-// A blob of the program text and, when given, one 16-byte constant buffer "Globals"
-// holding the vec4 "tint".
-std::vector<uint8_t> Blob(const std::string& program, bool tint) {
-  std::vector<uint8_t> b(52, 0);
-  auto word = [&](size_t at, uint32_t v) { std::memcpy(&b[at], &v, 4); };
-  auto append = [&](const void* p, size_t n) {
-    const size_t at = b.size();
-    b.resize(at + n);
-    std::memcpy(&b[at], p, n);
-    return uint32_t(at);
-  };
-  if (tint) {
-    const uint32_t bufName = append("Globals", 8);
-    const uint32_t name = append("tint", 5);
-    const uint32_t buffers[5] = {bufName, 0, 0, 0, 16};
-    const uint32_t oBuffers = append(buffers, sizeof buffers);
-    const uint32_t u[8] = {name, 0, 0, 16, 3, 4, 1, 0};
-    const uint32_t oUniforms = append(u, sizeof u);
-    word(4, 1);
-    word(8, 1);
-    word(28, oBuffers);
-    word(32, oUniforms);
-  }
-  const uint32_t oProgram = append(program.data(), program.size());
-  word(24, uint32_t(program.size()));
-  word(48, oProgram);
-  return b;
-}
 
 class GLShaderTest : public kwtest::GraphicsWorld {
  protected:
@@ -63,12 +35,13 @@ class GLShaderTest : public kwtest::GraphicsWorld {
 };
 
 TEST_F(GLShaderTest, AUniformColourShaderPaintsWhatItIsGiven) {
-  const std::vector<uint8_t> vs = Blob(
-      "#version 330 core\nin vec3 POSITION;\nvoid main() { gl_Position = vec4(POSITION.xy, 0.0, 1.0); }\n", false);
-  const std::vector<uint8_t> ps = Blob(
+  const std::vector<uint8_t> vs = fxtest::Blob(
+      "#version 330 core\nin vec3 POSITION;\nvoid main() { gl_Position = vec4(POSITION.xy, 0.0, 1.0); }\n", {});
+  // One 16-byte constant buffer "Globals" holding the vec4 "tint".
+  const std::vector<uint8_t> ps = fxtest::Blob(
       "#version 330 core\nlayout(std140) uniform Globals { vec4 tint; };\nout vec4 colour;\n"
       "void main() { colour = tint; }\n",
-      true);
+      {{"tint", 4}});
   Shader record;
   record.name = "sh_tint";
   record.vertexBlob = vs.data();

@@ -12,37 +12,12 @@
 #include "Files/Run/GameFile.h"
 #include "Files/Shader/Shader.h"
 #include "runner/Files/Graphics/CameraWorld.h"
+#include "runner/Files/Graphics/ShaderBlob.h"
 #include "tools/gamedata/GameDataWriter.h"
 
 namespace {
 using camtest::CameraWorld;
 using camtest::Real;
-
-// A device blob: one constant buffer of 16 bytes holding the vec4 uniform "tint".
-std::vector<uint8_t> Blob(const std::string& program) {
-  std::vector<uint8_t> b(52, 0);
-  auto word = [&](size_t at, uint32_t v) { std::memcpy(&b[at], &v, 4); };
-  auto append = [&](const void* p, size_t n) {
-    const size_t at = b.size();
-    b.resize(at + n);
-    std::memcpy(&b[at], p, n);
-    return uint32_t(at);
-  };
-  const uint32_t bufName = append("Globals", 8);
-  const uint32_t tint = append("tint", 5);
-  const uint32_t buffers[5] = {bufName, 0, 0, 0, 16};
-  const uint32_t oBuffers = append(buffers, sizeof buffers);
-  const uint32_t u[8] = {tint, 0, 0, 16, 3, 4, 1, 0};
-  const uint32_t oUniforms = append(u, sizeof u);
-  const uint32_t oProgram = append(program.data(), program.size());
-  word(4, 1);
-  word(8, 1);
-  word(24, uint32_t(program.size()));
-  word(28, oBuffers);
-  word(32, oUniforms);
-  word(48, oProgram);
-  return b;
-}
 
 const char* const kVertexGlsl = "#version 330 core\nin vec3 POSITION;\nvoid main() { gl_Position = vec4(POSITION, 1.0); }\n";
 const char* const kPixelGlsl = "#version 330 core\nuniform vec4 tint;\nout vec4 c;\nvoid main() { c = tint; }\n";
@@ -51,8 +26,9 @@ gamedata::ShaderEntry Good(const char* name) {
   gamedata::ShaderEntry e;
   e.name = name;
   e.sources[4] = std::string(kVertexGlsl) + kPixelGlsl;
-  e.vertexBlob = Blob(kVertexGlsl);
-  e.pixelBlob = Blob(kPixelGlsl);
+  // Each with one 16-byte constant buffer holding the vec4 uniform "tint".
+  e.vertexBlob = fxtest::Blob(kVertexGlsl, {{"tint", 4}});
+  e.pixelBlob = fxtest::Blob(kPixelGlsl, {{"tint", 4}});
   e.attributes = {"in_Position"};
   return e;
 }
