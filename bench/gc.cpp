@@ -3,8 +3,9 @@
 // Incremental steps: N live structs stay reachable while every frame makes A new
 // ones (two members each) of which 1 in 10 is kept (replacing an older survivor)
 // and the rest are dropped; each iteration is one frame's GC_Collect(-1), timed
-// alone. The marking quota follows the allocation rate, so A sets the step's floor. The median
-// and 99th percentile of those pauses are reported as counters (microseconds), with
+// alone. Each step keeps to the frame budget, lengthened while the collection lags
+// behind the allocation. The median and 99th percentile of those pauses (wall time,
+// and the game thread's CPU time) are reported as counters (microseconds), with
 // the objects still registered at the end against the reachable ones and the
 // process's peak resident memory (run one size alone for its own peak). gc.lua runs
 // the same workload under lua5.4 for its peak memory.
@@ -110,19 +111,34 @@ void ReportPauses(benchmark::State& state, std::vector<double>& pauses) {
   state.counters["max_us"] = pauses.back();
 }
 
+// The calling thread's CPU time: on a loaded machine a step's wall time also counts
+// the time other processes held the core.
+double ThreadCpuMicroseconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return (double)t.tv_sec * 1e6 + (double)t.tv_nsec / 1e3;
+}
+
 void BM_IncrementalStep(benchmark::State& state) {
   World world((int)state.range(0));
   int perFrame = (int)state.range(1);
-  std::vector<double> pauses;
+  std::vector<double> pauses, cpu;
   for (auto _ : state) {
     world.Allocate(perFrame);
+    const double c0 = ThreadCpuMicroseconds();
     int64_t t0 = Host_MonotonicMicroseconds();
     GC_Collect(-1);
     int64_t t1 = Host_MonotonicMicroseconds();
+    cpu.push_back(ThreadCpuMicroseconds() - c0);
     state.SetIterationTime((double)(t1 - t0) * 1e-6);
     pauses.push_back((double)(t1 - t0));
   }
   ReportPauses(state, pauses);
+  std::sort(cpu.begin(), cpu.end());
+  if (!cpu.empty()) {
+    state.counters["median_cpu_us"] = cpu[cpu.size() / 2];
+    state.counters["p99_cpu_us"] = cpu[std::min(cpu.size() - 1, cpu.size() * 99 / 100)];
+  }
   state.counters["live"] = g_GC.table.liveCount;
   state.counters["collections"] = g_GC.collectionCounter;
   // Reachable: the live structs, their holders, the global struct and its container.

@@ -1087,6 +1087,15 @@ void ObjectSlotPool_FreeChain(void* head) {
   g_slotPool.GiveChainToGameList(head, tail, count);
 }
 
+void ObjectSlotPool_FreeChainCounted(void* head, void* tail, int64_t count) {
+  if (!head) return;
+  if (!g_poolsEnabled.load(std::memory_order_relaxed) || !IsGameThread()) {
+    ObjectSlotPool_FreeChain(head);
+    return;
+  }
+  g_slotPool.GiveChainToGameList(head, tail, count);
+}
+
 int64_t ObjectSlotPool_FreeBytes() { return g_slotPool.FreeCount() * 16; }
 
 void* InterpreterStackPool_Alloc() {

@@ -66,6 +66,8 @@ void ObjectSlotPool_Free(void* slot);
 // Puts a chain of freed slots, linked through their first word, in front of the game
 // thread's free list (the collector's deferred slots). Game thread.
 void ObjectSlotPool_FreeChain(void* head);
+// The same, for a chain whose last slot and length the caller kept: no walk.
+void ObjectSlotPool_FreeChainCounted(void* head, void* tail, int64_t count);
 int64_t ObjectSlotPool_FreeBytes();
 
 // The pool of 32 KiB interpreter stacks. Free answers false when the block is not

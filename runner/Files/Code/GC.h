@@ -87,6 +87,9 @@ void GC_AddRoot(QXObjectBase* obj);
 void ObjectContainer_Remove(QXObjectBase* obj);
 // Offers a value's object, array or accessor to the marker.
 void RValue_GCMarkFrom(const RValue* value, QXObjectBase* parent);
+// True while a sweep in progress has found the object unreachable but not freed it
+// yet: a weak reference to it reads as cleared.
+bool GC_IsCondemned(const QXObjectBase* obj);
 // Removes an object from the remembered sets of generations 0 to its own.
 void GC_RemoveObject(QXObjectBase* obj);
 // Frees one unreachable object on the game thread.

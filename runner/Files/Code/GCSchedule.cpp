@@ -23,6 +23,7 @@ namespace {
 // collection.
 int64_t s_collectorSteps = 0;
 int64_t s_lastCollectionStep = 0;
+void FinishCollectionInProgress();
 }  // namespace
 
 void GC_RequestCollection(int generation) {
@@ -166,6 +167,7 @@ void GCDeferredList::AddFreeSlot(RValue* slot) {
     freeSlotHead = slot;
   }
   freeSlotTail = slot;
+  ++freeSlotCount;
 }
 
 void GCDeferredList::AddArray(RefDynamicArrayOfRValue* array) { Append(arrays, arrayCount, arrayCapacity, array); }
@@ -213,18 +215,35 @@ void GC_ApplyDeferredReleases() {
     RValue_InitUnset(v);
     if (d.poolSlot[i]) d.AddFreeSlot(v);
   }
-  if (d.freeSlotHead) ObjectSlotPool_FreeChain(d.freeSlotHead);
+  if (d.freeSlotHead) ObjectSlotPool_FreeChainCounted(d.freeSlotHead, d.freeSlotTail, d.freeSlotCount);
   S.handOverCount = 0;
   d.freeSlotHead = d.freeSlotTail = nullptr;
+  d.freeSlotCount = 0;
   d.count = 0;
 }
 
 bool GC_ThreadRunning() { return s_gcThread != nullptr; }
 
 void GC_WaitForThread() {
-  if (!g_GC.threadedInEffect) return;
-  while (!GC_ThreadIdle()) std::this_thread::yield();
+  if (!g_GC.threadedInEffect && g_GC.pendingCount == 0) return;
+  for (;;) {
+    while (!GC_ThreadIdle()) std::this_thread::yield();
+    GC_ApplyDeferredReleases();
+    if (g_GC.pendingCount == 0 || !GC_PublishPendingIfIdle()) break;
+  }
+}
+
+bool GC_PublishPendingIfIdle() {
+  GCState& S = g_GC;
+  if (!GC_ThreadIdle()) return false;
+  if (S.pendingCount == 0) return true;
   GC_ApplyDeferredReleases();
+  std::swap(S.handOver, S.pending);
+  std::swap(S.handOverCapacity, S.pendingCapacity);
+  S.handOverCount = S.pendingCount;
+  S.pendingCount = 0;
+  GC_HandOverToThread();
+  return true;
 }
 
 void GC_HandOverToThread() {
@@ -243,6 +262,8 @@ void GC_StartThread() {
 
 void GC_StopThread() {
   if (!s_gcThread) return;
+  // A sweep under way hands its objects to the thread: it finishes while there is one.
+  FinishCollectionInProgress();
   GC_WaitForThread();
   s_gcThread->RequestStop();
   WakeThread();
@@ -255,6 +276,25 @@ void GC_StopThread() {
 
 // --- scheduling --------------------------------------------------------------------------
 
+namespace {
+void EndCollection(int target) {
+  GCState& S = g_GC;
+  S.lastCollectedGeneration = target;
+  s_lastCollectionStep = s_collectorSteps;
+  S.nextTarget = GC_ChooseNextTarget(target);
+  ++S.collectionCounter;
+}
+
+// Completes the sweep, promotion and compaction of the collection in progress at once.
+void FinishCollectionInProgress() {
+  GCState& S = g_GC;
+  if (S.markingState < 2) return;
+  const int target = S.targetGeneration;
+  GC_MarkAndSweep(target, S.collectionCounter, true);
+  EndCollection(target);
+}
+}  // namespace
+
 void GC_Collect(int g) {
   GCState& S = g_GC;
   S.finished = false;
@@ -264,10 +304,13 @@ void GC_Collect(int g) {
   bool full = false;
   if (g_GCFlags.collectRequested && g < 0 && g_GCFlags.requestedGeneration >= 0) g = g_GCFlags.requestedGeneration;
   if (g_GCFlags.collectRequested || g >= 0) {
-    if (S.markingState) {
+    if (S.markingState == 1) {
       S.markingState = 0;
       S.bandLow = S.bandHigh = 0;
       S.oldestCollected = 5;
+    } else if (S.markingState >= 2) {
+      // A sweep under way cannot be abandoned: it finishes first.
+      FinishCollectionInProgress();
     }
     full = true;
   }
@@ -285,11 +328,7 @@ void GC_Collect(int g) {
   }
   GC_MarkAndSweep(target, S.collectionCounter, full);
   if (S.markingState) return;
-
-  S.lastCollectedGeneration = target;
-  s_lastCollectionStep = s_collectorSteps;
-  S.nextTarget = GC_ChooseNextTarget(target);
-  ++S.collectionCounter;
+  EndCollection(target);
 }
 
 int GC_ChooseNextTarget(int t) {
@@ -351,6 +390,7 @@ void GC_ReleaseGlobals() {
 void GC_ReleaseAll() {
   GC_ReleaseGlobals();
   if (!g_GCFlags.enabled) return;
+  FinishCollectionInProgress();
   for (GCGeneration& g : g_GC.generations) {
     if (g.remembered) g.remembered->Reset(g.remembered->Capacity());
   }
@@ -358,6 +398,7 @@ void GC_ReleaseAll() {
 
 void GC_Reset() {
   if (!g_GCFlags.enabled) return;
+  FinishCollectionInProgress();
   GC_WaitForThread();
   g_GC.nextTarget = 0;
   g_GC.collectionCounter = 0;

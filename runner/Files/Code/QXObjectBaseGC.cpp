@@ -54,7 +54,27 @@ bool QXObjectBase::Mark(uint32_t* bitset, int bitsetSize) {
   }
   if (m_gcIndex >= 0 && m_gcIndex < bitsetSize) bitset[m_gcIndex >> 5] |= 1u << (m_gcIndex & 31);
   GCRemember(m_pPrototype, false);
-  if (m_pSlotMap) m_pSlotMap->ForEach([this](int32_t, RValue* slot) { RValue_GCMarkFrom(slot, this); });
+  if (m_pSlotMap) {
+    // Slots lie anywhere in the slot pool and the objects they hold anywhere in memory:
+    // each slot is fetched sixteen entries ahead and the object it holds eight ahead,
+    // so that a big struct's members are waited for together rather than one by one.
+    CSlotMap::Element* elements = m_pSlotMap->Elements();
+    const int capacity = m_pSlotMap->Capacity();
+    constexpr int kSlotAhead = 16, kObjectAhead = 8;
+    for (int i = 0; i < capacity && i < kSlotAhead; ++i) {
+      if (elements[i].hash) __builtin_prefetch(elements[i].v);
+    }
+    for (int i = 0; i < capacity; ++i) {
+      if (i + kSlotAhead < capacity && elements[i + kSlotAhead].hash) __builtin_prefetch(elements[i + kSlotAhead].v);
+      if (i + kObjectAhead < capacity && elements[i + kObjectAhead].hash) {
+        const RValue* ahead = elements[i + kObjectAhead].v;
+        const uint32_t k = ahead->kind & KIND_MASK;
+        if ((k == VALUE_ARRAY || k == VALUE_OBJECT || k == VALUE_ACCESSOR) && ahead->ptr)
+          __builtin_prefetch(static_cast<const char*>(ahead->ptr) + 64);
+      }
+      if (elements[i].hash) RValue_GCMarkFrom(elements[i].v, this);
+    }
+  }
   if (m_pDense) {
     for (uint32_t i = 0; i < m_slotCount; ++i) RValue_GCMarkFrom(&m_pDense[i], this);
   }

@@ -39,6 +39,10 @@ void CWeakRef::SetTarget(QXObjectBase* target) {
   m_pTarget = target;
 }
 
+QXObjectBase* CWeakRef::LiveTarget() const {
+  return m_pTarget && !GC_IsCondemned(m_pTarget) ? m_pTarget : nullptr;
+}
+
 void CWeakRef::ClearWeakRefs() {
   Detach(this);
   m_pTarget = nullptr;
@@ -64,8 +68,9 @@ void WeakRef_GetRef(QXObjectBase* target, QXObjectBase*, RValue* result, int arg
     return;
   }
   CWeakRef* ref = static_cast<CWeakRef*>(target);
-  if (ref && ref->m_kind == OBJECT_KIND_WEAKREF && ref->m_pTarget) {
-    RValue_InitObject(result, ref->m_pTarget);
+  QXObjectBase* live = ref && ref->m_kind == OBJECT_KIND_WEAKREF ? ref->LiveTarget() : nullptr;
+  if (live) {
+    RValue_InitObject(result, live);
   } else {
     RValue_InitUndefined(result);
   }

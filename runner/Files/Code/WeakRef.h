@@ -13,6 +13,9 @@ class CWeakRef : public QXObjectBase {
   // Leaves the previous target's list; the maker then appends the weak reference to
   // the new target's list with QXObjectBase::AddWeakRef.
   void SetTarget(QXObjectBase* target);
+  // The target as scripts see it: null once it is freed, and already while a sweep
+  // under way has found it unreachable (it must not be stored anywhere again).
+  QXObjectBase* LiveTarget() const;
 
   void Free(bool keepSmallMap) override;
   void FreeFromGCThread(bool keepSmallMap, GCDeferredList* deferred) override;

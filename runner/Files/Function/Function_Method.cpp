@@ -381,7 +381,7 @@ namespace {
 // 1 alive, 0 dead, -1 not a weak reference.
 int WeakRefState(const RValue* v) {
   if (RValue_Kind(v) != VALUE_OBJECT || !v->pObj || v->pObj->m_kind != OBJECT_KIND_WEAKREF) return -1;
-  return static_cast<CWeakRef*>(v->pObj)->m_pTarget ? 1 : 0;
+  return static_cast<CWeakRef*>(v->pObj)->LiveTarget() ? 1 : 0;
 }
 }  // namespace
 

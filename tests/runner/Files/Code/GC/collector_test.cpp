@@ -2,6 +2,7 @@
 // with the write barrier, promotion, scheduling and the root container.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -151,12 +152,93 @@ TEST_F(CollectorTest, ObjectCreatedDuringAnIncrementalMarkSurvivesIt) {
   GC_GetStats(&stats);
   ASSERT_EQ(stats.marking, 1) << "the mark must still be in progress";
   QXObjectBase* late = NewStruct();
-  EXPECT_TRUE(late->m_gcIndex < g_GC.bandLow || late->m_gcIndex >= g_GC.bandHigh);
+  // Outside the band, or on a free entry inside it and counted as marked.
+  EXPECT_TRUE(late->m_gcIndex < g_GC.bandLow || late->m_gcIndex >= g_GC.bandHigh ||
+              late->m_markStamp == g_GC.stamp);
   for (int i = 0; i < 200 && g_GC.markingState; ++i) GC_Collect(-1);
   ASSERT_EQ(g_GC.markingState, 0);
   EXPECT_TRUE(Registered(late));
   GC_Collect(0);
   EXPECT_FALSE(Registered(late)) << "it was garbage all along";
+}
+
+TEST_F(CollectorTest, SweepResumesAcrossStepsAndWeakReferencesSeeItsVerdictAtOnce) {
+  QXObjectBase* kept = NewStruct();
+  Hold("kept", kept);
+  std::vector<QXObjectBase*> garbage;
+  for (int i = 0; i < 300; ++i) garbage.push_back(NewStruct());
+  CWeakRef* weak = new CWeakRef();
+  Hold("weak", weak);
+  weak->SetTarget(garbage[150]);
+  garbage[150]->AddWeakRef(weak);
+  UseOneObjectSteps();
+
+  for (int i = 0; i < 500 && g_GC.markingState != 2; ++i) GC_Collect(-1);
+  ASSERT_EQ(g_GC.markingState, 2) << "the sweep must still be in progress";
+  EXPECT_EQ(weak->LiveTarget(), nullptr) << "its target was found unreachable";
+  const int refId = Variable_FindIdByName("ref");
+  ASSERT_GE(refId, 0);
+  EXPECT_EQ(RValue_Kind(*weak->GetVarRef(refId)), VALUE_UNDEFINED);
+  // Made while the sweep runs, perhaps on an entry it has already freed: it survives.
+  QXObjectBase* late = NewStruct();
+  Hold("late", late);
+  const int collections = g_GC.collectionCounter;
+  int steps = 0;
+  for (; steps < 2000 && g_GC.markingState == 2; ++steps) GC_Collect(-1);
+  EXPECT_GT(steps, 1);
+  EXPECT_EQ(g_GC.markingState, 0);
+  EXPECT_EQ(g_GC.collectionCounter, collections + 1);
+  EXPECT_TRUE(Registered(kept));
+  EXPECT_TRUE(Registered(late));
+  EXPECT_EQ(weak->m_pTarget, nullptr);
+  for (QXObjectBase* obj : garbage) EXPECT_FALSE(Registered(obj));
+}
+
+TEST_F(CollectorTest, FullCollectionFinishesTheSweepUnderWayFirst) {
+  std::vector<QXObjectBase*> garbage;
+  for (int i = 0; i < 300; ++i) garbage.push_back(NewStruct());
+  UseOneObjectSteps();
+  for (int i = 0; i < 500 && g_GC.markingState != 2; ++i) GC_Collect(-1);
+  ASSERT_EQ(g_GC.markingState, 2);
+  const int collections = g_GC.collectionCounter;
+  QXObjectBase* late = NewStruct();
+  GC_Collect(0);
+  EXPECT_EQ(g_GC.markingState, 0);
+  EXPECT_EQ(g_GC.collectionCounter, collections + 2);
+  for (QXObjectBase* obj : garbage) EXPECT_FALSE(Registered(obj));
+  EXPECT_FALSE(Registered(late)) << "the full collection after it found the new garbage";
+}
+
+TEST_F(CollectorTest, PromotionAndCompactionResumeAcrossSteps) {
+  QXObjectBase* holder = NewStruct();
+  Hold("holder", holder);
+  std::vector<QXObjectBase*> kept;
+  for (int i = 0; i < 200; ++i) {
+    QXObjectBase* dead = NewStruct();
+    (void)dead;
+    kept.push_back(NewStruct());
+    holder->SetMemberObject(("k" + std::to_string(i)).c_str(), kept.back(), 0);
+  }
+  UseOneObjectSteps();
+  g_GC.nextTarget = 2;
+  for (int i = 0; i < 5000 && g_GC.markingState != 3; ++i) GC_Collect(-1);
+  ASSERT_EQ(g_GC.markingState, 3) << "the compaction must still be in progress";
+  ASSERT_EQ(g_GC.targetGeneration, 2);
+  // Made meanwhile: neither moved into the range still to come nor promoted.
+  QXObjectBase* late = NewStruct();
+  holder->SetMemberObject("late", late, 0);
+  EXPECT_TRUE(late->m_gcIndex < g_GC.bandLow || late->m_gcIndex >= g_GC.bandHigh);
+  for (int i = 0; i < 5000 && g_GC.markingState == 3; ++i) GC_Collect(-1);
+  ASSERT_EQ(g_GC.markingState, 0);
+  EXPECT_EQ(late->m_generation, 0);
+  int32_t highest = -1;
+  for (QXObjectBase* obj : kept) {
+    EXPECT_EQ(obj->m_generation, 1);
+    EXPECT_EQ(g_GC.table.entries[obj->m_gcIndex], obj);
+    highest = std::max(highest, obj->m_gcIndex);
+  }
+  EXPECT_LT(highest, 2 * 200 + 16) << "the survivors were packed down";
+  EXPECT_TRUE(Registered(late));
 }
 
 TEST_F(CollectorTest, YoungObjectStoredIntoAMarkedObjectSurvivesTheMark) {
