@@ -485,6 +485,9 @@ bool SweepStep(int target, bool full) {
     if (w == lastWord && ((high - 1) & 31) != 31) mask &= (1u << (((high - 1) & 31) + 1)) - 1u;
     S.sweepVisited += __builtin_popcount(word & mask);
     uint32_t clear = ~word & mask;
+    // The objects looked at are the step's work; a word of them is finished before the
+    // clock is asked.
+    clock.count += __builtin_popcount(clear);
     while (clear) {
       const int32_t i = (w << 5) + __builtin_ctz(clear);
       clear &= clear - 1;

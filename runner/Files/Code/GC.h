@@ -109,7 +109,7 @@ struct GCStats {
   int32_t collectionCounter;
   int32_t lastCollectedGeneration;
   int32_t nextTarget;
-  int32_t marking;  // 1 while an incremental mark is in progress
+  int32_t marking;  // 1 while an incremental collection is in progress (mark, sweep or compaction)
   bool finished;    // the latest marking step finished its collection's mark
   int64_t threadWorkMicros;
   int64_t lastCollectionFrame;  // the collector step (one per frame) of the last collection

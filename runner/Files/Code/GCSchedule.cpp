@@ -439,7 +439,7 @@ void GC_GetStats(GCStats* out) {
   out->collectionCounter = S.collectionCounter;
   out->lastCollectedGeneration = S.lastCollectedGeneration;
   out->nextTarget = S.nextTarget;
-  out->marking = S.markingState;
+  out->marking = S.markingState != 0 ? 1 : 0;  // its sweep and compaction included
   out->finished = S.finished;
   out->threadWorkMicros = S.threadWorkTime.load(std::memory_order_relaxed);
   out->lastCollectionFrame = s_lastCollectionStep;
