@@ -2,12 +2,14 @@
 // the collision-check list find its partners once, then perform the Collision events
 // of the pairs that really collide.
 #include <initializer_list>
+#include <utility>
 
 #include "Files/Code/Error.h"
 #include "Files/Object/Event.h"
 #include "Files/Object/Object.h"
 #include "Files/Object/SpatialIndex.h"
 #include "Files/Object/SpriteCollision.h"
+#include "Files/Object/WalkLookahead.h"
 #include "Platform/MemoryManager.h"
 
 
@@ -44,6 +46,27 @@ bool StaysOnCheckList(CInstance* d) {
   return Sprite_CollisionInfo(d->MaskSprite(), &info) && info.frameCount > 1;
 }
 
+// The lists are walked from arrays: the records some places ahead are asked for while
+// the walk works on the current one (the lines of the flags and position, of the
+// object and list places, and of the box and index entry).
+constexpr int kLookahead = 16;
+inline void PrefetchForCollision(const CInstance* inst) {
+  if (!inst) return;
+  PrefetchLine(&inst->m_instFlags);
+  PrefetchLine(&inst->m_pObject);
+  PrefetchLine(&inst->bbox_left);
+}
+
+// The partners one instance found come in the order of their ids (creation order),
+// not in the order the index's shape gives them: the events an instance gets from
+// several partners in one step do not depend on how the index is laid out.
+void SortPartners(int first) {
+  CollisionPair* p = g_SpatialIndex.pairs.items;
+  for (int i = first + 1; i < g_SpatialIndex.pairs.count; ++i) {
+    for (int j = i; j > first && p[j - 1].other->id > p[j].other->id; --j) std::swap(p[j - 1], p[j]);
+  }
+}
+
 void MoveBack(CInstance* inst) {
   inst->SetPosition(inst->xprevious, inst->yprevious);
   if (CInstancePathState* p = inst->m_pPathState) p->path_position = p->path_positionprevious;
@@ -55,20 +78,24 @@ void Step_Collisions() {
   InstanceArray aside;
   if (RTree* tree = Instance_GetRTree()) {
     while (CInstance* inst = Instance_RefreshListHead()) {
+      PrefetchForCollision(Instance_RefreshListAhead(kLookahead));
       Instance_UnlinkFromRefreshList(inst);
       if (inst->IsActive()) inst->Compute_BoundingBox(true);
     }
     while (CInstance* d = Instance_CollisionCheckListHead()) {
+      PrefetchForCollision(Instance_CollisionCheckListAhead(kLookahead));
       Instance_UnlinkFromCollisionCheckList(d);
       if (!d->IsActive()) continue;
       const InstanceBox b = d->BBox();
       SearchContext context{d};
-      // Only subtrees holding an object d may collide with: the pairs and their order
-      // are those of the whole search.
+      // Only subtrees holding an object d may collide with: the pairs are those of
+      // the whole search.
       const uint64_t partners = d->m_pObject ? Instance_CollisionPartnerGroups(d->object_index) : 0;
       if (partners) {
+        const int first = g_SpatialIndex.pairs.count;
         Instance_SearchIndexGroups(tree, RTreeRect{{b.left, b.top}, {b.right, b.bottom}}, partners, FindPartners,
                                    &context);
+        if (g_SpatialIndex.pairs.count - first > 1) SortPartners(first);
       }
       if (StaysOnCheckList(d)) InstanceArray_Append(&aside, d);
       d->m_collisionStamp = g_SpatialIndex.collisionStamp;

@@ -89,9 +89,8 @@ struct InstanceBox {
   float left, top, right, bottom;
 };
 
-// A link of one of the intrusive instance lists of the collision code (refresh list,
-// collision-check list) and of the with-loops' collect list. `list` names the list the
-// link is on; null when it is on none.
+// A link of the with-loops' collect list. `list` names the list the link is on; null
+// when it is on none.
 struct CInstanceLink {
   CInstance* next = nullptr;
   CInstance* prev = nullptr;
@@ -206,8 +205,9 @@ class alignas(64) CInstance : public QXObjectBase {
   // --- fields -----------------------------------------------------------------------------
   // What every step walk reads comes first: the record is aligned to a cache line and
   // the motion walks' fields fill the first line of the instance's own fields; the
-  // second holds the links and the slot cache, the next ones the inline slots, so
-  // that the walks touch as few lines of each instance as they can.
+  // second holds the links and the slot cache, the next ones the inline slots, then
+  // the line of the box and the collision index, so that the walks touch as few lines
+  // of each instance as they can.
   int64_t m_creationStep;  // stage counter at creation: walks begun earlier skip it
   uint32_t m_instFlags = INSTFLAG_DRAWN_BY_SEQUENCE;
   int32_t object_index = 0;
@@ -228,6 +228,10 @@ class alignas(64) CInstance : public QXObjectBase {
   float gravity_direction = 270;
   float speed = 0;
   int32_t m_roomSlot = -1;  // the instance's place in its room list's lookahead (WalkLookahead.h)
+  // The instance's places on the collision step's refresh and check lists
+  // (SpatialIndex.h); -1 when on neither.
+  int32_t m_refreshSlot = -1;
+  int32_t m_checkSlot = -1;
   // The slots of the variables the instance's code read last, by id (slot addresses
   // never change while the slot exists): a hit spares the walk through the slot map.
   InstanceSlotCache m_slotCache;
@@ -236,6 +240,20 @@ class alignas(64) CInstance : public QXObjectBase {
   static constexpr int kInlineSlots = 4;
   uint8_t m_inlineFree = (1u << kInlineSlots) - 1;  // bit k: m_inlineSlots[k] is free
   RValue m_inlineSlots[kInlineSlots];
+  // The collision index's leaf that holds the instance's entry (SpatialIndex.cpp): a
+  // hint that the index checks before it trusts it.
+  void* m_indexLeaf = nullptr;
+  // What the box refresh and the collision step read fill one cache line of their own.
+  alignas(64) float bbox_left = 0;
+  float bbox_top = 0, bbox_right = 0, bbox_bottom = 0;
+  float image_xscale = 1;
+  float image_yscale = 1;
+  float image_angle = 0;
+  int32_t m_collisionStamp = -1;
+  // While in the collision index: the box the index took last (sorted) and the
+  // enlarged box its entry stands under (SpatialIndex.cpp).
+  InstanceBox m_indexBox = {0, 0, 0, 0};
+  InstanceBox m_indexEntry = {0, 0, 0, 0};
   CInstance* m_pRoomPrev = nullptr;
   void* m_pPhysicsBody = nullptr;
   QXObjectBase* m_pSequenceInstance = nullptr;
@@ -243,20 +261,15 @@ class alignas(64) CInstance : public QXObjectBase {
   float m_sequenceHead = 0;
   float m_sequenceHeadPrevious = 0;
   float m_animSpeedScale = 1;
-  float image_xscale = 1;
-  float image_yscale = 1;
-  float image_angle = 0;
   float image_alpha = 1;
   uint32_t image_blend = 0xFFFFFF;
   float xstart = 0, ystart = 0;
-  float bbox_left = 0, bbox_top = 0, bbox_right = 0, bbox_bottom = 0;
   int32_t alarm[INSTANCE_ALARM_COUNT];
   int32_t m_deferredDestroyFrame = -1;
   CObject* m_pPreviousObject = nullptr;  // whose lists still hold the instance during a change
   int32_t m_layerId = -1;
   float depth = 0;
   float m_cachedFrameCount = -1;
-  int32_t m_collisionStamp = -1;
   // Mouse enter and leave: bits 0-1 inside (1) or outside (2) at the latest test, bits
   // 2-3 what changed since the test before. A new instance starts outside.
   uint32_t m_mouseOver = 2;
@@ -266,10 +279,6 @@ class alignas(64) CInstance : public QXObjectBase {
   CObjectInstanceNode* m_pObjectNodes = nullptr;
   // The room list the instance is on (CRoom::m_active or m_deactivated), or null.
   const void* m_pRoomList = nullptr;
-  // While in the collision index: the box the index took last (sorted) and the
-  // enlarged box its entry stands under (SpatialIndex.cpp).
-  InstanceBox m_indexBox = {0, 0, 0, 0};
-  InstanceBox m_indexEntry = {0, 0, 0, 0};
 
   // --- bounding box and collision tests (BBox.cpp, CollisionTests.cpp) ------------------------
   // The mask sprite: mask_index when set, else sprite_index.
@@ -334,9 +343,7 @@ class alignas(64) CInstance : public QXObjectBase {
   static bool PlaceEmpty(QXObjectBase* self, float x, float y, int target);
   static bool PlaceFree(QXObjectBase* self, float x, float y);
 
-  CInstanceLink m_refreshLink;         // the collision refresh list
-  CInstanceLink m_collisionCheckLink;  // the collision-check list
-  CInstanceLink m_collectLink;         // the with-loops' collect list
+  CInstanceLink m_collectLink;  // the with-loops' collect list
 };
 
 

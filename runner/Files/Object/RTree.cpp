@@ -75,11 +75,13 @@ RTree::Node* RTree::AllocNode() {
   m_freeList = node->branch[0].child;
   node->count = 0;
   node->level = -1;
+  node->parent = nullptr;
   return node;
 }
 
 void RTree::FreeNode(Node* node) {
   node->count = 0;
+  node->parent = nullptr;
   node->branch[0].child = m_freeList;
   m_freeList = node;
 }
@@ -140,9 +142,18 @@ bool RTree::InsertRec(const Branch& branch, Node* node, Node** newNode, int leve
   return AddBranch(Branch::Inner(NodeCover(split), split, NodeGroups(split)), node, newNode);
 }
 
+void RTree::Adopt(Node* node, int index) {
+  if (node->level > 0) {
+    node->branch[index].child->parent = node;
+  } else if (m_leafHook) {
+    m_leafHook(node->branch[index].data, node);
+  }
+}
+
 bool RTree::AddBranch(const Branch& branch, Node* node, Node** newNode) {
   if (node->count < kMaxBranches) {
     node->branch[node->count++] = branch;
+    Adopt(node, node->count - 1);
     return false;
   }
   SplitNode(node, branch, newNode);
@@ -222,6 +233,7 @@ void RTree::SplitNode(Node* node, const Branch& extra, Node** newNode) {
   for (int i = 0; i < kSplitTotal; ++i) {
     Node* target = group[i] == 0 ? node : sibling;
     target->branch[target->count++] = all[i];
+    Adopt(target, target->count - 1);
   }
   *newNode = sibling;
 }
@@ -238,6 +250,51 @@ bool RTree::Remove(const RTreeRect& rect, CInstance* inst) {
       RemoveRec(rect, false, inst, m_root, reinsert, &reinsertCount)) {
     return true;
   }
+  FinishRemoval(reinsert, reinsertCount);
+  return false;
+}
+
+bool RTree::OwnsNode(const void* p) const {
+  const uintptr_t at = reinterpret_cast<uintptr_t>(p);
+  for (int i = 0; i < m_blockCount; ++i) {
+    const uintptr_t block = reinterpret_cast<uintptr_t>(m_blocks[i]);
+    if (at >= block && at < block + sizeof(Node) * (size_t)m_nodesPerBlock) return (at - block) % sizeof(Node) == 0;
+  }
+  return false;
+}
+
+bool RTree::RemoveAt(const void* leafHint, CInstance* inst) {
+  // The hint may be stale (from a tree since deleted): it is read only when it is a
+  // node of this tree, and trusted only when that node is a leaf holding the instance.
+  if (!leafHint || !OwnsNode(leafHint)) return true;
+  Node* leaf = static_cast<Node*>(const_cast<void*>(leafHint));
+  if (leaf->level != 0) return true;
+  int at = 0;
+  while (at < leaf->count && leaf->branch[at].data != inst) ++at;
+  if (at == leaf->count) return true;
+  if (m_leafHook) m_leafHook(inst, nullptr);
+  DisconnectBranch(leaf, at);
+  // Up the parents, as RemoveRec comes back up the path it went down.
+  Node* reinsert[kMaxDepth];
+  int reinsertCount = 0;
+  for (Node* node = leaf; node != m_root;) {
+    Node* parent = node->parent;
+    int i = 0;
+    while (parent->branch[i].child != node) ++i;
+    if (node->count >= kMinBranches) {
+      parent->branch[i].rect = NodeCover(node);
+      parent->branch[i].mask = NodeGroups(node);
+    } else {
+      reinsert[reinsertCount++] = node;
+      DisconnectBranch(parent, i);
+    }
+    node = parent;
+  }
+  FinishRemoval(reinsert, reinsertCount);
+  return false;
+}
+
+void RTree::FinishRemoval(Node** reinsert, int reinsertCount) {
   // The last node taken out goes back first.
   while (reinsertCount > 0) {
     Node* node = reinsert[--reinsertCount];
@@ -248,8 +305,8 @@ bool RTree::Remove(const RTreeRect& rect, CInstance* inst) {
     Node* child = m_root->branch[0].child;
     FreeNode(m_root);
     m_root = child;
+    m_root->parent = nullptr;
   }
-  return false;
 }
 
 bool RTree::RemoveRec(const RTreeRect& rect, bool inside, CInstance* inst, Node* node, Node** reinsert,
@@ -257,6 +314,7 @@ bool RTree::RemoveRec(const RTreeRect& rect, bool inside, CInstance* inst, Node*
   if (node->level == 0) {
     for (int i = 0; i < node->count; ++i) {
       if (node->branch[i].data == inst) {
+        if (m_leafHook) m_leafHook(inst, nullptr);
         DisconnectBranch(node, i);
         return false;
       }

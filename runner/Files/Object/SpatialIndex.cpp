@@ -19,41 +19,67 @@ SpatialIndexState g_SpatialIndex;
 namespace {
 constexpr int kNodesPerBlock = 1024;
 
-inline bool OnList(const InstanceLinkList& list, const CInstance* inst) { return (inst->*list.link).list == &list; }
+inline bool OnList(const InstanceStack& list, const CInstance* inst) { return inst->*list.slot >= 0; }
 
-void ListUnlink(InstanceLinkList& list, CInstance* inst) {
-  CInstanceLink& l = inst->*list.link;
-  if (l.list != &list) return;
-  if (l.prev) {
-    (l.prev->*list.link).next = l.next;
-  } else {
-    list.head = l.next;
-  }
-  if (l.next) {
-    (l.next->*list.link).prev = l.prev;
-  } else {
-    list.tail = l.prev;
-  }
-  l = CInstanceLink{};
-  --list.count;
+void ListUnlink(InstanceStack& list, CInstance* inst) {
+  int32_t& at = inst->*list.slot;
+  if (at < 0) return;
+  list.items[at] = nullptr;
+  at = -1;
+  if (--list.count == 0) list.size = 0;
 }
 
-void PushHead(InstanceLinkList& list, CInstance* inst) {
-  CInstanceLink& l = inst->*list.link;
-  l.prev = nullptr;
-  l.next = list.head;
-  l.list = &list;
-  if (list.head) {
-    (list.head->*list.link).prev = inst;
-  } else {
-    list.tail = inst;
+// Closes up the holes, order kept.
+void CloseUp(InstanceStack& list) {
+  int32_t n = 0;
+  for (int32_t i = 0; i < list.size; ++i) {
+    if (CInstance* inst = list.items[i]) {
+      list.items[n] = inst;
+      inst->*list.slot = n++;
+    }
   }
-  list.head = inst;
+  list.size = n;
+}
+
+void PushHead(InstanceStack& list, CInstance* inst) {
+  if (list.size == list.capacity) {
+    // A quarter of holes or more: closing up makes the room; else the array doubles.
+    if (list.count <= list.size - list.size / 4 && list.size > 0) {
+      CloseUp(list);
+    } else {
+      list.capacity = list.capacity < 64 ? 64 : list.capacity * 2;
+      list.items = (CInstance**)MemRealloc_CodeMain(list.items, sizeof(CInstance*) * (size_t)list.capacity);
+    }
+  }
+  list.items[list.size] = inst;
+  inst->*list.slot = list.size++;
   ++list.count;
 }
 
-void Clear(InstanceLinkList& list) {
-  while (list.head) ListUnlink(list, list.head);
+// The newest instance on the list; the holes above it go.
+inline CInstance* Head(InstanceStack& list) {
+  while (list.size > 0 && !list.items[list.size - 1]) --list.size;
+  return list.size > 0 ? list.items[list.size - 1] : nullptr;
+}
+
+inline CInstance* Ahead(const InstanceStack& list, int distance) {
+  const int32_t at = list.size - 1 - distance;
+  return at >= 0 && distance >= 0 ? list.items[at] : nullptr;
+}
+
+void Clear(InstanceStack& list) {
+  for (int32_t i = 0; i < list.size; ++i) {
+    if (CInstance* inst = list.items[i]) inst->*list.slot = -1;
+  }
+  list.size = 0;
+  list.count = 0;
+}
+
+void FreeList(InstanceStack& list) {
+  Clear(list);
+  MemFree(list.items);
+  list.items = nullptr;
+  list.capacity = 0;
 }
 
 inline bool FiniteBox(const InstanceBox& b) {
@@ -80,14 +106,18 @@ inline bool Overlap(const RTreeRect& a, const InstanceBox& b) {
 }
 
 // The entry's box: the box widened by a margin that grows with its size (a quarter of
-// its larger side, 2 to 16 pixels), and stretched by four steps of the velocity in
-// the direction of motion, so that most moves stay inside it for several steps.
+// its larger side, 1 to 16 pixels), and stretched by eight steps of the velocity (at
+// most 256 pixels) in the direction of motion, so that an instance moving in a line
+// keeps its entry for about eight steps. (Two steps left a quarter of 10,000 bullets
+// re-entering the tree every step; beyond eight the wider entries cost the searches
+// more than the fewer moves save.)
 InstanceBox EntryBox(const RTreeRect& r, const CInstance* inst) {
+  constexpr float kSteps = 8, kMaxStretch = 256;
   const float side = MaxF(r.max[0] - r.min[0], r.max[1] - r.min[1]);
   const float margin = MinF(16.0f, MaxF(1.0f, side * 0.25f));
-  float dx = inst->hspeed * 2, dy = inst->vspeed * 2;
-  if (!std::isfinite(dx) || std::fabs(dx) > 256) dx = 0;
-  if (!std::isfinite(dy) || std::fabs(dy) > 256) dy = 0;
+  float dx = inst->hspeed * kSteps, dy = inst->vspeed * kSteps;
+  dx = std::isfinite(dx) ? MaxF(-kMaxStretch, MinF(kMaxStretch, dx)) : 0.0f;
+  dy = std::isfinite(dy) ? MaxF(-kMaxStretch, MinF(kMaxStretch, dy)) : 0.0f;
   InstanceBox e{r.min[0] - margin + MinF(dx, 0.0f), r.min[1] - margin + MinF(dy, 0.0f),
                 r.max[0] + margin + MaxF(dx, 0.0f), r.max[1] + margin + MaxF(dy, 0.0f)};
   // Far from the origin the margin may vanish in rounding: the box itself is enough.
@@ -95,10 +125,11 @@ InstanceBox EntryBox(const RTreeRect& r, const CInstance* inst) {
   return e;
 }
 
-// Takes the instance out of the tree wherever it stands: under its entry's box,
-// under the given box, under the root's cover (a box that went stale), or found by a
-// walk of every leaf.
+// Takes the instance out of the tree wherever it stands: from the leaf the tree last
+// put it in, under its entry's box, under the given box, under the root's cover (a box
+// that went stale), or found by a walk of every leaf.
 void RemoveFromTree(CInstance* inst, const InstanceBox& box) {
+  if (!g_SpatialIndex.tree->RemoveAt(inst->m_indexLeaf, inst)) return;
   if (!g_SpatialIndex.tree->Remove(Rect(inst->m_indexEntry), inst)) return;
   if (!g_SpatialIndex.tree->Remove(RectOf(box), inst)) return;
   if (!g_SpatialIndex.tree->Remove(g_SpatialIndex.tree->NodeCover(g_SpatialIndex.tree->Root()), inst)) return;
@@ -107,10 +138,20 @@ void RemoveFromTree(CInstance* inst, const InstanceBox& box) {
 }
 }  // namespace
 
+namespace {
+void NoteLeaf(CInstance* inst, RTree::Node* leaf) { inst->m_indexLeaf = leaf; }
+
+RTree* NewTree() {
+  RTree* tree = new RTree(kNodesPerBlock);
+  tree->SetLeafHook(NoteLeaf);
+  return tree;
+}
+}  // namespace
+
 RTree* Instance_GetRTree() { return g_SpatialIndex.tree; }
 
 RTree* Instance_EnsureRTree() {
-  if (!g_SpatialIndex.tree) g_SpatialIndex.tree = new RTree(kNodesPerBlock);
+  if (!g_SpatialIndex.tree) g_SpatialIndex.tree = NewTree();
   return g_SpatialIndex.tree;
 }
 
@@ -270,8 +311,12 @@ void CInstance::QueueCollisionCheck() {
 }
 
 void Instance_QueueRefresh(CInstance* inst) {
-  ListUnlink(g_SpatialIndex.refreshList, inst);
-  PushHead(g_SpatialIndex.refreshList, inst);
+  InstanceStack& list = g_SpatialIndex.refreshList;
+  // Already the head (moved twice in a row): moving it there again changes nothing.
+  if (inst->m_refreshSlot < 0 || inst->m_refreshSlot != list.size - 1) {
+    ListUnlink(list, inst);
+    PushHead(list, inst);
+  }
   inst->QueueCollisionCheck();
 }
 
@@ -287,7 +332,7 @@ void Instance_AddToRTree(CInstance* inst) {
 }
 
 void Instance_FlushRefreshList() {
-  while (CInstance* inst = g_SpatialIndex.refreshList.head) {
+  while (CInstance* inst = Head(g_SpatialIndex.refreshList)) {
     ListUnlink(g_SpatialIndex.refreshList, inst);
     if (inst->IsActive()) inst->Compute_BoundingBox(true);
   }
@@ -295,7 +340,7 @@ void Instance_FlushRefreshList() {
 
 void Instance_RebuildRTree(bool resetCollidable) {
   delete g_SpatialIndex.tree;
-  g_SpatialIndex.tree = new RTree(kNodesPerBlock);
+  g_SpatialIndex.tree = NewTree();
   CRoom* room = g_Room.current;
   if (!room) return;
   if (resetCollidable) {
@@ -323,15 +368,15 @@ void Instance_RebuildRTree(bool resetCollidable) {
 
 void RTree_Reset() {
   delete g_SpatialIndex.tree;
-  g_SpatialIndex.tree = new RTree(kNodesPerBlock);
+  g_SpatialIndex.tree = NewTree();
   Clear(g_SpatialIndex.refreshList);
   Clear(g_SpatialIndex.checkList);
 }
 
 void RTree_Free() {
   delete g_SpatialIndex.tree;
-  Clear(g_SpatialIndex.refreshList);
-  Clear(g_SpatialIndex.checkList);
+  FreeList(g_SpatialIndex.refreshList);
+  FreeList(g_SpatialIndex.checkList);
   MemFree(g_SpatialIndex.pairs.items);
   MemFree(g_SpatialIndex.partnerGroups);
   State_Renew(&g_SpatialIndex);
@@ -345,8 +390,17 @@ int RTree_SearchSegment(float x0, float y0, float x1, float y1, RTree::Callback 
 }
 
 // --- the collision step's use of the lists -------------------------------------------------------
-CInstance* Instance_RefreshListHead() { return g_SpatialIndex.refreshList.head; }
-CInstance* Instance_CollisionCheckListHead() { return g_SpatialIndex.checkList.head; }
+CInstance* Instance_RefreshListHead() { return Head(g_SpatialIndex.refreshList); }
+CInstance* Instance_CollisionCheckListHead() { return Head(g_SpatialIndex.checkList); }
+CInstance* Instance_RefreshListAhead(int distance) { return Ahead(g_SpatialIndex.refreshList, distance); }
+CInstance* Instance_CollisionCheckListAhead(int distance) { return Ahead(g_SpatialIndex.checkList, distance); }
+CInstance* Instance_CollisionCheckListNext(const CInstance* inst) {
+  const InstanceStack& list = g_SpatialIndex.checkList;
+  for (int32_t at = inst->*list.slot - 1; at >= 0 && at < list.size; --at) {
+    if (list.items[at]) return list.items[at];
+  }
+  return nullptr;
+}
 void Instance_UnlinkFromRefreshList(CInstance* inst) { ListUnlink(g_SpatialIndex.refreshList, inst); }
 void Instance_UnlinkFromCollisionCheckList(CInstance* inst) { ListUnlink(g_SpatialIndex.checkList, inst); }
 void Instance_EmptyCollisionCheckList() { Clear(g_SpatialIndex.checkList); }

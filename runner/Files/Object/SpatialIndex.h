@@ -5,10 +5,13 @@
 // partners in the next collision step, and the collision step itself.
 //
 // An instance's entry stands under an enlarged box (its box widened by a margin and
-// by a few steps of its velocity), so that an instance whose new box still lies inside
+// by eight steps of its velocity), so that an instance whose new box still lies inside
 // keeps its entry: moving instances do not leave and re-enter the tree every step.
 // The index's searches test each entry's exact box, so they find what a tree of exact
-// boxes finds.
+// boxes finds; the collision step puts the partners one instance finds in the order
+// of their ids, so the order of its events does not follow the tree's shape either.
+// Each node knows its parent and the room's index keeps in each instance the leaf
+// that holds it, so a removal goes up from the leaf instead of searching down.
 //
 // Every branch also carries a mask of collision groups: a leaf entry its instance's
 // group bit, a node's branch the union of everything below it. The collision step's
@@ -49,8 +52,12 @@ class RTree {
   struct Node {
     int count;
     int level;  // 0: a leaf, whose branches hold instances
+    Node* parent;  // null for the root
     Branch branch[kMaxBranches];
   };
+  // Told the leaf that holds an instance whenever that changes, and null when the
+  // instance leaves the tree.
+  typedef void (*LeafHook)(CInstance* inst, Node* leaf);
 
   explicit RTree(int nodesPerBlock = 1024);
   ~RTree();
@@ -60,6 +67,11 @@ class RTree {
   void Insert(const RTreeRect& rect, CInstance* inst, uint64_t groups = ~0ull);
   // True when the instance was not found under the rectangle (nothing changed).
   bool Remove(const RTreeRect& rect, CInstance* inst);
+  // The same removal, starting at the leaf the hook reported and going up by the
+  // parents instead of down from the root: the tree ends the same. True (nothing
+  // changed) when `leaf` is not a leaf of this tree holding the instance.
+  bool RemoveAt(const void* leaf, CInstance* inst);
+  void SetLeafHook(LeafHook hook) { m_leafHook = hook; }
   // Every instance whose rectangle meets the query (touching counts); answers the
   // number of leaf hits reported.
   int Search(const RTreeRect& rect, Callback callback, void* context) const;
@@ -91,6 +103,10 @@ class RTree {
   bool InsertRec(const Branch& branch, Node* node, Node** newNode, int level);
   void InsertAtLevel(const Branch& branch, int level);
   bool AddBranch(const Branch& branch, Node* node, Node** newNode);
+  // The branch's child, or its instance through the hook, learns that it is in node.
+  void Adopt(Node* node, int index);
+  bool OwnsNode(const void* p) const;
+  void FinishRemoval(Node** reinsert, int reinsertCount);
   void SplitNode(Node* node, const Branch& extra, Node** newNode);
   bool RemoveRec(const RTreeRect& rect, bool inside, CInstance* inst, Node* node, Node** reinsert,
                  int* reinsertCount);
@@ -106,6 +122,7 @@ class RTree {
   int m_blockCapacity = 0;
   int m_nodesPerBlock;
   mutable int m_searchDepth = 0;
+  LeafHook m_leafHook = nullptr;
 };
 
 // --- the room's index and its lists ----------------------------------------------------------
@@ -130,9 +147,14 @@ bool Instance_OnCollisionCheckList(const CInstance* inst);
 int Instance_RefreshListCount();
 int Instance_CollisionCheckListCount();
 
-// The collision step's walks over the lists.
+// The collision step's walks over the lists: the head, the instance `distance` places
+// after it (null at a hole or past the end: for asking for records early), and the
+// one after an instance on the list (null at the tail).
 CInstance* Instance_RefreshListHead();
 CInstance* Instance_CollisionCheckListHead();
+CInstance* Instance_RefreshListAhead(int distance);
+CInstance* Instance_CollisionCheckListAhead(int distance);
+CInstance* Instance_CollisionCheckListNext(const CInstance* inst);
 void Instance_UnlinkFromRefreshList(CInstance* inst);
 void Instance_UnlinkFromCollisionCheckList(CInstance* inst);
 void Instance_EmptyCollisionCheckList();
@@ -183,13 +205,18 @@ void Step_Collisions();
 void Perform_CollisionEvent(const CollisionPair& pair);
 
 // --- the index's state -----------------------------------------------------------------------
-// An intrusive list of instances; each instance carries one link per list.
-struct InstanceLinkList {
-  CInstance* head = nullptr;
-  CInstance* tail = nullptr;
-  int count = 0;
-  CInstanceLink CInstance::*link;
-  bool operator==(const InstanceLinkList&) const = default;
+// A list of instances kept as an array in the order they were added: the head is the
+// newest entry. Each instance records its place in its own field (-1: on none); an
+// instance taken off, or added again, leaves a hole that the walks pass over and that
+// closing up the array removes. The collision step walks the array, not chained
+// records, so it can ask for the records ahead of the one it is on.
+struct InstanceStack {
+  CInstance** items = nullptr;
+  int32_t size = 0;  // entries in use, holes included
+  int32_t capacity = 0;
+  int count = 0;  // instances on the list
+  int32_t CInstance::*slot;
+  bool operator==(const InstanceStack&) const = default;
 };
 struct CollisionPairArray {
   CollisionPair* items = nullptr;
@@ -199,8 +226,8 @@ struct CollisionPairArray {
 };
 struct SpatialIndexState {
   RTree* tree = nullptr;  // the current room's; null until first needed
-  InstanceLinkList refreshList{nullptr, nullptr, 0, &CInstance::m_refreshLink};
-  InstanceLinkList checkList{nullptr, nullptr, 0, &CInstance::m_collisionCheckLink};
+  InstanceStack refreshList{nullptr, 0, 0, 0, &CInstance::m_refreshSlot};
+  InstanceStack checkList{nullptr, 0, 0, 0, &CInstance::m_checkSlot};
   // The collision step: the stamp, increased after every step's search phase; the
   // Collision events performed by the last step; the pairs found and the boxes tested
   // by the last search.

@@ -56,7 +56,7 @@ inline int64_t TakeThreshold() { return g_Instances.stageCounter++; }
 // lines are on the way while it works on the current one. The motion walks read the
 // first two lines of the instance's own fields; an event handler also reads the
 // object header and the variable slots.
-constexpr int32_t kLookahead = 8;
+constexpr int32_t kLookahead = 16;
 inline void PrefetchInstance(const void* record) {
   const char* p = static_cast<const char*>(record) + sizeof(QXObjectBase);
   PrefetchLine(p);
@@ -74,10 +74,19 @@ inline void PrefetchInstanceForCode(const void* record) {
 inline void PrefetchAhead(const CRoomInstanceList& list, const CInstance* inst) {
   if (const WalkLookahead::Entry* e = list.lookahead.Ahead(inst->m_roomSlot, kLookahead)) PrefetchInstance(e->record);
 }
+// The lines a test of the box reads: the flags and position, the object and the
+// skeleton, the box and the index entry (Instance.h).
+inline void PrefetchInstanceForBox(const void* record) {
+  const CInstance* inst = static_cast<const CInstance*>(record);
+  PrefetchLine(&inst->m_instFlags);
+  PrefetchLine(&inst->m_pObject);
+  PrefetchLine(&inst->bbox_left);
+}
+template <void (*PrefetchRecord)(const void*) = PrefetchInstanceForCode>
 inline void PrefetchAhead(const CObjectInstanceList& list, const CObjectInstanceNode* node) {
   if (const WalkLookahead::Entry* e = list.lookahead.Ahead(node->slot, kLookahead)) {
     PrefetchLine(e->record);
-    PrefetchInstanceForCode(e->extra);
+    PrefetchRecord(e->extra);
   }
 }
 
@@ -89,15 +98,16 @@ inline bool Visitable(const CInstance* inst, int64_t threshold) {
 // order, each one's own instances oldest first. The successor is taken before the
 // visit, so the visited instance may be destroyed; the list is read again for each
 // object, so a handler that rebuilds the lists does not leave the walk reading freed
-// storage.
-template <typename Visit>
+// storage. PrefetchRecord names the lines of each instance the visit reads: by
+// default those an event handler's code reads.
+template <void (*PrefetchRecord)(const void*) = PrefetchInstanceForCode, typename Visit>
 void WalkHandling(int type, int subtype, int64_t threshold, Visit&& visit) {
   for (int i = 0; i < ObjectList_Count(type, subtype); ++i) {
     CObject* obj = Object_FindByIndex(ObjectList_Items(type, subtype)[i]);
     if (!obj) continue;
     for (CObjectInstanceNode* node = obj->m_instances.first; node;) {
       CInstance* inst = node->inst;
-      PrefetchAhead(obj->m_instances, node);
+      PrefetchAhead<PrefetchRecord>(obj->m_instances, node);
       node = node->next;
       if (Visitable(inst, threshold)) visit(inst);
     }
@@ -575,7 +585,7 @@ void Step_OutsideRoomEvents() {
   if (!room) return;
   const float width = (float)room->m_width, height = (float)room->m_height;
 
-  WalkHandling(EVENT_OTHER, OTHER_OUTSIDE_ROOM, TakeThreshold(), [&](CInstance* inst) {
+  WalkHandling<PrefetchInstanceForBox>(EVENT_OTHER, OTHER_OUTSIDE_ROOM, TakeThreshold(), [&](CInstance* inst) {
     bool inside;
     if (HasSpriteOrMask(inst)) {
       RefreshBox(inst);
@@ -594,7 +604,7 @@ void Step_OutsideRoomEvents() {
     }
   });
 
-  WalkHandling(EVENT_OTHER, OTHER_INTERSECT_BOUNDARY, TakeThreshold(), [&](CInstance* inst) {
+  WalkHandling<PrefetchInstanceForBox>(EVENT_OTHER, OTHER_INTERSECT_BOUNDARY, TakeThreshold(), [&](CInstance* inst) {
     bool crossing;
     if (HasSpriteOrMask(inst)) {
       RefreshBox(inst);

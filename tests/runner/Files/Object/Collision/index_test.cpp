@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "CollisionWorld.h"
@@ -110,6 +112,82 @@ TEST(RTreeTest, RandomInsertsMovesAndRemovesAgreeWithABruteForceScan) {
   }
   EXPECT_EQ(tree.Root()->count, 0);
   EXPECT_EQ(tree.RootLevel(), 0);
+}
+
+// The whole tree as text: levels, counts, rectangles, groups and entries in order.
+void Describe(const RTree::Node* node, FakeInstances& fake, std::string* out) {
+  *out += "[" + std::to_string(node->level) + ":";
+  for (int i = 0; i < node->count; ++i) {
+    const RTree::Branch& b = node->branch[i];
+    char text[96];
+    std::snprintf(text, sizeof text, "(%g %g %g %g m%llx)", b.rect.min[0], b.rect.min[1], b.rect.max[0], b.rect.max[1],
+                  (unsigned long long)b.mask);
+    *out += text;
+    if (node->level > 0) {
+      EXPECT_EQ(b.child->parent, node);
+      Describe(b.child, fake, out);
+    } else {
+      *out += std::to_string(fake.IndexOf(b.data));
+    }
+  }
+  *out += "]";
+}
+
+// The leaves the hook reports, per tree.
+std::vector<const RTree::Node*> g_leaves[2];
+FakeInstances* g_fake = nullptr;
+template <int T>
+void NoteLeaf(CInstance* inst, RTree::Node* leaf) {
+  g_leaves[T][(size_t)g_fake->IndexOf(inst)] = leaf;
+}
+
+// Two trees given the same inserts and removals, one removing down from the root and
+// one up from the leaf the hook reported, stay the same tree; the hook always names
+// the leaf that holds the entry, and a hint that is not such a leaf changes nothing.
+TEST(RTreeTest, RemovalFromTheLeafLeavesTheTreeARemovalFromTheRootLeaves) {
+  constexpr int kInstances = 500;
+  FakeInstances fake(kInstances);
+  g_fake = &fake;
+  for (auto& leaves : g_leaves) leaves.assign(kInstances, nullptr);
+  RTree down(16), up(16);
+  down.SetLeafHook(NoteLeaf<0>);
+  up.SetLeafHook(NoteLeaf<1>);
+  std::vector<RTreeRect> rects(kInstances);
+  std::vector<bool> present(kInstances, false);
+  std::mt19937 rng(99);
+  auto coord = [&](float range) { return std::uniform_real_distribution<float>(0, range)(rng); };
+  for (int op = 0; op < 6000; ++op) {
+    const int i = (int)(rng() % kInstances);
+    if (present[i]) {
+      ASSERT_FALSE(down.Remove(rects[i], fake[i])) << op;
+      ASSERT_TRUE(up.RemoveAt(&fake, fake[i]));  // not a node of the tree
+      ASSERT_FALSE(up.RemoveAt(g_leaves[1][(size_t)i], fake[i])) << op;
+      ASSERT_EQ(g_leaves[1][(size_t)i], nullptr);
+      ASSERT_TRUE(up.RemoveAt(up.Root(), fake[i]));  // no longer in any leaf
+      present[i] = false;
+    } else {
+      const float x = coord(1000), y = coord(1000);
+      rects[i] = RTreeRect{{x, y}, {x + coord(30), y + coord(30)}};
+      down.Insert(rects[i], fake[i], 1ull << (i % 7));
+      up.Insert(rects[i], fake[i], 1ull << (i % 7));
+      present[i] = true;
+    }
+    if (op % 200 != 0) continue;
+    std::string a, b;
+    Describe(down.Root(), fake, &a);
+    Describe(up.Root(), fake, &b);
+    ASSERT_EQ(a, b) << op;
+    ASSERT_EQ(up.Root()->parent, nullptr);
+    for (int k = 0; k < kInstances; ++k) {
+      if (!present[k]) continue;
+      const RTree::Node* leaf = g_leaves[1][(size_t)k];
+      ASSERT_TRUE(leaf && leaf->level == 0) << k;
+      bool holds = false;
+      for (int j = 0; j < leaf->count; ++j) holds |= leaf->branch[j].data == fake[k];
+      ASSERT_TRUE(holds) << k;
+    }
+  }
+  g_fake = nullptr;
 }
 
 // Each branch's groups cover everything below it (exactly, unless groups were added
@@ -276,6 +354,34 @@ TEST_F(IndexTest, OnlyInstancesThatTakePartInCollisionsEnterTheTree) {
   RTreeRect exact, entry;
   EXPECT_TRUE(Instance_IndexBoxes(wall, &exact, &entry));
   EXPECT_EQ(exact.min[0], 100);
+}
+
+// The check list is an array with holes: through many pushes and unlinks (and the
+// closing up of the holes) its walk keeps the order of a list that takes new
+// instances at the head.
+TEST_F(IndexTest, TheCheckListKeepsItsOrderThroughPushesUnlinksAndClosingUp) {
+  std::vector<CInstance*> all;
+  for (int i = 0; i < 150; ++i) all.push_back(Make(solid, (float)(i % 30) * 20, (float)(i / 30) * 20, sprite));
+  Instance_EmptyCollisionCheckList();
+  std::vector<CInstance*> model;  // head first
+  std::mt19937 rng(3);
+  for (int op = 0; op < 4000; ++op) {
+    CInstance* inst = all[rng() % all.size()];
+    const auto at = std::find(model.begin(), model.end(), inst);
+    if (rng() % 3 == 0) {
+      Instance_UnlinkFromCollisionCheckList(inst);
+      if (at != model.end()) model.erase(at);
+    } else {
+      Instance_PushCollisionCheck(inst);
+      if (at == model.end()) model.insert(model.begin(), inst);
+    }
+    if (op % 50 != 0) continue;
+    std::vector<CInstance*> walked;
+    for (CInstance* d = Instance_CollisionCheckListHead(); d; d = Instance_CollisionCheckListNext(d)) walked.push_back(d);
+    ASSERT_EQ(walked, model) << op;
+    ASSERT_EQ(Instance_CollisionCheckListCount(), (int)model.size());
+  }
+  for (CInstance* inst : all) EXPECT_EQ(Instance_OnCollisionCheckList(inst), std::count(model.begin(), model.end(), inst) == 1);
 }
 
 TEST_F(IndexTest, RemovalFindsAnEntryWhoseBoxWentStale) {

@@ -111,9 +111,9 @@ TEST_F(StepTest, InstancesMadeByAHandlerJoinTheNextStep) {
   EXPECT_EQ(Count(aHits), 2);
 }
 
-// The pairs a search of the whole tree finds, in its order: each instance on the
-// check list against every instance not checked before it whose object has a
-// Collision event with it, either way round.
+// The pairs a search of the whole tree finds: each instance on the check list, in list
+// order, against every instance not checked before it whose object has a Collision
+// event with it, either way round, those partners in the order of their ids.
 struct WholeSearch {
   CInstance* self;
   std::set<CInstance*>* checked;
@@ -134,11 +134,14 @@ std::vector<std::pair<CInstance*, CInstance*>> PairsOfAWholeSearch() {
   Instance_FlushRefreshList();
   std::vector<std::pair<CInstance*, CInstance*>> pairs;
   std::set<CInstance*> checked;
-  for (CInstance* d = Instance_CollisionCheckListHead(); d; d = d->m_collisionCheckLink.next) {
+  for (CInstance* d = Instance_CollisionCheckListHead(); d; d = Instance_CollisionCheckListNext(d)) {
     if (!d->IsActive()) continue;
     const InstanceBox b = d->BBox();
     WholeSearch s{d, &checked, &pairs};
+    const size_t first = pairs.size();
     Instance_SearchIndex(Instance_GetRTree(), RTreeRect{{b.left, b.top}, {b.right, b.bottom}}, CollectPartner, &s);
+    std::sort(pairs.begin() + (long)first, pairs.end(),
+              [](const auto& p, const auto& q) { return p.second->id < q.second->id; });
     checked.insert(d);
   }
   return pairs;
@@ -147,7 +150,7 @@ std::vector<std::pair<CInstance*, CInstance*>> PairsOfAWholeSearch() {
 // Instances that touch several partners of several objects among many that collide
 // with nothing near them: the step finds the pairs a whole search finds, in the same
 // order, step after step as instances move, leave, change object and gain handlers.
-TEST_F(StepTest, PairsComeInTheOrderOfASearchOfTheWholeTree) {
+TEST_F(StepTest, PairsComeInCheckListOrderAndEachInstancesPartnersInIdOrder) {
   const int c = world.AddObject("c");
   const int loner = world.AddObject("loner");
   const int nobody = world.AddObject("nobody");
@@ -167,7 +170,7 @@ TEST_F(StepTest, PairsComeInTheOrderOfASearchOfTheWholeTree) {
     const float x0 = object == loner && rng() % 4 != 0 ? 200 : 0;
     all.push_back(Make(object, coord(x0, x0 + 200), coord(0, 200), sprite));
   }
-  size_t totalPairs = 0;
+  size_t totalPairs = 0, sharedSeekers = 0;
   for (int step = 0; step < 12; ++step) {
     for (CInstance* inst : all) {
       if (rng() % 3 == 0) inst->SetPosition(inst->x + coord(-8, 8), inst->y + coord(-8, 8));
@@ -201,7 +204,9 @@ TEST_F(StepTest, PairsComeInTheOrderOfASearchOfTheWholeTree) {
     }
     ASSERT_EQ(found, expected) << step;
     totalPairs += found.size();
+    for (size_t i = 1; i < found.size(); ++i) sharedSeekers += found[i].first == found[i - 1].first;
   }
   EXPECT_GT(totalPairs, 100u);
+  EXPECT_GT(sharedSeekers, 20u);  // many instances with several partners in one step
 }
 }  // namespace
