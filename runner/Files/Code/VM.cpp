@@ -8,6 +8,7 @@
 
 #include "Files/Code/Array.h"
 #include "Files/Code/CallFrame.h"
+#include "Files/Code/Compare.h"
 #include "Files/Code/Console.h"
 #include "Files/Code/Conversion.h"
 #include "Files/Code/Error.h"
@@ -32,6 +33,9 @@
 #include "RunnerMain.h"
 
 VMSwitches g_VMSwitches;
+namespace {
+uint32_t g_branchCounter = 0;  // message pump every 4096 branches
+}  // namespace
 
 namespace vm {
 VMExec* g_current = nullptr;
@@ -51,7 +55,6 @@ struct VMGlobals {
   std::vector<uint8_t*> pool;  // free stack blocks (block and tags in one allocation)
   char prepareError[256] = "";
 };
-uint32_t g_branchCounter = 0;  // message pump every 4096 branches
 VMGlobals& G() {
   static VMGlobals g;
   return g;
@@ -99,21 +102,6 @@ bool IsBranching(uint32_t word) {
   if (op == VMOP_B || op == VMOP_BT || op == VMOP_BF || op == VMOP_PUSHENV) return true;
   // The leave form of popenv does not jump.
   return op == VMOP_POPENV && ((word >> 16) & 0xFF) != 0xF0;
-}
-
-bool IsConvIntToVar(uint32_t word) {
-  return (word >> 24) != 0xFF && ((word >> 24) & 31) == VMOP_CONV && ((word >> 16) & 0xFF) == 0x52 &&
-         ((word >> 8) & 0xF) == 0;
-}
-bool IsPushOfInt(uint32_t word) {
-  if ((word >> 24) == 0xFF) return false;
-  const uint32_t op = (word >> 24) & 31;
-  if (op == VMOP_PUSHI) return true;
-  return op == VMOP_PUSH && ((Type1(word) == VMT_INT && (word & 0x40000000u)) || Type1(word) == VMT_IMM);
-}
-bool IsConditionalBranch(uint32_t word) {
-  const uint32_t op = (word >> 24) & 31;
-  return (word >> 24) != 0xFF && (op == VMOP_BT || op == VMOP_BF);
 }
 
 uint8_t* PushIntAsValue(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* e);
@@ -238,6 +226,7 @@ bool VMBuffer::Prepare() {
     }
     pos += VM_InstructionLength(word);
   }
+  p->thread = BuildThread(p, code, length);
   m_pPrepared = p;
   if (code && found == G().prepared.end()) G().prepared[code] = p;
   return true;
@@ -254,6 +243,7 @@ void VMBuffer::FreePrepared() {
   std::free(p->indexMap);
   std::free(p->localOf);
   std::free(p->byWord);
+  FreeThread(p->thread);
   std::free(p);
 }
 
@@ -992,7 +982,7 @@ uint8_t* PushIntAsValue(uint32_t word, uint8_t* sp, const uint8_t* operand, VMEx
   uint32_t conv;
   std::memcpy(&conv, e->codePtr + at, 4);
   if (!IsConvIntToVar(conv) || sp - 16 < e->block + 64) return GeneralHandler((word >> 24) & 31)(word, sp, operand, e);
-  const int32_t v = ((word >> 24) & 31) == VMOP_PUSH && Type1(word) == VMT_INT ? LoadI32(operand) : Imm16(word);
+  const int32_t v = PushedInt(word, operand);
   e->curPc = at;
   e->pc = at + VM_InstructionLength(conv);
   return PushReal(e, sp, (double)v);
@@ -1198,8 +1188,11 @@ uint8_t* RunBreakpoint(uint8_t* sp, VMExec* e) {
     ~Rearm() { Breakpoints_InstallAll(); }
   } rearm;
   if ((original >> 24) == 0xFF && Imm16(original) == 0) {
-    // A break word that no breakpoint put there: nothing else to run.
-    e->pc += 4;
+    // A break word that no breakpoint put there: nothing else to run. It stands where
+    // an instruction was prepared, operand and all: the operand is not an instruction.
+    const Prepared* p = e->prepared;
+    const int32_t prepared = (e->pc >> 2) < p->mapWords ? p->byWord[e->pc >> 2].length : 0;
+    e->pc += prepared > 0 ? prepared : 4;
     return result;
   }
   e->curPc = e->pc;
@@ -1295,16 +1288,151 @@ void EndAllFrames(VMExec* e) {
   e->pc = e->codeLen;
 }
 
+// Whether the code bytes at a are still the n bytes (a whole number of words) a run
+// was made from.
+inline bool SameBytes(const uint8_t* a, const uint8_t* b, int32_t n) {
+#if defined(__SSE2__)
+  if (n >= 16) {
+    __m128i diff = _mm_setzero_si128();
+    int32_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+      diff = _mm_or_si128(diff, _mm_xor_si128(_mm_loadu_si128((const __m128i*)(a + i)),
+                                              _mm_loadu_si128((const __m128i*)(b + i))));
+    }
+    if (i < n) {
+      diff = _mm_or_si128(diff, _mm_xor_si128(_mm_loadu_si128((const __m128i*)(a + n - 16)),
+                                              _mm_loadu_si128((const __m128i*)(b + n - 16))));
+    }
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(diff, _mm_setzero_si128())) == 0xFFFF;
+  }
+#endif
+  uint32_t diff = 0;
+  for (int32_t i = 0; i < n; i += 4) {
+    uint32_t x, y;
+    std::memcpy(&x, a + i, 4);
+    std::memcpy(&y, b + i, 4);
+    diff |= x ^ y;
+  }
+  return diff == 0;
+}
+
+inline void StoreReal(RValue* slot, double v, uint32_t flags) {
+  uint64_t bits;
+  std::memcpy(&bits, &v, 8);
+  StoreValueWords((uint8_t*)slot, bits, flags, VALUE_REAL);
+}
+
+// Counts a branch taken inside a run; every 4096th pumps the window messages, with the
+// run's place written out first.
+inline bool CountRunBranch(VMExec* e, int32_t branchPc, int32_t pc, uint8_t* sp) {
+  if ((g_branchCounter++ & 0xFFF) != 0xFFF) return false;
+  e->curPc = branchPc;
+  e->pc = pc;
+  e->sp = sp;
+  ProcessMessages();
+  return true;
+}
+
+// Runs the statement runs of the running unit from e->pc for as long as they can be
+// taken (VMThread.cpp); returns with e->pc at the first instruction that must run
+// alone, or at the end of the code. Nothing but the message pump runs between two runs
+// here, so a run's bytes and the locals' table, once checked, stay good until it runs.
+inline void TakeRuns(VMExec* e, uint8_t* sp) {
+  const Prepared* const p = e->prepared;
+  const Thread* const t = p->thread;
+  if (!t || g_VMSwitches.plainLoop) return;
+  int32_t pc = e->pc;
+  int32_t checked[2] = {-1, -1};  // runs whose bytes were checked
+  bool slotsChecked = false;
+  for (;;) {
+    const int32_t n = p->indexMap[pc >> 2];
+    if (n < 0) return;
+    const int32_t ri = t->runAt[n];
+    if (ri < 0) return;
+    const Run& r = t->runs[ri];
+    if (ri != checked[0] && ri != checked[1]) {
+      if (r.end > e->codeLen || !SameBytes(e->codePtr + r.pc, t->bytes + r.bytesAt, r.end - r.pc)) return;
+      checked[1] = checked[0];
+      checked[0] = ri;
+    }
+    // The locals' slots by dense number, as the table of the run's unit has them.
+    if (!slotsChecked) {
+      if (e->slotsLocals != e->locals || e->slotsCode != p ||
+          e->slotsRelease != g_SlotReleaseCount.load(std::memory_order_relaxed)) {
+        return;
+      }
+      slotsChecked = true;
+    }
+    RValue* const* const slots = e->localSlots;
+    double* const R = t->regs + r.regsAt;
+    uint32_t* const F = t->regFlags + r.regsAt;
+    const RunGuard* g = t->guards + r.guardsAt;
+    for (const RunGuard* end = g + r.guardCount; g != end; ++g) {
+      const RValue* s = slots[g->local];
+      if (!s) return;
+      if (g->load) {
+        if (s->kind != VALUE_REAL) return;
+        R[g->reg] = s->val;
+        F[g->reg] = s->flags;
+      } else if (RValue_IsCounted(*s) || RValue_Kind(s) == VALUE_OBJECT) {
+        return;
+      }
+    }
+    pc = r.end;
+    bool exited = false;
+    const RunOp* o = t->ops + r.opsAt;
+    for (const RunOp* end = o + r.opCount; o != end; ++o) {
+      switch (o->code) {
+        case RUN_ADD: R[o->d] = R[o->a] + R[o->b]; break;
+        case RUN_SUB: R[o->d] = R[o->a] - R[o->b]; break;
+        case RUN_MUL: R[o->d] = R[o->a] * R[o->b]; break;
+        case RUN_ADD_STORE: StoreReal(slots[o->local], R[o->d] = R[o->a] + R[o->b], 0); break;
+        case RUN_SUB_STORE: StoreReal(slots[o->local], R[o->d] = R[o->a] - R[o->b], 0); break;
+        case RUN_MUL_STORE: StoreReal(slots[o->local], R[o->d] = R[o->a] * R[o->b], 0); break;
+        case RUN_STORE: StoreReal(slots[o->local], R[o->d], F[o->d]); break;
+        default: {
+          const bool jump = CompareReals(o->d, R[o->a], R[o->b], g_fCompareEpsilon) == (o->code == RUN_EXIT_IF_TRUE);
+          const int32_t to = jump ? o->target : o->local;
+          const bool pumped = CountRunBranch(e, o->branchPc, to, sp);
+          if (pumped) {
+            // The pump may have run anything: the rest of the run checks again.
+            checked[0] = checked[1] = -1;
+            slotsChecked = false;
+          }
+          if (jump || pumped) {
+            pc = to;
+            exited = true;
+            o = end - 1;
+          }
+          break;
+        }
+      }
+    }
+    if (r.jumpPc >= 0 && !exited) {
+      if (CountRunBranch(e, r.jumpPc, r.target, sp)) {
+        checked[0] = checked[1] = -1;
+        slotsChecked = false;
+      }
+      pc = r.target;
+    }
+    e->pc = pc;
+    if (pc >= e->codeLen) return;
+  }
+}
+
 // The loop without a debugger: no try block here keeps the stack pointer in a
 // register; a throw out of an instruction finds e->sp and e->curPc as it started.
 __attribute__((noinline)) uint8_t* RunInstructions(VMExec* e, uint8_t* sp) {
   while (e->pc < e->codeLen) {
+    TakeRuns(e, sp);
+    if (e->pc >= e->codeLen) break;
     if (sp - e->block < 1024) sp = GrowStack(e, sp);
     const int32_t pc = e->pc;
     e->curPc = pc;
     e->sp = sp;
     const uint8_t* at = e->codePtr + pc;
     const Step& step = e->prepared->byWord[pc >> 2];
+    if (!step.handler) Fail("the interpreter lost its place in %s at %d", e->name ? e->name : "<unknown>", pc);
     // The length comes from the table (not from the word) to keep the next position off
     // the word's load; only a break word can differ from the prepared one, and the
     // break instruction sets the position itself.

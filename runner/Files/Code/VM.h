@@ -72,6 +72,9 @@ struct VMSwitches {
   bool trace = false;
   bool listing = false;
   bool badRefsIgnored = false;
+  // Every instruction through the one-by-one loop, none through the statement runs
+  // made at preparation (tests compare the two).
+  bool plainLoop = false;
   bool operator==(const VMSwitches&) const = default;
 };
 extern VMSwitches g_VMSwitches;

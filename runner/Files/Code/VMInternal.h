@@ -7,6 +7,7 @@
 // what the interpreter itself wrote there: a value or a string slot is read back as
 // one only where it was written as one, so byte code can never make the interpreter
 // follow a pointer it did not store.
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #if defined(__SSE2__)
@@ -38,6 +39,58 @@ struct Step {
   int32_t unused;
 };
 
+// The statement form of a unit (VMThread.cpp): straight runs of instructions that only
+// read and write real locals and constants (x = x + i * 2; a comparison and its
+// branch) made into a few register operations each, so that the loop takes whole
+// statements at once. The preparation proves what the stack checks prove at run time:
+// every value a run pops it pushed itself, so its operands never touch the stack.
+// At run time a run is taken only when its bytes are still the ones it was made from
+// (a break word written into it makes the loop step its instructions one by one) and
+// its locals hold reals in slots the run's table already knows; otherwise its first
+// instruction runs alone, as it always did.
+enum RunCode : uint8_t {
+  RUN_ADD, RUN_SUB, RUN_MUL, RUN_ADD_STORE, RUN_SUB_STORE, RUN_MUL_STORE, RUN_STORE,
+  RUN_EXIT_IF_TRUE, RUN_EXIT_IF_FALSE,  // a comparison and its bt or bf
+};
+struct RunOp {
+  uint8_t code;
+  uint8_t d, a, b;   // registers: d = a op b; a store writes register d; an exit
+                     // compares a with b by kind d
+  int32_t local;     // dense local number a store writes; where an exit not taken goes
+  int32_t target;    // where an exit goes
+  int32_t branchPc;  // an exit's branch instruction
+};
+// A local the run reads (its slot must hold a real) or only writes (its slot must hold
+// nothing that needs releasing).
+struct RunGuard {
+  int32_t local;
+  uint8_t reg;
+  uint8_t load;
+};
+struct Run {
+  int32_t pc, end;  // the code bytes [pc, end) it stands for
+  int32_t bytesAt;  // their copy in Thread::bytes
+  int32_t guardsAt, guardCount;
+  int32_t opsAt, opCount;
+  int32_t regsAt;    // its registers in Thread::regs (constants filled in)
+  int32_t jumpPc;    // its closing b instruction, -1 when it falls through at end
+  int32_t target;    // where that b goes
+};
+struct Thread {
+  int32_t* runAt;  // per instruction number (count + 1): its run, -1 none
+  Run* runs;
+  RunOp* ops;
+  RunGuard* guards;
+  uint8_t* bytes;
+  double* regs;
+  uint32_t* regFlags;
+  int32_t runCount;
+};
+struct Prepared;
+// Makes the statement form of a prepared unit (null when it has no runs).
+Thread* BuildThread(const Prepared* p, const uint8_t* code, int32_t length);
+void FreeThread(Thread* t);
+
 // The prepared form of a buffer: a handler per instruction and the instruction number
 // of every 4-byte word (-1 for operand words).
 struct Prepared {
@@ -52,6 +105,7 @@ struct Prepared {
   int32_t* localOf;
   int32_t localCount;
   Step* byWord;  // the loop's table, per word of an instruction start
+  Thread* thread;  // the statement form (null when the unit has none)
 };
 
 // A call frame on the value stack, directly below the callee's argument area.
@@ -294,6 +348,51 @@ uint8_t* PopAsValue(VMExec* e, uint8_t* sp, uint32_t t, RValue* out);
 inline uint32_t Type1(uint32_t w) { return (w >> 16) & 0xF; }
 inline uint32_t Type2(uint32_t w) { return (w >> 20) & 0xF; }
 inline int32_t Imm16(uint32_t w) { return (int16_t)(w & 0xFFFF); }
+inline uint32_t Opcode(uint32_t w) { return (w >> 24) & 31; }
+inline bool IsBreakWord(uint32_t w) { return (w >> 24) == 0xFF; }
+
+// conv.i.v without mode bits: the int32 on top becomes a real value.
+inline bool IsConvIntToVar(uint32_t word) {
+  return !IsBreakWord(word) && Opcode(word) == VMOP_CONV && ((word >> 16) & 0xFF) == 0x52 && ((word >> 8) & 0xF) == 0;
+}
+// A push of an int32: push.i, push.e, or push.i with its operand.
+inline bool IsPushOfInt(uint32_t word) {
+  if (IsBreakWord(word)) return false;
+  const uint32_t op = Opcode(word);
+  if (op == VMOP_PUSHI) return true;
+  return op == VMOP_PUSH && ((Type1(word) == VMT_INT && (word & 0x40000000u)) || Type1(word) == VMT_IMM);
+}
+// The int32 such a push pushes (operand: the bytes after the word).
+inline int32_t PushedInt(uint32_t word, const uint8_t* operand) {
+  return Opcode(word) == VMOP_PUSH && Type1(word) == VMT_INT ? LoadI32(operand) : Imm16(word);
+}
+inline bool IsConditionalBranch(uint32_t word) {
+  return !IsBreakWord(word) && (Opcode(word) == VMOP_BT || Opcode(word) == VMOP_BF);
+}
+
+// The typed comparison of two reals (kinds 1 to 6 of set): their difference against
+// the comparison epsilon; two infinities are equal, two NaNs differ by twice the
+// epsilon, and any other NaN makes every kind false.
+inline bool CompareReals(int k, double a, double b, double eps) {
+  double d = a - b;
+  if (d != d) {
+    if (std::isinf(a) && std::isinf(b)) {
+      d = 0;
+    } else if (a != a && b != b) {
+      d = 2 * eps;
+    } else {
+      return false;
+    }
+  }
+  switch (k) {
+    case 1: return d < -eps;
+    case 2: return d <= eps;
+    case 3: return -eps <= d && d <= eps;
+    case 4: return d < -eps || d > eps;
+    case 5: return d >= -eps;
+    default: return d > eps;
+  }
+}
 
 // --- shared operations -----------------------------------------------------------------
 [[noreturn]] void Fail(const char* format, ...) __attribute__((format(printf, 1, 2)));
