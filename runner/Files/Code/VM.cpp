@@ -1366,6 +1366,7 @@ inline void TakeRuns(VMExec* e, uint8_t* sp) {
     RValue* const* const slots = e->localSlots;
     double* const R = t->regs + r.regsAt;
     uint32_t* const F = t->regFlags + r.regsAt;
+  again:
     const RunGuard* g = t->guards + r.guardsAt;
     for (const RunGuard* end = g + r.guardCount; g != end; ++g) {
       const RValue* s = slots[g->local];
@@ -1409,11 +1410,17 @@ inline void TakeRuns(VMExec* e, uint8_t* sp) {
       }
     }
     if (r.jumpPc >= 0 && !exited) {
-      if (CountRunBranch(e, r.jumpPc, r.target, sp)) {
+      const bool pumped = CountRunBranch(e, r.jumpPc, r.target, sp);
+      if (pumped) {
         checked[0] = checked[1] = -1;
         slotsChecked = false;
       }
       pc = r.target;
+      if (pc == r.pc && !pumped) {
+        // A loop that is one run: round again, its checks still good.
+        e->pc = pc;
+        goto again;
+      }
     }
     e->pc = pc;
     if (pc >= e->codeLen) return;

@@ -91,6 +91,9 @@ class VMRunsTest : public kwtest::RunnerTest {
   // only: they are different records).
   void ExpectSame(const std::string& source, void (*init)(QXObjectBase*), const char* what, int times = 1) {
     CCode* unit = Unit(source);
+    // Once first: an error report can name variables it met on the way (the names of
+    // script variables are made on first use), and the two runs should see the same.
+    Run(unit, true, init, times);
     Outcome fast = Run(unit, false, init, times);
     Outcome plain = Run(unit, true, init, times);
     EXPECT_EQ(fast.raised, plain.raised) << what;
