@@ -130,4 +130,19 @@ Value scr_mouse_draw_cursor(const Value& p);
 Value scr_mouse_draw_cursorsquare(const Value& p);
 Value scr_mouse_drawtop_cursor(const Value& p);
 Value scr_mouse_drawtop_cursorsquare(const Value& p, const Value& offset);
+
+// --- the text entry box and its editing scripts (textbox.cpp) -----------------------------------
+Value scr_textbox_add_text(const Value& text);
+Value scr_textbox_move_cursor(const Value& n);
+Value scr_textbox_backspace();
+Value scr_textbox_delete();
+Value scr_textbox_select();
+Value scr_textbox_refresh_drawmessage();
+
+// --- the hand-offs (texthandoff.cpp) -------------------------------------------------------------
+// Whether the per-port arrays hold this port: the box trusts its creator's port no further.
+bool text_entry_port_ok(const Value& port);
+
+// --- the on-screen keyboard's key press (tikeyboard.cpp) -------------------------------------------
+Value scr_tikeyboard_select(const Value& square);
 }  // namespace kts

@@ -20,7 +20,7 @@ namespace g = kts::global;
 
 // The keys the game's code looks up by name in the string table.
 const char* const kStringKeys[] = {
-    "multNumx", "seconds_1", "seconds_x", "infodraw_short_cooldown", "infodraw_short_gcd",
+    "multNumx", "seconds_1", "seconds_x", "infodraw_short_cooldown", "infodraw_short_gcd", "textbox_charlimit",
     // The words of the description tokens.
     "itdesc_charge", "itdesc_charges", "itdesc_supercharge", "itdesc_supercharges", "itdesc_ultracharge",
     "itdesc_ultracharges", "itdesc_omegacharge", "itdesc_omegacharges", "itdesc_darkspell", "itdesc_vanish",
