@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,55 @@ TEST_F(TextEntry, EditingKeepsTheLimitTheFiltersAndTheCaretInRange) {
     As(box, [&] { c.edit(); });
     EXPECT_EQ(State(box), c.want);
     As(box, [] { instance_destroy(); });
+  }
+}
+
+// Typed text is the player's: whatever arrives, in whatever order, the box keeps its
+// limit, its filters and its caret.
+TEST_F(TextEntry, SeededRandomTypingKeepsTheBoxsRules) {
+  const std::vector<std::string> pieces = {"a", "Z", "9", " ", "~", "!", "\"", "/", "\\", "#", "{", "}", "|",
+                                           "\t", "\x01", "\x7f", "\xC3\xA9", "\xE6\x97\xA5", "\xF0\x9F\x98\x80"};
+  std::mt19937 random(57);
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    const double limit = 1 + random() % 16;
+    const bool english = round % 3 != 2, numbers = round % 4 == 3;
+    Value box = Open(kKeyboardPort);
+    kts::characterLimit.of(box) = limit;
+    kts::englishOnly.of(box) = english;
+    kts::numbersOnly.of(box) = numbers;
+    kts::alpha.of(box) = 1;
+    for (int op = 0; op < 150; ++op) {
+      As(box, [&] {
+        switch (random() % 4) {
+          case 0: {
+            std::string chunk;
+            for (unsigned n = random() % 5; n > 0; --n) chunk += pieces[random() % pieces.size()];
+            kts::scr_textbox_add_text(chunk.c_str());
+            break;
+          }
+          case 1: kts::scr_textbox_move_cursor(double(int(random() % 7) - 3)); break;
+          case 2: kts::scr_textbox_backspace(); break;
+          default: kts::scr_textbox_delete(); break;
+        }
+      });
+      const std::string text = Text(box);
+      const double length = kts::string_length(kts::message.of(box)).AsReal();
+      const double caret = Value(kts::cursorPos.of(box)).AsReal();
+      ASSERT_LE(length, limit) << text;
+      ASSERT_GE(caret, 0);
+      ASSERT_LE(caret, length);
+      for (unsigned char ch : text) {
+        ASSERT_EQ(std::string("\\{}|#").find(char(ch)), std::string::npos) << text;
+        if (english) {
+          ASSERT_TRUE(ch >= 32 && ch <= 126 && ch != '"' && ch != '/') << text;
+        }
+        if (numbers) {
+          ASSERT_TRUE(ch >= '0' && ch <= '9') << text;
+        }
+      }
+    }
+    As(box, [] { kts::instance_destroy(); });
   }
 }
 
