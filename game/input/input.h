@@ -120,16 +120,25 @@ Value scr_mouse_erase_cursorsq();
 Value scr_mouse_cursorsq_erase(const Value& p);
 Value scr_mouse_reset_positions();
 
-// --- scripts of other subsystems the cursors call (stubs.cpp) --------------------------------------
-Value scr_inventory_update_now();
+// --- the battle mouse mode (cursor_battle.cpp) ----------------------------------------------------
 Value scr_mouse_battle_enabled();
 Value scr_mouse_update_battle();
+
+// --- the square click effect (cursor_effects.cpp) ------------------------------------------------
 Value scr_mouseob_sq_click_effect2(const Value& p);
+Value scr_mouseob_sq_click_effect(const Value& p, const Value& j);
+
+// --- drawing the cursors (cursor_draw.cpp) ---------------------------------------------------------
+Value scr_mouse_draw_cursorsquare(const Value& i);
+Value scr_mouse_drawtop_cursorsquare(const Value& i, const Value& offset);
+Value scr_mouse_draw_cursor(const Value& i);
+Value scr_mouse_drawtop_cursor(const Value& i);
+Value scr_mouse_draw_dialog(const Value& i);
+Value scr_mouse_drawtop_dialog(const Value& k);
+Value scr_mouse_draw_itemline(const Value& p, const Value& i, const Value& finished);
+
+// --- the hit-box overlay (hitboxes.cpp) ------------------------------------------------------------
 Value scr_mouse_draw_hitboxes(const Value& isGui);
-Value scr_mouse_draw_cursor(const Value& p);
-Value scr_mouse_draw_cursorsquare(const Value& p);
-Value scr_mouse_drawtop_cursor(const Value& p);
-Value scr_mouse_drawtop_cursorsquare(const Value& p, const Value& offset);
 
 // --- the text entry box and its editing scripts (textbox.cpp) -----------------------------------
 Value scr_textbox_add_text(const Value& text);
@@ -145,4 +154,8 @@ bool text_entry_port_ok(const Value& port);
 
 // --- the on-screen keyboard's key press (tikeyboard.cpp) -------------------------------------------
 Value scr_tikeyboard_select(const Value& square);
+
+// --- scripts of other subsystems the cursors call (stubs.cpp) --------------------------------------
+Value scr_inventory_update_now();
+Value scr_effect_play(const Value& object, const Value& x, const Value& y, const Value& lifetime);
 }  // namespace kts

@@ -5,6 +5,7 @@
 // step, a view 1 whose camera has the GUI's extent, and stand-ins for the scripts of
 // later subsystems.
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -36,18 +37,58 @@ struct FakeMouse {
   };
   double x = 0, y = 0;  // window pixels
   std::map<int, State> buttons;
+  // window_mouse_set: the arguments it was given, "x,y"; it moves the pointer to the
+  // whole pixel (the arguments truncated) only while the window has the focus.
+  std::vector<std::string> sets;
+  bool focus = true;
   static FakeMouse& Get() {
     static FakeMouse m;
     return m;
   }
 };
 
+// The drawing built-ins in place of drawing: each call as "name arg arg ..." (numbers
+// with six significant digits, texts in quotes).
+inline std::vector<std::string>& Drawn() {
+  static std::vector<std::string> log;
+  return log;
+}
+inline void RecordDrawCall(const char* name, int argc, const RValue* args) {
+  std::string line = name;
+  for (int i = 0; i < argc; ++i) {
+    kts::Value v;
+    RValue_Assign(&v.v, &args[i]);
+    if (v.Kind() == VALUE_STRING) {
+      line += " '" + Show(v) + "'";
+    } else {
+      char number[32];
+      std::snprintf(number, sizeof number, "%.6g", v.AsReal());
+      line += std::string(" ") + number;
+    }
+  }
+  Drawn().push_back(line);
+}
+template <const char* Name>
+void RecordDraw(RValue& result, QXObjectBase*, QXObjectBase*, int argc, RValue* args) {
+  RecordDrawCall(Name, argc, args);
+  RValue_SetReal(&result, -1);
+}
+inline constexpr char kDrawSpriteExt[] = "draw_sprite_ext";
+inline constexpr char kDrawSetAlpha[] = "draw_set_alpha";
+inline constexpr char kDrawLineWidthColor[] = "draw_line_width_color";
+inline constexpr char kDrawRectangleColor[] = "draw_rectangle_color";
+inline constexpr char kDrawCircleColor[] = "draw_circle_color";
+inline constexpr char kDrawTextTransformed[] = "draw_text_transformed";
+inline constexpr char kDrawTextTransformedColor[] = "draw_text_transformed_color";
+inline constexpr char kDrawSetFont[] = "draw_set_font";
+inline constexpr char kDrawSetHalign[] = "draw_set_halign";
+inline constexpr char kDrawSetValign[] = "draw_set_valign";
+
 class CursorWorld : public GameWorld {
  protected:
   FakeMouse& mouse = FakeMouse::Get();
   CInstance* display = nullptr;
   kts::Value camera;
-  bool battleEnabled = false;
   // Calls of the stubbed scripts of other subsystems, "name args".
   std::vector<std::string> calls;
 
@@ -97,6 +138,26 @@ class CursorWorld : public GameWorld {
     self_ = std::make_unique<AsSelf>(display);
     // The menus switch the directional handling on; the controller starts with it off.
     g::mouseDirKeyDisabled = false;
+  }
+  // The drawing built-ins record their calls (Drawn()) instead of drawing.
+  static void RecordDrawing() {
+    Drawn().clear();
+    Function_Replace("draw_sprite_ext", RecordDraw<kDrawSpriteExt>);
+    Function_Replace("draw_set_alpha", RecordDraw<kDrawSetAlpha>);
+    Function_Replace("draw_line_width_color", RecordDraw<kDrawLineWidthColor>);
+    Function_Replace("draw_rectangle_color", RecordDraw<kDrawRectangleColor>);
+    Function_Replace("draw_circle_color", RecordDraw<kDrawCircleColor>);
+    Function_Replace("draw_text_transformed", RecordDraw<kDrawTextTransformed>);
+    Function_Replace("draw_text_transformed_color", RecordDraw<kDrawTextTransformedColor>);
+    Function_Replace("draw_set_font", RecordDraw<kDrawSetFont>);
+    Function_Replace("draw_set_halign", RecordDraw<kDrawSetHalign>);
+    Function_Replace("draw_set_valign", RecordDraw<kDrawSetValign>);
+  }
+  // The recorded calls since the last take, and a clean log.
+  static std::vector<std::string> TakeDrawn() {
+    std::vector<std::string> out;
+    out.swap(Drawn());
+    return out;
   }
   void MoveCamera(double x, double y) { Builtin("camera_set_view_pos", {camera, x, y}); }
   void TearDown() override {
@@ -211,13 +272,20 @@ class CursorWorld : public GameWorld {
     Function_Replace("window_set_cursor", [](RValue& r, QXObjectBase*, QXObjectBase*, int, RValue*) {
       RValue_SetReal(&r, 0);
     });
+    Function_Replace("window_mouse_set", [](RValue& r, QXObjectBase*, QXObjectBase*, int, RValue* a) {
+      FakeMouse& m = FakeMouse::Get();
+      const double x = RValue_AsReal(&a[0]), y = RValue_AsReal(&a[1]);
+      m.sets.push_back(Show(kts::Value(x)) + "," + Show(kts::Value(y)));
+      if (m.focus) {
+        m.x = double(int32_t(x));
+        m.y = double(int32_t(y));
+      }
+      RValue_SetReal(&r, 0);
+    });
   }
 
   void StandIns() {
-    StandIn("scr_mouse_battle_enabled", [this](const kts::Args&) { return kts::Value(battleEnabled); });
-    for (const char* name : {"scr_inventory_update_now", "scr_mouse_update_battle", "scr_mouseob_sq_click_effect2",
-                             "scr_mouse_draw_hitboxes", "scr_mouse_draw_cursor", "scr_mouse_draw_cursorsquare",
-                             "scr_mouse_drawtop_cursor", "scr_mouse_drawtop_cursorsquare"}) {
+    for (const char* name : {"scr_inventory_update_now", "scr_effect_play"}) {
       const std::string n = name;
       StandIn(n, [this, n](const kts::Args& a) {
         std::string line = n;

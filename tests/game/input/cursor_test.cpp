@@ -3,6 +3,8 @@
 // the drawing passes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "CursorWorld.h"
 
 namespace {
@@ -11,6 +13,21 @@ using kwtest::Show;
 
 class Cursor : public kwtest::CursorWorld {
  protected:
+  void SetUp() override {
+    CursorWorld::SetUp();
+    RecordDrawing();
+  }
+  // The sprites drawn since the last take, as "sprite:frame".
+  static std::vector<std::string> SpritesDrawn() {
+    std::vector<std::string> out;
+    for (const std::string& call : TakeDrawn()) {
+      char sprite[16], frame[16];
+      if (std::sscanf(call.c_str(), "draw_sprite_ext %15s %15s", sprite, frame) == 2) {
+        out.push_back(std::string(sprite) + ":" + frame);
+      }
+    }
+    return out;
+  }
   void Draw() {
     Perform_Event(display, display, 8, 0);
     Perform_Event(display, display, 8, 64);
@@ -106,7 +123,7 @@ TEST_F(Cursor, TheInterfaceStateDecidesTheControlModeAndTheDirectionalSwitch) {
                {2, false, true, "0", false}, {2, true, true, "1", false},  {4, true, false, "1", false}};
   for (const Case& k : cases) {
     g::uiState = k.uiState;
-    battleEnabled = k.battle;
+    g::config[16] = k.battle ? 1 : 0;
     g::mouseDirKeyDisabled = k.disabledBefore;
     Step();
     EXPECT_EQ(Show(kts::controlMode), k.controlMode) << k.uiState << k.battle;
@@ -120,20 +137,25 @@ TEST_F(Cursor, TheBattleMouseModeReplacesTheCursorsAndTheirDrawing) {
   Create("obj_allymover_mouse");
   g::uiState = 2;
   kts::prevUiState = 2;
-  battleEnabled = true;
+  g::config[16] = 1;
   kts::showHitboxes = true;
   kts::displayMode[0] = 1;
   Step();
   Draw();
   EXPECT_EQ(Events(), "");
-  EXPECT_EQ(calls, (std::vector<std::string>{"scr_mouse_update_battle", "scr_mouse_draw_hitboxes 0",
-                                             "scr_mouse_draw_hitboxes 1"}));
+  // The battle update ran (the cursor waits at the centre, the pointer went back to the
+  // window's centre); of the drawing only the overlay is left.
+  EXPECT_EQ(Show(g::selectGx[0]) + "," + Show(g::selectGy[0]), "960,540");
+  EXPECT_EQ(mouse.sets, std::vector<std::string>{"480,270"});
+  const std::vector<std::string> drawn = TakeDrawn();
+  EXPECT_FALSE(drawn.empty());
+  for (const std::string& call : drawn) EXPECT_NE(call.rfind("draw_sprite_ext", 0), 0u) << call;
   // Without the battle mover the cursors run, whatever the option says.
   kts::with(kts::Value(kts::obj_allymover_mouse), [] { kts::instance_destroy(); });
-  calls.clear();
+  MouseTo(400, 300);
   Step();
   EXPECT_EQ(Events(), "A0");
-  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(mouse.sets.size(), 1u);
 }
 
 TEST_F(Cursor, TheCursorlessRoomTurnsEveryCursorOffBeforeTheMouseUpdate) {
@@ -182,38 +204,55 @@ TEST_F(Cursor, ALockedPortIsNeitherMovedNorDrawnButItsFocusUpdateRuns) {
   Step({{1, 4, 0}, {1, 12, 0}});  // neither the step nor the confirm reaches the cursor
   EXPECT_EQ(Events(), "A0");
   EXPECT_EQ(Show(kts::displayMode[1]), "2");
-  calls.clear();
+  TakeDrawn();
   kts::displayMode[0] = 1;
   g::inputLock[0] = true;
   Draw();
-  // The locked pointer keeps its top layer; the locked square gets nothing.
-  EXPECT_EQ(calls, std::vector<std::string>{"scr_mouse_drawtop_cursor 0"});
+  // The locked pointer keeps its top layer, its two layers; the locked square gets
+  // nothing.
+  EXPECT_EQ(SpritesDrawn(), (std::vector<std::string>{"2:0", "2:1"}));
 }
 
 TEST_F(Cursor, MarkersOfSquaresOnOnePlaceAreSetApartThirtyUnitsEach) {
   g::playerInputs = 4;
   const double xs[] = {500, 500.5, 500, 501.5};
   for (int p = 0; p < 4; ++p) {
+    g::playerInputType[p] = 1;
+    kts::isActive[p] = true;
     kts::displayMode[p] = 2;
     g::selectGx[p] = xs[p];
     g::selectGy[p] = 300;
+    kts::lagX[p] = 500;
+    kts::lagY[p] = 300;
+    kts::sqWidth[p] = 100;
+    kts::sqHeight[p] = 60;
+    g::playerMiniSpr[0][p] = 105;
+    g::playerMiniSubimg[0][p] = p;
   }
-  Draw();
-  const std::vector<std::string> want = {"scr_mouse_draw_cursorsquare 0", "scr_mouse_draw_cursorsquare 1",
-                                         "scr_mouse_draw_cursorsquare 2", "scr_mouse_draw_cursorsquare 3",
-                                         "scr_mouse_drawtop_cursorsquare 0 -60",
-                                         "scr_mouse_drawtop_cursorsquare 1 -30",
-                                         "scr_mouse_drawtop_cursorsquare 2 0",
-                                         "scr_mouse_drawtop_cursorsquare 3 0"};
-  EXPECT_EQ(calls, want);
+  Perform_Event(display, display, 8, 75);
+  // The portraits, at the trailing square's top-right corner 6 inside, less the offset.
+  EXPECT_EQ(TakeDrawn(), (std::vector<std::string>{"draw_sprite_ext 105 0 484 276 0.7 0.7 0 16777215 1",
+                                                   "draw_sprite_ext 105 1 514 276 0.7 0.7 0 16777215 1",
+                                                   "draw_sprite_ext 105 2 544 276 0.7 0.7 0 16777215 1",
+                                                   "draw_sprite_ext 105 3 544 276 0.7 0.7 0 16777215 1"}));
 }
 
 TEST_F(Cursor, TheOverlayIsDrawnInRoomSpaceThenInGuiSpaceBeforeTheCursors) {
+  Widget("R", 100, 100, 50, 50, false);
+  Widget("G", 400, 300);
   kts::showHitboxes = true;
+  kts::isActive[0] = true;
   kts::displayMode[0] = 1;
   Draw();
-  EXPECT_EQ(calls, (std::vector<std::string>{"scr_mouse_draw_hitboxes 0", "scr_mouse_draw_hitboxes 1",
-                                             "scr_mouse_draw_cursor 0", "scr_mouse_drawtop_cursor 0"}));
+  // The first fill of each layer's boxes (green the room's, blue the GUI's), then the
+  // pointer.
+  std::vector<std::string> order;
+  for (const std::string& call : TakeDrawn()) {
+    if (call.find(" 32768 32768 32768 32768 0") != std::string::npos) order.push_back("green");
+    if (call.find(" 16711680 16711680 16711680 16711680 0") != std::string::npos) order.push_back("blue");
+    if (call.rfind("draw_sprite_ext 2 ", 0) == 0) order.push_back("pointer");
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"green", "blue", "pointer", "pointer"}));
 }
 
 TEST_F(Cursor, TheEndStepClearsTheSkipOfEveryCursor) {
