@@ -8,21 +8,21 @@
 namespace kts {
 
 namespace {
-constexpr int kEdgeBar = 292;        // 100 long, from its left end
-constexpr int kSquareMarks = 404;    // 0 and 1 a tall square's corners, 2 a wide one's ends
-constexpr int kSquareFrame = 309;    // 150 by 150, centred
-constexpr int kBadge = 146;          // numbered: one frame per controller slot
-constexpr int kPointer = 2;          // two layers per state: 0 and 1, held 2 and 3
-constexpr int kTouchMarker = 77;     // handheld mode
-constexpr int kDialogPointer = 243;  // two layers per state, as the pointer
-constexpr double kWhite = 16777215;
-constexpr double kBlack = 0;
-constexpr double kDarkGrey = 4210752;
+constexpr int kCursorBar = 292;     // 100 long, from its left end
+constexpr int kCursorMarks = 404;   // 0 and 1 a tall square's corners, 2 a wide one's ends
+constexpr int kCursorFrame = 309;   // 150 by 150, centred
+constexpr int kCursorBadge = 146;   // numbered: one frame per controller slot
+constexpr int kCursorPointer = 2;   // two layers per state: 0 and 1, held 2 and 3
+constexpr int kCursorTouch = 77;    // handheld mode
+constexpr int kCursorDialog = 243;  // two layers per state, as the pointer
+constexpr double kCursorWhite = 16777215;
+constexpr double kCursorBlack = 0;
+constexpr double kLineGrey = 4210752;
 
 // The cursor colour of port i: its player's, saturated while held; white without one.
 Value cursor_colour(const Value& i) {
   const Value p = global::inputI2P[i];
-  Value col = kWhite;
+  Value col = kCursorWhite;
   if (p >= 0) {
     col = global::playerColor[0][p];
     if (held[i]) col = global::playerColorSat[0][p];
@@ -33,7 +33,7 @@ Value cursor_colour(const Value& i) {
 // The pointer's second layer.
 Value cursor_base_colour(const Value& i) {
   const Value p = global::inputI2P[i];
-  return p >= 0 ? Value(global::playerColorBase[0][p]) : Value(kWhite);
+  return p >= 0 ? Value(global::playerColorBase[0][p]) : Value(kCursorWhite);
 }
 
 // Marks and markers fade while held; bars, frame and pointer layers never do.
@@ -54,28 +54,28 @@ Value scr_mouse_draw_cursorsquare(const Value& i) {
   if (h <= 90) {
     // Thin coloured bars over thicker black ones; a wide square (a list row) keeps only
     // its top and bottom and shows a mark inside each end.
-    col = merge_color(kWhite, col, q);
-    draw_sprite_ext(kEdgeBar, 0, gx - w / 2, gy - h / 2, w / 100, 0.15, 0, kBlack, 1);
-    draw_sprite_ext(kEdgeBar, 0, gx - w / 2, gy + h / 2, w / 100, 0.15, 0, kBlack, 1);
-    draw_sprite_ext(kEdgeBar, 0, gx - w / 2, gy - h / 2, w / 100, 0.1, 0, col, 1);
-    draw_sprite_ext(kEdgeBar, 0, gx - w / 2, gy + h / 2, w / 100, 0.1, 0, col, 1);
+    col = merge_color(kCursorWhite, col, q);
+    draw_sprite_ext(kCursorBar, 0, gx - w / 2, gy - h / 2, w / 100, 0.15, 0, kCursorBlack, 1);
+    draw_sprite_ext(kCursorBar, 0, gx - w / 2, gy + h / 2, w / 100, 0.15, 0, kCursorBlack, 1);
+    draw_sprite_ext(kCursorBar, 0, gx - w / 2, gy - h / 2, w / 100, 0.1, 0, col, 1);
+    draw_sprite_ext(kCursorBar, 0, gx - w / 2, gy + h / 2, w / 100, 0.1, 0, col, 1);
     if (w <= 90) {
-      draw_sprite_ext(kEdgeBar, 0, gx - w / 2, gy - h / 2, h / 100, 0.15, -90, kBlack, 1);
-      draw_sprite_ext(kEdgeBar, 0, gx + w / 2, gy - h / 2, h / 100, 0.15, -90, kBlack, 1);
-      draw_sprite_ext(kEdgeBar, 0, gx - w / 2, gy - h / 2, h / 100, 0.1, -90, col, 1);
-      draw_sprite_ext(kEdgeBar, 0, gx + w / 2, gy - h / 2, h / 100, 0.1, -90, col, 1);
+      draw_sprite_ext(kCursorBar, 0, gx - w / 2, gy - h / 2, h / 100, 0.15, -90, kCursorBlack, 1);
+      draw_sprite_ext(kCursorBar, 0, gx + w / 2, gy - h / 2, h / 100, 0.15, -90, kCursorBlack, 1);
+      draw_sprite_ext(kCursorBar, 0, gx - w / 2, gy - h / 2, h / 100, 0.1, -90, col, 1);
+      draw_sprite_ext(kCursorBar, 0, gx + w / 2, gy - h / 2, h / 100, 0.1, -90, col, 1);
     } else {
-      draw_sprite_ext(kSquareMarks, 2, gx - w / 2 + 8, gy, 1, 1, 270, col, a);
-      draw_sprite_ext(kSquareMarks, 2, gx + w / 2 - 8, gy, 1, 1, 270, col, a);
+      draw_sprite_ext(kCursorMarks, 2, gx - w / 2 + 8, gy, 1, 1, 270, col, a);
+      draw_sprite_ext(kCursorMarks, 2, gx + w / 2 - 8, gy, 1, 1, 270, col, a);
     }
   } else {
     // A tall square gets the frame, 2 px outside it all round, and two corner marks in
     // the plain colour.
     const Value frameAlpha = math_wave_between(0.7, 1, 1000, 0, current_time);
-    draw_sprite_ext(kSquareFrame, 0, gx, gy, (w + 4) / 150, (h + 4) / 150, 0, merge_color(kWhite, col, q),
+    draw_sprite_ext(kCursorFrame, 0, gx, gy, (w + 4) / 150, (h + 4) / 150, 0, merge_color(kCursorWhite, col, q),
                     frameAlpha);
-    draw_sprite_ext(kSquareMarks, 0, gx + w / 2 - 8, gy - h / 2 + 8, 1, 1, 270, col, a);
-    draw_sprite_ext(kSquareMarks, 1, gx - w / 2 + 8, gy + h / 2 - 8, 1, 1, 90, col, a);
+    draw_sprite_ext(kCursorMarks, 0, gx + w / 2 - 8, gy - h / 2 + 8, 1, 1, 270, col, a);
+    draw_sprite_ext(kCursorMarks, 1, gx - w / 2 + 8, gy + h / 2 - 8, 1, 1, 90, col, a);
   }
   return undefined;
 }
@@ -91,9 +91,9 @@ Value scr_mouse_drawtop_cursorsquare(const Value& i, const Value& offset) {
   const Value mx = lagX[i] + sqWidth[i] / 2 + offset - 6;
   const Value my = lagY[i] - sqHeight[i] / 2 + 6;
   if (p < 0) {
-    draw_sprite_ext(kBadge, global::playerInputControllerSlot[i], mx, my, 0.7, 0.7, 0, kWhite, a);
+    draw_sprite_ext(kCursorBadge, global::playerInputControllerSlot[i], mx, my, 0.7, 0.7, 0, kCursorWhite, a);
   } else {
-    draw_sprite_ext(global::playerMiniSpr[0][p], global::playerMiniSubimg[0][p], mx, my, 0.7, 0.7, 0, kWhite, a);
+    draw_sprite_ext(global::playerMiniSpr[0][p], global::playerMiniSubimg[0][p], mx, my, 0.7, 0.7, 0, kCursorWhite, a);
   }
   return undefined;
 }
@@ -118,20 +118,20 @@ Value scr_mouse_drawtop_cursor(const Value& i) {
     // breathing touch marker.
     if (held[i]) {
       const Value s = math_wave_between(1, 0.8, 500, 0, current_time);
-      draw_sprite_ext(kTouchMarker, 0, gx, gy, 0.8 * s, 0.8 * s, 0, kWhite, 1);
-      draw_sprite_ext(kTouchMarker, 0, gx, gy, 0.4 * s, 0.4 * s, 0, kBlack, 1);
+      draw_sprite_ext(kCursorTouch, 0, gx, gy, 0.8 * s, 0.8 * s, 0, kCursorWhite, 1);
+      draw_sprite_ext(kCursorTouch, 0, gx, gy, 0.4 * s, 0.4 * s, 0, kCursorBlack, 1);
     }
     return undefined;
   }
 
   const Value p = global::inputI2P[i];
   const Value f = held[i] ? Value(2) : Value(0);
-  draw_sprite_ext(kPointer, f, gx, gy, 0.7, 0.7, 0, cursor_colour(i), 1);
-  draw_sprite_ext(kPointer, f + 1, gx, gy, 0.7, 0.7, 0, cursor_base_colour(i), 1);
+  draw_sprite_ext(kCursorPointer, f, gx, gy, 0.7, 0.7, 0, cursor_colour(i), 1);
+  draw_sprite_ext(kCursorPointer, f + 1, gx, gy, 0.7, 0.7, 0, cursor_base_colour(i), 1);
   // The portrait trails the pointer: it follows the smoothed position.
   if (global::playerInputs > 1 && p >= 0) {
-    draw_sprite_ext(global::playerMiniSpr[0][p], global::playerMiniSubimg[0][p], lagX[i] + 40, lagY[i] + 3, 0.7,
-                    0.7, 0, kWhite, marker_alpha(i));
+    draw_sprite_ext(global::playerMiniSpr[0][p], global::playerMiniSubimg[0][p], lagX[i] + 40, lagY[i] + 3, 0.7, 0.7, 0,
+                    kCursorWhite, marker_alpha(i));
   }
   return undefined;
 }
@@ -143,9 +143,9 @@ Value scr_mouse_draw_dialog(const Value& i) {
   const Value gx = global::selectGx[i];
   const Value gy = global::selectGy[i];
   const Value f = held[i] ? Value(2) : Value(0);
-  const Value pulse = merge_color(cursor_colour(i), kWhite, math_wave_between(0, 1, 500, 0, current_time));
-  draw_sprite_ext(kDialogPointer, f, gx, gy, 0.7, 0.7, 0, pulse, 1);
-  draw_sprite_ext(kDialogPointer, f + 1, gx, gy, 0.7, 0.7, 0, cursor_base_colour(i), 1);
+  const Value pulse = merge_color(cursor_colour(i), kCursorWhite, math_wave_between(0, 1, 500, 0, current_time));
+  draw_sprite_ext(kCursorDialog, f, gx, gy, 0.7, 0.7, 0, pulse, 1);
+  draw_sprite_ext(kCursorDialog, f + 1, gx, gy, 0.7, 0.7, 0, cursor_base_colour(i), 1);
   return undefined;
 }
 KTS_SCRIPT(scr_mouse_draw_dialog);
@@ -157,10 +157,10 @@ Value scr_mouse_drawtop_dialog(const Value& k) {
   const Value a = marker_alpha(k);
   if (global::playerInputs > 1) {
     if (global::playerCharId[0][k] < 0) {
-      draw_sprite_ext(kBadge, k, lagX[k] + 40, lagY[k] + 3, 0.7, 0.7, 0, kWhite, a);
+      draw_sprite_ext(kCursorBadge, k, lagX[k] + 40, lagY[k] + 3, 0.7, 0.7, 0, kCursorWhite, a);
     } else {
-      draw_sprite_ext(global::playerMiniSpr[0][k], global::playerMiniSubimg[0][k], lagX[k] + 40, lagY[k] + 3, 0.7,
-                      0.7, 0, kWhite, a);
+      draw_sprite_ext(global::playerMiniSpr[0][k], global::playerMiniSubimg[0][k], lagX[k] + 40, lagY[k] + 3, 0.7, 0.7,
+                      0, kCursorWhite, a);
     }
   }
   return undefined;
@@ -179,7 +179,7 @@ Value scr_mouse_draw_itemline(const Value& p, const Value& i, const Value& finis
   Value colour, width;
   if (finished) {
     alpha = alpha * 0.8;
-    colour = kDarkGrey;
+    colour = kLineGrey;
     width = 3;
   } else {
     colour = g::playerColor[0][p];

@@ -8,12 +8,12 @@ namespace kts {
 namespace {
 constexpr int kBurstBox = 129;    // 50 by 50, centred
 constexpr int kBurstFrame = 160;  // its frame, the same size
-constexpr double kWhite = 16777215;
+constexpr double kBurstWhite = 16777215;
 
 // The two effect instances of one burst, centred on (cx, cy) for a square of w by h.
 void square_click_burst(const Value& p, const Value& cx, const Value& cy, const Value& w, const Value& h) {
   const Value pl = global::inputI2P[p];
-  const Value colour = pl >= 0 ? Value(global::playerColor[0][pl]) : Value(kWhite);
+  const Value colour = pl >= 0 ? Value(global::playerColor[0][pl]) : Value(kBurstWhite);
 
   const Value e1 = scr_effect_play(eff_fade_ext, cx, cy, 200);
   isGui.of(e1) = true;

@@ -7,7 +7,7 @@
 namespace kts {
 
 namespace {
-constexpr double kRoomLayerColour = 32768;  // green
+constexpr double kRoomLayerColour = 32768;    // green
 constexpr double kGuiLayerColour = 16711680;  // blue
 constexpr double kOverlayWhite = 16777215;
 constexpr double kOverlayBlack = 0;
@@ -57,8 +57,8 @@ Value scr_mouse_draw_hitboxes(const Value& isGui) {
       if (focusedIndex[j] == n) focused = true;
     }
     if (focused) {
-      draw_rectangle_color(ox - W / 2 + 5, oy - H / 2 + 5, ox + W / 2 - 5, oy + H / 2 - 5, kOverlayWhite,
-                           kOverlayWhite, kOverlayWhite, kOverlayWhite, true);
+      draw_rectangle_color(ox - W / 2 + 5, oy - H / 2 + 5, ox + W / 2 - 5, oy + H / 2 - 5, kOverlayWhite, kOverlayWhite,
+                           kOverlayWhite, kOverlayWhite, true);
     }
     draw_rectangle_color(ox - 250, oy - 20, ox + 250, oy + 20, kOverlayBlack, kOverlayBlack, kOverlayBlack,
                          kOverlayBlack, false);
@@ -69,8 +69,8 @@ Value scr_mouse_draw_hitboxes(const Value& isGui) {
     if (!hitbox_shown(ob, isGui)) continue;
     const Value ox = x.of(ob);
     const Value oy = y.of(ob);
-    draw_text_transformed_color(ox, oy, string(depth.of(ob)) + "   " + object_get_name(object_index.of(ob)), 0.3,
-                                0.3, 0, kOverlayWhite, kOverlayWhite, kOverlayWhite, kOverlayWhite, 1);
+    draw_text_transformed_color(ox, oy, string(depth.of(ob)) + "   " + object_get_name(object_index.of(ob)), 0.3, 0.3,
+                                0, kOverlayWhite, kOverlayWhite, kOverlayWhite, kOverlayWhite, 1);
     with(ob, [&] {
       for (Value k = 0; k < mousesq_number; ++k) {
         if (mousesq_ui[k] != -1 && mousesq_ui[k] != ui) continue;
@@ -78,8 +78,8 @@ Value scr_mouse_draw_hitboxes(const Value& isGui) {
         const Value cy = y + mousesq_y[k];
         const Value rx = x + mousesq_xref[k];
         const Value ry = y + mousesq_yref[k];
-        draw_rectangle_color(cx - mousesq_w[k] / 2, cy - mousesq_h[k] / 2, cx + mousesq_w[k] / 2,
-                             cy + mousesq_h[k] / 2, kOverlayRed, kOverlayRed, kOverlayRed, kOverlayRed, true);
+        draw_rectangle_color(cx - mousesq_w[k] / 2, cy - mousesq_h[k] / 2, cx + mousesq_w[k] / 2, cy + mousesq_h[k] / 2,
+                             kOverlayRed, kOverlayRed, kOverlayRed, kOverlayRed, true);
         draw_circle_color(rx, ry, 10, kOverlayRed, kOverlayRed, true);
         draw_text_transformed(rx - 40, ry, string(k), 0.5, 0.5, 0);
       }
