@@ -35,6 +35,21 @@ Value scr_mouse_update_battle() {
     released[i] = false;
   }
   for (Value i = 0; i < g::playerInputs; ++i) {
+    // The observer let go of is told so, or it would go on showing a focus and a hold
+    // that no cursor has any more.
+    const Value target = focusedObject[i];
+    if (!is_undefined(target)) {
+      const Value pl = g::inputI2P[i];
+      with(target, [&] {
+        if (pl >= 0) {
+          mouse_focus_p[pl] = false;
+          mouse_held_p[pl] = false;
+        }
+        mouse_focus_i[i] = false;
+        mouse_held_i[i] = false;
+        scr_mouseob_refresh_focusheld();
+      });
+    }
     g::selectGx[i] = g::gameResX / 2;
     g::selectGy[i] = g::gameResY / 2;
     previousX[i] = -10000;

@@ -121,4 +121,27 @@ TEST_F(Battle, EveryCursorInUseWaitsAtTheCentreUnfocusedWhateverTheButtonsDo) {
   EXPECT_TRUE(static_cast<bool>(kts::forceFindTarget[3]));
 }
 
+// A deviation kept on purpose: the observer a cursor let go of is told so, rather than
+// showing a focus and a hold no cursor has any more.
+TEST_F(Battle, TheObserverInFocusWhenTheBattleModeStartsLosesItsFocusAndHold) {
+  CInstance* a = Widget("A", 400, 300);
+  g::uiState = 0;
+  kts::prevUiState = 0;
+  MouseTo(400, 300);
+  Step();
+  Press(1);
+  Step();
+  ASSERT_TRUE(static_cast<bool>(kts::mouse_focus.of(Id(a))));
+  ASSERT_TRUE(static_cast<bool>(kts::mouse_held.of(Id(a))));
+  g::uiState = 2;
+  kts::prevUiState = 2;
+  Step();
+  EXPECT_FALSE(static_cast<bool>(kts::mouse_focus.of(Id(a))));
+  EXPECT_FALSE(static_cast<bool>(kts::mouse_held.of(Id(a))));
+  EXPECT_FALSE(static_cast<bool>(kts::mouse_focus_i.of(Id(a))[0]));
+  EXPECT_FALSE(static_cast<bool>(kts::mouse_focus_p.of(Id(a))[0]));
+  // The cursor keeps its display mode.
+  EXPECT_EQ(Show(kts::displayMode[0]), "1");
+}
+
 }  // namespace
