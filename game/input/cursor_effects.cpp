@@ -16,6 +16,8 @@ void square_click_burst(const Value& p, const Value& cx, const Value& cy, const 
   const Value colour = pl >= 0 ? Value(global::playerColor[0][pl]) : Value(kBurstWhite);
 
   const Value e1 = scr_effect_play(eff_fade_ext, cx, cy, 200);
+  // Without an effect to dress (no spawner to make one) there is no burst.
+  if (is_undefined(e1)) return;
   isGui.of(e1) = true;
   sprite.of(e1) = kBurstBox;
   subimage.of(e1) = 0;
@@ -27,6 +29,7 @@ void square_click_burst(const Value& p, const Value& cx, const Value& cy, const 
   color.of(e1) = colour;
 
   const Value e2 = scr_effect_play(eff_fade_ext, cx, cy, 200);
+  if (is_undefined(e2)) return;
   isGui.of(e2) = true;
   sprite.of(e2) = kBurstFrame;
   subimage.of(e2) = 0;

@@ -48,7 +48,7 @@ struct FakeMouse {
 };
 
 // The drawing built-ins in place of drawing: each call as "name arg arg ..." (numbers
-// with six significant digits, texts in quotes).
+// with eight significant digits, texts in quotes).
 inline std::vector<std::string>& Drawn() {
   static std::vector<std::string> log;
   return log;
@@ -62,7 +62,7 @@ inline void RecordDrawCall(const char* name, int argc, const RValue* args) {
       line += " '" + Show(v) + "'";
     } else {
       char number[32];
-      std::snprintf(number, sizeof number, "%.6g", v.AsReal());
+      std::snprintf(number, sizeof number, "%.8g", v.AsReal());
       line += std::string(" ") + number;
     }
   }
@@ -117,6 +117,15 @@ class CursorWorld : public GameWorld {
     ClearActions();
     g::playerMax[0] = 4;
     g::playerMax[1] = 10;
+    // The players' colours and portraits, as the battle set-up leaves them.
+    for (int pl = 0; pl < 4; ++pl) {
+      g::playerColor[0][pl] = 255 + pl;
+      g::playerColorSat[0][pl] = 511 + pl;
+      g::playerColorBase[0][pl] = 767 + pl;
+      g::playerMiniSpr[0][pl] = 105;
+      g::playerMiniSubimg[0][pl] = 0;
+      g::playerCharId[0][pl] = -1;
+    }
     g::gameResX = 1920;
     g::gameResY = 1080;
     // View 1, through which the cursors turn GUI positions into room positions, shows a

@@ -44,6 +44,7 @@ class ClickEffect : public kwtest::CursorWorld {
                     "x" + Show(kts::scaleYEnd) + " alpha " + Show(kts::startAlpha) + " colour " + Show(kts::color) +
                     (static_cast<bool>(kts::isGui) ? " gui" : " room") + " life " + Show(lifetimes[static_cast<CInstance*>(g_Call.self)->id]));
     });
+    std::sort(out.begin(), out.end());
     return out;
   }
   void ClearEffects() {

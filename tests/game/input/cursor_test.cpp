@@ -152,7 +152,7 @@ TEST_F(Cursor, TheBattleMouseModeReplacesTheCursorsAndTheirDrawing) {
   for (const std::string& call : drawn) EXPECT_NE(call.rfind("draw_sprite_ext", 0), 0u) << call;
   // Without the battle mover the cursors run, whatever the option says.
   kts::with(kts::Value(kts::obj_allymover_mouse), [] { kts::instance_destroy(); });
-  MouseTo(400, 300);
+  MouseTo(410, 300);
   Step();
   EXPECT_EQ(Events(), "A0");
   EXPECT_EQ(mouse.sets.size(), 1u);
@@ -208,9 +208,9 @@ TEST_F(Cursor, ALockedPortIsNeitherMovedNorDrawnButItsFocusUpdateRuns) {
   kts::displayMode[0] = 1;
   g::inputLock[0] = true;
   Draw();
-  // The locked pointer keeps its top layer, its two layers; the locked square gets
-  // nothing.
-  EXPECT_EQ(SpritesDrawn(), (std::vector<std::string>{"2:0", "2:1"}));
+  // The locked pointer keeps its top layer (its two layers and the player's portrait);
+  // the locked square gets nothing.
+  EXPECT_EQ(SpritesDrawn(), (std::vector<std::string>{"2:0", "2:1", "105:0"}));
 }
 
 TEST_F(Cursor, MarkersOfSquaresOnOnePlaceAreSetApartThirtyUnitsEach) {

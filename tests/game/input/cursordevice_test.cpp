@@ -32,7 +32,7 @@ class CursorDevice : public kwtest::CursorWorld {
  protected:
   std::unique_ptr<kwtest::RecordingDisplay> device;
   FrameClock clock{16667, 0};
-  std::map<uint32_t, std::string> frames;  // device texture -> "sprite:frame"
+  std::map<int, std::string> pages;  // texture page -> "sprite:frame"
 
   void SetUp() override {
     CursorWorld::SetUp();
@@ -45,14 +45,14 @@ class CursorDevice : public kwtest::CursorWorld {
     const std::set<int> used = {2, 77, 105, 146, 243, 292, 309, 404};
     std::map<int, const gamedata::ManifestSprite*> byIndex;
     for (const gamedata::ManifestSprite& s : manifest.sprites) byIndex[s.index] = &s;
-    while (Sprite_Count() <= *used.rbegin()) {
-      const int index = Sprite_Count();
+    for (int index = Sprite_Count(); index <= *used.rbegin(); ++index) {
       if (used.count(index)) {
         ASSERT_TRUE(byIndex.count(index)) << index;
         MakeSprite(*byIndex[index]);
       } else {
         Sprite_Add(new CSprite(), "spr_filler");
       }
+      ASSERT_EQ(Sprite_Count(), index + 1);
     }
     g::playerInputs = 2;
     g::playerInputType[1] = 1;
@@ -92,9 +92,7 @@ class CursorDevice : public kwtest::CursorWorld {
       t->h = t->cropHeight = t->fullHeight = int16_t(m.height);
       t->tp = int16_t(page);
       s->m_ppTPE[f] = t;
-      DeviceTexture* d = GR_Texture_Get_Device(page);
-      ASSERT_TRUE(d && d->resources);
-      frames[d->resources->texture] = std::to_string(m.index) + ":" + std::to_string(f);
+      pages[page] = std::to_string(m.index) + ":" + std::to_string(f);
     }
     s->m_ownsTPE = true;
     s->m_numOwnedTPE = m.frames;
@@ -110,6 +108,12 @@ class CursorDevice : public kwtest::CursorWorld {
   // Every quad drawn since the last take: "sprite:frame x0,y0 x1,y1 colour alpha".
   Quads TakeQuads() {
     const std::vector<kwtest::DrawnVertex> v = kwtest::TakeDrawnVertices(device->gpu);
+    // The device makes a page's texture when it is first drawn.
+    std::map<uint32_t, std::string> frames;
+    for (const auto& [page, frame] : pages) {
+      DeviceTexture* d = GR_Texture_Get_Device(page);
+      if (d && d->resources) frames[d->resources->texture] = frame;
+    }
     EXPECT_EQ(v.size() % 6, 0u);
     Quads out;
     for (size_t q = 0; q + 6 <= v.size(); q += 6) {

@@ -81,7 +81,7 @@ TEST_F(CursorDrawing, TheSquaresFormFollowsItsSizeWithInclusiveLimits) {
       // Tall: the frame 2 px outside the square at the frame alpha, the corner marks in
       // the plain colour.
       {146, 91,
-       {Sprite("309 0 500 300 1 0.633333 0 8421762 0.85"), Sprite("404 0 565 262.5 1 1 270 66309 1"),
+       {Sprite("309 0 500 300 1 0.63333333 0 8421762 0.85"), Sprite("404 0 565 262.5 1 1 270 66309 1"),
         Sprite("404 1 435 337.5 1 1 90 66309 1")}},
       {146, 296,
        {Sprite("309 0 500 300 1 2 0 8421762 0.85"), Sprite("404 0 565 160 1 1 270 66309 1"),
@@ -137,7 +137,9 @@ TEST_F(CursorDrawing, HeldPlayerlessInactiveAndHiddenSquares) {
     Lines picked;
     if (drawn.size() == 6) picked = {drawn[2], drawn[4]};
     EXPECT_EQ(picked, k.want) << k.what;
-    if (!k.want.empty()) EXPECT_EQ(drawn.size(), 6u) << k.what;
+    if (!k.want.empty()) {
+      EXPECT_EQ(drawn.size(), 6u) << k.what;
+    }
   }
 }
 

@@ -160,8 +160,8 @@ TEST_F(Modes, ConfirmOnAHiddenSquareOnlyShowsItAndCancelTakesItAway) {
 
   calls.clear();
   Step({{1, 14, 0}});
-  // The square's burst: two effects at B.
-  EXPECT_EQ(calls, (std::vector<std::string>{"scr_effect_play 16 800 300 200", "scr_effect_play 16 800 300 200"}));
+  // The square's burst at B (with no effect made here, the first call is the last).
+  EXPECT_EQ(calls, std::vector<std::string>{"scr_effect_play 16 800 300 200"});
   EXPECT_EQ(Show(kts::displayMode[1]), "0");
   EXPECT_TRUE(static_cast<bool>(kts::sqHidden[1]));
   EXPECT_TRUE(kts::focusedObject[1].operator kts::Value().IsUndefined());
