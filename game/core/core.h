@@ -300,6 +300,8 @@ Value scr_stringsanitize_computer(const Value& text);
 Value scr_stringsanitize_human(const Value& text);
 
 // --- the title logo's decoration (logodeco.cpp) -----------------------------------------------------
+Value scr_logodeco_init();
+Value scr_logodeco_update(const Value& start, const Value& interval);
 Value scr_logodeco_draw(const Value& x, const Value& y, const Value& alpha);
 
 // --- game time and the time manager (gametime.cpp) ---------------------------------------------
@@ -309,6 +311,9 @@ Value game_time();
 Value percent_step_gt();
 Value percent_step_ct();
 Value scr_timegt_set(const Value& elapsed);
+Value scr_should_update();
+Value scr_battle_update_framestop();
+Value scr_battle_update_time();
 
 // --- per-instance timers on game time and on the clock (timers.cpp) ------------------------------
 Value scr_timegt_reset();
@@ -404,10 +409,11 @@ Value scr_playercolor_set(const Value& team, const Value& player, const Value& r
 Value scr_statcontroller_refresh();
 Value trcnd_false(const Args& args);
 Value trdr_def(const Args& args);
-// The battle flow's pause, hit-stop and game speed.
-Value scr_should_update();
-Value scr_battle_update_framestop();
-Value scr_battle_update_time();
+// The menus of the title screen.
+Value scr_runmenu_main_setup();
+Value scr_runmenu_add_menu_fadein();
+Value scr_runmenu_main_startrun_multi();
+Value scr_difficulty_change(const Value& difficulty);
 // The quest lines.
 Value scrdtqu_hearts(); Value scrdtqu_shopkeeper(); Value scrdtqu_birds(); Value scrdtqu_wolf();
 Value scrdtqu_dragon(); Value scrdtqu_mouse(); Value scrdtqu_frog(); Value scrdtqu_other();

@@ -33,6 +33,42 @@ Value calc_game_time() {
 }
 KTS_SCRIPT(calc_game_time);
 
+// Game time runs unless the game is paused or a hit-stop lasts; a hit-stop never set
+// leaves frameStopTime at 0.
+Value scr_should_update() {
+  KTS_FRAME(scr_should_update);
+  return !global::isPaused && global::frameStopTime < current_time;
+}
+KTS_SCRIPT(scr_should_update);
+
+// A hit-stop that has run its length counts as paused time, so the clock goes on from
+// where it stood.
+Value scr_battle_update_framestop() {
+  KTS_FRAME(scr_battle_update_framestop);
+  if (global::frameStopTime != 0 && current_time >= global::frameStopTime) {
+    global::totalPauseTime += (current_time - global::roomStartTime) - global::lastRecordedTime;
+    global::frameStopTime = 0;
+  }
+  return undefined;
+}
+KTS_SCRIPT(scr_battle_update_framestop);
+
+// Run on the time manager: slow motion and the game speed take their share of this
+// step's advance away from the clock.
+Value scr_battle_update_time() {
+  KTS_FRAME(scr_battle_update_time);
+  Value factor = 1;
+  if (currentTime - timeMultCreated < timeMultLength) factor = timeMult;
+  factor *= global::gameTimeSpeed;
+  if (factor != 1) {
+    Value d = currentTime - previousTime;
+    global::gameSpeedLostTime += d - d * factor;
+    currentTime = calc_game_time();
+  }
+  return undefined;
+}
+KTS_SCRIPT(scr_battle_update_time);
+
 // The value fixed at the start of this step: every reader in a step sees the same one.
 Value game_time() {
   KTS_FRAME(game_time);

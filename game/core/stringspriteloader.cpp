@@ -17,6 +17,8 @@ KTS_EVENT(obj_stringsprite_loader, Other, 4) {
 
   Value s = scr_lang_fw_switch(0.5, 0.4);
   for (Value i = 0; i < array_length(global::hbsInfo); ++i) {
+    // A row no status definition has filled is the table's placeholder: it has no name.
+    if (array_length(global::hbsInfo[i]) < 3) continue;
     scr_stringsprite_load("hbs_" + string(i), global::hbsInfo[i][2], s, s, 500, 300, 5);
   }
 

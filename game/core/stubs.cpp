@@ -78,11 +78,12 @@ Value trdr_def(const Args& args) {
 }
 KTS_SCRIPT_ARGS(trdr_def);
 
-// The battle flow's: whether game time runs (neither paused nor in a hit-stop), the end
-// of a hit-stop, and the game-speed correction of a step, run on the time manager.
-Value scr_should_update() { return KTS_STUB(scr_should_update); }
-Value scr_battle_update_framestop() { return KTS_STUB(scr_battle_update_framestop); }
-Value scr_battle_update_time() { return KTS_STUB(scr_battle_update_time); }
+// The menus': the title menu and its fade-in on the menu controller, the show floor's
+// straight start of a multiplayer run, and a change of the run's difficulty.
+Value scr_runmenu_main_setup() { return KTS_STUB(scr_runmenu_main_setup); }
+Value scr_runmenu_add_menu_fadein() { return KTS_STUB(scr_runmenu_add_menu_fadein); }
+Value scr_runmenu_main_startrun_multi() { return KTS_STUB(scr_runmenu_main_startrun_multi); }
+Value scr_difficulty_change(const Value& difficulty) { return KTS_STUB(scr_difficulty_change, difficulty); }
 
 // The row scripts of the other tables and their definitions, none of which registers
 // anything yet.

@@ -41,11 +41,13 @@ Value scr_langreload_enemy() {
 KTS_SCRIPT(scr_langreload_enemy);
 
 // Every level of every item, up to the highest upgrade: an upgraded level without texts
-// of its own then shows the base name with its "+1" rather than nothing.
+// of its own then shows the base name with its "+1" rather than nothing. Pickups are
+// defined at level 0 alone: an entry has only the levels its definition made.
 Value scr_langreload_item() {
   KTS_FRAME(scr_langreload_item);
   for (Value level = 0; level <= global::moveUpgradeMax; ++level) {
     for (Value j = 0; j < array_length(global::itemData); ++j) {
+      if (level >= array_length(global::itemData[j])) continue;
       Value key = global::itemData[j][level][0];
       global::itemData[j][level][2] = scr_readsheet_get_name(key, level);
       global::itemData[j][level][3] = scr_readsheet_get_desc(key, level);
@@ -55,10 +57,12 @@ Value scr_langreload_item() {
 }
 KTS_SCRIPT(scr_langreload_item);
 
-// A status also keeps the number of lines of its description ('#' breaks a line).
+// A status also keeps the number of lines of its description ('#' breaks a line). A row
+// no definition has filled is the table's placeholder and holds no key.
 Value scr_langreload_hbs() {
   KTS_FRAME(scr_langreload_hbs);
   for (Value i = 0; i < array_length(global::hbsInfo); ++i) {
+    if (array_length(global::hbsInfo[i]) < 2) continue;
     Value key = global::hbsInfo[i][1];
     global::hbsInfo[i][2] = scr_readsheet_get_name(key, 0);
     global::hbsInfo[i][3] = scr_readsheet_get_desc(key, 0);

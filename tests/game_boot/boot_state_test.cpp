@@ -75,18 +75,19 @@ TEST_F(BootStateTest, TheAdventureRoomFindsEveryGlobalAndTableOfTheStart) {
   for (int i = 0; i < 23; ++i) pooled += Call("ds_list_size", {Value(g::possibleTreasureBase[i]).AsReal()});
   EXPECT_EQ(pooled, Length(g::itemData));
 
-  // One value of each initialiser, and the flags of the initialiser itself.
+  // One value of each initialiser, and the flags of the initialiser itself (the view's
+  // sizes are the view controller's from room 1 on: the drawing space's).
   const std::pair<const char*, Value> values[] = {
       {"onlineVersion", g::onlineVersion},        {"soundTempVolume", g::soundTempVolume},
       {"trinketMax", g::trinketMax},              {"characterMax", g::characterMax},
       {"paletteMax", g::paletteMax},              {"playerMaxTeam", g::playerMaxTeam},
-      {"bfCenterX", g::bfCenterX},                {"viewHeight", g::viewHeight},
+      {"bfCenterX", g::bfCenterX},                {"bfWidthDef", g::bfWidthDef},
       {"playerHp[1][9]", g::playerHp[1][9]},      {"playerExpNext[3]", g::playerExpNext[3]},
       {"enemyLevel", g::enemyLevel},              {"uiState", g::uiState},
       {"questTotal length", Length(g::questTotal)}, {"possibleLootIndex length", Length(g::possibleLootIndex)},
       {"inputI2S length", Length(g::inputI2S)},   {"hbsVarsMax", g::hbsVarsMax},
   };
-  const double expected[] = {200, 1, 60, 9, 7, 10, 960, 1080, 1000, 50, 1, 0, 16, 23, 9, 4};
+  const double expected[] = {200, 1, 60, 9, 7, 10, 960, 1920, 1000, 50, 1, 0, 16, 23, 9, 4};
   for (size_t i = 0; i < std::size(values); ++i) EXPECT_EQ(values[i].second.AsReal(), expected[i]) << values[i].first;
   for (const kts::GlobalVar* on : {&g::musicEnabled, &g::soundEnabled, &g::isLoading, &g::steamMode}) {
     EXPECT_TRUE((bool)Value(*on)) << on->name;

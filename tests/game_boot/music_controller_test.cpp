@@ -49,7 +49,8 @@ TEST_F(MusicControllerTest, LoopsAtTheLoopPointsAndChangesMoodOnABarLine) {
   ASSERT_NE(controller, nullptr);
   {
     kts::UnitFrame frame("kts_Test", 0, nullptr, nullptr);
-    for (int i = 0; i < 42; ++i) kts::global::config[i] = 50;
+    // The volume options (the language, window and frame-rate options keep theirs).
+    for (int i = 1; i <= 6; ++i) kts::global::config[i] = 50;
     EXPECT_TRUE((bool)kts::Value(kts::global::musicEnabled));
   }
   kts::Value calm, action;

@@ -1,14 +1,12 @@
 // The main menu's images streamed in the built game from the generated files beside the
-// data file: the sprite manager takes one entry a step, the engine decodes in the
+// data file: the placed sprite manager takes one entry a step, the engine decodes in the
 // background, and each key reads as the placeholder 105 until its image has arrived.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
 
-#include "Files/Object/Instance.h"
 #include "GameBoot.h"
-#include "fixtures/Raised.h"
 #include "game/kts/Link.h"
 #include "game/presentation/presentation.h"
 
@@ -16,36 +14,24 @@ namespace kwtest {
 namespace {
 
 using kts::Value;
-namespace g = kts::global;
-
-bool IsSet(const kts::GlobalVar& var) {
-  return RaisedMessage([&] { Value v = var; }, "set") == "set";
-}
 
 class SpriteStreamingTest : public GameBoot {};
 
 TEST_F(SpriteStreamingTest, TheMainMenusImagesArriveOneRequestPerStep) {
+  // The press-start screen's placement asks the manager for the title's images as the
+  // adventure room starts; the manager's steps there issue them.
   ASSERT_GT(RunUntil([] { return Room() == kts::AdventureRoom; }, 60), 0);
-  // The GUI size the progress text is placed in.
-  kts::global::gameResX = 1920;
-  kts::global::gameResY = 1080;
-  // What the start-up sets, where it does not yet: game time, the step fractions and
-  // the registry's maps.
-  if (!IsSet(g::gametime)) kts::scr_reset_game_time();
-  if (!IsSet(g::percentStepCt)) g::percentStepCt = 1;
-  if (!IsSet(g::loadedSpriteMap)) kts::scr_loadsprite_init();
-  CInstance* manager = Instance_CreateDepth(kts::obj_loadsprite_manager, 0, 0, 0, nullptr, nullptr);
-  ASSERT_NE(manager, nullptr);
-  const Value id(manager->id);
+  Value id;
   {
-    kts::UnitFrame frame("kts_Test", 0, manager, nullptr);
-    g::saveInfo[0] = false;
-    kts::lsm_sprites_startup();
-    kts::lsm_delete_other_sprites();
+    kts::UnitFrame frame("kts_Test", 0, nullptr, nullptr);
+    ASSERT_EQ(kts::instance_number(kts::obj_loadsprite_manager).AsInt(), 1);
+    kts::with(kts::obj_loadsprite_manager, [&] { id = kts::id; });
   }
   auto queued = [&] { return kts::ds_map_size(kts::requiredSprites.of(id)).AsInt(); };
-  ASSERT_EQ(queued(), 2);
-  for (int left = 1; left >= 0; --left) {
+  // The story's first picture too once the story has been seen.
+  const int wanted = 2 + (kts::Value(kts::global::saveInfo[0]).AsReal() > 0.5 ? 1 : 0);
+  ASSERT_EQ(queued(), wanted);
+  for (int left = wanted - 1; left >= 0; --left) {
     ASSERT_EQ(RunUntil([] { return true; }, 1), 1);
     EXPECT_EQ(queued(), left);
   }

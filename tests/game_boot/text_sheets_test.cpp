@@ -30,7 +30,9 @@ const char* const kStringKeys[] = {
     "itdesc_stillness", "itdesc_quickness", "itdesc_repeat", "itdesc_flowstr", "itdesc_flowdex",
     "itdesc_flowint", "itdesc_flashstr", "itdesc_flashdex", "itdesc_flashint", "itdesc_snare", "itdesc_snare2",
     "itdesc_poison", "itdesc_decay", "itdesc_burn", "itdesc_curse", "itdesc_bleed", "itdesc_spark",
-    "itdesc_ghostflame", "itdesc_sap"};
+    "itdesc_ghostflame", "itdesc_sap",
+    // The press-start screen's prompt.
+    "press_start"};
 
 std::string Show(const Value& v) {
   const Value text = kts::string(v);

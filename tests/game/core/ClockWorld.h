@@ -1,8 +1,8 @@
 #pragma once
 // The world of the game-time, window and camera tests: the game loaded with the
 // controllers at their game indices (so `with` on an object index reaches them), a frame
-// clock as the runtime's clock, the battle flow's pause, hit-stop and game-speed scripts
-// as stand-ins written from their description, views 0 and 1 with cameras of their own,
+// clock as the runtime's clock, the battle flow's pause and hit-stop as stand-ins written
+// from their description, views 0 and 1 with cameras of their own,
 // and the window, display and surface built-ins replaced by a recorder whose
 // answers (display size, focus, full screen) the test sets.
 #include <cstdio>
@@ -80,32 +80,9 @@ inline void DisplayHeight(RValue& r, QXObjectBase*, QXObjectBase*, int, RValue*)
 }
 }  // namespace fakewindow
 
-// The battle flow's time operations, as the game's pause, hit-stop and slow motion
-// describe them.
+// The battle flow's pause and hit-stop, as the game's pause and hit-stop describe them.
 namespace battleflow {
 namespace g = kts::global;
-inline kts::Value ShouldUpdate(const kts::Args&) {
-  return !g::isPaused && g::frameStopTime < kts::current_time;
-}
-inline kts::Value UpdateFramestop(const kts::Args&) {
-  if (g::frameStopTime != 0 && kts::current_time >= g::frameStopTime) {
-    g::totalPauseTime += (kts::current_time - g::roomStartTime) - g::lastRecordedTime;
-    g::frameStopTime = 0;
-  }
-  return kts::undefined;
-}
-// Run by the time manager as self.
-inline kts::Value UpdateTime(const kts::Args&) {
-  kts::Value m = 1;
-  if (kts::currentTime - kts::timeMultCreated < kts::timeMultLength) m = kts::timeMult;
-  m = m * g::gameTimeSpeed;
-  if (m != 1) {
-    kts::Value e = kts::currentTime - kts::previousTime;
-    g::gameSpeedLostTime += e - e * m;
-    kts::currentTime = kts::calc_game_time();
-  }
-  return kts::undefined;
-}
 inline void Pause(bool on) {
   if (kts::Value(g::isPaused) == kts::Value(on)) return;
   if (on) {
@@ -118,7 +95,7 @@ inline void Pause(bool on) {
   g::isPaused = on;
 }
 inline void FrameStop(double d) {
-  if (!ShouldUpdate({})) return;
+  if (!kts::scr_should_update()) return;
   g::lastRecordedTime = kts::current_time - g::roomStartTime;
   kts::Value duration = d;
   if (g::gameTimeSpeed > 1) duration = duration / g::gameTimeSpeed;
@@ -164,9 +141,6 @@ class ClockWorld : public GameWorld {
       kts::view_set_camera(view, kts::camera_create());
       FakeWindow::Get().SetView(view, 10, 0);
     }
-    kts::Stub_Install("scr_should_update", battleflow::ShouldUpdate);
-    kts::Stub_Install("scr_battle_update_framestop", battleflow::UpdateFramestop);
-    kts::Stub_Install("scr_battle_update_time", battleflow::UpdateTime);
 
     namespace g = kts::global;
     g::config = 0;

@@ -61,7 +61,11 @@ TEST_F(LangReload, AStatusCountsTheLinesOfItsNewDescription) {
   g::hbsInfo[0] = Row(9, 1, "hbs_two");
   g::hbsInfo[1] = Row(9, 1, "hbs_empty");
   g::hbsInfo[2] = Row(9, 1, "hbs_missing");
+  // The table's placeholder row, as the data loader leaves it when nothing is defined.
+  g::hbsInfo[3] = 0;
+  g::hbsInfo[3][0] = 0;
   kts::scr_langreload_hbs();
+  EXPECT_EQ(kts::array_length(g::hbsInfo[3]).AsInt(), 1);
   const struct {
     int entry;
     const char* name;
@@ -89,6 +93,8 @@ TEST_F(LangReload, ItemsAndTrinketsFallBackToTheirBaseTexts) {
   Text(kts::langDescMap, "it_sword___1", "Sharper");
   g::itemData[0][0] = Row(5, 0, "it_sword");
   g::itemData[0][1] = Row(5, 0, "it_sword");
+  // A pickup has level 0 alone.
+  g::itemData[1][0] = Row(5, 0, "it_sword");
   Text(kts::langNameMap, "tr_bell___0", "Bell");
   Text(kts::langDescMap, "tr_bell___0", "Rings");
   g::trinketData[0] = Row(5, 0, "tr_bell");
@@ -100,6 +106,8 @@ TEST_F(LangReload, ItemsAndTrinketsFallBackToTheirBaseTexts) {
   EXPECT_EQ(Show(g::itemData[0][1][2]), "Sword+1");
   EXPECT_EQ(Show(g::itemData[0][1][3]), "Sharper");
   EXPECT_EQ(Show(g::itemData[0][1][4]), "old");
+  EXPECT_EQ(Show(g::itemData[1][0][2]), "Sword");
+  EXPECT_EQ(kts::array_length(g::itemData[1]).AsInt(), 1);
   // No level-1 description: the level-0 one in both.
   EXPECT_EQ(Show(g::trinketData[0][1]), "Bell");
   EXPECT_EQ(Show(g::trinketData[0][2]), "Rings");

@@ -220,6 +220,10 @@ TEST_F(StringSprites, EnteringTheAdventureRoomQueuesTheStatusNamesAndTheInterfac
   RoomStart(loader);
   EXPECT_EQ(Queued(), std::vector<std::string>{});
   SetRoom(2);
+  // A placeholder row, as the data loader leaves the table when no status is defined,
+  // has no name to render.
+  g::hbsInfo[3] = 0;
+  g::hbsInfo[3][0] = 0;
   RoomStart(loader);
   std::vector<std::string> q = Queued();
   ASSERT_EQ(q.size(), 3u + 63u);
