@@ -15,6 +15,7 @@
 
 #include "Files/Code/Code.h"
 #include "Files/Code/Console.h"
+#include "Files/Code/GC.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/FrameLoop.h"
 #include "Files/Run/GameFile.h"
@@ -67,6 +68,9 @@ class Boot {
       Runner_InputShutdown();
       Window_PostQuit();
       Runner_Shutdown();
+      // Every subsystem back to its start, as the restart of the process body does.
+      Runner_ResetAll();
+      GC_StopThread();
     }
     started_ = false;
     Timing_UseFrameClock(0);

@@ -129,6 +129,29 @@ TEST_F(PressStartTest, AKeyAfterTheLockOutPlaysTheSoundFadesAndHandsOverToTheMen
   const std::string self = kts::string(menu).Text();
   EXPECT_EQ(MenuCalls(),
             (std::vector<std::string>{"scr_runmenu_main_setup " + self, "scr_runmenu_add_menu_fadein " + self}));
+  // The adventure room goes on without the screen (the cursor system lets go of it).
+  int steps = 0;
+  EXPECT_EQ(RunUntil([&] { return ++steps == 30; }, 30), 30);
+}
+
+// The logo builds up one figure every 100 ms from 2400 ms, and the lettering after the
+// fifth figure, each from the first step past its start (a step is 16 or 17 ms).
+TEST_F(PressStartTest, TheLogoFiguresStartOneAfterAnotherAndTheLetteringLast) {
+  ToPressStart();
+  double started[6] = {-1, -1, -1, -1, -1, -1};
+  while (Since() < 3100) {
+    ASSERT_EQ(RunUntil([] { return true; }, 1), 1);
+    for (int i = 0; i < 6; ++i) {
+      const double p = i < 5 ? Value(kts::sprP.of(screen)[i]).AsReal() : Value(kts::logoPercent.of(screen)).AsReal();
+      if (started[i] < 0 && p > 0) started[i] = Since();
+    }
+  }
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_GT(started[i], 2400 + 100 * i) << i;
+    EXPECT_LE(started[i], 2400 + 100 * i + 17) << i;
+  }
+  // Meanwhile the prompt fades in over 600 ms from 2800 ms.
+  EXPECT_NEAR(Value(kts::startAlpha.of(screen)).AsReal(), (Since() - 2800) / 600, 1e-9);
 }
 
 // When each input counts: a held key as soon as the lock-out of 2400 ms is over, a key
