@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include "Files/Code/Console.h"
@@ -879,9 +880,22 @@ void TextureGroups_DrawDebugInfo() {
   }
 }
 
+namespace {
+std::mutex& ManagerLife() {
+  static std::mutex m;
+  return m;
+}
+}  // namespace
+
+void TextureLoadManager_LockLife() { ManagerLife().lock(); }
+void TextureLoadManager_UnlockLife() { ManagerLife().unlock(); }
+
 void TextureGroups_ResetState() {
-  delete g_pTextureLoadManager;
-  g_pTextureLoadManager = nullptr;
+  {
+    std::lock_guard<std::mutex> life(ManagerLife());
+    delete g_pTextureLoadManager;
+    g_pTextureLoadManager = nullptr;
+  }
   for (int k = 0; k < s_groups.count; ++k) MemFree(s_groups.groups[k].textures);
   MemFree(s_groups.groups);
   s_groups = TextureGroupState{};

@@ -133,6 +133,11 @@ class TextureLoadManager {
 extern TextureLoadManager* g_pTextureLoadManager;
 // Start-up, once the job workers run: the manager and its lock.
 void TextureLoadManager_Create();
+// Held by a worker thread while it hands a finished read or decode to the manager: the
+// reset deletes the manager only under it, and a worker that then finds none drops its
+// data (a load still in flight when the game ends).
+void TextureLoadManager_LockLife();
+void TextureLoadManager_UnlockLife();
 
 void TextureLoadRequest_Init(TextureLoadRequest* request, const char* fileName, int sprite, int frameCount,
                              int xOrigin, int yOrigin, bool prefetch);

@@ -186,15 +186,25 @@ void StartDownload(const char* name, int index, int frames, bool collisionCheck,
 
 // --- background loads for sprite_add_ext ---------------------------------------------------------
 
+// The manager stays while held; a read or decode that finishes after the game has ended
+// finds none and drops its data.
 struct ManagerHold {
-  ManagerHold() { Mutex_Lock(&g_pTextureLoadManager->lock); }
-  ~ManagerHold() { Mutex_Unlock(&g_pTextureLoadManager->lock); }
+  TextureLoadManager* m;
+  ManagerHold() {
+    TextureLoadManager_LockLife();
+    m = g_pTextureLoadManager;
+    if (m) Mutex_Lock(&m->lock);
+  }
+  ~ManagerHold() {
+    if (m) Mutex_Unlock(&m->lock);
+    TextureLoadManager_UnlockLife();
+  }
 };
 
 void OnImageDecoded(uint8_t* texels, int width, int height, void* user) {
   const int id = int(intptr_t(user));
   ManagerHold hold;
-  TextureLoadRequest* r = g_pTextureLoadManager->FindEntry(id);
+  TextureLoadRequest* r = hold.m ? hold.m->FindEntry(id) : nullptr;
   if (!r) {
     MemFree(texels);
     return;
@@ -241,7 +251,7 @@ void DecodeRequest(TextureLoadRequest* r) {
 
 // The data of a file or download (now the request's) arrives; under the manager's lock.
 void RequestDataArrived(int id, char* data, int size, int httpStatus) {
-  TextureLoadRequest* r = g_pTextureLoadManager->FindEntry(id);
+  TextureLoadRequest* r = g_pTextureLoadManager ? g_pTextureLoadManager->FindEntry(id) : nullptr;
   if (!r) {
     MemFree(data);
     return;
