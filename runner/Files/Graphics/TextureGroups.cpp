@@ -891,11 +891,15 @@ void TextureLoadManager_LockLife() { ManagerLife().lock(); }
 void TextureLoadManager_UnlockLife() { ManagerLife().unlock(); }
 
 void TextureGroups_ResetState() {
+  // Workers find no manager from here on; the deletion waits for the decodes in flight,
+  // which then drop their data, so it must not hold the lock they take.
+  TextureLoadManager* m = nullptr;
   {
     std::lock_guard<std::mutex> life(ManagerLife());
-    delete g_pTextureLoadManager;
+    m = g_pTextureLoadManager;
     g_pTextureLoadManager = nullptr;
   }
+  delete m;
   for (int k = 0; k < s_groups.count; ++k) MemFree(s_groups.groups[k].textures);
   MemFree(s_groups.groups);
   s_groups = TextureGroupState{};
