@@ -153,6 +153,13 @@ bool ReadLocal(VMExec* e, const Operands& o, RValue* out, bool prepare) {
 uint8_t* Push(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* e) {
   const uint32_t t = Type1(word);
   if (t != VMT_VAR) {
+    // A constant's bytes follow the word only when the word says so; without them the
+    // "operand" is the next instruction, or lies past the end of the unit.
+    const bool readsOperand = t == VMT_DOUBLE || t == VMT_LONG || t == VMT_FLOAT || t == VMT_INT ||
+                              t == VMT_BOOL || t == VMT_STRING;
+    if (readsOperand && !(word & 0x40000000u)) {
+      Fail("Push :: Execution Error - no operand for type %d", (int)t);
+    }
     switch (t) {
       case VMT_DOUBLE: case VMT_LONG: return PushData(e, sp, operand, 8);
       case VMT_FLOAT: case VMT_INT: case VMT_BOOL: return PushData(e, sp, operand, 4);

@@ -242,6 +242,11 @@ TEST_F(VMTest, BadStackUseIsAnErrorNotACrash) {
   }
   EXPECT_NE(Run("popz.v\nexit"), "");
   EXPECT_NE(Run("push.l 5\npopz.s\nexit"), "");
+  // A constant push whose word carries no operand: its bytes would be the next word, or
+  // lie past the end of the unit.
+  for (const char* word : {"0x80000000", "0x80020000", "0x80060000"}) {
+    EXPECT_NE(Run(std::string("word ") + word + "\nret.v").find("no operand"), std::string::npos) << word;
+  }
 }
 
 TEST_F(VMTest, ListingNamesEachInstruction) {
