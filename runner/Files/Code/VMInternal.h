@@ -370,6 +370,18 @@ inline bool IsConditionalBranch(uint32_t word) {
   return !IsBreakWord(word) && (Opcode(word) == VMOP_BT || Opcode(word) == VMOP_BF);
 }
 
+// Kinds 1 to 6 of set (<, <=, ==, !=, >=, >) decided on a difference and the epsilon.
+inline bool DecideDifference(int k, double d, double eps) {
+  switch (k) {
+    case 1: return d < -eps;
+    case 2: return d <= eps;
+    case 3: return -eps <= d && d <= eps;
+    case 4: return d < -eps || d > eps;
+    case 5: return d >= -eps;
+    default: return d > eps;
+  }
+}
+
 // The typed comparison of two reals (kinds 1 to 6 of set): their difference against
 // the comparison epsilon; two infinities are equal, two NaNs differ by twice the
 // epsilon, and any other NaN makes every kind false.
@@ -384,14 +396,7 @@ inline bool CompareReals(int k, double a, double b, double eps) {
       return false;
     }
   }
-  switch (k) {
-    case 1: return d < -eps;
-    case 2: return d <= eps;
-    case 3: return -eps <= d && d <= eps;
-    case 4: return d < -eps || d > eps;
-    case 5: return d >= -eps;
-    default: return d > eps;
-  }
+  return DecideDifference(k, d, eps);
 }
 
 // --- shared operations -----------------------------------------------------------------

@@ -785,17 +785,7 @@ uint8_t* DoConv(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* e) {
 // --- set ----------------------------------------------------------------------------------------
 
 namespace {
-bool Decide(int k, double d) {
-  const double eps = g_fCompareEpsilon;
-  switch (k) {
-    case 1: return d < -eps;
-    case 2: return d <= eps;
-    case 3: return -eps <= d && d <= eps;
-    case 4: return d < -eps || d > eps;
-    case 5: return d >= -eps;
-    default: return d > eps;
-  }
-}
+bool Decide(int k, double d) { return DecideDifference(k, d, g_fCompareEpsilon); }
 
 // Typed comparison of two popped values.
 bool CompareTyped(int k, RValue* l, RValue* r) {
